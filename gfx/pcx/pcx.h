@@ -1,0 +1,30 @@
+// PCX pictures with 8 bits per pixel and a 256-colour palette at the end.
+//
+// Every loader cuts a file the same way:
+//   0 .. 127                    the header
+//   128 .. filesize − 769       the run-length body (the palette marker 12, the
+//                               body's last byte, decodes as one pixel like any other)
+//   filesize − 768 .. end       the trailing palette: 256 × (red, green, blue), 8 bits each
+// The body is one stream of pixels from offset 0 of the destination: 320 of
+// them make a screen row, whatever the header says.
+//
+// Run-length rule: a byte 0..191 is one pixel of that colour; a byte 192..255 is
+// a count (byte − 192, 0..63) and the byte after it the colour of the run.
+//
+// A palette buffer (768 bytes, 8-bit channels) belongs to the caller and is
+// passed by host pointer.
+#pragma once
+
+#include "gfx/types.h"
+
+namespace gfx {
+
+// Loads the 256 colour registers from a palette buffer, each channel ÷ 4.
+void set_pal(const uint8_t* pal_buf);
+// Decodes the run-length body [image_buf, finebuff) into virtualscreen from offset 0.
+void write_imm(far_ptr<int8_t> image_buf, far_ptr<int8_t> finebuff);
+// Loads a full-screen picture: palette into the registers, body into virtualscreen.
+// 1 loaded; 0 no memory for the body ("Error 1:..."); 2 the file cannot be opened.
+int16_t pcx(const char* nomefile);
+
+}  // namespace gfx

@@ -1,0 +1,67 @@
+#include "gfx/pcx/picture_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gfx::detail {
+
+namespace {
+constexpr int32_t kHeaderBytes = 128;
+constexpr int32_t kPaletteBytes = 768;
+constexpr int32_t kLayoutBytes = kHeaderBytes + kPaletteBytes;  // 896
+constexpr int32_t kLongestInBlock = kLayoutBytes + 0xFFFF;      // 66431
+}  // namespace
+
+PictureFile::PictureFile(const char* nomefile) {
+    file_ = dos::fopen(nomefile, "rb");
+    if (file_ == nullptr) {
+        dos::printf(kNotFoundMessage, nomefile ? nomefile : "");
+        status_ = Status::NotFound;
+        return;
+    }
+    dos::fseek(file_, 0, SEEK_END);
+    filesize_ = dos::ftell(file_);
+    block_bytes_ = filesize_ > kLongestInBlock ? uint16_t{0xFFFF}
+                                               : static_cast<uint16_t>(static_cast<uint32_t>(filesize_) - kLayoutBytes);
+    block_ = dos::malloc(block_bytes_);
+    if (!block_) {
+        dos::printf("%s", kNoMemoryMessage);
+        dos::fclose(file_);
+        file_ = nullptr;
+        status_ = Status::NoMemory;
+        return;
+    }
+    status_ = Status::Ready;
+}
+
+PictureFile::~PictureFile() {
+    if (block_) dos::free(block_);
+    if (file_) dos::fclose(file_);
+}
+
+void PictureFile::read_palette(uint8_t (&palette)[768]) {
+    std::memset(palette, 0, sizeof palette);
+    dos::fseek(file_, filesize_ - kPaletteBytes, SEEK_SET);
+    dos::fread(palette, 1, kPaletteBytes, file_);
+}
+
+void PictureFile::decode_body(RleDecoder& decoder, const std::function<void()>& ready) {
+    dos::fseek(file_, kHeaderBytes, SEEK_SET);
+    // Within the 16-bit rule the body is one piece of block_bytes_; a longer
+    // file's body is filesize − 896 bytes, read a block at a time.
+    int64_t remaining = filesize_ > kLongestInBlock ? int64_t{filesize_} - kLayoutBytes : block_bytes_;
+    bool first = true;
+    do {
+        const auto piece = static_cast<uint16_t>(std::min<int64_t>(remaining, block_bytes_));
+        dos::far_fill(block_, 0, block_bytes_);  // what a short read leaves counts as 0
+        dos::fread(block_, 1, piece, file_);
+        if (first) {
+            ready();
+            first = false;
+        }
+        decoder.feed(far_ptr<const int8_t>(block_), piece);
+        remaining -= piece;
+    } while (remaining > 0 && !decoder.full());
+}
+
+}  // namespace gfx::detail

@@ -1,0 +1,89 @@
+// A host with no window: a virtual clock, scripted input and exact frame capture.
+//
+// Tests and tools drive the emulated PC through it. Input is scripted at
+// machine times (or "now", delivered at the next pump); every frame the machine
+// presents is captured whole, the 320 × 200 indexes with the colour registers,
+// and handed to an optional callback that may script more input.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pc/host.h"
+
+namespace pc {
+
+struct CapturedFrame {
+    std::array<uint8_t, 320 * 200> pixels{};
+    std::array<DacColor, 256> dac{};
+    uint8_t pixel_mask = 0xFF;
+};
+
+class HeadlessHost final : public Host {
+public:
+    HeadlessHost() = default;
+
+    // --- Scripting (times are machine-clock nanoseconds; default: next pump) ---
+    void key_down(uint8_t scan, int ascii = -1, uint64_t at_ns = 0);
+    void key_up(uint8_t scan, uint64_t at_ns = 0);
+    // Types a character as a US keyboard does: Shift around shifted characters,
+    // make, keystroke, break. '+' is Shift + '='.
+    void type(uint8_t ascii, uint64_t at_ns = 0);
+    void press_esc(uint64_t at_ns = 0) { key_down(0x01, 27, at_ns); }
+    void close_window(uint64_t at_ns = 0);
+    void move_pointer(int x, int y, uint8_t buttons, uint64_t at_ns = 0);
+    // While open, a key wait with nothing scripted waits (advancing the virtual
+    // clock) instead of ending; a callback can then script the key.
+    void keep_input_open(bool open) { input_open_ = open; }
+    void set_mouse(bool present) { mouse_ = present; }
+    // Called on every presented frame, with its number (0, 1, ...).
+    void on_present(std::function<void(const CapturedFrame&, uint64_t)> callback) { on_present_ = std::move(callback); }
+
+    // --- What the machine did ---
+    VirtualClock& virtual_clock() { return clock_; }
+    const CapturedFrame& last_frame() const { return frame_; }
+    uint64_t frames_presented() const { return frames_; }
+    VideoMode mode() const { return mode_; }
+    const std::vector<VideoMode>& mode_changes() const { return modes_; }
+    bool pointer_shown() const { return pointer_shown_; }
+    std::string& stdout_text() { return stdout_; }
+    std::string& diagnostics() { return diagnostics_; }
+
+    // --- Host ---
+    Clock& clock() override { return clock_; }
+    bool set_mode(VideoMode mode, std::string& why) override;
+    void present(const Frame& frame) override;
+    void pump(InputSink& sink) override;
+    void wait_input(uint64_t timeout_ns) override;
+    bool input_ended() const override { return script_.empty() && !input_open_; }
+    bool has_mouse() const override { return mouse_; }
+    void show_pointer(bool shown) override { pointer_shown_ = shown; }
+    void write_stdout(std::string_view text) override { stdout_.append(text); }
+    void write_diagnostic(std::string_view text) override { diagnostics_.append(text); }
+
+private:
+    struct Event {
+        enum class Kind : uint8_t { Scancode, Keystroke, Pointer, Close } kind;
+        uint8_t a = 0, b = 0;
+        int x = 0, y = 0;
+    };
+    void add(uint64_t at_ns, Event e) { script_.emplace(at_ns, e); }
+
+    VirtualClock clock_;
+    std::multimap<uint64_t, Event> script_;  // ordered by time, then by insertion
+    bool input_open_ = false;
+    bool mouse_ = false;
+    bool pointer_shown_ = false;
+    VideoMode mode_ = VideoMode::Text;
+    std::vector<VideoMode> modes_;
+    CapturedFrame frame_;
+    uint64_t frames_ = 0;
+    std::function<void(const CapturedFrame&, uint64_t)> on_present_;
+    std::string stdout_, diagnostics_;
+};
+
+}  // namespace pc

@@ -1,0 +1,63 @@
+// The colour DAC of the VGA adapter.
+//
+//   3C6h  pixel mask, read/write. ANDed with every pixel's byte before the
+//         colour lookup; FFh lets all 8 bits select the entry.
+//   3C7h  write: read index. The entry is latched; the next three reads of 3C9h
+//         return its red, green and blue, then the index moves to the next
+//         entry (wrapping after 255).
+//         read: DAC state, 3 after a read index was set, 0 after a write index.
+//   3C8h  write: write index. The next three writes of 3C9h give the entry's
+//         red, green and blue; after blue the entry is stored and the index
+//         moves to the next entry (wrapping after 255).
+//         read: the write index.
+//   3C9h  data. Channels are 6 bits: the top two bits of a written byte are
+//         dropped, reads return 0..63. Setting either index restarts the
+//         red → green → blue step, and an entry left incomplete is not stored.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "pc/host.h"
+
+namespace pc {
+
+class Dac {
+public:
+    Dac() { reset(); }
+    void reset();  // all entries black, mask FFh, write index 0
+
+    uint8_t read_p3c6() const { return mask_; }
+    void write_p3c6(uint8_t v) { mask_ = v; }
+    uint8_t read_p3c7() const { return reading_ ? 3 : 0; }
+    void write_p3c7(uint8_t index);
+    uint8_t read_p3c8() const { return write_index_; }
+    void write_p3c8(uint8_t index);
+    uint8_t read_p3c9();
+    void write_p3c9(uint8_t value);
+
+    const std::array<DacColor, 256>& entries() const { return entries_; }
+    // Direct state, for the BIOS mode set and for tests.
+    void set_entry(uint8_t index, DacColor c) { entries_[index] = {uint8_t(c.r & 63), uint8_t(c.g & 63), uint8_t(c.b & 63)}; }
+    DacColor entry(uint8_t index) const { return entries_[index]; }
+    uint8_t mask() const { return mask_; }
+
+private:
+    std::array<DacColor, 256> entries_{};
+    uint8_t mask_ = 0xFF;
+    uint8_t write_index_ = 0;
+    uint8_t read_index_ = 0;
+    uint8_t write_step_ = 0;  // 0 red, 1 green, 2 blue
+    uint8_t read_step_ = 0;
+    bool reading_ = false;
+    std::array<uint8_t, 3> write_latch_{};
+};
+
+// 6-bit DAC channel to 8 bits by bit replication, (v << 2) | (v >> 4): 0 → 0,
+// 63 → 255, and every step as even as 8 bits allow. Over all 64 values it never
+// differs by more than one from the rounded v × 255 / 63 (see the tests).
+constexpr uint8_t expand_6_to_8(uint8_t v) {
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
+
+}  // namespace pc

@@ -1,0 +1,105 @@
+#include "pc/dos.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdarg>
+#include <vector>
+
+#include "pc/dos_files.h"
+#include "pc/machine.h"
+
+namespace dos {
+
+using pc::Machine;
+
+uint8_t inp(uint16_t port) { return Machine::current().in(port); }
+void outp(uint16_t port, uint8_t value) { Machine::current().out(port, value); }
+void int86(uint8_t number, REGS& regs) { Machine::current().interrupt(number, regs); }
+
+far_ptr<uint8_t> farmalloc(uint32_t bytes) { return Machine::current().heap().allocate(bytes); }
+void farfree(far_ptr<uint8_t> block) { Machine::current().heap().release(far_cast<const uint8_t>(block)); }
+far_ptr<uint8_t> malloc(uint16_t bytes) { return Machine::current().heap().allocate(bytes); }
+void free(far_ptr<uint8_t> block) { farfree(block); }
+
+bool kbhit() { return Machine::current().key_waiting(); }
+
+int16_t getch() { return static_cast<int16_t>(Machine::current().read_key()); }
+
+int printf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (n > 0) {
+        std::vector<char> text(static_cast<size_t>(n) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        Machine::current().print({text.data(), static_cast<size_t>(n)});
+    }
+    va_end(again);
+    return n;
+}
+
+void delay(uint16_t ms) { Machine::current().delay(ms); }
+
+int32_t time() {
+    const int64_t s = Machine::current().clock().calendar_seconds();
+    return static_cast<int32_t>(std::clamp<int64_t>(s, INT32_MIN, INT32_MAX));
+}
+
+// The portable generator given as an example by the C standard: a 32-bit
+// linear congruential state whose bits 16..30 are the result.
+int16_t rand() {
+    uint32_t& state = Machine::current().rand_state();
+    state = state * 1103515245u + 12345u;
+    return static_cast<int16_t>((state >> 16) & 0x7FFF);
+}
+
+void srand(uint16_t seed) { Machine::current().rand_state() = seed; }
+
+FILE* fopen(const char* name, const char* mode) {
+    if (name == nullptr || mode == nullptr) return nullptr;
+    return std::fopen(pc::resolve_dos_name(name).c_str(), mode);
+}
+
+int fclose(FILE* f) { return f ? std::fclose(f) : EOF; }
+
+int fseek(FILE* f, int32_t offset, int whence) { return f ? std::fseek(f, offset, whence) : -1; }
+
+int32_t ftell(FILE* f) {
+    if (!f) return -1;
+    const long pos = std::ftell(f);
+    return static_cast<int32_t>(std::clamp<long>(pos, -1, INT32_MAX));  // long is 32-bit on the PC
+}
+
+uint16_t fread(void* dst, uint16_t size, uint16_t count, FILE* f) {
+    if (!f || size == 0) return 0;
+    return static_cast<uint16_t>(std::fread(dst, size, count, f));
+}
+
+namespace {
+template <typename T>
+uint16_t fread_far(far_ptr<T> dst, uint16_t size, uint16_t count, FILE* f) {
+    if (!f || size == 0 || count == 0) return 0;
+    // Through a host buffer a segment at a time; the stores wrap their offset as on the PC.
+    const uint32_t bytes = uint32_t{size} * count;
+    std::vector<uint8_t> buffer(std::min<uint32_t>(bytes, 0x10000));
+    uint32_t done = 0;
+    while (done < bytes) {
+        const auto want = std::min<uint32_t>(bytes - done, static_cast<uint32_t>(buffer.size()));
+        const size_t got = std::fread(buffer.data(), 1, want, f);
+        pc::far_write(dst + static_cast<uint16_t>(done), buffer.data(), static_cast<uint32_t>(got));
+        done += static_cast<uint32_t>(got);
+        if (got < want) break;
+    }
+    return static_cast<uint16_t>(done / size);
+}
+}  // namespace
+
+uint16_t fread(far_ptr<uint8_t> dst, uint16_t size, uint16_t count, FILE* f) { return fread_far(dst, size, count, f); }
+uint16_t fread(far_ptr<int8_t> dst, uint16_t size, uint16_t count, FILE* f) { return fread_far(dst, size, count, f); }
+
+int16_t fgetc(FILE* f) { return f ? static_cast<int16_t>(std::fgetc(f)) : int16_t{EOF}; }
+
+}  // namespace dos

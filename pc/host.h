@@ -1,0 +1,71 @@
+// The one seam between the emulated PC and the computer it runs on.
+//
+// A host shows the video frame, delivers input and keeps time. The machine
+// calls it only from the program's thread, at its synchronisation points (see
+// machine.h): present() with a finished frame, pump() to take input, wait_input()
+// to block in a key wait. Nothing here knows of SDL or of any window system.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pc/clock.h"
+
+namespace pc {
+
+enum class VideoMode : uint8_t { Text = 0x03, Graphics = 0x13 };
+
+struct DacColor {
+    uint8_t r, g, b;  // 6-bit channels, 0..63
+};
+
+// A view of the picture the adapter shows; valid only during present().
+struct Frame {
+    const uint8_t* pixels;                    // 320 × 200 palette indexes, row-major
+    const std::array<DacColor, 256>* dac;     // the colour registers
+    uint8_t pixel_mask;                       // DAC pixel mask (3C6h)
+};
+
+// Where a host delivers input. Scan codes are those of scan code set 1.
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+    // One byte from the keyboard to its controller (E0h prefixes included).
+    virtual void scancode(uint8_t code) = 0;
+    // One keystroke for the BIOS key buffer: its ASCII code (0 for keys without
+    // one) and its scan code.
+    virtual void keystroke(uint8_t ascii, uint8_t scan) = 0;
+    // Pointer position in frame pixels (0..319, 0..199) and button mask
+    // (bit 0 left, bit 1 right, bit 2 middle).
+    virtual void pointer(int x, int y, uint8_t buttons) = 0;
+    // The user closed the window.
+    virtual void window_closed() = 0;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    virtual Clock& clock() = 0;
+    // Mode set by the BIOS. False, with the reason in `why`, when the mode
+    // cannot be shown (no display).
+    virtual bool set_mode(VideoMode mode, std::string& why) = 0;
+    // Shows a finished frame (graphics mode only).
+    virtual void present(const Frame& frame) = 0;
+    // Delivers the input that is due. Never blocks.
+    virtual void pump(InputSink& sink) = 0;
+    // Blocks until input may be waiting, for at most `timeout_ns`.
+    virtual void wait_input(uint64_t timeout_ns) = 0;
+    // True once no further keystroke can ever arrive (standard input at its
+    // end, a test script played out): a key wait then ends at once.
+    virtual bool input_ended() const = 0;
+    virtual bool has_mouse() const = 0;
+    virtual void show_pointer(bool /*shown*/) {}
+    // Standard output of the program, and the machine's own diagnostics.
+    virtual void write_stdout(std::string_view text) = 0;
+    virtual void write_diagnostic(std::string_view text) = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,61 @@
+// The keyboard side of the PC: the controller's data port and the BIOS key buffer.
+//
+//   60h  read: the latest byte the keyboard delivered, in scan code set 1
+//        (a key's make code when pressed, make | 80h when released; E0h
+//        before the codes of the extended keys). Reading does not consume it
+//        and takes nothing from the key buffer: the port shows only the most
+//        recent byte, so a press and release between two reads is missed.
+//
+// The BIOS key buffer holds keystrokes as (scan code, ASCII) words, 15 at most
+// as on the PC; keystrokes that arrive while it is full are dropped. The console
+// reads it a byte at a time: a keystroke with ASCII 0 (a function or cursor key)
+// reads as 0 followed by its scan code.
+#pragma once
+
+#include <cstdint>
+#include <cstddef>
+#include <deque>
+
+namespace pc {
+
+class KeyboardController {
+public:
+    uint8_t read_p60() const { return latest_; }
+    void deliver(uint8_t code) { latest_ = code; }
+
+private:
+    uint8_t latest_ = 0;
+};
+
+class KeyBuffer {
+public:
+    static constexpr std::size_t kCapacity = 15;
+
+    bool push(uint8_t ascii, uint8_t scan);  // false when full (dropped)
+    bool has_key() const { return pending_scan_ >= 0 || !words_.empty(); }
+    // The next console byte; -1 when empty.
+    int read();
+    void clear();
+    std::size_t size() const { return words_.size(); }
+
+private:
+    struct Word {
+        uint8_t ascii, scan;
+    };
+    std::deque<Word> words_;
+    int pending_scan_ = -1;
+};
+
+// Scan codes of set 1 used by the machine itself.
+namespace scan {
+inline constexpr uint8_t kEsc = 0x01;
+inline constexpr uint8_t kBreak = 0x80;  // or'ed into a make code on release
+inline constexpr uint8_t kExtended = 0xE0;
+}  // namespace scan
+
+// The set-1 make code of the key that types `ascii` on a US layout (0 when none);
+// `shifted` tells whether Shift is needed. Used where only characters are known
+// (a terminal), to show the key on port 60h.
+uint8_t scancode_for_ascii(uint8_t ascii, bool* shifted = nullptr);
+
+}  // namespace pc

@@ -1,0 +1,200 @@
+#include "pc/machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "pc/input_status.h"
+#include "pc/video_bios.h"
+
+namespace pc {
+
+namespace detail {
+uint8_t* guest_ram = nullptr;
+}  // namespace detail
+
+namespace {
+Machine* g_current = nullptr;
+constexpr uint64_t kNsPerMs = 1'000'000;
+}  // namespace
+
+Machine::Machine(Host& host, MachineOptions options)
+    : host_(host),
+      options_(options),
+      own_clock_(options.paced ? nullptr : std::make_unique<VirtualClock>(host.clock().calendar_seconds())),
+      clock_(options.paced ? &host.clock() : own_clock_.get()),
+      rand_state_(options.rand_seed),
+      unknown_noted_(new uint8_t[0x20000 / 8]()) {
+    mouse_.set_present(host_.has_mouse());
+    detail::guest_ram = memory_.data();
+    g_current = this;
+}
+
+Machine::~Machine() {
+    if (g_current == this) {
+        g_current = nullptr;
+        detail::guest_ram = nullptr;
+    }
+}
+
+Machine& Machine::current() {
+    if (g_current == nullptr) {
+        std::fputs("pc: no machine is installed\n", stderr);
+        std::abort();
+    }
+    return *g_current;
+}
+
+bool Machine::installed() { return g_current != nullptr; }
+
+// --- Ports -----------------------------------------------------------------
+
+uint8_t Machine::in(uint16_t port) {
+    uint8_t v;
+    switch (port) {
+        case 0x60: v = read_keyboard_port(); break;
+        case 0x3C6: v = dac_.read_p3c6(); break;
+        case 0x3C7: v = dac_.read_p3c7(); break;
+        case 0x3C8: v = dac_.read_p3c8(); break;
+        case 0x3C9: v = dac_.read_p3c9(); break;
+        case 0x3DA: v = read_status_port(); break;
+        default:
+            note_unknown_port(port, false);
+            v = 0xFF;  // nothing drives the bus
+            break;
+    }
+    trace_.record({TraceEvent::Kind::In, port, v});
+    return v;
+}
+
+void Machine::out(uint16_t port, uint8_t value) {
+    trace_.record({TraceEvent::Kind::Out, port, value});
+    switch (port) {
+        case 0x3C6: dac_.write_p3c6(value); break;
+        case 0x3C7: dac_.write_p3c7(value); break;
+        case 0x3C8: dac_.write_p3c8(value); break;
+        case 0x3C9: dac_.write_p3c9(value); break;
+        default: note_unknown_port(port, true); break;  // dropped
+    }
+}
+
+void Machine::note_unknown_port(uint16_t port, bool write) {
+    const uint32_t bit = uint32_t{port} * 2 + (write ? 1 : 0);
+    uint8_t& byte = unknown_noted_[bit / 8];
+    if (byte & (1u << (bit % 8))) return;
+    byte |= static_cast<uint8_t>(1u << (bit % 8));
+    char line[96];
+    std::snprintf(line, sizeof line, "pc: %s of unknown port %04Xh (%s)\n", write ? "write" : "read", port,
+                  write ? "dropped" : "reads FFh");
+    host_.write_diagnostic(line);
+}
+
+uint8_t Machine::read_status_port() {
+    const uint64_t now = clock_->now_ns();
+    const uint8_t v = RetraceTiming::status(now);
+    // Polling moves time to the bit's next change: a retrace wait ends exactly
+    // at the edge, and no poll loop spins. The adapter scans out in text mode too.
+    if (!RetraceTiming::in_retrace(now)) present();  // the next change starts a retrace
+    clock_->wait_until(RetraceTiming::next_change(now));
+    pump();
+    return v;
+}
+
+uint8_t Machine::read_keyboard_port() {
+    // The keyboard is sampled once per refresh: the frame drawn so far is shown
+    // and the program sleeps until the next one.
+    present();
+    clock_->wait_until(RetraceTiming::next_frame(clock_->now_ns()));
+    pump();
+    return keyboard_.read_p60();
+}
+
+// --- BIOS ------------------------------------------------------------------
+
+void Machine::interrupt(uint8_t number, Regs& regs) {
+    trace_.record({TraceEvent::Kind::Interrupt, number, regs.ax});
+    switch (number) {
+        case 0x10:
+            if ((regs.ax >> 8) == 0x00) set_mode(static_cast<uint8_t>(regs.ax));
+            break;
+        case 0x33:
+            if (mouse_.call(regs)) host_.show_pointer(mouse_.cursor_shown());
+            break;
+        default:
+            break;  // an interrupt nobody hooked returns at once
+    }
+}
+
+void Machine::set_mode(uint8_t al) {
+    const bool keep_memory = (al & 0x80) != 0;
+    const uint8_t number = al & 0x7F;
+    VideoMode mode;
+    if (number == 0x13) {
+        mode = VideoMode::Graphics;
+    } else if (number == 0x03) {
+        mode = VideoMode::Text;
+    } else {
+        return;  // modes the engine never asks for are not emulated
+    }
+    std::string why;
+    if (!host_.set_mode(mode, why)) {
+        host_.write_diagnostic("pc: cannot show mode 13h: " + why + "\n");
+        std::exit(3);
+    }
+    if (mode == VideoMode::Graphics) {
+        if (!keep_memory) far_fill(far_ptr<uint8_t>(kVideoSegment, 0), 0, 0x10000);
+        dac_.reset();
+        const auto palette = power_on_palette();
+        for (int i = 0; i < 256; ++i) dac_.set_entry(static_cast<uint8_t>(i), palette[i]);
+    }
+    mode_ = mode;
+    keys_.clear();  // keys typed for the other mode's console do not carry over
+}
+
+void Machine::present() {
+    if (mode_ != VideoMode::Graphics) return;
+    const Frame frame{memory_.data() + linear_address(kVideoSegment, 0), &dac_.entries(), dac_.mask()};
+    host_.present(frame);
+}
+
+// --- Console and time ------------------------------------------------------
+
+bool Machine::key_waiting() {
+    pump();
+    return keys_.has_key();
+}
+
+int Machine::read_key() {
+    pump();
+    while (!keys_.has_key()) {
+        if (host_.input_ended()) return -1;
+        present();
+        host_.wait_input(RetraceTiming::kFrameNs);
+        pump();
+    }
+    return keys_.read();
+}
+
+void Machine::delay(uint32_t ms) {
+    trace_.record({TraceEvent::Kind::Delay, 0, static_cast<uint16_t>(ms)});
+    const uint64_t deadline = clock_->now_ns() + uint64_t{ms} * kNsPerMs;
+    pump();
+    while (clock_->now_ns() < deadline) {
+        const uint64_t frame = RetraceTiming::next_frame(clock_->now_ns());
+        if (frame <= deadline) {
+            clock_->wait_until(frame);
+            present();
+        } else {
+            clock_->wait_until(deadline);
+        }
+        pump();
+    }
+}
+
+void Machine::window_closed() {
+    // Closing the window is pressing Esc: a program waiting for it ends normally.
+    keyboard_.deliver(scan::kEsc);
+    keys_.push(27, scan::kEsc);
+}
+
+}  // namespace pc

@@ -1,0 +1,114 @@
+// The emulated PC: guest memory, heap, devices, BIOS and DOS services, wired to a host.
+//
+// One machine is installed at a time (the engine's routines are plain functions
+// over global state, and so is the PC they run on); tests make a fresh one per
+// case. The program runs on the caller's thread; the machine calls its host only
+// at the synchronisation points below.
+//
+// Pacing. The video frame lives in guest memory and is shown when a program
+// reaches a point where a PC program naturally waits on the hardware:
+//   * a read of the keyboard controller (port 60h) in mode 13h presents the
+//     frame and, when paced, sleeps until the next refresh (70.086 Hz). A
+//     program that redraws in a loop and looks at the keyboard once a frame thus
+//     has each frame it draws shown once, whole, and sleeps between frames;
+//   * the status port (3DAh) presents the frame as the retrace begins and waits
+//     for the retrace bit's next change, so wait_retrace() lasts as long as on
+//     the PC and never spins;
+//   * delay() presents at each refresh it spans; a key wait presents and sleeps.
+// Unpaced (MachineOptions::paced = false), the machine keeps its own virtual
+// clock: delays and retraces pass at once and frames are offered to the host as
+// fast as they are drawn; a window host shows the latest at the display's rate.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "pc/clock.h"
+#include "pc/dac.h"
+#include "pc/far_heap.h"
+#include "pc/guest_memory.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/mouse_driver.h"
+#include "pc/trace.h"
+
+namespace pc {
+
+struct MachineOptions {
+    bool paced = true;
+    // Seed of the C runtime's generator before any srand(), as in C.
+    uint16_t rand_seed = 1;
+};
+
+class Machine final : private InputSink {
+public:
+    explicit Machine(Host& host, MachineOptions options = {});
+    ~Machine() override;
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // The installed machine. Calling a DOS service without one is a programming error.
+    static Machine& current();
+    static bool installed();
+
+    // Devices and state, for the services and for tests.
+    GuestMemory& memory() { return memory_; }
+    FarHeap& heap() { return heap_; }
+    Dac& dac() { return dac_; }
+    KeyboardController& keyboard() { return keyboard_; }
+    KeyBuffer& key_buffer() { return keys_; }
+    MouseDriver& mouse() { return mouse_; }
+    Trace& trace() { return trace_; }
+    Host& host() { return host_; }
+    Clock& clock() { return *clock_; }
+    VideoMode mode() const { return mode_; }
+    uint32_t& rand_state() { return rand_state_; }
+
+    // Port I/O through the port map.
+    uint8_t in(uint16_t port);
+    void out(uint16_t port, uint8_t value);
+    // Software interrupt with a register block.
+    void interrupt(uint8_t number, Regs& regs);
+
+    // Console.
+    bool key_waiting();
+    int read_key();  // waits; -1 when input has ended
+    void print(std::string_view text) { host_.write_stdout(text); }
+    void delay(uint32_t ms);
+
+    // Shows the frame now (graphics mode only).
+    void present();
+    // Takes the host's pending input.
+    void pump() { host_.pump(*this); }
+
+private:
+    // InputSink
+    void scancode(uint8_t code) override { keyboard_.deliver(code); }
+    void keystroke(uint8_t ascii, uint8_t scan) override { keys_.push(ascii, scan); }
+    void pointer(int x, int y, uint8_t buttons) override { mouse_.pointer(x, y, buttons); }
+    void window_closed() override;
+
+    uint8_t read_status_port();
+    uint8_t read_keyboard_port();
+    void set_mode(uint8_t mode);
+    void note_unknown_port(uint16_t port, bool write);
+
+    Host& host_;
+    MachineOptions options_;
+    std::unique_ptr<VirtualClock> own_clock_;  // unpaced runs
+    Clock* clock_;
+    GuestMemory memory_;
+    FarHeap heap_;
+    Dac dac_;
+    KeyboardController keyboard_;
+    KeyBuffer keys_;
+    MouseDriver mouse_;
+    Trace trace_;
+    VideoMode mode_ = VideoMode::Text;
+    uint32_t rand_state_;
+    std::unique_ptr<uint8_t[]> unknown_noted_;  // one bit per port and direction
+};
+
+}  // namespace pc

@@ -1,0 +1,88 @@
+#include "wave_demo/wave.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "gfx/gfx.h"
+
+namespace wave {
+
+using namespace gfx;
+
+namespace {
+constexpr uint8_t kKeyPlus = 43, kKeyMinus = 45;
+constexpr uint16_t kKeyboardData = 0x60;
+constexpr uint8_t kEscPressed = 1;
+constexpr int16_t kFastest = 105;
+}  // namespace
+
+void MakeSinCos() {
+    for (int T = 0; T < 360; ++T) {
+        const double angle = T * std::numbers::pi / 180;
+        // Truncation toward zero, never rounding: sinT[3] is 6, sinT[45] is 89.
+        sinT[T] = static_cast<int8_t>(std::trunc(127 * std::sin(angle)));
+    }
+}
+
+void VLine(int16_t Y, uint8_t Col) {
+    const dos::far_ptr<uint8_t> frame = dos::video_frame();
+    dos::far_fill(frame + static_cast<uint16_t>(320u * static_cast<uint16_t>(Y)), Col, 320);
+}
+
+void CopiaLinea_posY(int16_t Y, int16_t Y1, far_ptr<uint8_t> Where, far_ptr<uint8_t> Where1) {
+    // Taken unsigned, a negative row counts as too large.
+    if (static_cast<uint16_t>(Y1) > 199 || static_cast<uint16_t>(Y) > 199) return;
+    dos::far_copy(Where1 + static_cast<uint16_t>(Y1 * 320), Where + static_cast<uint16_t>(Y * 320), 320);
+}
+
+namespace {
+
+void take_key() {
+    if (!dos::kbhit()) return;
+    const int16_t code = dos::getch();
+    if (code == kKeyPlus && SPEED < kFastest) ++SPEED;
+    if (code == kKeyMinus && SPEED > 0) --SPEED;
+}
+
+void draw_frame() {
+    for (y = 0; y < 200; ++y) {
+        t = static_cast<int16_t>(t + 1);
+        const int16_t i = static_cast<int16_t>(t % 360);
+        t1 = static_cast<int16_t>(sinT[i] * SPEED / 960);
+        const int16_t s = static_cast<int16_t>(t1 + y);
+        if (s >= 1 && s <= 198) {
+            CopiaLinea_posY(s, y, virtualscreen, physicalscreen);
+        } else {
+            VLine(y, 0);
+        }
+    }
+    // 200 steps up, 199 back: the phase moves one degree a frame. Only the
+    // phase modulo 360 matters, so it is kept in 0..359 between frames: the
+    // counter then never passes 32767 (and never turns negative, which would
+    // index before sinT) and the wave goes on exactly as an endless counter.
+    t = static_cast<int16_t>((t - 199) % 360);
+}
+
+}  // namespace
+
+int16_t main() {
+    if (create_screen(1) == 1) return 1;
+    MakeSinCos();
+    dos::printf("Zephalux Effect - Coded by KORVID (Velindro)\n");
+    dos::printf("PREMERE (+) o (-) per incrementare o decrementare la velocita.");
+    dos::getch();
+    set_vga_mode();
+    t = 0;
+    t1 = 0;
+    // A picture that fails to load leaves the buffer black, not as the heap left it.
+    clrscreen(virtualscreen);
+    pcx("classifi.pcx");
+    do {
+        take_key();
+        draw_frame();
+    } while (dos::inp(kKeyboardData) != kEscPressed);
+    set_text_mode();
+    return 0;
+}
+
+}  // namespace wave

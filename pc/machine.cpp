@@ -90,14 +90,28 @@ void Machine::note_unknown_port(uint16_t port, bool write) {
 }
 
 uint8_t Machine::read_status_port() {
+    // A read that would show the same retrace bit as the previous read is a
+    // poll loop spinning: it waits for the bit's next change instead and shows
+    // that. A retrace wait thus ends exactly at the edge, as on the PC, without
+    // burning the host's processor (or, on the virtual clock, at once). The
+    // adapter scans out in text mode too.
     const uint64_t now = clock_->now_ns();
-    const uint8_t v = RetraceTiming::status(now);
-    // Polling moves time to the bit's next change: a retrace wait ends exactly
-    // at the edge, and no poll loop spins. The adapter scans out in text mode too.
-    if (!RetraceTiming::in_retrace(now)) present();  // the next change starts a retrace
-    clock_->wait_until(RetraceTiming::next_change(now));
+    bool retrace = RetraceTiming::in_retrace(now);
+    if (static_cast<int>(retrace) == last_retrace_bit_) {
+        clock_->wait_until(RetraceTiming::next_change(now));
+        retrace = !retrace;  // the edge waited for, even if the host slept past it
+    }
+    last_retrace_bit_ = retrace ? 1 : 0;
+    if (retrace) {
+        // The frame drawn so far is shown as its retrace begins, once per refresh.
+        const uint64_t refresh = clock_->now_ns() / RetraceTiming::kFrameNs;
+        if (refresh != last_presented_refresh_) {
+            present();
+            last_presented_refresh_ = refresh;
+        }
+    }
     pump();
-    return v;
+    return retrace ? 0x09 : 0x00;
 }
 
 uint8_t Machine::read_keyboard_port() {

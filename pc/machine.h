@@ -11,9 +11,9 @@
 //     frame and, when paced, sleeps until the next refresh (70.086 Hz). A
 //     program that redraws in a loop and looks at the keyboard once a frame thus
 //     has each frame it draws shown once, whole, and sleeps between frames;
-//   * the status port (3DAh) presents the frame as the retrace begins and waits
-//     for the retrace bit's next change, so wait_retrace() lasts as long as on
-//     the PC and never spins;
+//   * the status port (3DAh) presents the frame as a retrace begins, and a read
+//     that would repeat the previous read's retrace bit waits for its next
+//     change: wait_retrace() lasts as long as on the PC and never spins;
 //   * delay() presents at each refresh it spans; a key wait presents and sleeps.
 // Unpaced (MachineOptions::paced = false), the machine keeps its own virtual
 // clock: delays and retraces pass at once and frames are offered to the host as
@@ -107,6 +107,8 @@ private:
     MouseDriver mouse_;
     Trace trace_;
     VideoMode mode_ = VideoMode::Text;
+    int last_retrace_bit_ = -1;  // none read yet
+    uint64_t last_presented_refresh_ = UINT64_MAX;
     uint32_t rand_state_;
     std::unique_ptr<uint8_t[]> unknown_noted_;  // one bit per port and direction
 };

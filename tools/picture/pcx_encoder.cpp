@@ -14,7 +14,9 @@ void put_u16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-void put_zeros(std::vector<uint8_t>& out, uint32_t n) { out.insert(out.end(), n, 0); }
+void put_zeros(std::vector<uint8_t>& out, uint32_t n) {
+    out.insert(out.end(), n, 0);
+}
 
 void put_header(std::vector<uint8_t>& out, uint16_t width, uint16_t height,
                 uint16_t bytes_per_line) {
@@ -35,8 +37,8 @@ void put_header(std::vector<uint8_t>& out, uint16_t width, uint16_t height,
     out.push_back(1);    // planes
     put_u16(out, bytes_per_line);
     put_u16(out, 1);  // palette info: colour
-    put_u16(out, 0);  // horizontal screen size: unspecified
-    put_u16(out, 0);  // vertical screen size: unspecified
+    put_u16(out, 0);  // horizontal screen size: not given
+    put_u16(out, 0);  // vertical screen size: not given
     put_zeros(out, kPcxHeaderBytes - static_cast<uint32_t>(out.size()));
 }
 

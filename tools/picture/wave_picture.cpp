@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 namespace picture {
 
@@ -16,7 +17,7 @@ constexpr int kHorizon = 128;  // the row of the bright horizon line
 constexpr int kSunX = 160;
 constexpr int kSunY = 116;  // centre of the sun, below the title
 constexpr int kSunR = 46;
-constexpr int kTitleTop = 12;
+constexpr int kTitleTop = 10;
 
 // Palette layout. Each range is one ramp, so a gradient in the picture is a
 // run of neighbouring indices.
@@ -91,14 +92,14 @@ std::array<uint8_t, 768> make_palette() {
          {{0, {255, 246, 140}}, {450, {255, 186, 70}}, {1000, {255, 56, 120}}});
     ramp(pal, kNearHillFirst, kHillCount, {{0, {70, 22, 86}}, {1000, {18, 6, 36}}});
     ramp(pal, kFarHillFirst, kHillCount, {{0, {150, 52, 122}}, {1000, {92, 30, 100}}});
-    ramp(pal, kSeaFirst, kSeaCount,
-         {{0, {122, 40, 108}}, {350, {52, 20, 86}}, {1000, {4, 6, 32}}});
+    ramp(pal, kSeaFirst, kSeaCount, {{0, {122, 40, 108}}, {350, {52, 20, 86}}, {1000, {4, 6, 32}}});
     ramp(pal, kCrestFirst, kCrestCount, {{0, {236, 150, 176}}, {1000, {64, 96, 170}}});
     ramp(pal, kGlintFirst, kGlintCount, {{0, {255, 236, 150}}, {1000, {214, 60, 112}}});
     ramp(pal, kChromeFirst, kChromeCount / 2,
          {{0, {255, 255, 255}}, {400, {150, 214, 255}}, {1000, {24, 52, 150}}});
-    ramp(pal, kChromeFirst + kChromeCount / 2, kChromeCount / 2,
-         {{0, {60, 10, 62}}, {330, {210, 44, 120}}, {700, {255, 150, 70}}, {1000, {255, 246, 186}}});
+    ramp(
+        pal, kChromeFirst + kChromeCount / 2, kChromeCount / 2,
+        {{0, {60, 10, 62}}, {330, {210, 44, 120}}, {700, {255, 150, 70}}, {1000, {255, 246, 186}}});
     return pal;
 }
 
@@ -134,23 +135,26 @@ int isqrt(int v) {
     return r;
 }
 
-int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+int clamp(int v, int lo, int hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
 
 class Canvas {
-public:
+  public:
     Canvas() : px_(static_cast<size_t>(kW) * kH, kBlack) {}
     bool inside(int x, int y) const { return x >= 0 && x < kW && y >= 0 && y < kH; }
     void set(int x, int y, uint8_t c) {
         if (inside(x, y)) px_[static_cast<size_t>(y) * kW + x] = c;
     }
-    uint8_t get(int x, int y) const { return px_[static_cast<size_t>(y) * kW + x]; }
     std::vector<uint8_t> take() { return std::move(px_); }
 
-private:
+  private:
     std::vector<uint8_t> px_;
 };
 
-int sky_index(int y) { return kSkyFirst + y * (kSkyCount - 1) / (kHorizon - 1); }
+int sky_index(int y) {
+    return kSkyFirst + y * (kSkyCount - 1) / (kHorizon - 1);
+}
 
 void draw_sky(Canvas& c) {
     for (int y = 0; y < kHorizon; ++y) {
@@ -164,8 +168,9 @@ void draw_sky(Canvas& c) {
                 const int t = kSunR + kGlow - d;  // 1..kGlow at the rim
                 lift = 22 * t * t / (kGlow * kGlow);
             }
-            c.set(x, y, static_cast<uint8_t>(clamp(sky_index(y) + lift, kSkyFirst,
-                                                   kSkyFirst + kSkyCount - 1)));
+            c.set(x, y,
+                  static_cast<uint8_t>(
+                      clamp(sky_index(y) + lift, kSkyFirst, kSkyFirst + kSkyCount - 1)));
         }
     }
 }
@@ -191,7 +196,7 @@ void draw_stars(Canvas& c) {
     }
 }
 
-// The gaps cut across the lower sun, wider towards the horizon.
+// The gaps cut across the lower sun (picture rows), wider towards the horizon.
 bool sun_gap(int y) {
     struct Gap {
         int top, rows;
@@ -229,8 +234,8 @@ void draw_hills(Canvas& c, uint8_t first, int max_height, Height height) {
 void draw_hills(Canvas& c) {
     constexpr int kFarMax = 20;
     draw_hills(c, kFarHillFirst, kFarMax, [](int x) {
-        const double h = 7 + 4 * sine(x * 0.041 + 1.3) + 3 * sine(x * 0.113 + 0.4) +
-                         1.5 * sine(x * 0.29 + 2.0);
+        const double h =
+            7 + 4 * sine(x * 0.041 + 1.3) + 3 * sine(x * 0.113 + 0.4) + 1.5 * sine(x * 0.29 + 2.0);
         const int edge = clamp((x < kSunX ? kSunX - x : x - kSunX) - 30, 0, 130);
         return clamp(static_cast<int>(h + edge * 0.05), 0, kFarMax);
     });
@@ -251,7 +256,8 @@ void draw_sea(Canvas& c) {
     int crest_rows = 0;
     for (int y = kHorizon + 1; y < kH; ++y) {
         const int d = y - kHorizon;  // 1 at the horizon
-        const auto base = static_cast<uint8_t>(kSeaFirst + (d - 1) * (kSeaCount - 1) / (depth_max - 1));
+        const auto base =
+            static_cast<uint8_t>(kSeaFirst + (d - 1) * (kSeaCount - 1) / (depth_max - 1));
         for (int x = 0; x < kW; ++x) c.set(x, y, base);
 
         // Crests of the swell: one row each time the distance passes a band, so
@@ -266,8 +272,10 @@ void draw_sea(Canvas& c) {
                 static_cast<uint8_t>(kCrestFirst + (d - 1) * (kCrestCount - 1) / (depth_max - 1));
             const double freq = 0.9 * 10.0 / (d + 10);
             const double phase = (hash(band, 7) % 628) / 100.0;
+            // Shorter dashes in the distance.
+            const double cut = 0.3 + 0.5 * (depth_max - d) / depth_max;
             for (int x = 0; x < kW; ++x)
-                if (sine(x * freq + phase) > 0.35) c.set(x, y, colour);
+                if (sine(x * freq + phase) > cut) c.set(x, y, colour);
         }
 
         // The sun's reflection: broken streaks under it, spreading towards us.
@@ -282,23 +290,37 @@ void draw_sea(Canvas& c) {
     }
 }
 
-// A 5×7 font with the title's letters; '#' is ink.
+// The title's letters, 8×10 cells with strokes two cells thick; '#' is ink.
+constexpr int kGlyphW = 8, kGlyphH = 10;
 struct Glyph {
     char ch;
-    std::string_view rows[7];
+    std::string_view rows[kGlyphH];
 };
 constexpr Glyph kFont[] = {
-    {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
-    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
-    {'V', {"#...#", "#...#", "#...#", "#...#", ".#.#.", ".#.#.", "..#.."}},
-    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
-    {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
-    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
-    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'W',
+     {"##....##", "##....##", "##....##", "##....##", "##.##.##",  //
+      "##.##.##", "##.##.##", "########", "###..###", "##....##"}},
+    {'A',
+     {"..####..", ".######.", "###..###", "##....##", "##....##",  //
+      "########", "########", "##....##", "##....##", "##....##"}},
+    {'V',
+     {"##....##", "##....##", "##....##", "##....##", "##....##",  //
+      "###..###", ".##..##.", ".######.", "..####..", "...##..."}},
+    {'E',
+     {"########", "########", "##......", "##......", "#######.",  //
+      "#######.", "##......", "##......", "########", "########"}},
+    {'D',
+     {"######..", "#######.", "##...###", "##....##", "##....##",  //
+      "##....##", "##....##", "##...###", "#######.", "######.."}},
+    {'M',
+     {"##....##", "###..###", "########", "##.##.##", "##.##.##",  //
+      "##....##", "##....##", "##....##", "##....##", "##....##"}},
+    {'O',
+     {"..####..", ".######.", "###..###", "##....##", "##....##",  //
+      "##....##", "##....##", "###..###", ".######.", "..####.."}},
 };
-constexpr int kGlyphW = 5, kGlyphH = 7;
-constexpr int kScaleX = 5, kScaleY = 6;
-constexpr int kLetterGap = 1, kWordGap = 3;  // in font cells
+constexpr int kScaleX = 4, kScaleY = 4;
+constexpr int kLetterGap = 1, kWordGap = 2;  // in cells
 
 const Glyph* find_glyph(char ch) {
     for (const Glyph& g : kFont)
@@ -316,7 +338,8 @@ void draw_title(Canvas& c, std::string_view text) {
     constexpr int kLean = 4;  // rows per pixel of lean to the right
     const int height = kGlyphH * kScaleY;
     const int width = cells * kScaleX + height / kLean;
-    const int left = (kW - width) / 2;
+    constexpr int kShadowOff = 4;
+    const int left = (kW - width - kShadowOff) / 2;
 
     std::vector<uint8_t> ink(static_cast<size_t>(kW) * kH, 0);
     const auto inked = [&](int x, int y) {
@@ -350,15 +373,15 @@ void draw_title(Canvas& c, std::string_view text) {
                 if (inked(x + dx, y + dy)) return true;
         return false;
     };
-    constexpr int kShadowOff = 4;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             if (inked(x, y)) {
                 const int r = y - kTitleTop;  // 0..height-1
                 const int halfh = height / 2;
-                int colour = r < halfh ? kChromeFirst + r * (kChromeCount / 2 - 1) / (halfh - 1)
-                                       : kChromeFirst + kChromeCount / 2 +
-                                             (r - halfh) * (kChromeCount / 2 - 1) / (height - halfh - 1);
+                int colour = r < halfh
+                                 ? kChromeFirst + r * (kChromeCount / 2 - 1) / (halfh - 1)
+                                 : kChromeFirst + kChromeCount / 2 +
+                                       (r - halfh) * (kChromeCount / 2 - 1) / (height - halfh - 1);
                 if (!inked(x, y - 1)) colour = kChromeFirst;  // lit top edge
                 c.set(x, y, static_cast<uint8_t>(colour));
             } else if (near_ink(x, y, 1)) {

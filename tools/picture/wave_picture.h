@@ -12,7 +12,7 @@ namespace picture {
 struct IndexedPicture {
     static constexpr uint16_t kWidth = 320;
     static constexpr uint16_t kHeight = 200;
-    std::vector<uint8_t> pixels;          // kWidth × kHeight indices, top row first
+    std::vector<uint8_t> pixels;         // kWidth × kHeight indices, top row first
     std::array<uint8_t, 768> palette{};  // 256 RGB triples, 8 bits a channel
 };
 

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "pc/dos.h"
+#include "pc/input_status.h"
+#include "tests/support/headless_machine.h"
+
+namespace {
+
+using pc::RetraceTiming;
+
+class StatusPort : public testing_support::HeadlessMachine {};
+
+TEST_F(StatusPort, RetraceBitOverOneVirtualFrame) {
+    // Sampled at fixed points of frame 3 without polling the port.
+    const uint64_t start = 3 * RetraceTiming::kFrameNs;
+    const struct {
+        uint64_t at;
+        bool retrace;
+    } samples[] = {
+        {start, true},
+        {start + RetraceTiming::kRetraceNs - 1, true},
+        {start + RetraceTiming::kRetraceNs, false},
+        {start + RetraceTiming::kFrameNs / 2, false},
+        {start + RetraceTiming::kFrameNs - 1, false},
+        {start + RetraceTiming::kFrameNs, true},
+    };
+    for (const auto& s : samples) {
+        EXPECT_EQ(RetraceTiming::in_retrace(s.at), s.retrace) << s.at;
+        EXPECT_EQ(RetraceTiming::status(s.at) & 8, s.retrace ? 8 : 0);
+    }
+    EXPECT_NEAR(1e9 / RetraceTiming::kFrameNs, 70.086, 0.001);
+}
+
+TEST_F(StatusPort, PollingMovesTimeToTheBitsNextChange) {
+    auto& clock = host.virtual_clock();
+    clock.wait_until(1000 * 1000);  // inside frame 0, after its retrace
+    EXPECT_EQ(dos::inp(0x3DA) & 8, 0);  // the bit as it is now
+    EXPECT_EQ(clock.now_ns(), 1000u * 1000u);
+    EXPECT_EQ(dos::inp(0x3DA) & 8, 8);  // polling on: the retrace of frame 1 begins
+    EXPECT_EQ(clock.now_ns(), RetraceTiming::kFrameNs);
+    EXPECT_EQ(dos::inp(0x3DA), 0x00);
+    EXPECT_EQ(clock.now_ns(), RetraceTiming::kFrameNs + RetraceTiming::kRetraceNs);
+    clock.wait_until(2 * RetraceTiming::kFrameNs);  // time moves on by itself
+    EXPECT_EQ(dos::inp(0x3DA), 0x09);  // bits 3 and 0 during the retrace
+    EXPECT_EQ(clock.now_ns(), 2 * RetraceTiming::kFrameNs);
+}
+
+// The engine's retrace wait: bit set, then bit clear.
+void wait_retrace() {
+    while ((dos::inp(0x3DA) & 8) == 0) {
+    }
+    while ((dos::inp(0x3DA) & 8) != 0) {
+    }
+}
+
+TEST_F(StatusPort, RetraceWaitEndsAtTheEndOfTheRetraceInProgress) {
+    auto& clock = host.virtual_clock();
+    clock.wait_until(5 * RetraceTiming::kFrameNs + 10);  // in a retrace already
+    wait_retrace();
+    EXPECT_EQ(clock.now_ns(), 5 * RetraceTiming::kFrameNs + RetraceTiming::kRetraceNs);
+    wait_retrace();  // outside one: waits for the next
+    EXPECT_EQ(clock.now_ns(), 6 * RetraceTiming::kFrameNs + RetraceTiming::kRetraceNs);
+}
+
+TEST_F(StatusPort, RetraceStartPresentsTheFrameInGraphicsMode) {
+    dos::REGS r;
+    r.ax = 0x13;
+    dos::int86(0x10, r);
+    const uint64_t before = host.frames_presented();
+    wait_retrace();
+    EXPECT_EQ(host.frames_presented(), before + 1);
+}
+
+}  // namespace

@@ -44,7 +44,9 @@ void take_key() {
     if (code == kKeyMinus && SPEED > 0) --SPEED;
 }
 
-void draw_frame() {
+}  // namespace
+
+void detail::draw_frame() {
     for (y = 0; y < 200; ++y) {
         t = static_cast<int16_t>(t + 1);
         const int16_t i = static_cast<int16_t>(t % 360);
@@ -63,8 +65,6 @@ void draw_frame() {
     t = static_cast<int16_t>((t - 199) % 360);
 }
 
-}  // namespace
-
 int16_t main() {
     if (create_screen(1) == 1) return 1;
     MakeSinCos();
@@ -79,7 +79,7 @@ int16_t main() {
     pcx("classifi.pcx");
     do {
         take_key();
-        draw_frame();
+        detail::draw_frame();
     } while (dos::inp(kKeyboardData) != kEscPressed);
     set_text_mode();
     return 0;

@@ -22,4 +22,9 @@ void CopiaLinea_posY(int16_t Y, int16_t Y1, gfx::far_ptr<uint8_t> Where, gfx::fa
 // The program: 0 after Esc, 1 when the off-screen buffer cannot be allocated.
 int16_t main();
 
+namespace detail {
+// One frame's 200 rows into the video frame (for the benchmarks).
+void draw_frame();
+}  // namespace detail
+
 }  // namespace wave

@@ -27,4 +27,16 @@ void write_imm(far_ptr<int8_t> image_buf, far_ptr<int8_t> finebuff);
 // 1 loaded; 0 no memory for the body ("Error 1:..."); 2 the file cannot be opened.
 int16_t pcx(const char* nomefile);
 
+// As write_imm, leaving the pixels of colour col_trasp unwritten (the offset
+// still advances past them).
+void write_immtrasp(far_ptr<int8_t> image_buf, far_ptr<int8_t> finebuff, uint8_t col_trasp);
+// As pcx, drawing the picture over virtualscreen without its col_trasp pixels,
+// then showing the whole of virtualscreen on the video frame after a retrace.
+int16_t pcxtrasp(const char* nomefile, uint8_t col_trasp);
+// Draws a picture of the header's size as a rectangle at column x, row y of
+// destscreen (row stride 320), taking the body a byte at a time; with pal 1
+// loads its palette first. Leaves height one less than the picture's. 1 drawn;
+// 2 the file cannot be opened (after read_header's message).
+int16_t spritebuffer(const char* nomefile, int16_t x, int16_t y, int16_t pal, far_ptr<int8_t> destscreen);
+
 }  // namespace gfx

@@ -1,0 +1,3 @@
+target_sources(gfx_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/copy_test.cpp
+)

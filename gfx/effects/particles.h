@@ -1,0 +1,41 @@
+// Star, snow and rain fields, sharing one array of 900 particle records.
+//
+// The first call of any of the three routines (while star_first is non-zero)
+// clears star_first, fills every record in its own way and returns without
+// drawing. Every later call of any of them is one animation step over the
+// records as they are, whichever routine filled them.
+//
+//   stelle   stars scrolling left on the video frame, each erased and redrawn;
+//   neve     snow falling in rows 40..159 of virtualscreen, always colour 107;
+//   pioggia  rain, groups of three records drawn as vertical streaks falling in
+//            virtualscreen; only each group's first record decides its restart.
+//
+// Snow and rain never erase and drift one column right per call without bound,
+// so a column past 319 shows on a following row. A pixel whose 16-bit offset
+// 320 × y + x is 64000 or more lies past the buffer and is not drawn; the
+// record moves on all the same. The same holds when stelle draws records that
+// neve or pioggia filled.
+#pragma once
+
+#include <cstdint>
+
+namespace gfx {
+
+struct star_typ {
+    int16_t x;      // column
+    int16_t y;      // row
+    int16_t vel;    // pixels per call: leftwards for stars, downwards for snow and rain
+    int16_t color;  // its low 8 bits are drawn
+};
+typedef star_typ star;
+
+inline star stars[900];
+// Non-zero until the next call of stelle, neve or pioggia initialises the
+// records; set it to 1 again for a fresh start.
+inline int16_t star_first = 1;
+
+void stelle();
+void neve();
+void pioggia();
+
+}  // namespace gfx

@@ -1,0 +1,172 @@
+#include "host/sdl2/sdl_view.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <SDL.h>
+
+#include "host/sdl2/frame_conversion.h"
+
+namespace pc {
+
+namespace {
+
+bool has_env(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+}
+
+// Starts SDL video on a display the user can see; false with the reason.
+// Left to itself SDL falls back to drivers that show nothing (offscreen,
+// dummy) and lets libraries print to stderr while it probes, so unless the
+// user picked a driver with SDL_VIDEODRIVER only the ones that can work are tried.
+bool start_video(std::string& why) {
+    const bool chosen = has_env("SDL_VIDEODRIVER");
+    const bool x11 = has_env("DISPLAY");
+    const bool wayland = has_env("WAYLAND_DISPLAY");
+    if (!chosen) {
+        if (!x11 && !wayland) {
+            why = "no display available (DISPLAY is not set)";
+            return false;
+        }
+        if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = wayland ? std::string("cannot start video: ") + SDL_GetError()
+                      : "cannot open display " + std::string(std::getenv("DISPLAY")) + ": " + SDL_GetError();
+        return false;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!chosen && (driver == "offscreen" || driver == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        why = "no display available (only SDL's " + driver + " driver started)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SdlView::open(const std::string& title, std::string& why) {
+    if (is_open()) return true;
+    // Our terminal handlers restore the console on Ctrl+C; SDL must not take the signals.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    if (!start_video(why)) return false;
+    video_started_ = true;
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    const Size size = default_window_size(usable.w, usable.h);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ != nullptr) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    }
+    if (renderer_ != nullptr) {
+        frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kFrameWidth,
+                                   kFrameHeight);
+    }
+    if (frame_ == nullptr) {
+        why = std::string("cannot open the window: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) max_texture_ = {info.max_texture_width, info.max_texture_height};
+    SDL_StartTextInput();
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+    return true;
+}
+
+void SdlView::close() {
+    if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
+    if (frame_ != nullptr) SDL_DestroyTexture(frame_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    sharp_ = frame_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    sharp_factors_ = {0, 0};
+    if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_started_ = false;
+}
+
+SDL_Texture* SdlView::sharp_target(Size factors) {
+    if (max_texture_.w > 0) factors.w = std::clamp(factors.w, 1, max_texture_.w / kFrameWidth);
+    if (max_texture_.h > 0) factors.h = std::clamp(factors.h, 1, max_texture_.h / kFrameHeight);
+    if (sharp_ != nullptr && factors.w == sharp_factors_.w && factors.h == sharp_factors_.h) return sharp_;
+    if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
+    sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                               kFrameWidth * factors.w, kFrameHeight * factors.h);
+    sharp_factors_ = factors;
+    if (sharp_ != nullptr) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+    return sharp_;
+}
+
+void SdlView::show(const Frame& frame) {
+    if (!is_open()) return;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) == 0) {
+        convert_frame_argb(frame, pixels, static_cast<size_t>(pitch));
+        SDL_UnlockTexture(frame_);
+    }
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    const Rect dest = letterbox_4_3(out_w, out_h);
+    if (dest.w <= 0 || dest.h <= 0) return;  // minimised
+    const SDL_Rect to{dest.x, dest.y, dest.w, dest.h};
+
+    SDL_Texture* sharp = sharp_target(sharp_factors(dest));
+    if (sharp != nullptr && SDL_SetRenderTarget(renderer_, sharp) == 0) {
+        SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+    } else {
+        sharp = frame_;  // no render targets: nearest neighbour straight into the window
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, sharp, nullptr, &to);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlView::toggle_fullscreen() {
+    if (!is_open()) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlView::show_cursor(bool shown) {
+    if (is_open()) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+FramePoint SdlView::frame_point(int window_x, int window_y) const {
+    if (!is_open()) return {0, 0};
+    int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
+    SDL_GetWindowSize(window_, &win_w, &win_h);
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    if (win_w <= 0 || win_h <= 0) return {0, 0};
+    // Window coordinates are in points; the letterbox is in drawable pixels.
+    const double x = (window_x + 0.5) * out_w / win_w;
+    const double y = (window_y + 0.5) * out_h / win_h;
+    return pc::frame_point(letterbox_4_3(out_w, out_h), x, y);
+}
+
+uint64_t SdlView::refresh_interval_ns() const {
+    constexpr int kDefaultHz = 60;
+    int hz = kDefaultHz;
+    SDL_DisplayMode mode{};
+    if (is_open()) {
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+            hz = mode.refresh_rate;
+        }
+    }
+    return 1'000'000'000u / static_cast<uint64_t>(hz);
+}
+
+}  // namespace pc

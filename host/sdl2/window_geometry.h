@@ -1,0 +1,39 @@
+// Where the 320 × 200 frame goes in the window: pure arithmetic, no SDL.
+//
+// The frame is shown at 4:3, as a monitor showed mode 13h (pixels 5:6), in the
+// largest centred 4:3 rectangle of the drawable. Scaling is sharp but even: the
+// frame is first blown up by whole factors (nearest neighbour) to at least the
+// rectangle's size, then smoothed down into it, so every emulated pixel keeps a
+// crisp, uniform cell and only the cell edges are blended.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+struct Rect {
+    int x, y, w, h;
+};
+
+struct Size {
+    int w, h;
+};
+
+// The largest 4:3 rectangle centred in a drawable of `w` × `h`.
+Rect letterbox_4_3(int w, int h);
+
+// Whole-number factors of the nearest-neighbour stage for a destination rectangle:
+// ceil(w / 320) across and ceil(h / 200) down, at least 1.
+Size sharp_factors(const Rect& dest);
+
+// The frame pixel under a drawable position, clamped to 0..319 × 0..199.
+struct FramePoint {
+    int x, y;
+};
+FramePoint frame_point(const Rect& dest, double x, double y);
+
+// The default window: the largest of 1600 × 1200, 1280 × 960, 960 × 720 that
+// fits the usable desktop, else 640 × 480.
+Size default_window_size(int usable_w, int usable_h);
+
+}  // namespace pc

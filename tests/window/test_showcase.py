@@ -1,0 +1,167 @@
+"""pc_showcase in a real window under Xvfb, driven and watched as a user would.
+
+The expected frame is rebuilt here from what the program is meant to draw
+(tools/showcase/main.cpp describes it): eight bars of sixteen shades above an
+eight-cell strip showing the last key code in binary.
+
+    PC_SHOWCASE=build/debug/tools/showcase/pc_showcase /usr/bin/python3 test_showcase.py
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xvfb_harness as h  # noqa: E402
+
+from PIL import Image  # noqa: E402
+
+SHOWCASE = os.environ.get("PC_SHOWCASE", "pc_showcase")
+TITLE = "PC showcase"
+PROMPT = b"press a key"
+
+
+def palette():
+    """The 256 colours (6-bit) the showcase loads; entries it leaves alone are None."""
+    colours = [None] * 256
+    for i in range(128):
+        bar, on = i // 16, i % 16 * 4 + 3
+        off = on // 2 if bar == 0 else 0
+        colours[i] = tuple(on if bar & bit else off for bit in (1, 2, 4))
+    colours[254] = (10, 10, 10)
+    colours[255] = (63, 63, 63)
+    return colours
+
+
+PALETTE = palette()
+
+
+def showcase_frame(shift, code):
+    """expected(x, y) -> 8-bit RGB of the showcase's frame."""
+    def expected(x, y):
+        cell = x // 40
+        if y < 184:
+            index = (cell + shift) % 8 * 16 + y * 16 // 184
+        else:
+            index = 255 if code >> (7 - cell) & 1 else 254
+        return tuple(h.expand_6_to_8(c) for c in PALETTE[index])
+    return expected
+
+
+class Showcase(unittest.TestCase):
+    def setUp(self):
+        self.xvfb = h.Xvfb().__enter__()
+        self.addCleanup(self.xvfb.__exit__, None, None, None)
+        self.folder = tempfile.mkdtemp(prefix="showcase-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def start(self, env=None):
+        program = h.PtyProgram([SHOWCASE], env or self.xvfb.env(), self.folder)
+        self.addCleanup(program.close)
+        program.read_until(PROMPT)
+        program.send(b" ")  # the key the text-mode prompt waits for
+        return program
+
+    def assert_shows(self, window, shift, code, what):
+        share, misses, image = h.wait_for_frame(self.xvfb, window, showcase_frame(shift, code))
+        if share < 0.995:
+            path = os.path.join(tempfile.gettempdir(), "showcase-%s.png" % what.replace(" ", "-"))
+            image.save(path)
+            self.fail("%s: %.1f%% of the cells match in a %dx%d screenshot (saved %s); "
+                      "first misses (cell, want, got): %s"
+                      % (what, share * 100, image.size[0], image.size[1], path, misses))
+        return image
+
+    def assert_ended_well(self, program):
+        self.assertEqual(program.wait(10), 0, program.stderr())
+        self.assertIn(b"pc_showcase: done", program.output)
+        self.assertFalse(h.window_visible(self.xvfb, TITLE), "the window is still there")
+        self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
+
+    def test_bars_follow_the_keys_and_esc_ends(self):
+        program = self.start()
+        window = h.wait_window(self.xvfb, TITLE)
+        self.assertFalse(program.terminal_cooked(), "keys are read one by one, without echo")
+        self.assert_shows(window, 0, 0, "first frame")
+        # Each key moves the bars and shows its code: text from the layout,
+        # the scan code for a key without ASCII.
+        keys = [("a", 0x61), ("plus", ord("+")), ("KP_Subtract", ord("-")), ("Right", 0x4D),
+                ("F1", 0x3B), ("ctrl+b", 0x02), ("Return", 0x0D)]
+        for shift, (key, code) in enumerate(keys, start=1):
+            h.send_key(self.xvfb, window, key)
+            self.assert_shows(window, shift, code, "after " + key)
+        h.send_key(self.xvfb, window, "Escape")
+        self.assert_ended_well(program)
+
+    def test_unpaced_the_window_still_shows_the_latest_frame(self):
+        program = self.start(self.xvfb.env(PC_UNPACED="1"))
+        window = h.wait_window(self.xvfb, TITLE)
+        self.assert_shows(window, 0, 0, "first frame")
+        h.send_key(self.xvfb, window, "a")
+        self.assert_shows(window, 1, ord("a"), "after a")
+        h.send_key(self.xvfb, window, "Escape")
+        self.assert_ended_well(program)
+
+    def test_f12_saves_the_exact_frame_and_is_not_a_key_for_the_program(self):
+        program = self.start()
+        window = h.wait_window(self.xvfb, TITLE)
+        self.assert_shows(window, 0, 0, "first frame")
+        h.send_key(self.xvfb, window, "F12")
+        h.send_key(self.xvfb, window, "b")
+        self.assert_shows(window, 1, ord("b"), "after b")  # F12 moved nothing
+        h.send_key(self.xvfb, window, "Escape")
+        self.assert_ended_well(program)
+
+        path = os.path.join(self.folder, "screenshot-0001.png")
+        self.assertIn("screenshot saved to ./screenshot-0001.png", program.stderr())
+        shot = Image.open(path)
+        self.assertEqual((shot.size, shot.mode), ((320, 200), "RGB"))
+        expected = showcase_frame(0, 0)
+        pixels = shot.load()
+        wrong = [(x, y) for y in range(200) for x in range(320) if pixels[x, y] != expected(x, y)]
+        self.assertEqual(wrong[:5], [], "the screenshot is the frame itself, exactly")
+
+    def test_a_resized_window_letterboxes_the_frame_at_4_to_3(self):
+        program = self.start()
+        window = h.wait_window(self.xvfb, TITLE)
+        self.assert_shows(window, 0, 0, "first frame")
+        # Sizes with at least 1.5 screen pixels per emulated pixel: below that,
+        # smoothing blends whole cells and the cell centres no longer show
+        # their own colour alone.
+        for width, height in [(1000, 520), (500, 700), (1239, 901)]:
+            with self.subTest(size=(width, height)):
+                self.xvfb.run("xdotool", "windowsize", "--sync", str(window), str(width), str(height))
+                image = self.assert_shows(window, 0, 0, "at %dx%d" % (width, height))
+                self.assertEqual(image.size, (width, height))
+                self.assertLessEqual(h.margin_colours(image), {(0, 0, 0)})
+        h.send_key(self.xvfb, window, "Escape")
+        self.assert_ended_well(program)
+
+    def test_closing_the_window_is_esc(self):
+        program = self.start()
+        window = h.wait_window(self.xvfb, TITLE)
+        self.assert_shows(window, 0, 0, "first frame")
+        h.close_window(self.xvfb, window)
+        self.assert_ended_well(program)
+
+    def test_without_a_display_mode_13h_fails_with_the_reason(self):
+        unused = next(":%d" % n for n in range(500, 600) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+        cases = [(None, "no display available (DISPLAY is not set)"),
+                 (unused, "cannot open display %s: " % unused)]
+        for display, reason in cases:
+            with self.subTest(display=display):
+                env = self.xvfb.env()
+                del env["DISPLAY"]
+                if display:
+                    env["DISPLAY"] = display
+                program = self.start(env)
+                self.assertEqual(program.wait(10), 3)
+                lines = program.stderr().splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith("pc: cannot show mode 13h: " + reason), lines)
+                self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
+
+if __name__ == "__main__":
+    unittest.main()

@@ -15,6 +15,8 @@ constexpr int kTerminalBurst = 64;  // an escape sequence arrives whole
 }  // namespace
 
 void deliver_typed_byte(uint8_t byte, InputSink& sink) {
+    // The terminal turns Enter into a line feed; the PC's Enter key types 13.
+    if (byte == '\n') byte = '\r';
     bool shifted = false;
     const uint8_t scan = scancode_for_ascii(byte, &shifted);
     if (scan == 0) {  // no key types it: a keystroke only

@@ -37,6 +37,7 @@ inline void write_file(const std::string& path, const std::vector<uint8_t>& byte
 inline std::vector<uint8_t> pcx_file(const std::vector<uint8_t>& body, const std::vector<uint8_t>& palette,
                                      uint16_t xend = 319, uint16_t yend = 199) {
     std::vector<uint8_t> f(128, 0);
+    f.reserve(128 + body.size() + 1 + palette.size());
     f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8;
     f[8] = xend & 0xFF, f[9] = xend >> 8, f[10] = yend & 0xFF, f[11] = yend >> 8;
     f[65] = 1;

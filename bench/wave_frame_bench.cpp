@@ -1,0 +1,42 @@
+// One frame of the wave (200 rows into the video frame) beside a plain memcpy
+// of the 64000 bytes it moves.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gfx/gfx.h"
+#include "host/headless/headless_host.h"
+#include "pc/machine.h"
+#include "wave_demo/wave.h"
+
+namespace {
+
+void BM_WaveFrame(benchmark::State& state) {
+    pc::HeadlessHost host;
+    pc::Machine machine(host);
+    gfx::create_screen(1);
+    for (uint32_t i = 0; i < 64000; ++i) gfx::virtualscreen[static_cast<uint16_t>(i)] = static_cast<uint8_t>(i);
+    wave::MakeSinCos();
+    wave::SPEED = static_cast<int16_t>(state.range(0));
+    for (auto _ : state) {
+        wave::detail::draw_frame();
+        benchmark::DoNotOptimize(machine.memory().data()[0xA0000]);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64000);
+}
+BENCHMARK(BM_WaveFrame)->Arg(0)->Arg(105);
+
+void BM_Memcpy64000(benchmark::State& state) {
+    std::vector<uint8_t> src(64000, 7), dst(64000);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), src.size());
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64000);
+}
+BENCHMARK(BM_Memcpy64000);
+
+}  // namespace

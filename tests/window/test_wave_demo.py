@@ -1,0 +1,141 @@
+"""The wave demo in a real window under Xvfb, driven and watched as a user would.
+
+The frames it must show are rebuilt here from the picture as PIL decodes it and
+from the wave's definition: screen row y shows picture row y + t1, where
+t1 = trunc(127 sin(phase degrees)) * SPEED / 960, or colour 0 when that row is
+outside 1..198.
+
+    WAVE_DEMO=build/release/wave_demo/wave_demo WAVE_PICTURE=wave_demo/classifi.pcx \
+        /usr/bin/python3 test_wave_demo.py
+"""
+
+import math
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xvfb_harness as h  # noqa: E402
+
+from PIL import Image  # noqa: E402
+
+DEMO = os.environ.get("WAVE_DEMO", "wave_demo")
+PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
+TITLE = "Wave demo"
+BANNER = b"Zephalux Effect - Coded by KORVID (Velindro)"
+INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
+
+
+def load_picture(path):
+    """Rows of palette indexes and the 8-bit colours the screen shows for them."""
+    image = Image.open(path)
+    assert image.size == (320, 200) and image.mode == "P", (image.size, image.mode)
+    indexes = list(image.getdata())
+    rgb = image.getpalette()[:768]
+    # The registers take each channel / 4; the DAC shows 6 bits as 8.
+    colours = [tuple(h.expand_6_to_8(rgb[3 * i + c] >> 2) for c in range(3)) for i in range(256)]
+    return [indexes[y * 320:(y + 1) * 320] for y in range(200)], colours
+
+
+def source_row(frame, y, speed):
+    """The picture row screen row y of a frame shows, or None for colour 0."""
+    sine = int(127 * math.sin(((frame + y + 1) % 360) * math.pi / 180))
+    shift = int(sine * speed / 960)  # truncation toward zero, as the 16-bit division
+    row = y + shift
+    return row if 1 <= row <= 198 else None
+
+
+def wave_frame(rows, colours, frame, speed):
+    def expected(x, y):
+        row = source_row(frame, y, speed)
+        return colours[rows[row][x] if row is not None else 0]
+    return expected
+
+
+class WaveDemo(unittest.TestCase):
+    def setUp(self):
+        self.xvfb = h.Xvfb().__enter__()
+        self.addCleanup(self.xvfb.__exit__, None, None, None)
+        self.folder = tempfile.mkdtemp(prefix="wave-demo-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def start(self):
+        program = h.PtyProgram([DEMO], self.xvfb.env(), self.folder)
+        self.addCleanup(program.close)
+        printed = program.read_until(INSTRUCTIONS)
+        self.assertEqual(printed, BANNER + b"\r\n" + INSTRUCTIONS)
+        self.assertFalse(h.window_visible(self.xvfb, TITLE), "no window before the key")
+        program.send(b"x")
+        return program, h.wait_window(self.xvfb, TITLE)
+
+    def assert_ended_well(self, program):
+        self.assertEqual(program.wait(10), 0, program.stderr())
+        self.assertFalse(h.window_visible(self.xvfb, TITLE), "the window is still there")
+        self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
+
+    def find_wave(self, image, rows, colours, speed):
+        """The frame number (mod 360) whose wave best explains the screenshot,
+        judged on one column, then the share of all cells it matches."""
+        x0, y0, w, hgt = h.letterbox(*image.size)
+        pixels = image.load()
+        column = 100
+        sx = x0 + int((column + 0.5) * w / 320)
+        shown = [pixels[sx, y0 + int((y + 0.5) * hgt / 200)] for y in range(200)]
+
+        def close(a, b):
+            return all(abs(p - q) <= 4 for p, q in zip(a, b))
+
+        def column_score(frame):
+            score = 0
+            for y in range(200):
+                row = source_row(frame, y, speed)
+                score += close(shown[y], colours[rows[row][column] if row is not None else 0])
+            return score
+
+        best = max(range(360), key=column_score)
+        share, misses = h.sample_cells(image, wave_frame(rows, colours, best, speed))
+        return best, share, misses
+
+    def test_shows_the_picture_moves_it_with_plus_and_ends_on_esc(self):
+        shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
+        rows, colours = load_picture(PICTURE)
+        program, window = self.start()
+        self.assertFalse(program.terminal_cooked(), "the key is read without echo")
+
+        # SPEED 0: the picture stands still, rows 0 and 199 in colour 0.
+        share, misses, image = h.wait_for_frame(self.xvfb, window, wave_frame(rows, colours, 0, 0))
+        if share < 0.995:
+            image.save(os.path.join(tempfile.gettempdir(), "wave-demo-still.png"))
+        self.assertGreaterEqual(share, 0.995, misses)
+
+        # Thirty + presses: one per frame, up to SPEED 30; the wave moves.
+        self.xvfb.run("xdotool", "key", "--window", str(window), "--delay", "40", *["plus"] * 30,
+                      timeout=30)
+        seen = set()
+        for attempt in range(3):
+            image = h.screenshot(self.xvfb, window)
+            frame, share, misses = self.find_wave(image, rows, colours, 30)
+            if share >= 0.98:
+                seen.add(frame)
+            if len(seen) >= 2:
+                break
+        if len(seen) < 2:
+            image.save(os.path.join(tempfile.gettempdir(), "wave-demo-moving.png"))
+        self.assertGreaterEqual(len(seen), 2, "a moving wave at SPEED 30: %s %s" % (share, misses))
+
+        h.send_key(self.xvfb, window, "Escape")
+        self.assert_ended_well(program)
+
+    def test_without_the_picture_says_so_and_waves_black(self):
+        program, window = self.start()
+        program.read_until(b"Errore: Impossibile trovare il file : classifi.pcx")
+        share, misses, image = h.wait_for_frame(self.xvfb, window, lambda x, y: (0, 0, 0))
+        self.assertGreaterEqual(share, 0.999, misses)
+        h.send_key(self.xvfb, window, "Escape")
+        self.assert_ended_well(program)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -39,4 +39,21 @@ void BM_Memcpy64000(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy64000);
 
+// The same bytes the still wave moves, as 200 host memcpy calls of 320 bytes
+// between the emulated PC's off-screen buffer and its video frame.
+void BM_RowMemcpyBetweenGuestBuffers(benchmark::State& state) {
+    pc::HeadlessHost host;
+    pc::Machine machine(host);
+    uint8_t* ram = machine.memory().data();
+    const uint8_t* src = ram + 0x10000;
+    uint8_t* dst = ram + 0xA0000;
+    for (auto _ : state) {
+        for (int row = 0; row < 200; ++row) std::memcpy(dst + row * 320, src + row * 320, 320);
+        benchmark::DoNotOptimize(dst);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64000);
+}
+BENCHMARK(BM_RowMemcpyBetweenGuestBuffers);
+
 }  // namespace

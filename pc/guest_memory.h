@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "pc/far_ptr.h"
@@ -38,13 +39,27 @@ void from_host(uint32_t dst, uint16_t dst_off, const void* src, uint32_t count);
 // Copies `count` bytes from src to dst in ascending order (like a byte loop,
 // also when the two overlap).
 template <GuestByte D, GuestByte S>
-void far_copy(far_ptr<D> dst, far_ptr<S> src, uint32_t count) {
+inline void far_copy(far_ptr<D> dst, far_ptr<S> src, uint32_t count) {
+    // The common case inline (no offset wraps, no overlap): a row copy of
+    // known size becomes a few vector moves.
+    if (uint32_t{dst.offset()} + count <= 0x10000 && uint32_t{src.offset()} + count <= 0x10000) {
+        uint8_t* d = detail::guest_ram + dst.linear();
+        const uint8_t* s = detail::guest_ram + src.linear();
+        if (d + count <= s || s + count <= d) {
+            std::memcpy(d, s, count);
+            return;
+        }
+    }
     detail::copy_bytes(linear_address(dst.segment(), 0), dst.offset(),
                        linear_address(src.segment(), 0), src.offset(), count);
 }
 
 template <GuestByte D>
-void far_fill(far_ptr<D> dst, uint8_t value, uint32_t count) {
+inline void far_fill(far_ptr<D> dst, uint8_t value, uint32_t count) {
+    if (uint32_t{dst.offset()} + count <= 0x10000) {
+        std::memset(detail::guest_ram + dst.linear(), value, count);
+        return;
+    }
     detail::fill_bytes(linear_address(dst.segment(), 0), dst.offset(), value, count);
 }
 

@@ -47,22 +47,30 @@ void take_key() {
 }  // namespace
 
 void detail::draw_frame() {
-    for (y = 0; y < 200; ++y) {
-        t = static_cast<int16_t>(t + 1);
-        const int16_t i = static_cast<int16_t>(t % 360);
-        t1 = static_cast<int16_t>(sinT[i] * SPEED / 960);
-        const int16_t s = static_cast<int16_t>(t1 + y);
+    // The loop runs on locals and leaves the globals as the row loop leaves them;
+    // the phase index steps instead of being divided out (t stays positive, see
+    // below, so t mod 360 is that step).
+    int16_t phase = t;
+    int16_t index = static_cast<int16_t>(phase % 360);
+    int16_t shift = t1;
+    for (int16_t row = 0; row < 200; ++row) {
+        phase = static_cast<int16_t>(phase + 1);
+        index = static_cast<int16_t>(index == 359 ? 0 : index + 1);
+        shift = static_cast<int16_t>(sinT[index] * SPEED / 960);
+        const int16_t s = static_cast<int16_t>(shift + row);
         if (s >= 1 && s <= 198) {
-            CopiaLinea_posY(s, y, virtualscreen, physicalscreen);
+            CopiaLinea_posY(s, row, virtualscreen, physicalscreen);
         } else {
-            VLine(y, 0);
+            VLine(row, 0);
         }
     }
+    y = 200;
+    t1 = shift;
     // 200 steps up, 199 back: the phase moves one degree a frame. Only the
     // phase modulo 360 matters, so it is kept in 0..359 between frames: the
     // counter then never passes 32767 (and never turns negative, which would
     // index before sinT) and the wave goes on exactly as an endless counter.
-    t = static_cast<int16_t>((t - 199) % 360);
+    t = static_cast<int16_t>((phase - 199) % 360);
 }
 
 int16_t main() {

@@ -5,32 +5,20 @@
 
 #include "gfx/effects/brush.h"
 #include "gfx/video/video.h"
-#include "tests/support/headless_machine.h"
+#include "tests/support/two_screens.h"
 
 namespace {
 
 using namespace gfx;
 
-uint8_t picture_byte(uint32_t offset) { return static_cast<uint8_t>(offset * 7 ^ offset >> 8); }
-uint8_t old_byte(uint32_t offset) { return static_cast<uint8_t>(offset * 13 + 0x5A); }
-constexpr uint8_t kSlack = 0xC3;
+using testing_support::kSlack;
+using testing_support::old_byte;
+using testing_support::picture_byte;
 
 // virtualscreen holds a picture, the frame something else; both segments'
 // bytes past 63999 hold a sentinel.
-class Brush : public testing_support::HeadlessMachine {
+class Brush : public testing_support::TwoScreens {
 protected:
-    void SetUp() override {
-        HeadlessMachine::SetUp();
-        ASSERT_EQ(create_screen(1), 0);
-        fill();
-    }
-    void fill() {
-        for (uint32_t i = 0; i < 0x10000; ++i) {
-            virtualscreen[static_cast<uint16_t>(i)] = i < 64000 ? picture_byte(i) : kSlack;
-            physicalscreen[static_cast<uint16_t>(i)] = i < 64000 ? old_byte(i) : kSlack;
-        }
-    }
-    uint8_t frame(uint32_t offset) { return physicalscreen[static_cast<uint16_t>(offset)]; }
     // Every offset a block at (x, y) covers, in the order of its rows and columns.
     static std::vector<uint16_t> block(int x, int y) {
         std::vector<uint16_t> offsets;

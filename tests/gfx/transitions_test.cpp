@@ -9,40 +9,21 @@
 #include "gfx/effects/transitions.h"
 #include "gfx/util/random.h"
 #include "gfx/video/video.h"
-#include "tests/support/headless_machine.h"
+#include "tests/support/two_screens.h"
 
 namespace {
 
 using namespace gfx;
 
-uint8_t picture_byte(uint32_t offset) { return static_cast<uint8_t>(offset * 7 ^ offset >> 8); }
-uint8_t old_byte(uint32_t offset) { return static_cast<uint8_t>(offset * 13 + 0x5A); }
-constexpr uint8_t kSlack = 0xC3;
+using testing_support::kSlack;
+using testing_support::old_byte;
+using testing_support::picture_byte;
 constexpr int8_t kColore = -7;  // palette index 249
 
 // virtualscreen holds a picture and the frame something else; both segments'
 // bytes past 63999 hold a sentinel.
-class Transition : public testing_support::HeadlessMachine {
+class Transition : public testing_support::TwoScreens {
 protected:
-    void SetUp() override {
-        HeadlessMachine::SetUp();
-        ASSERT_EQ(create_screen(1), 0);
-        fill();
-    }
-    void fill() {
-        for (uint32_t i = 0; i < 0x10000; ++i) {
-            virtualscreen[static_cast<uint16_t>(i)] = i < 64000 ? picture_byte(i) : kSlack;
-            physicalscreen[static_cast<uint16_t>(i)] = i < 64000 ? old_byte(i) : kSlack;
-        }
-    }
-    uint8_t frame(uint32_t offset) { return physicalscreen[static_cast<uint16_t>(offset)]; }
-    uint8_t buffer(uint32_t offset) { return virtualscreen[static_cast<uint16_t>(offset)]; }
-    void expect_slack_untouched() {
-        for (uint32_t o = 64000; o < 0x10000; ++o) {
-            ASSERT_EQ(frame(o), kSlack) << "frame " << o;
-            ASSERT_EQ(buffer(o), kSlack) << "virtualscreen " << o;
-        }
-    }
     // The trace as W for each completed retrace wait (a 3DAh read with bit 3
     // clear after one with it set) and D for each pause.
     std::string waits_and_pauses() {

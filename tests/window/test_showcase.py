@@ -8,7 +8,6 @@ eight-cell strip showing the last key code in binary.
 """
 
 import os
-import shutil
 import sys
 import tempfile
 import unittest
@@ -50,12 +49,8 @@ def showcase_frame(shift, code):
     return expected
 
 
-class Showcase(unittest.TestCase):
-    def setUp(self):
-        self.xvfb = h.Xvfb().__enter__()
-        self.addCleanup(self.xvfb.__exit__, None, None, None)
-        self.folder = tempfile.mkdtemp(prefix="showcase-")
-        self.addCleanup(shutil.rmtree, self.folder, True)
+class Showcase(h.WindowTest):
+    folder_prefix = "showcase-"
 
     def start(self, env=None):
         program = h.PtyProgram([SHOWCASE], env or self.xvfb.env(), self.folder)

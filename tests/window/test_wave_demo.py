@@ -54,12 +54,8 @@ def wave_frame(rows, colours, frame, speed):
     return expected
 
 
-class WaveDemo(unittest.TestCase):
-    def setUp(self):
-        self.xvfb = h.Xvfb().__enter__()
-        self.addCleanup(self.xvfb.__exit__, None, None, None)
-        self.folder = tempfile.mkdtemp(prefix="wave-demo-")
-        self.addCleanup(shutil.rmtree, self.folder, True)
+class WaveDemo(h.WindowTest):
+    folder_prefix = "wave-demo-"
 
     def start(self):
         program = h.PtyProgram([DEMO], self.xvfb.env(), self.folder)

@@ -19,7 +19,9 @@ import signal
 import subprocess
 import tempfile
 import termios
+import shutil
 import time
+import unittest
 
 from PIL import Image
 
@@ -103,6 +105,19 @@ class Xvfb:
             raise RuntimeError("%s failed (%d): %s" % (" ".join(args), done.returncode,
                                                       done.stderr.decode(errors="replace")))
         return done.stdout
+
+
+class WindowTest(unittest.TestCase):
+    """A test case with its own X server (self.xvfb) and an empty folder for
+    the program to run in (self.folder), both gone after the test."""
+
+    folder_prefix = "window-test-"
+
+    def setUp(self):
+        self.xvfb = Xvfb().__enter__()
+        self.addCleanup(self.xvfb.__exit__, None, None, None)
+        self.folder = tempfile.mkdtemp(prefix=self.folder_prefix)
+        self.addCleanup(shutil.rmtree, self.folder, True)
 
 
 # --- The program under a pseudo-terminal -------------------------------------

@@ -87,7 +87,7 @@ class Showcase(h.WindowTest):
         for shift, (key, code) in enumerate(keys, start=1):
             h.send_key(self.xvfb, window, key)
             self.assert_shows(window, shift, code, "after " + key)
-        h.send_key(self.xvfb, window, "Escape")
+        h.send_last_key(self.xvfb, window, "Escape")
         self.assert_ended_well(program)
 
     def test_unpaced_the_window_still_shows_the_latest_frame(self):
@@ -96,7 +96,7 @@ class Showcase(h.WindowTest):
         self.assert_shows(window, 0, 0, "first frame")
         h.send_key(self.xvfb, window, "a")
         self.assert_shows(window, 1, ord("a"), "after a")
-        h.send_key(self.xvfb, window, "Escape")
+        h.send_last_key(self.xvfb, window, "Escape")
         self.assert_ended_well(program)
 
     def test_f12_saves_the_exact_frame_and_is_not_a_key_for_the_program(self):
@@ -106,7 +106,7 @@ class Showcase(h.WindowTest):
         h.send_key(self.xvfb, window, "F12")
         h.send_key(self.xvfb, window, "b")
         self.assert_shows(window, 1, ord("b"), "after b")  # F12 moved nothing
-        h.send_key(self.xvfb, window, "Escape")
+        h.send_last_key(self.xvfb, window, "Escape")
         self.assert_ended_well(program)
 
         path = os.path.join(self.folder, "screenshot-0001.png")
@@ -131,7 +131,7 @@ class Showcase(h.WindowTest):
                 image = self.assert_shows(window, 0, 0, "at %dx%d" % (width, height))
                 self.assertEqual(image.size, (width, height))
                 self.assertLessEqual(h.margin_colours(image), {(0, 0, 0)})
-        h.send_key(self.xvfb, window, "Escape")
+        h.send_last_key(self.xvfb, window, "Escape")
         self.assert_ended_well(program)
 
     def test_closing_the_window_is_esc(self):

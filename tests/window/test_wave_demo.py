@@ -121,7 +121,7 @@ class WaveDemo(h.WindowTest):
             image.save(os.path.join(tempfile.gettempdir(), "wave-demo-moving.png"))
         self.assertGreaterEqual(len(seen), 2, "a moving wave at SPEED 30: %s %s" % (share, misses))
 
-        h.send_key(self.xvfb, window, "Escape")
+        h.send_last_key(self.xvfb, window, "Escape")
         self.assert_ended_well(program)
 
     def test_without_the_picture_says_so_and_waves_black(self):
@@ -129,7 +129,7 @@ class WaveDemo(h.WindowTest):
         program.read_until(b"Errore: Impossibile trovare il file : classifi.pcx")
         share, misses, image = h.wait_for_frame(self.xvfb, window, lambda x, y: (0, 0, 0))
         self.assertGreaterEqual(share, 0.999, misses)
-        h.send_key(self.xvfb, window, "Escape")
+        h.send_last_key(self.xvfb, window, "Escape")
         self.assert_ended_well(program)
 
 

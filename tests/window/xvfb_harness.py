@@ -226,6 +226,14 @@ def send_key(xvfb, window, key):
     xvfb.run("xdotool", "key", "--window", str(window), key)
 
 
+def send_last_key(xvfb, window, key):
+    """Presses `key` and nothing more: the key that ends the program. The program
+    may destroy its window as soon as it sees the press, so a release sent after
+    it could find no window; the exit status and the window's disappearance tell
+    the rest. A BadWindow from the press itself means the window is already gone."""
+    xvfb.run("xdotool", "keydown", "--window", str(window), key, check=False)
+
+
 def close_window(xvfb, window):
     """Asks the window to close as a window manager's close button does: a
     WM_DELETE_WINDOW message. (xdotool's windowclose destroys the window

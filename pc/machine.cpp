@@ -1,7 +1,6 @@
 #include "pc/machine.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "pc/input_status.h"
@@ -90,16 +89,25 @@ void Machine::note_unknown_port(uint16_t port, bool write) {
 }
 
 uint8_t Machine::read_status_port() {
-    // A read that would show the same retrace bit as the previous read is a
-    // poll loop spinning: it waits for the bit's next change instead and shows
-    // that. A retrace wait thus ends exactly at the edge, as on the PC, without
-    // burning the host's processor (or, on the virtual clock, at once). The
-    // adapter scans out in text mode too.
+    // A DOS poll loop spins on this port; here a loop that has already seen
+    // the bit stay the same waits for its next change instead, so it sees the
+    // same edges in the same order without burning the host's processor (or,
+    // on the virtual clock, at once). The first repeat is still answered as
+    // the port stands: a new loop that starts with the bit the previous one
+    // ended on ("until clear" right after "until set") must see that retrace
+    // end, not the next one. The adapter scans out in text mode too.
     const uint64_t now = clock_->now_ns();
     bool retrace = RetraceTiming::in_retrace(now);
     if (static_cast<int>(retrace) == last_retrace_bit_) {
-        clock_->wait_until(RetraceTiming::next_change(now));
-        retrace = !retrace;  // the edge waited for, even if the host slept past it
+        if (retrace_repeat_seen_) {
+            clock_->wait_until(RetraceTiming::next_change(now));
+            retrace = !retrace;  // the edge waited for, even if the host slept past it
+            retrace_repeat_seen_ = false;
+        } else {
+            retrace_repeat_seen_ = true;
+        }
+    } else {
+        retrace_repeat_seen_ = false;
     }
     last_retrace_bit_ = retrace ? 1 : 0;
     if (retrace) {
@@ -152,8 +160,10 @@ void Machine::set_mode(uint8_t al) {
     }
     std::string why;
     if (!host_.set_mode(mode, why)) {
-        host_.write_diagnostic("pc: cannot show mode 13h: " + why + "\n");
-        std::exit(3);
+        const std::string line = "pc: cannot show mode " + std::string(mode == VideoMode::Graphics ? "13h" : "03h") +
+                                 ": " + why;
+        host_.write_diagnostic(line + "\n");
+        throw MachineStopped(kExitNoDisplay, line);
     }
     if (mode == VideoMode::Graphics) {
         if (!keep_memory) far_fill(far_ptr<uint8_t>(kVideoSegment, 0), 0, 0x10000);
@@ -207,7 +217,7 @@ void Machine::delay(uint32_t ms) {
 
 void Machine::window_closed() {
     // Closing the window is pressing Esc: a program waiting for it ends normally.
-    keyboard_.deliver(scan::kEsc);
+    keyboard_.deliver(scan::kEsc, clock_->now_ns());
     keys_.push(27, scan::kEsc);
 }
 

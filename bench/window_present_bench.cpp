@@ -22,10 +22,10 @@ void Present(benchmark::State& state) {
         state.SkipWithError("no display (run under Xvfb)");
         return;
     }
-    setenv("PC_VSYNC", "off", 1);
+    pc::SdlVideo video;
     pc::SdlView view;
     std::string why;
-    if (!view.open("present bench", why)) {
+    if (!video.start(why) || !view.open("present bench", /*vsync=*/false, why)) {
         state.SkipWithError(why.c_str());
         return;
     }

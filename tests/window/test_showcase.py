@@ -142,17 +142,24 @@ class Showcase(h.WindowTest):
         self.assert_ended_well(program)
 
     def test_without_a_display_mode_13h_fails_with_the_reason(self):
+        # Before the program starts: no banner, no key wait.
         unused = next(":%d" % n for n in range(500, 600) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
-        cases = [(None, "no display available (DISPLAY is not set)"),
-                 (unused, "cannot open display %s: " % unused)]
-        for display, reason in cases:
-            with self.subTest(display=display):
+        cases = [(None, None, "no display available (DISPLAY is not set)"),
+                 (unused, None, "cannot open display %s: " % unused),
+                 (None, "x11", "cannot start video: "),
+                 (unused, "x11", "cannot open display %s: " % unused)]
+        for display, driver, reason in cases:
+            with self.subTest(display=display, driver=driver):
                 env = self.xvfb.env()
                 del env["DISPLAY"]
                 if display:
                     env["DISPLAY"] = display
-                program = self.start(env)
+                if driver:
+                    env["SDL_VIDEODRIVER"] = driver
+                program = h.PtyProgram([SHOWCASE], env, self.folder)
+                self.addCleanup(program.close)
                 self.assertEqual(program.wait(10), 3)
+                self.assertNotIn(PROMPT, program.output)
                 lines = program.stderr().splitlines()
                 self.assertEqual(len(lines), 1, lines)
                 self.assertTrue(lines[0].startswith("pc: cannot show mode 13h: " + reason), lines)

@@ -1,0 +1,250 @@
+#include "host/sdl2/window_thread.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include <SDL.h>
+
+#include "host/sdl2/frame_conversion.h"
+#include "host/sdl2/key_translation.h"
+#include "host/sdl2/screenshot.h"
+#include "pc/input_status.h"
+#include "pc/keyboard.h"
+
+namespace pc {
+
+namespace {
+
+constexpr int kIdleWaitMs = 250;  // a safety net: every change wakes the thread itself
+
+void say(const std::string& line) {
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+uint64_t ticks_ns() {
+    return SDL_GetPerformanceCounter() * 1'000'000'000ull / SDL_GetPerformanceFrequency();
+}
+
+}  // namespace
+
+WindowThread::WindowThread(WindowLink& link, WindowOptions options, DisplayClock* display_clock)
+    : link_(link), options_(std::move(options)), display_clock_(display_clock) {
+    wake_event_ = SDL_RegisterEvents(1);
+    if (wake_event_ != static_cast<uint32_t>(-1)) {
+        link_.set_waker([type = wake_event_] {
+            SDL_Event e{};
+            e.type = type;
+            SDL_PushEvent(&e);  // safe from any thread
+        });
+    }
+}
+
+void WindowThread::run() {
+    for (;;) {
+        const WindowLink::Work work = link_.take_work();
+        serve(work);
+        if (work.ended) break;
+        if (!view_.is_open()) {
+            link_.wait_for_work(kIdleWaitMs);
+            continue;
+        }
+        SDL_Event event;
+        while (view_.is_open() && SDL_PollEvent(&event) != 0) handle(event);
+        if (options_.presentation == Presentation::Display) {
+            present_for_display();
+            continue;
+        }
+        const bool shown = link_.frames.take() || std::exchange(redraw_, false);
+        if (shown) {
+            view_.show(link_.frames.front().view());  // waits for the vsync, if any
+        } else if (SDL_WaitEventTimeout(&event, kIdleWaitMs) != 0) {
+            handle(event);
+        }
+    }
+    view_.close();
+    link_.input.interrupt();
+}
+
+void WindowThread::serve(const WindowLink::Work& work) {
+    if (work.cursor) {
+        pointer_shown_ = *work.cursor;
+        view_.show_cursor(pointer_shown_);
+    }
+    if (work.mode) {
+        if (*work.mode == VideoMode::Graphics) {
+            std::string why;
+            const bool ok = view_.is_open() || view_.open(options_.title, options_.vsync, why);
+            if (ok) open_window();
+            link_.answer_mode(ok, why);
+        } else {
+            view_.close();
+            link_.answer_mode(true, "");
+        }
+    }
+}
+
+void WindowThread::open_window() {
+    view_.show_cursor(pointer_shown_);
+    host_keys_down_.reset();
+    buttons_ = 0;
+    redraw_ = true;
+    presents_timed_ = 0;
+    last_present_ns_ = 0;
+}
+
+void WindowThread::present_for_display() {
+    // Every refresh is presented, changed or not: the presents' returns are the
+    // display's vsyncs, and they are what the machine's refreshes follow.
+    link_.frames.take();
+    view_.show(link_.frames.front().view());
+    const uint64_t now = ticks_ns();
+    if (vsync_real_) {
+        display_clock_->vsync();
+        return;
+    }
+    if (vsync_checked_) return;
+    if (last_present_ns_ != 0) intervals_[presents_timed_++] = now - last_present_ns_;
+    last_present_ns_ = now;
+    if (presents_timed_ < static_cast<int>(std::size(intervals_))) return;
+
+    // A display with vsync returns from its presents once a refresh, evenly.
+    vsync_checked_ = true;
+    std::vector<uint64_t> sorted(std::begin(intervals_), std::end(intervals_));
+    std::sort(sorted.begin(), sorted.end());
+    const double refresh = static_cast<double>(view_.refresh_interval_ns());
+    const double median = static_cast<double>(sorted[sorted.size() / 2]);
+    const double fastest = static_cast<double>(sorted.front());
+    vsync_real_ = options_.vsync && std::abs(median - refresh) < 0.25 * refresh && fastest > 0.5 * refresh;
+    if (!vsync_real_) {
+        say("pc: the display gives no vsync; frames are presented at the machine's own 70.086 Hz\n");
+        options_.presentation = Presentation::Machine;
+        return;
+    }
+    const double display_hz = 1e9 / median;
+    const double machine_hz = 1e9 / static_cast<double>(RetraceTiming::kFrameNs);
+    if (std::abs(display_hz / machine_hz - 1) > 0.01) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "pc: the machine follows the display's %.1f Hz: programs run at %.0f %% of their speed\n",
+                      display_hz, 100 * display_hz / machine_hz);
+        say(line);
+    }
+}
+
+void WindowThread::handle(const SDL_Event& event) {
+    InputSink& sink = link_.input;
+    if (event.type == wake_event_) {
+        link_.woken();
+        return;
+    }
+    switch (event.type) {
+        case SDL_QUIT:
+            sink.window_closed();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    redraw_ = true;
+                    break;
+                default: break;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            redraw_ = true;
+            break;
+        case SDL_KEYDOWN: key_down(event.key); break;
+        case SDL_KEYUP: key_up(event.key); break;
+        case SDL_TEXTINPUT: text(event.text.text); break;
+        case SDL_MOUSEMOTION: {
+            const FramePoint p = view_.frame_point(event.motion.x, event.motion.y);
+            sink.pointer(p.x, p.y, buttons_);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            uint8_t bit = 0;
+            switch (event.button.button) {
+                case SDL_BUTTON_LEFT: bit = 1; break;
+                case SDL_BUTTON_RIGHT: bit = 2; break;
+                case SDL_BUTTON_MIDDLE: bit = 4; break;
+                default: break;
+            }
+            buttons_ = event.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
+            const FramePoint p = view_.frame_point(event.button.x, event.button.y);
+            sink.pointer(p.x, p.y, buttons_);
+            break;
+        }
+        default: break;
+    }
+}
+
+void WindowThread::key_down(const SDL_KeyboardEvent& key) {
+    InputSink& sink = link_.input;
+    const SDL_Scancode sc = key.keysym.scancode;
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+    if (sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12 || (alt && enter)) {
+        host_keys_down_.set(static_cast<size_t>(sc));
+        if (key.repeat != 0) return;
+        if (sc == SDL_SCANCODE_F12) {
+            save_screenshot();
+        } else {
+            view_.toggle_fullscreen();
+        }
+        return;
+    }
+    // A held key repeats as the keyboard's typematic does: make code and keystroke again.
+    const Set1Key set1 = set1_key(sc);
+    if (set1.code != 0) {
+        if (set1.extended) sink.scancode(scan::kExtended);
+        sink.scancode(set1.code);
+        last_scan_ = set1.code;
+    }
+    const int ascii = keydown_ascii(sc, key.keysym.sym, (key.keysym.mod & KMOD_CTRL) != 0);
+    if (ascii >= 0) sink.keystroke(static_cast<uint8_t>(ascii), set1.code);
+}
+
+void WindowThread::key_up(const SDL_KeyboardEvent& key) {
+    const auto sc = static_cast<size_t>(key.keysym.scancode);
+    if (sc >= host_keys_down_.size()) return;
+    if (host_keys_down_.test(sc)) {
+        host_keys_down_.reset(sc);
+        return;
+    }
+    // A quick tap's release may arrive with its press: the keyboard controller
+    // holds it until the program has seen the press.
+    const Set1Key set1 = set1_key(static_cast<int>(sc));
+    if (set1.code == 0) return;
+    if (set1.extended) link_.input.scancode(scan::kExtended);
+    link_.input.scancode(set1.code | scan::kBreak);
+}
+
+void WindowThread::text(const char* utf8) {
+    // The layout decides the character ('+' may be Shift+= or the keypad);
+    // the console takes plain ASCII only.
+    for (const char* c = utf8; *c != '\0'; ++c) {
+        const auto byte = static_cast<uint8_t>(*c);
+        if (byte >= 32 && byte <= 126) link_.input.keystroke(byte, last_scan_);
+    }
+}
+
+void WindowThread::save_screenshot() {
+    const FrameSlot& shown = link_.frames.front();
+    if (shown.number == 0) {
+        say("screenshot: no frame shown yet\n");
+        return;
+    }
+    std::vector<uint8_t> rgb(size_t{kFrameWidth} * kFrameHeight * 3);
+    convert_frame_rgb(shown.view(), rgb.data());
+    std::string error;
+    const std::string path = pc::save_screenshot(".", rgb.data(), error);
+    say(path.empty() ? "screenshot not saved: " + error + "\n" : "screenshot saved to " + path + "\n");
+}
+
+}  // namespace pc

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <thread>
 
+#include <pthread.h>
+
 #include "host/sdl2/display_clock.h"
 #include "host/sdl2/sdl_host.h"
 #include "host/sdl2/sdl_view.h"
@@ -70,6 +72,7 @@ int run_in_window(const std::function<int()>& program, const std::string& title)
         }
         link.end();
     });
+    pthread_setname_np(machine_thread.native_handle(), "machine");  // for top -H and the benchmarks
     window.run();
     machine_thread.join();
     host.finish_output();

@@ -66,6 +66,21 @@ TEST_F(Runtime, ModeSetClearsTheFrameAndReachesTheHost) {
     EXPECT_EQ(host.mode_changes(), (std::vector{pc::VideoMode::Graphics, pc::VideoMode::Text}));
 }
 
+TEST_F(Runtime, AModeTheHostCannotShowStopsTheProgramWithItsStatus) {
+    host.fail_mode_changes("no display available (DISPLAY is not set)");
+    dos::REGS r;
+    r.ax = 0x13;
+    try {
+        dos::int86(0x10, r);
+        FAIL() << "the program went on";
+    } catch (const pc::MachineStopped& stop) {
+        EXPECT_EQ(stop.status(), 3);
+    }
+    EXPECT_EQ(host.diagnostics(), "pc: cannot show mode 13h: no display available (DISPLAY is not set)\n");
+    EXPECT_EQ(machine->mode(), pc::VideoMode::Text);
+    EXPECT_TRUE(host.mode_changes().empty());
+}
+
 class DosNames : public ::testing::Test {
 protected:
     void SetUp() override {

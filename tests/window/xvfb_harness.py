@@ -191,6 +191,17 @@ class PtyProgram:
         self._stderr.seek(0)
         return self._stderr.read().decode(errors="replace")
 
+    def pending_input(self):
+        """Bytes typed at the terminal that nobody has read: a shell would take them."""
+        import fcntl
+        import struct
+        slave = os.open(os.ptsname(self.master) if hasattr(os, "ptsname") else _ptsname(self.master),
+                        os.O_RDWR | os.O_NOCTTY)
+        try:
+            return struct.unpack("i", fcntl.ioctl(slave, termios.FIONREAD, b"\0\0\0\0"))[0]
+        finally:
+            os.close(slave)
+
     def terminal_cooked(self):
         """Whether the program's terminal is in line mode with echo, as a shell
         expects it (the program keeps it raw while it runs)."""
@@ -205,6 +216,14 @@ class PtyProgram:
             os.close(self.master)
             self.master = -1
         self._stderr.close()
+
+
+def _ptsname(master):
+    """The slave's path of a pseudo-terminal master (os.ptsname exists only for os.openpty's)."""
+    libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+    libc.ptsname.restype = ctypes.c_char_p
+    libc.ptsname.argtypes = [ctypes.c_int]
+    return libc.ptsname(master).decode()
 
 
 # --- Windows -----------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <malloc.h>
+
 #include <SDL.h>
 
 #include "host/sdl2/frame_conversion.h"
@@ -107,6 +109,7 @@ bool SdlView::open(const std::string& title, bool vsync, std::string& why) {
     SDL_RenderPresent(renderer_);
     SDL_PumpEvents();  // lets the window manager frame the window
     fit_with_decorations(window_, usable);
+    resized();
     return true;
 }
 
@@ -171,6 +174,28 @@ void SdlView::show(const Frame& frame) {
         SDL_RenderCopy(renderer_, source, nullptr, &to);
     }
     SDL_RenderPresent(renderer_);
+    if (trim_memory_) {
+        trim_memory_ = false;
+        malloc_trim(0);
+    }
+}
+
+void SdlView::resized() {
+    if (!is_open()) return;
+    // A window larger than its display shows nothing more, but its drawable
+    // costs the renderer several buffers of its size (3 GB at 16000 × 16000):
+    // it is held to the display's size, as a window manager would.
+    SDL_Rect bounds{0, 0, 0, 0};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+        SDL_SetWindowMaximumSize(window_, bounds.w, bounds.h);
+        if (w > bounds.w || h > bounds.h) SDL_SetWindowSize(window_, std::min(w, bounds.w), std::min(h, bounds.h));
+    }
+    // Buffers of a larger size are freed by now; give their memory back.
+    if (int64_t{w} * h < last_area_) trim_memory_ = true;
+    last_area_ = int64_t{w} * h;
 }
 
 void SdlView::toggle_fullscreen() {

@@ -36,6 +36,8 @@ public:
     bool is_open() const { return window_ != nullptr; }
 
     void show(const Frame& frame);
+    // After the window's size changed: held to its display, memory given back.
+    void resized();
     void toggle_fullscreen();
     void set_title(const std::string& title);
     // Bytes held by the intermediate texture (0 when the frame is drawn in one pass).
@@ -56,6 +58,8 @@ private:
     SDL_Texture* sharp_ = nullptr;
     Size sharp_factors_{0, 0};
     Size max_texture_{0, 0};
+    int64_t last_area_ = 0;
+    bool trim_memory_ = false;
 };
 
 // SDL's video for as long as it is held, on a display the user can see.

@@ -147,8 +147,11 @@ void WindowThread::handle(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    view_.resized();
+                    redraw_ = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
                     redraw_ = true;
                     break;
                 default: break;

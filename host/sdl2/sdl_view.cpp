@@ -198,6 +198,10 @@ void SdlView::resized() {
     last_area_ = int64_t{w} * h;
 }
 
+void SdlView::set_vsync(bool on) {
+    if (is_open()) SDL_RenderSetVSync(renderer_, on ? 1 : 0);
+}
+
 void SdlView::toggle_fullscreen() {
     if (!is_open()) return;
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;

@@ -39,6 +39,8 @@ public:
     // After the window's size changed: held to its display, memory given back.
     void resized();
     void toggle_fullscreen();
+    // Whether presents wait for the display's refresh, from now on.
+    void set_vsync(bool on);
     void set_title(const std::string& title);
     // Bytes held by the intermediate texture (0 when the frame is drawn in one pass).
     uint64_t intermediate_bytes() const;

@@ -107,24 +107,32 @@ void WindowThread::present_for_display() {
         return;
     }
     if (vsync_checked_) return;
+    // First a run of presents with vsync, then a run without. A display with
+    // vsync returns once a refresh, and much sooner without it; a renderer
+    // that merely takes about a refresh to draw takes as long either way.
+    constexpr int kRun = kTimedPresents / 2;
     if (last_present_ns_ != 0) intervals_[presents_timed_++] = now - last_present_ns_;
     last_present_ns_ = now;
-    if (presents_timed_ < static_cast<int>(std::size(intervals_))) return;
+    if (presents_timed_ == kRun) view_.set_vsync(false);
+    if (presents_timed_ < 2 * kRun) return;
+    view_.set_vsync(options_.vsync);
 
-    // A display with vsync returns from its presents once a refresh, evenly.
     vsync_checked_ = true;
-    std::vector<uint64_t> sorted(std::begin(intervals_), std::end(intervals_));
-    std::sort(sorted.begin(), sorted.end());
+    auto median = [](const uint64_t* first, int n) {
+        std::vector<uint64_t> v(first, first + n);
+        std::sort(v.begin(), v.end());
+        return static_cast<double>(v[v.size() / 2]);
+    };
     const double refresh = static_cast<double>(view_.refresh_interval_ns());
-    const double median = static_cast<double>(sorted[sorted.size() / 2]);
-    const double fastest = static_cast<double>(sorted.front());
-    vsync_real_ = options_.vsync && std::abs(median - refresh) < 0.25 * refresh && fastest > 0.5 * refresh;
+    const double with_vsync = median(intervals_ + 1, kRun - 1);  // the first may include the window's start
+    const double without = median(intervals_ + kRun + 1, kRun - 1);
+    vsync_real_ = options_.vsync && std::abs(with_vsync - refresh) < 0.25 * refresh && without < 0.6 * with_vsync;
     if (!vsync_real_) {
         say("pc: the display gives no vsync; frames are presented at the machine's own 70.086 Hz\n");
         options_.presentation = Presentation::Machine;
         return;
     }
-    const double display_hz = 1e9 / median;
+    const double display_hz = 1e9 / with_vsync;
     const double machine_hz = 1e9 / static_cast<double>(RetraceTiming::kFrameNs);
     if (std::abs(display_hz / machine_hz - 1) > 0.01) {
         char line[160];

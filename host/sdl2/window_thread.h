@@ -71,7 +71,8 @@ private:
     bool vsync_real_ = false;
     int presents_timed_ = 0;
     uint64_t last_present_ns_ = 0;
-    uint64_t intervals_[16] = {};
+    static constexpr int kTimedPresents = 24;
+    uint64_t intervals_[kTimedPresents] = {};
 
     uint8_t last_scan_ = 0;  // of the latest key down, for its text
     uint8_t buttons_ = 0;    // PC order: left, right, middle

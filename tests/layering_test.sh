@@ -9,6 +9,7 @@ root=${1:-.}
 cd "$root" || exit 2
 status=0
 include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]'
+after_location=':[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]'  # grep -n's "file:line:" first
 check() {  # folder, forbidden include pattern, why
     local hits
     hits=$(grep -rnE "$include($2)" "$1" 2>/dev/null)
@@ -20,7 +21,7 @@ check() {  # folder, forbidden include pattern, why
 program_interface='pc/(dos|far_ptr|guest_memory|mouse_driver)\.h[">]'
 check_program() {  # folder, why
     local hits
-    hits=$(grep -rnE "$include(SDL|host/|pc/)" "$1" 2>/dev/null | grep -vE "$include$program_interface")
+    hits=$(grep -rnE "$include(SDL|host/|pc/)" "$1" 2>/dev/null | grep -vE "$after_location$program_interface")
     if [ -n "$hits" ]; then
         echo "$2:"; echo "$hits"; status=1
     fi
@@ -30,7 +31,7 @@ fixture=$(mktemp -d)
 trap 'rm -rf "$fixture"' EXIT
 printf '%s\n' '#  include  "pc/machine.h"' ' # include <pc/host.h>' '#include "pc/dos.h"' > "$fixture/odd.cpp"
 if [ "$(grep -cE "$include(pc/)" "$fixture/odd.cpp")" != 3 ] ||
-   [ "$(grep -E "$include(SDL|host/|pc/)" "$fixture/odd.cpp" | grep -cvE "$include$program_interface")" != 2 ]; then
+   [ "$(grep -nE "$include(SDL|host/|pc/)" "$fixture/odd.cpp" | sed 's/^/odd.cpp:/' | grep -cvE "$after_location$program_interface")" != 2 ]; then
     echo "the include matcher misses oddly spaced includes"; status=1
 fi
 

@@ -215,6 +215,16 @@ void Machine::delay(uint32_t ms) {
     }
 }
 
+void Machine::pump() {
+    if (clock_->now_ns() >= options_.deadline_ns) {
+        const std::string line = "pc: the program was stopped at its deadline of " +
+                                 std::to_string(options_.deadline_ns / 1'000'000) + " ms of machine time";
+        host_.write_diagnostic(line + "\n");
+        throw MachineStopped(kExitDeadline, line);
+    }
+    host_.pump(*this);
+}
+
 void Machine::window_closed() {
     // Closing the window is pressing Esc: a program waiting for it ends normally.
     keyboard_.deliver(scan::kEsc, clock_->now_ns());

@@ -48,6 +48,8 @@ namespace pc {
 
 // Exit status of a program whose mode change the host could not show.
 inline constexpr int kExitNoDisplay = 3;
+// Exit status of a program stopped at its machine-time deadline.
+inline constexpr int kExitDeadline = 124;
 
 class MachineStopped : public std::runtime_error {
 public:
@@ -62,6 +64,10 @@ struct MachineOptions {
     bool paced = true;
     // Seed of the C runtime's generator before any srand(), as in C.
     uint16_t rand_seed = 1;
+    // Machine time at which the program is stopped (MachineStopped with
+    // kExitDeadline) the next time it takes input: a test's program that
+    // never ends fails instead of hanging.
+    uint64_t deadline_ns = UINT64_MAX;
 };
 
 class Machine final : private InputSink {
@@ -103,7 +109,7 @@ public:
     // Shows the frame now (graphics mode only).
     void present();
     // Takes the host's pending input.
-    void pump() { host_.pump(*this); }
+    void pump();
 
 private:
     // InputSink

@@ -81,6 +81,22 @@ TEST_F(Runtime, AModeTheHostCannotShowStopsTheProgramWithItsStatus) {
     EXPECT_TRUE(host.mode_changes().empty());
 }
 
+TEST(MachineDeadline, AProgramThatNeverEndsIsStoppedAtItsDeadline) {
+    pc::HeadlessHost host;
+    pc::Machine machine(host, pc::MachineOptions{.deadline_ns = 1'000'000'000});
+    uint64_t frames = 0;
+    try {
+        for (;;) {
+            (void)dos::inp(0x60);
+            ++frames;
+        }
+    } catch (const pc::MachineStopped& stop) {
+        EXPECT_EQ(stop.status(), pc::kExitDeadline);
+    }
+    EXPECT_EQ(frames, 70u);  // refreshes 1..70 fit in the first machine second
+    EXPECT_NE(host.diagnostics().find("deadline of 1000 ms"), std::string::npos);
+}
+
 class DosNames : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -58,6 +58,7 @@ protected:
     void restart(pc::MachineOptions options = {}) {
         machine.reset();
         host = std::make_unique<pc::HeadlessHost>();
+        options.deadline_ns = 24ull * 3600 * 1'000'000'000;  // a demo that never ends fails the test
         machine = std::make_unique<pc::Machine>(*host, options);
         gfx::physicalscreen = gfx::virtualscreen = {};
         // Present 0 is the loader's retrace wait; present n + 1 ends demo frame n.

@@ -127,6 +127,7 @@ uint8_t Machine::read_keyboard_port() {
 
 void Machine::interrupt(uint8_t number, Regs& regs) {
     trace_.record({TraceEvent::Kind::Interrupt, number, regs.ax});
+    const Regs in = regs;
     switch (number) {
         case 0x10:
             if ((regs.ax >> 8) == 0x00) set_mode(static_cast<uint8_t>(regs.ax));
@@ -137,6 +138,7 @@ void Machine::interrupt(uint8_t number, Regs& regs) {
         default:
             break;  // an interrupt nobody hooked returns at once
     }
+    trace_.record(InterruptCall{number, in, regs});
 }
 
 void Machine::set_mode(uint8_t al) {

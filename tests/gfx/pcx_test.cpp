@@ -200,6 +200,33 @@ TEST_F(Pcx, ShortAndTruncatedFilesStayInsideTheirBlocks) {
     }
 }
 
+TEST_F(Pcx, ShortFileKeepsTheLoadersSteps) {
+    // Every byte a pixel (below 192): the body decodes byte for byte.
+    const struct {
+        size_t length;
+        bool palette_read;  // from filesize - 768; before the start, the seek fails
+    } cases[] = {{500, false}, {800, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " bytes");
+        std::vector<uint8_t> file(c.length);
+        for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 7 % 192);
+        const std::string path = dir.file("short.pcx");
+        testing_support::write_file(path, file);
+        EXPECT_EQ(pcx(path.c_str()), 1);
+        const auto got = screen(64000);
+        const size_t body = c.length - 128;
+        EXPECT_TRUE(std::equal(file.begin() + 128, file.end(), got.begin()));
+        EXPECT_EQ(std::count(got.begin() + static_cast<long>(body), got.end(), 0), static_cast<long>(64000 - body));
+        for (int i = 0; i < 256; ++i) {
+            const size_t at = c.length - 768 + 3 * i;
+            const auto channel = [&](size_t k) { return c.palette_read ? file[at + k] >> 2 : 0; };
+            ASSERT_EQ(reg(i).r, channel(0)) << "register " << i;
+            ASSERT_EQ(reg(i).g, channel(1)) << "register " << i;
+            ASSERT_EQ(reg(i).b, channel(2)) << "register " << i;
+        }
+    }
+}
+
 TEST_F(Pcx, LongFileIsDecodedWhole) {
     // Runs of one pixel written the long way (C1 v) make an 128000-byte body.
     std::vector<uint8_t> pixels = picture_pixels();

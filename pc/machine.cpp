@@ -23,6 +23,7 @@ Machine::Machine(Host& host, MachineOptions options)
       options_(options),
       own_clock_(options.paced ? nullptr : std::make_unique<VirtualClock>(host.clock().calendar_seconds())),
       clock_(options.paced ? &host.clock() : own_clock_.get()),
+      heap_(memory_.data()),
       rand_state_(options.rand_seed),
       unknown_noted_(new uint8_t[0x20000 / 8]()) {
     mouse_.set_present(host_.has_mouse());

@@ -18,6 +18,7 @@
 #include "gfx/video/video.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/pcx_files.h"
+#include "tests/support/guest_slack.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ protected:
         ASSERT_EQ(WEXITSTATUS(status), 0);
 
         ASSERT_EQ(create_screen(1), 0);
+        testing_support::claim_slack(virtualscreen);
         dos::far_fill(virtualscreen, kCanary, 0x10000);
     }
 

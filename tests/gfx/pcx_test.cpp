@@ -7,6 +7,7 @@
 #include "gfx/video/video.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/pcx_files.h"
+#include "tests/support/guest_slack.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ protected:
     void SetUp() override {
         HeadlessMachine::SetUp();
         ASSERT_EQ(create_screen(1), 0);
+        testing_support::claim_slack(virtualscreen);
         dos::far_fill(virtualscreen, kCanary, 0x10000);  // the block and its slack
     }
     // A body placed in a heap block of its own, as the loaders keep it.

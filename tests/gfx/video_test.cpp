@@ -5,6 +5,7 @@
 #include "gfx/video/video.h"
 #include "pc/input_status.h"
 #include "tests/support/headless_machine.h"
+#include "tests/support/guest_slack.h"
 
 namespace {
 
@@ -84,6 +85,8 @@ TEST_F(Video, PixelsAddressRowsOf320WithoutClipping) {
 
 TEST_F(Video, ClearAndCopyMoveExactly64000Bytes) {
     ASSERT_EQ(create_screen(2), 0);
+    testing_support::claim_slack(virtualscreen);
+    testing_support::claim_slack(tempscreen);
     dos::far_fill(virtualscreen, 0x77, 0x10000);  // the block's slack too
     clrscreen(virtualscreen);
     for (uint32_t i = 0; i < 64000; ++i) ASSERT_EQ(virtualscreen[static_cast<uint16_t>(i)], 0) << i;

@@ -99,6 +99,9 @@ TEST_F(DosNames, FarReadsWrapInsideTheSegment) {
     pc::Machine machine(host);
     dos::FILE* f = dos::fopen((dir / "Classifi.PCX").c_str(), "rb");
     ASSERT_NE(f, nullptr);
+    ASSERT_EQ(dos::farmalloc(0x10000), dos::far_ptr<uint8_t>(0x1000, 0));
+    ASSERT_EQ(dos::farmalloc(0x10000), dos::far_ptr<uint8_t>(0x2000, 0));
+    ASSERT_EQ(dos::farmalloc(0x10000), dos::far_ptr<uint8_t>(0x3000, 0));
     const dos::far_ptr<uint8_t> p(0x2000, 0xFFFD);
     EXPECT_EQ(dos::fread(p, 1, 100, f), 7);  // "picture": a short read gives what there is
     dos::fclose(f);

@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
   xvfb xdotool imagemagick x11-utils python3 python3-pil
+  clang libclang-rt-14-dev valgrind
 )
 
 missing=()

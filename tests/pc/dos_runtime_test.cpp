@@ -7,6 +7,7 @@
 #include "pc/dos_files.h"
 #include "pc/input_status.h"
 #include "tests/support/headless_machine.h"
+#include "tests/support/pcx_files.h"
 
 namespace {
 
@@ -68,13 +69,9 @@ TEST_F(Runtime, ModeSetClearsTheFrameAndReachesTheHost) {
 
 class DosNames : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("dosnames-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        std::ofstream(dir / "Classifi.PCX") << "picture";
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    void SetUp() override { std::ofstream(dir / "Classifi.PCX") << "picture"; }
+    testing_support::ScratchDir scratch;
+    const fs::path& dir = scratch.path();
 };
 
 TEST_F(DosNames, NamesMatchIgnoringCaseInTheSameFolder) {

@@ -86,8 +86,18 @@ void SdlHost::wait_input(uint64_t timeout_ns) {
         timeout_ns = std::min(timeout_ns, next_render_ns_ > now ? next_render_ns_ - now : 0);
     }
     const uint64_t ms = (timeout_ns + 999'999) / 1'000'000;
-    // No event argument: the event stays queued for the next pump.
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint64_t>(ms, 1000)));
+    // Polls with short sleeps rather than SDL_WaitEventTimeout: to end that wait
+    // early, SDL's X11 driver sends the window an event over a second connection
+    // to the X server, and a program that closes its window at once (the key it
+    // waited for was Esc) can have the window gone before the server takes that
+    // event; Xlib then ends the program on the BadWindow error. Events found stay
+    // queued for the next pump.
+    const uint64_t until = SDL_GetTicks64() + std::min<uint64_t>(ms, 1000);
+    SDL_PumpEvents();
+    while (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0 && SDL_GetTicks64() < until) {
+        SDL_Delay(1);
+        SDL_PumpEvents();
+    }
 }
 
 void SdlHost::handle(const SDL_Event& event, InputSink& sink) {

@@ -103,7 +103,8 @@ void ensure_machine() {
 const char* scratch_file(const uint8_t* data, size_t size) {
     State& s = state();
     std::FILE* f = std::fopen(s.file.c_str(), "wb");
-    if (f == nullptr || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) fail("cannot write the scratch file", 0);
+    const bool written = f != nullptr && (size == 0 || std::fwrite(data, 1, size, f) == size);
+    if (f == nullptr || std::fclose(f) != 0 || !written) fail("cannot write the scratch file", 0);
     return s.file.c_str();
 }
 

@@ -25,3 +25,23 @@ function(wave_public_headers target layer)
     $<BUILD_INTERFACE:${dir}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/wave-engine/${layer}>)
 endfunction()
+
+# wave_header_closure(<out-var> <header>...): the headers given and every
+# project header they include, directly or not ("pc/dos.h" and what it needs).
+function(wave_header_closure out)
+  set(todo ${ARGN})
+  set(found "")
+  while(todo)
+    list(POP_FRONT todo header)
+    if(header IN_LIST found OR NOT EXISTS ${PROJECT_SOURCE_DIR}/${header})
+      continue()
+    endif()
+    list(APPEND found ${header})
+    file(STRINGS ${PROJECT_SOURCE_DIR}/${header} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
+      list(APPEND todo ${included})
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()

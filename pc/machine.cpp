@@ -22,6 +22,7 @@ Machine::Machine(Host& host, MachineOptions options)
       options_(options),
       own_clock_(options.paced ? nullptr : std::make_unique<VirtualClock>(host.clock().calendar_seconds())),
       clock_(options.paced ? &host.clock() : own_clock_.get()),
+      heap_(memory_.data()),
       rand_state_(options.rand_seed),
       unknown_noted_(new uint8_t[0x20000 / 8]()) {
     mouse_.set_present(host_.has_mouse());
@@ -135,6 +136,7 @@ uint8_t Machine::read_keyboard_port() {
 
 void Machine::interrupt(uint8_t number, Regs& regs) {
     trace_.record({TraceEvent::Kind::Interrupt, number, regs.ax});
+    const Regs in = regs;
     switch (number) {
         case 0x10:
             if ((regs.ax >> 8) == 0x00) set_mode(static_cast<uint8_t>(regs.ax));
@@ -145,6 +147,7 @@ void Machine::interrupt(uint8_t number, Regs& regs) {
         default:
             break;  // an interrupt nobody hooked returns at once
     }
+    trace_.record(InterruptCall{number, in, regs});
 }
 
 void Machine::set_mode(uint8_t al) {

@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
   xvfb xdotool imagemagick x11-utils python3 python3-pil
-  clang clang-format libclang-rt-14-dev g++-aarch64-linux-gnu dpkg-dev
+  clang clang-format libclang-rt-14-dev g++-aarch64-linux-gnu dpkg-dev valgrind
 )
 
 missing=()

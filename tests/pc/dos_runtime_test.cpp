@@ -7,6 +7,7 @@
 #include "pc/dos_files.h"
 #include "pc/input_status.h"
 #include "tests/support/headless_machine.h"
+#include "tests/support/pcx_files.h"
 
 namespace {
 
@@ -99,13 +100,9 @@ TEST(MachineDeadline, AProgramThatNeverEndsIsStoppedAtItsDeadline) {
 
 class DosNames : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("dosnames-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        std::ofstream(dir / "Classifi.PCX") << "picture";
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    void SetUp() override { std::ofstream(dir / "Classifi.PCX") << "picture"; }
+    testing_support::ScratchDir scratch;
+    const fs::path& dir = scratch.path();
 };
 
 TEST_F(DosNames, NamesMatchIgnoringCaseInTheSameFolder) {
@@ -130,6 +127,9 @@ TEST_F(DosNames, FarReadsWrapInsideTheSegment) {
     pc::Machine machine(host);
     dos::FILE* f = dos::fopen((dir / "Classifi.PCX").c_str(), "rb");
     ASSERT_NE(f, nullptr);
+    ASSERT_EQ(dos::farmalloc(0x10000), dos::far_ptr<uint8_t>(0x1000, 0));
+    ASSERT_EQ(dos::farmalloc(0x10000), dos::far_ptr<uint8_t>(0x2000, 0));
+    ASSERT_EQ(dos::farmalloc(0x10000), dos::far_ptr<uint8_t>(0x3000, 0));
     const dos::far_ptr<uint8_t> p(0x2000, 0xFFFD);
     EXPECT_EQ(dos::fread(p, 1, 100, f), 7);  // "picture": a short read gives what there is
     dos::fclose(f);

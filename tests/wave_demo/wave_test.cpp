@@ -252,7 +252,10 @@ TEST_F(WaveDemo, PhaseCounterWrapDoesNotChangeTheWave) {
 TEST_F(WaveDemo, MissingPictureGivesTheMessageAndABlackWave) {
     std::filesystem::remove(dir.file("classifi.pcx"));
     // The heap hands out blocks as they were left: make the buffer's block dirty first.
-    dos::far_fill(dos::far_ptr<uint8_t>(0x1000, 0), 0x5A, 0x10000);
+    const dos::far_ptr<uint8_t> dirty = dos::farmalloc(0x10000);
+    ASSERT_EQ(dirty, dos::far_ptr<uint8_t>(0x1000, 0));
+    dos::far_fill(dirty, 0x5A, 0x10000);
+    dos::farfree(dirty);
     wave::SPEED = 105;
     stop_after = 2;
     check = [&](long, const Pixels& got) {

@@ -229,10 +229,21 @@ def _ptsname(master):
 # --- Windows -----------------------------------------------------------------
 
 def wait_window(xvfb, name, timeout=10.0):
-    """The id of the first visible window named `name`, once it is mapped."""
-    out = xvfb.run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % name,
-                   timeout=timeout)
-    return int(out.split()[0])
+    """The id of the first visible window named `name`, once it is mapped.
+
+    xdotool walks the window tree; a window that goes away during the walk (a
+    program starting up creates and drops windows of its own) ends the walk with
+    BadWindow. That says nothing about the window looked for: search again."""
+    deadline = time.monotonic() + timeout
+    while True:
+        args = ("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % name)
+        done = subprocess.run(list(args), env=xvfb.env(), capture_output=True,
+                              timeout=max(deadline - time.monotonic(), 0.1))
+        err = done.stderr.decode(errors="replace")
+        if done.returncode == 0 and done.stdout.split():
+            return int(done.stdout.split()[0])
+        if "BadWindow" not in err or time.monotonic() >= deadline:
+            raise RuntimeError("%s failed (%d): %s" % (" ".join(args), done.returncode, err))
 
 
 def window_visible(xvfb, name):

@@ -5,18 +5,19 @@
 namespace pc {
 
 void WindowLink::wake() {
+    {
+        const std::lock_guard lock(mutex_);
+        poked_ = true;
+    }
     changed_.notify_all();
-    // One wake-up in flight is enough: the window's thread looks at everything.
-    if (waker_ && !wake_sent_.exchange(true, std::memory_order_acq_rel)) waker_();
 }
 
 bool WindowLink::set_mode(VideoMode mode, std::string& why) {
     std::unique_lock lock(mutex_);
     mode_request_ = mode;
     answered_ = false;
-    lock.unlock();
-    wake();
-    lock.lock();
+    poked_ = true;
+    changed_.notify_all();
     changed_.wait(lock, [this] { return answered_; });
     why = answer_why_;
     return answer_ok_;
@@ -61,8 +62,8 @@ void WindowLink::answer_mode(bool ok, std::string why) {
 
 void WindowLink::wait_for_work(int timeout_ms) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                      [this] { return mode_request_ || cursor_request_ || ended_; });
+    changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return poked_; });
+    poked_ = false;
 }
 
 }  // namespace pc

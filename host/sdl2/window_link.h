@@ -7,10 +7,8 @@
 // waits for its answer, as a BIOS call waits for the adapter.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -29,7 +27,9 @@ public:
     // --- The machine's thread ---
     // Asks the window's thread for `mode`; false with the reason when it cannot be shown.
     bool set_mode(VideoMode mode, std::string& why);
-    // After frames.publish(): wakes the window's thread if it sleeps.
+    // After frames.publish(): wakes the window's thread if it sleeps. (Never
+    // through SDL's own wake-up, an event sent to the window over a second X
+    // connection: a window closed meanwhile makes that a fatal BadWindow.)
     void frame_published() { wake(); }
     void set_cursor(bool shown);
     // The program has returned (or failed): the window's thread winds up.
@@ -43,13 +43,8 @@ public:
     };
     Work take_work();
     void answer_mode(bool ok, std::string why);
-    // With no window to wait on: sleeps until there is work, for at most `timeout_ms`.
+    // Sleeps until there is work or a new frame, for at most `timeout_ms`.
     void wait_for_work(int timeout_ms);
-    // How to wake the window's thread while it waits for window events (it
-    // then no longer waits on the link itself). Set before the machine starts.
-    void set_waker(std::function<void()> waker) { waker_ = std::move(waker); }
-    // The window's thread has taken the wake-up the waker sent.
-    void woken() { wake_sent_.store(false, std::memory_order_release); }
 
 private:
     void wake();
@@ -62,8 +57,7 @@ private:
     bool answer_ok_ = false;
     std::string answer_why_;
     bool ended_ = false;
-    std::function<void()> waker_;
-    std::atomic<bool> wake_sent_{false};
+    bool poked_ = false;  // something happened since the window's thread last waited
 };
 
 }  // namespace pc

@@ -18,7 +18,9 @@ namespace pc {
 
 namespace {
 
-constexpr int kIdleWaitMs = 250;  // a safety net: every change wakes the thread itself
+// Frames and requests wake the thread at once; the window's own events are
+// looked for at least this often.
+constexpr int kEventPollMs = 4;
 
 void say(const std::string& line) {
     std::fputs(line.c_str(), stderr);
@@ -32,16 +34,7 @@ uint64_t ticks_ns() {
 }  // namespace
 
 WindowThread::WindowThread(WindowLink& link, WindowOptions options, DisplayClock* display_clock)
-    : link_(link), options_(std::move(options)), display_clock_(display_clock) {
-    wake_event_ = SDL_RegisterEvents(1);
-    if (wake_event_ != static_cast<uint32_t>(-1)) {
-        link_.set_waker([type = wake_event_] {
-            SDL_Event e{};
-            e.type = type;
-            SDL_PushEvent(&e);  // safe from any thread
-        });
-    }
-}
+    : link_(link), options_(std::move(options)), display_clock_(display_clock) {}
 
 void WindowThread::run() {
     for (;;) {
@@ -49,7 +42,7 @@ void WindowThread::run() {
         serve(work);
         if (work.ended) break;
         if (!view_.is_open()) {
-            link_.wait_for_work(kIdleWaitMs);
+            link_.wait_for_work(250);
             continue;
         }
         SDL_Event event;
@@ -61,8 +54,8 @@ void WindowThread::run() {
         const bool shown = link_.frames.take() || std::exchange(redraw_, false);
         if (shown) {
             view_.show(link_.frames.front().view());  // waits for the vsync, if any
-        } else if (SDL_WaitEventTimeout(&event, kIdleWaitMs) != 0) {
-            handle(event);
+        } else {
+            link_.wait_for_work(kEventPollMs);
         }
     }
     view_.close();
@@ -145,10 +138,6 @@ void WindowThread::present_for_display() {
 
 void WindowThread::handle(const SDL_Event& event) {
     InputSink& sink = link_.input;
-    if (event.type == wake_event_) {
-        link_.woken();
-        return;
-    }
     switch (event.type) {
         case SDL_QUIT:
             sink.window_closed();

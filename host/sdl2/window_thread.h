@@ -62,7 +62,6 @@ private:
     WindowOptions options_;
     DisplayClock* display_clock_;
     SdlView view_;
-    uint32_t wake_event_ = 0;
     bool pointer_shown_ = false;
     bool redraw_ = false;  // exposed, resized: show the front frame again
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
+#include <cstring>
 #include <vector>
 
+#include "pc/data_folders.h"
 #include "pc/dos_files.h"
 #include "pc/machine.h"
 
@@ -60,7 +62,9 @@ void srand(uint16_t seed) { Machine::current().rand_state() = seed; }
 
 FILE* fopen(const char* name, const char* mode) {
     if (name == nullptr || mode == nullptr) return nullptr;
-    return std::fopen(pc::resolve_dos_name(name).c_str(), mode);
+    // A file read may come from the program's data folder; a file written goes here.
+    const bool reading = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+    return std::fopen((reading ? pc::find_program_file(name) : pc::resolve_dos_name(name)).c_str(), mode);
 }
 
 int fclose(FILE* f) { return f ? std::fclose(f) : EOF; }

@@ -1,6 +1,7 @@
 // A record of what a program asked of the machine, in order: port reads and
 // writes, software interrupts and delays. Tests switch it on to hold code to
-// its exact port sequences; it costs nothing while off.
+// its exact port sequences; it costs nothing while off. A sink, when set, is
+// also given each event as it happens, whether or not the record is on.
 #pragma once
 
 #include <cstdint>
@@ -17,17 +18,29 @@ struct TraceEvent {
     friend bool operator==(const TraceEvent&, const TraceEvent&) = default;
 };
 
+// Where events go as they happen (a file, for instance).
+class TraceSink {
+public:
+    virtual ~TraceSink() = default;
+    virtual void event(const TraceEvent& e) = 0;
+};
+
 class Trace {
 public:
     void start() { on_ = true; events_.clear(); }
     void stop() { on_ = false; }
     bool on() const { return on_; }
-    void record(TraceEvent e) { if (on_) events_.push_back(e); }
+    void set_sink(TraceSink* sink) { sink_ = sink; }  // nullptr: none
+    void record(TraceEvent e) {
+        if (on_) events_.push_back(e);
+        if (sink_) sink_->event(e);
+    }
     const std::vector<TraceEvent>& events() const { return events_; }
     void clear() { events_.clear(); }
 
 private:
     bool on_ = false;
+    TraceSink* sink_ = nullptr;
     std::vector<TraceEvent> events_;
 };
 

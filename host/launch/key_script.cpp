@@ -15,6 +15,8 @@ namespace {
 
 constexpr uint64_t kNsPerMs = 1'000'000;
 constexpr uint64_t kRefreshNs = RetraceTiming::kFrameNs;
+// Half as long again as a refresh: some refresh boundary always falls inside.
+constexpr uint64_t kHoldNs = kRefreshNs * 3 / 2;
 constexpr uint8_t kLeftShift = 0x2A;
 constexpr uint32_t kMaxNumber = 100'000'000;  // ample, and no product below overflows
 
@@ -193,11 +195,11 @@ uint64_t schedule_key_script(const KeyScript& script, HeadlessHost& host) {
                     if (k.shifted) host.key_down(kLeftShift, -1, at);
                     if (k.extended) host.key_down(scan::kExtended, -1, at);
                     host.key_down(k.scan, k.ascii, at);
-                    const uint64_t up = at + kRefreshNs;
+                    const uint64_t up = at + kHoldNs;
                     if (k.extended) host.key_down(scan::kExtended, -1, up);
                     host.key_up(k.scan, up);
                     if (k.shifted) host.key_up(kLeftShift, up);
-                    at = up + kRefreshNs;
+                    at = up + kHoldNs;
                 }
                 break;
         }

@@ -7,8 +7,10 @@
 //                   printable character (`+`, `a`, `A`), or, ignoring case, one of
 //                   Esc Enter Space Tab Backspace Up Down Left Right Home End
 //                   PgUp PgDn Insert Delete F1 .. F12. Each press holds the key
-//                   for one refresh (14.27 ms) and the next statement begins one
-//                   refresh after the release, so port 60h shows both.
+//                   for 1.5 refreshes of mode 13h (21.4 ms) and the next
+//                   statement begins 1.5 refreshes after the release: a program
+//                   that reads port 60h once a refresh sees every make and
+//                   break, and a press takes 3 refreshes (about 23 a second).
 //   wait N          N refreshes of mode 13h (70.086 a second); `wait Nms` and
 //                   `wait Ns` count milliseconds and seconds of machine time.
 //   close           closes the window (the PC sees Esc).

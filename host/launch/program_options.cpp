@@ -65,7 +65,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         "2 of every 7 frames, evenly) and keeps time to within a frame.\n"
         "Key script (--keys, or --keys @FILE): statements separated by ; or lines,\n"
         "  key NAME [xN]   a printable character, or Esc Enter Space Tab Backspace Up Down\n"
-        "                  Left Right Home End PgUp PgDn Insert Delete F1..F12; N presses\n"
+        "                  Left Right Home End PgUp PgDn Insert Delete F1..F12; N presses,\n"
+        "                  3 refreshes each\n"
         "  wait N          N refreshes (70 a second); Nms or Ns of machine time\n"
         "  close           closes the window\n"
         "  e.g. --keys 'wait 70; key + x20; wait 140; key Esc'");

@@ -1,10 +1,13 @@
 #include "host/launch/gif_recorder.h"
 
 #include <fcntl.h>
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -47,13 +50,20 @@ bool GifRecorder::open(const std::string& path, std::string& why) {
         why = "a recording is already open";
         return false;
     }
-    int error = 0;
-    last_ns_ = 0;
-    gif_ = EGifOpenFileName(path.c_str(), false, &error);
-    if (!gif_) {
-        why = "cannot create " + path + ": " + (error == E_GIF_ERR_OPEN_FAILED ? std::strerror(errno) : GifErrorString(error));
+    // Created as any file the user writes (giflib's own open makes it private).
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        why = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
+    int error = 0;
+    gif_ = EGifOpenFileHandle(fd, &error);
+    if (!gif_) {
+        ::close(fd);
+        why = "cannot create " + path + ": " + GifErrorString(error);
+        return false;
+    }
+    last_ns_ = 0;
     EGifSetGifVersion(gif_, true);
     path_ = path;
     error_.clear();

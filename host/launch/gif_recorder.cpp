@@ -172,6 +172,12 @@ void GifRecorder::write_image(const Picture& picture, uint32_t delay_cs) {
     }
     const bool own_table = picture.colours != global_colours_;
     const ColourMap local(picture.colours);
+    if (!own_table && gif_->Image.ColorMap) {
+        // giflib keeps a copy of the previous image's table and would drop it
+        // without freeing it when the next image has none.
+        GifFreeMapObject(gif_->Image.ColorMap);
+        gif_->Image.ColorMap = nullptr;
+    }
     const int w = right - left + 1, h = bottom - top + 1;
     if (EGifPutImageDesc(gif_, left, top, w, h, false, own_table ? local.map : nullptr) == GIF_ERROR) {
         return note_error("image");

@@ -108,7 +108,12 @@ int run_headless(const std::function<int()>& program, const ProgramOptions& opti
         if (recording && !recording->stop(why)) complain("record: " + why);
     }
     if (trace && !trace->close(why)) complain("trace: " + why);
-    if (status > 128) complain("interrupted; the recording and the trace were finished");
+    if (interrupt_signal() != 0) {
+        std::string note = "interrupted";
+        if (recording) note += "; " + options.record + " is finished";
+        if (trace) note += "; " + options.trace + " is written";
+        complain(note);
+    }
     return status;
 }
 

@@ -127,6 +127,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
 
     try {
         app.parse(argc, argv);
+        if (*seconds_opt && !std::isfinite(seconds)) {  // NaN passes any range check
+            throw CLI::ValidationError("--seconds", "expected a number of seconds, found " + std::to_string(seconds));
+        }
         if (!keys.empty()) {
             std::string script = keys;
             if (keys[0] == '@' && !read_whole_file(keys.substr(1), script)) {

@@ -101,6 +101,8 @@ TEST(ProgramOptions, MistakesPrintTheUsageLineAndExit2) {
         {{"--headless", "--frames", "0"}, "--frames"},
         {{"--headless", "--frames", "many"}, "--frames"},
         {{"--headless", "--seconds", "-1"}, "--seconds"},
+        {{"--headless", "--seconds", "nan"}, "--seconds"},
+        {{"--headless", "--seconds", "inf"}, "--seconds"},
         {{"--keys", "key Esc"}, "--headless"},
         {{"--frames", "5"}, "--headless"},
         {{"--seconds", "5"}, "--headless"},

@@ -21,6 +21,9 @@ PICTURE = os.path.join(os.path.dirname(DEMO), "classifi.pcx")
 BANNER = b"Zephalux Effect - Coded by KORVID (Velindro)\n"
 INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
 FRAME_MS = 14.268123
+README_GIF = os.environ.get("WAVE_README_GIF", "docs/wave.gif")
+# The command the README gives for its recording.
+README_KEYS = "key Space; wait 35; key + x40; wait 105; key Esc"
 
 
 def gif_frames(path):
@@ -156,6 +159,15 @@ class HeadlessRun(unittest.TestCase):
         status, out, _ = self.run_demo("--keys", "key Space; key Esc", program=os.path.join(alone, "wave_demo"))
         self.assertEqual(status, 0)
         self.assertIn(b"Errore: Impossibile trovare il file : classifi.pcx", out)
+
+    def test_the_readme_recording_is_what_its_command_makes(self):
+        gif = self.path("wave.gif")
+        status, _, err = self.run_demo("--record", gif, "--keys", README_KEYS)
+        self.assertEqual((status, err), (0, ""))
+        with open(gif, "rb") as made, open(README_GIF, "rb") as committed:
+            self.assertEqual(made.read(), committed.read(),
+                             "regenerate docs/wave.gif with the README's command")
+        self.assertLess(os.path.getsize(README_GIF), 2_000_000)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,6 @@
 #include "wave_demo/wave.h"
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv, {"wave_demo", "Wave demo", "The wave demo: + and - change the amplitude, Esc ends."},
-                           [] { return static_cast<int>(wave::main()); });
+    const pc::ProgramInfo info{"wave_demo", "Wave demo", "The wave demo: + and - change the amplitude, Esc ends."};
+    return pc::run_program(argc, argv, info, [] { return static_cast<int>(wave::main()); });
 }

@@ -68,7 +68,9 @@ private:
 }  // namespace
 
 int run_headless(const std::function<int()>& program, const ProgramOptions& options, const ProgramInfo& info) {
-    const auto complain = [&](const std::string& why) { std::fprintf(stderr, "%s: %s\n", info.name.c_str(), why.c_str()); };
+    const auto complain = [&](const std::string& why) {
+        std::fprintf(stderr, "%s: %s\n", info.name.c_str(), why.c_str());
+    };
     HeadlessHost headless;
     const uint64_t script_end = schedule_key_script(options.headless.keys, headless);
 

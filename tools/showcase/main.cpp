@@ -74,6 +74,6 @@ int showcase() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv, {"pc_showcase", "PC showcase", "Colour bars of the emulated PC that answer the keyboard."},
-                           showcase);
+    const pc::ProgramInfo info{"pc_showcase", "PC showcase", "Colour bars of the emulated PC that answer the keyboard."};
+    return pc::run_program(argc, argv, info, showcase);
 }

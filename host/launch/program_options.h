@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/launch/key_script.h"
+#include "host/launch/window_options.h"
 
 namespace pc {
 
@@ -15,27 +16,6 @@ struct ProgramInfo {
     std::string name;         // the command, e.g. "wave_demo"; names its data folder too
     std::string title;        // the window's title
     std::string description;  // one line for --help
-};
-
-enum class Scaling : uint8_t {
-    Sharp,    // integer multiple by nearest neighbour, then smoothed to the window (as today)
-    Integer,  // the largest integer multiple, letterboxed
-    Nearest,  // nearest neighbour straight to the window
-};
-
-enum class Presentation : uint8_t {
-    Machine,  // each frame when the machine presents it
-    Display,  // the latest frame at the display's refresh
-};
-
-struct WindowOptions {
-    bool fullscreen = false;
-    std::optional<int> width, height;  // --window WxH; none: the remembered or default size
-    Scaling scaling = Scaling::Sharp;
-    std::optional<bool> vsync;               // none: the host's default
-    std::optional<Presentation> present;     // none: the host's default
-    bool unpaced = false;
-    std::string screenshot_folder;  // empty: the current folder
 };
 
 struct HeadlessOptions {

@@ -7,8 +7,10 @@
 #include <climits>
 #include <cstdarg>
 #include <string>
+#include <cstring>
 #include <vector>
 
+#include "pc/data_folders.h"
 #include "pc/dos_files.h"
 #include "pc/machine.h"
 
@@ -66,7 +68,9 @@ void srand(uint16_t seed) { Machine::current().rand_state() = seed; }
 
 FILE* fopen(const char* name, const char* mode) {
     if (name == nullptr || mode == nullptr) return nullptr;
-    const std::string path = pc::resolve_dos_name(name);
+    // A file read may come from the program's data folder; a file written goes here.
+    const bool reading = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+    const std::string path = reading ? pc::find_program_file(name) : pc::resolve_dos_name(name);
     // DOS opens no directory as a file; Linux would, and report a size of 2^63 - 1.
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {

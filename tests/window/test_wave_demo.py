@@ -57,8 +57,8 @@ def wave_frame(rows, colours, frame, speed):
 class WaveDemo(h.WindowTest):
     folder_prefix = "wave-demo-"
 
-    def start(self):
-        program = h.PtyProgram([DEMO], self.xvfb.env(), self.folder)
+    def start(self, demo=DEMO):
+        program = h.PtyProgram([demo], self.xvfb.env(), self.folder)
         self.addCleanup(program.close)
         printed = program.read_until(INSTRUCTIONS)
         self.assertEqual(printed, BANNER + b"\r\n" + INSTRUCTIONS)
@@ -143,7 +143,12 @@ class WaveDemo(h.WindowTest):
                 self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
 
     def test_without_the_picture_says_so_and_waves_black(self):
-        program, window = self.start()
+        # The build tree keeps the picture beside the demo, its data folder: a
+        # copy of the demo elsewhere has none.
+        alone = os.path.join(self.folder, "bin")
+        os.mkdir(alone)
+        shutil.copy(DEMO, alone)
+        program, window = self.start(os.path.join(alone, os.path.basename(DEMO)))
         program.read_until(b"Errore: Impossibile trovare il file : classifi.pcx")
         share, misses, image = h.wait_for_frame(self.xvfb, window, lambda x, y: (0, 0, 0))
         self.assertGreaterEqual(share, 0.999, misses)

@@ -1,6 +1,6 @@
 // Rotation and zoom: the picture turns and breathes on its own until an arrow
 // key takes over (Left and Right turn, Up and Down zoom); A gives it back.
-#include "gallery/scenes/motion.h"
+#include "gallery/scenes/rotation.h"
 #include "gallery/scenes/scenes.h"
 #include "gfx/gfx.h"
 
@@ -16,8 +16,8 @@ void rotation(Stage& s) {
     int16_t angle = 0, scale = 63;
     while (s.next == kStay) {
         if (!by_hand) {
-            angle = static_cast<int16_t>(s.frame % 256);
-            scale = static_cast<int16_t>(40 + triangle(s.frame, 60));
+            angle = auto_angle(s.frame);
+            scale = auto_scale(s.frame);
         }
         // Pixels whose source lies outside the picture keep what they held: start from black.
         clrscreen(virtualscreen);

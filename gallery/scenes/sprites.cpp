@@ -1,28 +1,12 @@
 // Sprites: fish swimming over a framed picture, bouncing off and clipped at all
 // four edges, mirrored when they swim left, above a scrolling row of bricks.
-#include "gallery/scenes/motion.h"
+#include "gallery/scenes/sprites.h"
 #include "gallery/scenes/scenes.h"
 #include "gfx/gfx.h"
 
 namespace gallery {
 
 using namespace gfx;
-
-namespace {
-
-constexpr int16_t kFishW = 23, kFishH = 15;  // pesce.pcx, at column 0 of the sheet
-constexpr int16_t kBrickX = 32, kBrickSize = 16;
-constexpr int16_t kBrickRow = 176;
-
-struct Swimmer {
-    int16_t x0, y0, vx, vy;
-};
-// Each swims past every edge: the turning points lie beyond the screen.
-constexpr Swimmer kSwimmers[] = {
-    {0, 20, 3, 1}, {150, 90, 2, 2}, {300, 150, 4, 1}, {60, 5, 1, 3}, {220, 60, 5, 2},
-};
-
-}  // namespace
 
 void sprites(Stage& s) {
     // The background: the picture with the frame laid over it (pcxtrasp shows it).
@@ -42,8 +26,8 @@ void sprites(Stage& s) {
             copyimm(virtualscreen, sheet, kBrickSize, kBrickSize, kBrickX, 0, x, kBrickRow);
         }
         for (const Swimmer& f : kSwimmers) {
-            const Bounce bx = bounce(f.x0, f.vx, s.frame, -12, 310);
-            const Bounce by = bounce(f.y0, f.vy, s.frame, -8, 192);
+            const Bounce bx = bounce(f.x0, f.vx, s.frame, kSwimLeft, kSwimRight);
+            const Bounce by = bounce(f.y0, f.vy, s.frame, kSwimTop, kSwimBottom);
             if (bx.forward) {
                 copyimmtrasp(virtualscreen, sheet, kFishW, kFishH, 0, 0, bx.at, by.at, kSpriteKey);
             } else {

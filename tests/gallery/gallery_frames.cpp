@@ -7,8 +7,9 @@
 //       compares SHOT (320 x 200 RGB bytes, 8 bits a channel: a screenshot
 //       sampled at the centre of each emulated pixel) with the scene's first
 //       FRAMES presented frames and prints "frame N share S" for the best; with
-//       X Y BUTTONS the pointer is there from the scene's start, the buttons
-//       held from its second frame.
+//       X Y BUTTONS the pointer moves there at the scene's third present (its
+//       first ones come before the driver's reset) and the buttons are held
+//       from the fourth.
 //
 // SCENE counts from 1, as the gallery's keys do; the run jumps there with its key.
 #include <cstdio>
@@ -97,14 +98,13 @@ int main(int argc, char** argv) {
         gallery_testing::GalleryRun* running = nullptr;
         gallery_testing::GalleryRun run(dir, [&](const pc::CapturedFrame& f, int s, uint64_t n) {
             if (s != scene) return true;
-            if (pointer && n == 0) running->host().move_pointer(px, py, 0);
-            if (pointer && n == 1 && buttons != 0) running->host().move_pointer(px, py, buttons);
+            if (pointer && n == 2) running->host().move_pointer(px, py, 0);
+            if (pointer && n == 3 && buttons != 0) running->host().move_pointer(px, py, buttons);
             const double got = share(to_rgb(f), shot);
             if (got > best) best = got, best_frame = n;
             return n + 1 < frames && best < 1.0;
-        });
+        }, true);
         running = &run;
-        run.host().set_mouse(true);
         if (scene > 0) run.host().type(static_cast<uint8_t>('1' + scene));
         if (run.run() != 0 || run.ran_away()) return 1;
         std::printf("frame %llu share %.5f\n", static_cast<unsigned long long>(best_frame), best);

@@ -30,7 +30,10 @@ public:
     // Return false to press Esc (the gallery then ends at its next look at the keys).
     using OnFrame = std::function<bool(const pc::CapturedFrame&, int scene, uint64_t number_in_scene)>;
 
-    explicit GalleryRun(const std::string& folder, OnFrame on_frame) : folder_(folder), on_frame_(std::move(on_frame)) {
+    // With `mouse` the machine has a mouse (the driver answers its reset).
+    GalleryRun(const std::string& folder, OnFrame on_frame, bool mouse = false)
+        : folder_(folder), on_frame_(std::move(on_frame)) {
+        host_.set_mouse(mouse);
         machine_ = std::make_unique<pc::Machine>(host_);
         host_.on_present([this](const pc::CapturedFrame& f, uint64_t) {
             const int scene = scene_of(host_.title());

@@ -36,7 +36,7 @@ constexpr Glyph kGlyphs[] = {
     {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}}, {',', {0x00, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x08}},
     {'(', {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}}, {')', {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}},
     {'<', {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}}, {'>', {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08}},
-    {'=', {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00}}, {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}},
+    {'=', {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00}}, {'_', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F}}, {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}},
 };
 // clang-format on
 
@@ -50,14 +50,16 @@ const Glyph* find(char c) {
 
 }  // namespace
 
-int16_t draw_text(gfx::far_ptr<uint8_t> screen, int16_t x, int16_t y, const char* text, uint8_t colour) {
+int16_t draw_text(gfx::far_ptr<uint8_t> screen, int16_t x, int16_t y, const char* text,
+                  uint8_t colour) {
     for (const char* p = text; *p != '\0'; ++p, x = static_cast<int16_t>(x + kAdvance)) {
         const Glyph* g = find(*p);
         if (g == nullptr) continue;
         for (int16_t r = 0; r < kGlyphH; ++r) {
             for (int16_t q = 0; q < kGlyphW; ++q) {
                 const int16_t px = static_cast<int16_t>(x + q), py = static_cast<int16_t>(y + r);
-                if ((g->rows[r] >> (4 - q) & 1) == 0 || px < 0 || px > 319 || py < 0 || py > 199) continue;
+                if ((g->rows[r] >> (4 - q) & 1) == 0 || px < 0 || px > 319 || py < 0 || py > 199)
+                    continue;
                 screen[static_cast<uint16_t>(py * 320 + px)] = colour;
             }
         }
@@ -65,6 +67,8 @@ int16_t draw_text(gfx::far_ptr<uint8_t> screen, int16_t x, int16_t y, const char
     return x;
 }
 
-int16_t text_width(const char* text) { return static_cast<int16_t>(std::strlen(text) * kAdvance); }
+int16_t text_width(const char* text) {
+    return static_cast<int16_t>(std::strlen(text) * kAdvance);
+}
 
 }  // namespace gallery

@@ -2,4 +2,6 @@
 #include "gallery/gallery.h"
 #include "host/sdl2/run_in_window.h"
 
-int main() { return pc::run_in_window([] { return static_cast<int>(gallery::main()); }, "Gallery"); }
+int main() {
+    return pc::run_in_window([] { return static_cast<int>(gallery::main()); }, "Gallery");
+}

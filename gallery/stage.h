@@ -19,26 +19,27 @@ inline constexpr int16_t kStay = -2;   // Stage::next while the scene goes on
 inline constexpr int16_t kLeave = -1;  // Esc: the program ends
 // Two seconds at the adapter's 70 Hz.
 inline constexpr uint32_t kCaptionFrames = 140;
-inline constexpr int16_t kCaptionHeight = 20;
+inline constexpr int16_t kCaptionHeight = 29;
 // The generator's seed at the start of every scene.
 inline constexpr uint16_t kSeed = 1994;
 
 // Keys as take_keys gives them: the ASCII code, or 256 + the scan code for a
 // key without one.
 inline constexpr int16_t kKeyEsc = 27, kKeySpace = 32;
-inline constexpr int16_t kKeyUp = 256 + 0x48, kKeyDown = 256 + 0x50, kKeyLeft = 256 + 0x4B, kKeyRight = 256 + 0x4D;
+inline constexpr int16_t kKeyUp = 256 + 0x48, kKeyDown = 256 + 0x50, kKeyLeft = 256 + 0x4B,
+                         kKeyRight = 256 + 0x4D;
 
 // Where the gallery keeps its sprites (and a second picture where a scene needs
 // one): a 64000-byte block of its own beside virtualscreen and tempscreen.
 inline far_ptr<uint8_t> sheet;
 
 struct Stage {
-    int16_t index;              // 0..7
-    const char* name;           // "Fire"
-    const char* keys;           // the scene's own keys, as the caption shows them
-    bool arrows_are_scene_keys; // when set, Left and Right belong to the scene
-    uint32_t frame = 0;         // frames since the scene began; blocking routines count their time
-    int16_t next = kStay;       // the scene to go to, kLeave, or kStay
+    int16_t index;               // 0..7
+    const char* name;            // "Fire"
+    const char* keys;            // the scene's own keys, as the caption shows them
+    bool arrows_are_scene_keys;  // when set, Left and Right belong to the scene
+    uint32_t frame = 0;          // frames since the scene began; blocking routines count their time
+    int16_t next = kStay;        // the scene to go to, kLeave, or kStay
 };
 
 // Seeds the generator and names the scene in the window title.
@@ -62,7 +63,8 @@ int16_t after(Stage& s, uint32_t ms);
 // show() for `frames` frames, or until a key leaves the scene.
 void hold(Stage& s, uint32_t frames);
 
-// The caption: the scene's number and name, and its keys, top left.
+// The caption, top left: the scene's number and name, its own keys, and the
+// keys that lead to the other scenes.
 void draw_caption(const Stage& s, far_ptr<uint8_t> screen);
 int16_t caption_width(const Stage& s);
 

@@ -1,8 +1,9 @@
 // Fire: heat rising through the off-screen buffer. H switches between the low
 // and the high fire; Up and Down change FIRE_HEIGHT.
+#include "gallery/scenes/fire.h"
+
 #include <cstdio>
 
-#include "gallery/scenes/fire.h"
 #include "gallery/scenes/scenes.h"
 #include "gfx/gfx.h"
 
@@ -13,9 +14,9 @@ using namespace gfx;
 namespace {
 
 void name_height(const Stage& s, bool high) {
-    char title[96];
-    std::snprintf(title, sizeof title, "Gallery - %d/%d %s - %s fire, FIRE_HEIGHT %d", s.index + 1, kSceneCount,
-                  s.name, high ? "high" : "low", FIRE_HEIGHT);
+    char title[160];
+    std::snprintf(title, sizeof title, "Gallery - %d/%d %s - %s fire, FIRE_HEIGHT %d - %s",
+                  s.index + 1, kSceneCount, s.name, high ? "high" : "low", FIRE_HEIGHT, s.keys);
     dos::set_title(title);
 }
 

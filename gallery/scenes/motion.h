@@ -15,8 +15,8 @@ struct Bounce {
 // (lo < hi), turning at either end.
 inline Bounce bounce(int16_t start, int16_t speed, uint32_t frame, int16_t lo, int16_t hi) {
     const int32_t span = hi - lo;
-    const auto travelled =
-        static_cast<int32_t>((int64_t{start} - lo + int64_t{speed} * frame % (2 * span)) % (2 * span));
+    const auto travelled = static_cast<int32_t>(
+        (int64_t{start} - lo + int64_t{speed} * frame % (2 * span)) % (2 * span));
     if (travelled < span) return {static_cast<int16_t>(lo + travelled), true};
     return {static_cast<int16_t>(hi - (travelled - span)), false};
 }

@@ -1,10 +1,11 @@
 // The mouse: what load_mouse found, an arrow that follows the driver's pointer
 // inside a box set with set_mouselimits, M to show or hide the driver's cursor,
 // + and - for set_mousespeed, and a button press to recolour the arrow.
+#include "gallery/scenes/mouse.h"
+
 #include <cstdio>
 
 #include "gallery/font.h"
-#include "gallery/scenes/mouse.h"
 #include "gallery/scenes/scenes.h"
 #include "gfx/gfx.h"
 
@@ -45,7 +46,8 @@ void mouse_scene(Stage& s) {
     spritebuffer(kArrow, 0, 0, 0, sheet);
     const bool found = load_mouse() == 1;
     // The box, outlined into the background; rettangolo shows it too.
-    rettangolo(kBoxLeft - 1, kBoxTop - 1, kBoxRight + kArrowW, kBoxBottom + kArrowH, static_cast<int8_t>(kText));
+    rettangolo(kBoxLeft - 1, kBoxTop - 1, kBoxRight + kArrowW, kBoxBottom + kArrowH,
+               static_cast<int8_t>(kText));
     copyscr(tempscreen, virtualscreen);
     set_mouselimits(2 * kBoxLeft, 2 * kBoxRight, kBoxTop, kBoxBottom);
     int16_t speed = 2, colour = 0;
@@ -60,11 +62,12 @@ void mouse_scene(Stage& s) {
             const Pointer p = read_pointer();
             if ((p.buttons & ~held) != 0) set_arrow_colour(++colour);
             held = p.buttons;
-            copyimmtrasp(virtualscreen, sheet, kArrowW, kArrowH, 0, 0, p.x, p.y, static_cast<int8_t>(kSpriteKey));
-            std::snprintf(line, sizeof line, "MOUSE FOUND  X %d Y %d  SPEED %d  CURSOR %s", p.x, p.y, kSpeeds[speed],
-                          cursor ? "ON" : "OFF");
+            copyimmtrasp(virtualscreen, sheet, kArrowW, kArrowH, 0, 0, p.x, p.y,
+                         static_cast<int8_t>(kSpriteKey));
+            std::snprintf(line, sizeof line, "LOAD_MOUSE 1  X %d Y %d  SPEED %d  CURSOR %s", p.x,
+                          p.y, kSpeeds[speed], cursor ? "ON" : "OFF");
         } else {
-            std::snprintf(line, sizeof line, "NO MOUSE FOUND: THE SCENE GOES ON WITHOUT ONE");
+            std::snprintf(line, sizeof line, "LOAD_MOUSE 0: NO MOUSE, THE SCENE GOES ON");
         }
         draw_text(virtualscreen, 8, 188, line, kText);
         const int16_t key = show(s);
@@ -78,7 +81,8 @@ void mouse_scene(Stage& s) {
         }
         if ((key == '+' || key == '=') && speed + 1 < kSpeedCount) ++speed;
         if (key == '-' && speed > 0) --speed;
-        if (key == '+' || key == '=' || key == '-') set_mousespeed(kSpeeds[speed], static_cast<int16_t>(2 * kSpeeds[speed]));
+        if (key == '+' || key == '=' || key == '-')
+            set_mousespeed(kSpeeds[speed], static_cast<int16_t>(2 * kSpeeds[speed]));
     }
     if (cursor) nomouse();
     set_mouselimits(0, 639, 0, 199);

@@ -12,7 +12,8 @@ inline constexpr uint8_t kArrowFill = 249;
 struct ArrowColour {
     int8_t r, g, b;
 };
-inline constexpr ArrowColour kArrowColours[] = {{63, 63, 63}, {63, 20, 20}, {20, 63, 20}, {20, 30, 63}};
+inline constexpr ArrowColour kArrowColours[] = {
+    {63, 63, 63}, {63, 20, 20}, {20, 63, 20}, {20, 30, 63}};
 // The mickey ratios + and - step through.
 inline constexpr int16_t kSpeeds[] = {2, 4, 8, 16, 32};
 

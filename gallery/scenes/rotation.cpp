@@ -1,6 +1,7 @@
 // Rotation and zoom: the picture turns and breathes on its own until an arrow
 // key takes over (Left and Right turn, Up and Down zoom); A gives it back.
 #include "gallery/scenes/rotation.h"
+
 #include "gallery/scenes/scenes.h"
 #include "gfx/gfx.h"
 

@@ -1,6 +1,7 @@
 // Sprites: fish swimming over a framed picture, bouncing off and clipped at all
 // four edges, mirrored when they swim left, above a scrolling row of bricks.
 #include "gallery/scenes/sprites.h"
+
 #include "gallery/scenes/scenes.h"
 #include "gfx/gfx.h"
 
@@ -22,7 +23,8 @@ void sprites(Stage& s) {
         copyscr(virtualscreen, tempscreen);
         // The bricks slide left a pixel a frame, the first one cut by the left edge.
         const auto shift = static_cast<int16_t>(s.frame % kBrickSize);
-        for (int16_t x = static_cast<int16_t>(-shift); x < 320; x = static_cast<int16_t>(x + kBrickSize)) {
+        for (int16_t x = static_cast<int16_t>(-shift); x < 320;
+             x = static_cast<int16_t>(x + kBrickSize)) {
             copyimm(virtualscreen, sheet, kBrickSize, kBrickSize, kBrickX, 0, x, kBrickRow);
         }
         for (const Swimmer& f : kSwimmers) {
@@ -31,7 +33,8 @@ void sprites(Stage& s) {
             if (bx.forward) {
                 copyimmtrasp(virtualscreen, sheet, kFishW, kFishH, 0, 0, bx.at, by.at, kSpriteKey);
             } else {
-                copyimmtraspflip(virtualscreen, sheet, kFishW, kFishH, 0, 0, bx.at, by.at, kSpriteKey);
+                copyimmtraspflip(virtualscreen, sheet, kFishW, kFishH, 0, 0, bx.at, by.at,
+                                 kSpriteKey);
             }
         }
         show(s);

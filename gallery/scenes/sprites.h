@@ -7,7 +7,7 @@
 
 namespace gallery {
 
-inline constexpr int16_t kFishW = 23, kFishH = 15;  // pesce.pcx, at column 0 of the sheet
+inline constexpr int16_t kFishW = 23, kFishH = 15;       // pesce.pcx, at column 0 of the sheet
 inline constexpr int16_t kBrickX = 32, kBrickSize = 16;  // mattone.pcx, beside it
 inline constexpr int16_t kBrickRow = 176;
 

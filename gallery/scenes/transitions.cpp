@@ -22,10 +22,11 @@ bool rest_on(Stage& s, far_ptr<uint8_t> picture) {
 // `picture` opens from the centre inside a gold outline, one outline a retrace.
 void open_with_outlines(Stage& s, far_ptr<uint8_t> picture) {
     for (int16_t i = 1; i <= 100; ++i) {
-        const auto x0 = static_cast<int16_t>(160 - i * 8 / 5), x1 = static_cast<int16_t>(159 + i * 8 / 5);
+        const auto x0 = static_cast<int16_t>(160 - i * 8 / 5),
+                   x1 = static_cast<int16_t>(159 + i * 8 / 5);
         const auto y0 = static_cast<int16_t>(100 - i), y1 = static_cast<int16_t>(99 + i);
-        copyimm(virtualscreen, picture, static_cast<int16_t>(x1 - x0 + 1), static_cast<int16_t>(y1 - y0 + 1), x0, y0,
-                x0, y0);
+        copyimm(virtualscreen, picture, static_cast<int16_t>(x1 - x0 + 1),
+                static_cast<int16_t>(y1 - y0 + 1), x0, y0, x0, y0);
         rettangolo(x0, y0, x1, y1, static_cast<int8_t>(kGold));
         ++s.frame;
     }

@@ -25,7 +25,9 @@ namespace {
 
 using Rgb = std::vector<uint8_t>;  // 320 × 200 × 3
 
-uint8_t expand(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+uint8_t expand(uint8_t v) {
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
 
 Rgb to_rgb(const pc::CapturedFrame& f) {
     Rgb out(64000 * 3);
@@ -42,7 +44,8 @@ double share(const Rgb& a, const Rgb& b) {
     size_t same = 0;
     for (size_t i = 0; i < 64000; ++i) {
         bool close = true;
-        for (int c = 0; c < 3; ++c) close = close && std::abs(int(a[3 * i + c]) - int(b[3 * i + c])) <= 4;
+        for (int c = 0; c < 3; ++c)
+            close = close && std::abs(int(a[3 * i + c]) - int(b[3 * i + c])) <= 4;
         same += close;
     }
     return same / 64000.0;
@@ -64,7 +67,8 @@ int main(int argc, char** argv) {
     if (scene < 0 || scene > 7) return usage();
 
     if (mode == "dump" && argc == 7) {
-        const uint64_t first = std::strtoull(argv[4], nullptr, 10), count = std::strtoull(argv[5], nullptr, 10);
+        const uint64_t first = std::strtoull(argv[4], nullptr, 10),
+                       count = std::strtoull(argv[5], nullptr, 10);
         const std::string prefix = argv[6];
         gallery_testing::GalleryRun run(dir, [&](const pc::CapturedFrame& f, int s, uint64_t n) {
             if (s != scene) return true;
@@ -74,7 +78,8 @@ int main(int argc, char** argv) {
                 std::snprintf(name, sizeof name, "-%04llu.ppm", static_cast<unsigned long long>(n));
                 std::ofstream out(prefix + name, std::ios::binary);
                 out << "P6\n320 200\n255\n";
-                out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+                out.write(reinterpret_cast<const char*>(rgb.data()),
+                          static_cast<std::streamsize>(rgb.size()));
             }
             return n + 1 < first + count;
         });
@@ -96,14 +101,18 @@ int main(int argc, char** argv) {
         double best = -1;
         uint64_t best_frame = 0;
         gallery_testing::GalleryRun* running = nullptr;
-        gallery_testing::GalleryRun run(dir, [&](const pc::CapturedFrame& f, int s, uint64_t n) {
-            if (s != scene) return true;
-            if (pointer && n == 2) running->host().move_pointer(px, py, 0);
-            if (pointer && n == 3 && buttons != 0) running->host().move_pointer(px, py, buttons);
-            const double got = share(to_rgb(f), shot);
-            if (got > best) best = got, best_frame = n;
-            return n + 1 < frames && best < 1.0;
-        }, true);
+        gallery_testing::GalleryRun run(
+            dir,
+            [&](const pc::CapturedFrame& f, int s, uint64_t n) {
+                if (s != scene) return true;
+                if (pointer && n == 2) running->host().move_pointer(px, py, 0);
+                if (pointer && n == 3 && buttons != 0)
+                    running->host().move_pointer(px, py, buttons);
+                const double got = share(to_rgb(f), shot);
+                if (got > best) best = got, best_frame = n;
+                return n + 1 < frames && best < 1.0;
+            },
+            true);
         running = &run;
         if (scene > 0) run.host().type(static_cast<uint8_t>('1' + scene));
         if (run.run() != 0 || run.ran_away()) return 1;

@@ -26,9 +26,10 @@ inline int scene_of(const std::string& title) {
 }
 
 class GalleryRun {
-public:
+  public:
     // Return false to press Esc (the gallery then ends at its next look at the keys).
-    using OnFrame = std::function<bool(const pc::CapturedFrame&, int scene, uint64_t number_in_scene)>;
+    using OnFrame =
+        std::function<bool(const pc::CapturedFrame&, int scene, uint64_t number_in_scene)>;
 
     // With `mouse` the machine has a mouse (the driver answers its reset).
     GalleryRun(const std::string& folder, OnFrame on_frame, bool mouse = false)
@@ -68,7 +69,7 @@ public:
         return status;
     }
 
-private:
+  private:
     static constexpr uint64_t kRunaway = 200000;
     std::string folder_;
     OnFrame on_frame_;

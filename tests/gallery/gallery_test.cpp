@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "gallery/scenes/fire.h"
-#include "tests/gallery/gallery_run.h"
-#include "gfx/gfx.h"
 #include "gallery/stage.h"
+#include "gfx/gfx.h"
+#include "tests/gallery/gallery_run.h"
 
 namespace {
 
@@ -33,10 +33,18 @@ TEST(Gallery, KeysMoveBetweenScenesAndEscLeavesInTextMode) {
     };
     const std::vector<Step> steps = {
         {0, 0},
-        {gallery::kKeyRight, 1}, {gallery::kKeySpace, 2}, {gallery::kKeyLeft, 1}, {'8', 7},
-        {gallery::kKeyRight, 0}, {gallery::kKeyLeft, 7},  // both ends wrap
-        {'6', 5}, {gallery::kKeyRight, 5},                // in the rotation scene the arrows steer
-        {gallery::kKeySpace, 6}, {gallery::kKeyLeft, 5}, {'4', 3}, {'1', 0},
+        {gallery::kKeyRight, 1},
+        {gallery::kKeySpace, 2},
+        {gallery::kKeyLeft, 1},
+        {'8', 7},
+        {gallery::kKeyRight, 0},
+        {gallery::kKeyLeft, 7},  // both ends wrap
+        {'6', 5},
+        {gallery::kKeyRight, 5},  // in the rotation scene the arrows steer
+        {gallery::kKeySpace, 6},
+        {gallery::kKeyLeft, 5},
+        {'4', 3},
+        {'1', 0},
     };
     size_t step = 0;
     uint64_t since = 0;
@@ -72,7 +80,9 @@ struct Slack {
 constexpr uint8_t kCanary = 0xA5;
 
 std::vector<Slack> slack() {
-    return {{gfx::physicalscreen, 64000}, {gfx::virtualscreen, 64000 + 640}, {gfx::tempscreen, 64000},
+    return {{gfx::physicalscreen, 64000},
+            {gfx::virtualscreen, 64000 + 640},
+            {gfx::tempscreen, 64000},
             {gallery::sheet, 64000}};
 }
 
@@ -93,46 +103,65 @@ TEST(Gallery, EveryScenesRunsForHundredsOfFramesInsideItsBuffers) {
     } cases[] = {
         {0, false, {}, "Gallery - 1/8 Fades"},
         {1, false, {}, "Gallery - 2/8 Sprites"},
-        {2, false, {{50, 'h'}, {60, kKeyUp}, {61, kKeyUp}, {62, kKeyUp}, {150, 'H'}, {160, kKeyDown}},
+        {2,
+         false,
+         {{50, 'h'}, {60, kKeyUp}, {61, kKeyUp}, {62, kKeyUp}, {150, 'H'}, {160, kKeyDown}},
          "Gallery - 3/8 Fire - low fire, FIRE_HEIGHT 3"},
         {3, false, {}, "Gallery - 4/8 Stars, snow and rain"},
         {4, false, {}, "Gallery - 5/8 Transitions"},
-        {5, false, {{50, kKeyLeft}, {60, kKeyUp}, {70, kKeyRight}, {80, kKeyDown}, {150, 'a'}},
+        {5,
+         false,
+         {{50, kKeyLeft}, {60, kKeyUp}, {70, kKeyRight}, {80, kKeyDown}, {150, 'a'}},
          "Gallery - 6/8 Rotation and zoom"},
         {6, false, {}, "Gallery - 7/8 Circular brush"},
-        {7, true,
-         {{10, 0, 200, 150}, {20, 'm'}, {30, '+'}, {40, '-'}, {50, 0, 200, 150, 1}, {60, 0, 0, 0, 0}, {70, 'm'}},
+        {7,
+         true,
+         {{10, 0, 200, 150},
+          {20, 'm'},
+          {30, '+'},
+          {40, '-'},
+          {50, 0, 200, 150, 1},
+          {60, 0, 0, 0, 0},
+          {70, 'm'}},
          "Gallery - 8/8 Mouse"},
         {7, false, {{20, 'm'}, {30, '+'}}, "Gallery - 8/8 Mouse"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "scene " << c.scene + 1 << (c.mouse ? " with a mouse" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "scene " << c.scene + 1 << (c.mouse ? " with a mouse" : ""));
         bool planted = false;
         GalleryRun* running = nullptr;
-        GalleryRun run(GALLERY_DIR, [&](const pc::CapturedFrame&, int scene, uint64_t n) {
-            if (!planted) {  // the buffers exist by the first frame
-                for (const Slack& s : slack()) dos::far_fill(s.block + static_cast<uint16_t>(s.from), kCanary, 0x10000 - s.from);
-                planted = true;
-            }
-            if (scene != c.scene) return true;
-            for (const Poke& p : c.pokes) {
-                if (p.at != n) continue;
-                if (p.key != 0) {
-                    press(running->host(), p.key);
-                } else {
-                    running->host().move_pointer(p.x, p.y, p.buttons);
+        GalleryRun run(
+            GALLERY_DIR,
+            [&](const pc::CapturedFrame&, int scene, uint64_t n) {
+                if (!planted) {  // the buffers exist by the first frame
+                    for (const Slack& s : slack())
+                        dos::far_fill(s.block + static_cast<uint16_t>(s.from), kCanary,
+                                      0x10000 - s.from);
+                    planted = true;
                 }
-            }
-            return n < 400;
-        }, c.mouse);
+                if (scene != c.scene) return true;
+                for (const Poke& p : c.pokes) {
+                    if (p.at != n) continue;
+                    if (p.key != 0) {
+                        press(running->host(), p.key);
+                    } else {
+                        running->host().move_pointer(p.x, p.y, p.buttons);
+                    }
+                }
+                return n < 400;
+            },
+            c.mouse);
         running = &run;
         if (c.scene > 0) run.host().type(static_cast<uint8_t>('1' + c.scene));
         ASSERT_EQ(run.run(), 0);
         EXPECT_FALSE(run.ran_away());
         for (const Slack& s : slack()) {
             std::vector<uint8_t> bytes(0x10000 - s.from);
-            dos::far_read(bytes.data(), s.block + static_cast<uint16_t>(s.from), static_cast<uint32_t>(bytes.size()));
-            EXPECT_EQ(std::count(bytes.begin(), bytes.end(), kCanary), static_cast<long>(bytes.size()))
+            dos::far_read(bytes.data(), s.block + static_cast<uint16_t>(s.from),
+                          static_cast<uint32_t>(bytes.size()));
+            EXPECT_EQ(std::count(bytes.begin(), bytes.end(), kCanary),
+                      static_cast<long>(bytes.size()))
                 << "segment " << std::hex << s.block.segment();
         }
         EXPECT_EQ(run.host().title().rfind(c.title_at_end, 0), 0u) << run.host().title();

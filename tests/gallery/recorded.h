@@ -27,15 +27,19 @@ struct Shot {
 using Script = std::function<void(pc::HeadlessHost&, uint64_t number_in_scene)>;
 
 // The scene's first `count` presents (scene counts from 0), reached with its digit key.
-inline std::vector<Shot> record_scene(int scene, uint64_t count, const Script& script = {}, bool mouse = false) {
+inline std::vector<Shot> record_scene(int scene, uint64_t count, const Script& script = {},
+                                      bool mouse = false) {
     std::vector<Shot> shots;
     GalleryRun* running = nullptr;
-    GalleryRun run(GALLERY_DIR, [&](const pc::CapturedFrame& f, int s, uint64_t n) {
-        if (s != scene) return true;
-        shots.push_back({f.pixels, f.dac, running->host().virtual_clock().now_ns()});
-        if (script) script(running->host(), n);
-        return shots.size() < count;
-    }, mouse);
+    GalleryRun run(
+        GALLERY_DIR,
+        [&](const pc::CapturedFrame& f, int s, uint64_t n) {
+            if (s != scene) return true;
+            shots.push_back({f.pixels, f.dac, running->host().virtual_clock().now_ns()});
+            if (script) script(running->host(), n);
+            return shots.size() < count;
+        },
+        mouse);
     running = &run;
     if (scene > 0) run.host().type(static_cast<uint8_t>('1' + scene));
     EXPECT_EQ(run.run(), 0);
@@ -46,7 +50,7 @@ inline std::vector<Shot> record_scene(int scene, uint64_t count, const Script& s
 // A fresh machine in the pictures' folder with the gallery's three buffers, for
 // drawing reference frames with the engine's routines.
 class Reference {
-public:
+  public:
     Reference() {
         machine_ = std::make_unique<pc::Machine>(host_);
         EXPECT_EQ(::getcwd(previous_, sizeof previous_), previous_);
@@ -71,7 +75,7 @@ public:
 
     gfx::far_ptr<uint8_t> sheet;
 
-private:
+  private:
     pc::HeadlessHost host_;
     std::unique_ptr<pc::Machine> machine_;
     char previous_[4096];
@@ -82,15 +86,16 @@ inline testing::AssertionResult same_below_caption(const std::array<uint8_t, 640
                                                    const std::array<uint8_t, 64000>& want) {
     for (size_t i = 320 * gallery::kCaptionHeight; i < 64000; ++i) {
         if (got[i] != want[i]) {
-            return testing::AssertionFailure() << "pixel (" << i % 320 << ", " << i / 320 << ") is " << int(got[i])
-                                               << ", expected " << int(want[i]);
+            return testing::AssertionFailure() << "pixel (" << i % 320 << ", " << i / 320 << ") is "
+                                               << int(got[i]) << ", expected " << int(want[i]);
         }
     }
     return testing::AssertionSuccess();
 }
 
 // The first of the first few shots that shows `want`; shots.size() if none.
-inline size_t first_showing(const std::vector<Shot>& shots, const std::array<uint8_t, 64000>& want) {
+inline size_t first_showing(const std::vector<Shot>& shots,
+                            const std::array<uint8_t, 64000>& want) {
     for (size_t i = 0; i < shots.size() && i < 6; ++i) {
         if (same_below_caption(shots[i].pixels, want)) return i;
     }

@@ -66,7 +66,8 @@ TEST(SceneFrames, RotationIsRotateFullScreenImageAtTheFramesAngleAndScale) {
     std::vector<Screen> expected;
     for (uint32_t j = 0; j < kFrames; ++j) {
         clrscreen(virtualscreen);
-        RotateFullScreenImage(tempscreen, virtualscreen, gallery::auto_angle(j), gallery::auto_scale(j));
+        RotateFullScreenImage(tempscreen, virtualscreen, gallery::auto_angle(j),
+                              gallery::auto_scale(j));
         expected.push_back(Reference::screen(virtualscreen));
     }
     expect_sequence(shots, expected);
@@ -121,14 +122,16 @@ TEST(SceneFrames, SpritesAreCopiesFromTheSheetOverTheFramedPicture) {
     std::vector<Screen> expected;
     for (uint32_t j = 0; j < kFrames; ++j) {
         copyscr(virtualscreen, tempscreen);
-        for (int16_t x = static_cast<int16_t>(-static_cast<int16_t>(j % 16)); x < 320; x = static_cast<int16_t>(x + 16)) {
+        for (int16_t x = static_cast<int16_t>(-static_cast<int16_t>(j % 16)); x < 320;
+             x = static_cast<int16_t>(x + 16)) {
             copyimm(virtualscreen, ref.sheet, 16, 16, gallery::kBrickX, 0, x, gallery::kBrickRow);
         }
         for (const gallery::Swimmer& f : gallery::kSwimmers) {
             const auto bx = gallery::bounce(f.x0, f.vx, j, gallery::kSwimLeft, gallery::kSwimRight);
             const auto by = gallery::bounce(f.y0, f.vy, j, gallery::kSwimTop, gallery::kSwimBottom);
-            (bx.forward ? copyimmtrasp : copyimmtraspflip)(virtualscreen, ref.sheet, gallery::kFishW, gallery::kFishH,
-                                                          0, 0, bx.at, by.at, static_cast<int8_t>(gallery::kSpriteKey));
+            (bx.forward ? copyimmtrasp : copyimmtraspflip)(
+                virtualscreen, ref.sheet, gallery::kFishW, gallery::kFishH, 0, 0, bx.at, by.at,
+                static_cast<int8_t>(gallery::kSpriteKey));
         }
         expected.push_back(Reference::screen(virtualscreen));
     }
@@ -144,15 +147,22 @@ TEST(SceneFrames, MouseArrowSitsWhereFunctionThreePutsIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "pointer at " << c.x << ", " << c.y);
         const auto shots = record_scene(
-            7, kFrames, [&](pc::HeadlessHost& h, uint64_t n) { if (n == 2) h.move_pointer(c.x, c.y, 0); }, true);
+            7, kFrames,
+            [&](pc::HeadlessHost& h, uint64_t n) {
+                if (n == 2) h.move_pointer(c.x, c.y, 0);
+            },
+            true);
         Reference ref;
         pcx(gallery::kPictureB);
         clrscreen(ref.sheet);
         spritebuffer(gallery::kArrow, 0, 0, 0, ref.sheet);
-        rettangolo(gallery::kBoxLeft - 1, gallery::kBoxTop - 1, gallery::kBoxRight + 11, gallery::kBoxBottom + 17, -1);
-        copyimmtrasp(virtualscreen, ref.sheet, 11, 17, 0, 0, c.want_x, c.want_y, static_cast<int8_t>(gallery::kSpriteKey));
+        rettangolo(gallery::kBoxLeft - 1, gallery::kBoxTop - 1, gallery::kBoxRight + 11,
+                   gallery::kBoxBottom + 17, -1);
+        copyimmtrasp(virtualscreen, ref.sheet, 11, 17, 0, 0, c.want_x, c.want_y,
+                     static_cast<int8_t>(gallery::kSpriteKey));
         char line[64];
-        std::snprintf(line, sizeof line, "MOUSE FOUND  X %d Y %d  SPEED 8  CURSOR OFF", c.want_x, c.want_y);
+        std::snprintf(line, sizeof line, "LOAD_MOUSE 1  X %d Y %d  SPEED 8  CURSOR OFF", c.want_x,
+                      c.want_y);
         gallery::draw_text(virtualscreen, 8, 188, line, 255);
         EXPECT_TRUE(same_below_caption(shots.back().pixels, Reference::screen(virtualscreen)));
     }
@@ -163,8 +173,9 @@ TEST(SceneFrames, WithoutAMouseTheSceneSaysSoAndGoesOn) {
     ASSERT_EQ(shots.size(), 300u);
     Reference ref;
     pcx(gallery::kPictureB);
-    rettangolo(gallery::kBoxLeft - 1, gallery::kBoxTop - 1, gallery::kBoxRight + 11, gallery::kBoxBottom + 17, -1);
-    gallery::draw_text(virtualscreen, 8, 188, "NO MOUSE FOUND: THE SCENE GOES ON WITHOUT ONE", 255);
+    rettangolo(gallery::kBoxLeft - 1, gallery::kBoxTop - 1, gallery::kBoxRight + 11,
+               gallery::kBoxBottom + 17, -1);
+    gallery::draw_text(virtualscreen, 8, 188, "LOAD_MOUSE 0: NO MOUSE, THE SCENE GOES ON", 255);
     EXPECT_TRUE(same_below_caption(shots.back().pixels, Reference::screen(virtualscreen)));
 }
 

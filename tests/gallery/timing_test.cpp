@@ -23,11 +23,13 @@ constexpr uint64_t kMs = 1'000'000;
 constexpr uint64_t kFrame = pc::RetraceTiming::kFrameNs;
 
 bool all_black(const Shot& s) {
-    return std::all_of(s.dac.begin(), s.dac.end(), [](pc::DacColor c) { return c.r == 0 && c.g == 0 && c.b == 0; });
+    return std::all_of(s.dac.begin(), s.dac.end(),
+                       [](pc::DacColor c) { return c.r == 0 && c.g == 0 && c.b == 0; });
 }
 bool same_dac(const Shot& a, const Shot& b) {
     for (int i = 0; i < 256; ++i) {
-        if (a.dac[i].r != b.dac[i].r || a.dac[i].g != b.dac[i].g || a.dac[i].b != b.dac[i].b) return false;
+        if (a.dac[i].r != b.dac[i].r || a.dac[i].g != b.dac[i].g || a.dac[i].b != b.dac[i].b)
+            return false;
     }
     return true;
 }
@@ -62,7 +64,8 @@ TEST(Timing, FadesTakeTheirStepsTimesTheirPauses) {
     const Shot& full = shots[lit + 100];  // the hold that follows
     const int top = brightest(full);
     const size_t done = find_from(shots, lit, [&](const Shot& s) { return same_dac(s, full); });
-    expect_span(shots[done].ns - shots[lit - 1].ns, uint64_t(4 * top - 4) * gallery::kFadeInStep * kMs, "fadein");
+    expect_span(shots[done].ns - shots[lit - 1].ns,
+                uint64_t(4 * top - 4) * gallery::kFadeInStep * kMs, "fadein");
 
     // white: register 0 climbs 0..63 and back in 128 steps; it is lit from the
     // 2nd step to the 127th.
@@ -76,12 +79,14 @@ TEST(Timing, FadesTakeTheirStepsTimesTheirPauses) {
     // fade_out: 64 steps of kFadeOutStep ms; the brightest channel is black after `top` steps.
     const size_t fading = find_from(shots, dark, [&](const Shot& s) { return !same_dac(s, full); });
     const size_t black = find_from(shots, fading, all_black);
-    expect_span(shots[black].ns - shots[fading - 1].ns, uint64_t(top - 1) * gallery::kFadeOutStep * kMs, "fade_out");
+    expect_span(shots[black].ns - shots[fading - 1].ns,
+                uint64_t(top - 1) * gallery::kFadeOutStep * kMs, "fade_out");
 
     // fade_in back to the picture's palette, as fadein did.
     const size_t again = find_from(shots, black, [](const Shot& s) { return !all_black(s); });
     const size_t back = find_from(shots, again, [&](const Shot& s) { return same_dac(s, full); });
-    expect_span(shots[back].ns - shots[again - 1].ns, uint64_t(4 * top - 4) * gallery::kFadeInStep * kMs, "fade_in");
+    expect_span(shots[back].ns - shots[again - 1].ns,
+                uint64_t(4 * top - 4) * gallery::kFadeInStep * kMs, "fade_in");
     // Picture and frame all along: the fades change only the registers.
     EXPECT_TRUE(same_below_caption(shots[back].pixels, full.pixels));
 }
@@ -108,11 +113,14 @@ Screen filled(uint8_t c) {
 TEST(Timing, TransitionsTakeOneRetraceAnOutlineAndTheOthersNoTime) {
     const auto shots = record_scene(4, 800);
     const Pictures p = pictures();
-    const auto shows = [](const Screen& want) { return [&want](const Shot& s) { return same_below_caption(s.pixels, want); }; };
+    const auto shows = [](const Screen& want) {
+        return [&want](const Shot& s) { return same_below_caption(s.pixels, want); };
+    };
 
     // effect1: 100 outlines, one a retrace (its pause is shorter than a frame).
     const size_t a = find_from(shots, 0, shows(p.a));
-    const size_t closing = find_from(shots, a, [&](const Shot& s) { return !same_below_caption(s.pixels, p.a); });
+    const size_t closing =
+        find_from(shots, a, [&](const Shot& s) { return !same_below_caption(s.pixels, p.a); });
     const Screen black = filled(0);
     const size_t closed = find_from(shots, closing, shows(black));
     EXPECT_EQ(shots[closed].ns - shots[closing].ns, 99 * kFrame) << "effect1";
@@ -129,7 +137,8 @@ TEST(Timing, TransitionsTakeOneRetraceAnOutlineAndTheOthersNoTime) {
 
     // The outlines drawn with rettangolo open the first picture, one a retrace.
     const size_t b2 = find_from(shots, dissolved, shows(p.b));
-    const size_t opening = find_from(shots, b2, [&](const Shot& s) { return !same_below_caption(s.pixels, p.b); });
+    const size_t opening =
+        find_from(shots, b2, [&](const Shot& s) { return !same_below_caption(s.pixels, p.b); });
     const size_t last_outline = find_from(shots, opening, [](const Shot& s) {
         return s.pixels[199 * 320 + 160] == gallery::kGold;  // the outermost outline's bottom edge
     });
@@ -139,9 +148,12 @@ TEST(Timing, TransitionsTakeOneRetraceAnOutlineAndTheOthersNoTime) {
 TEST(Timing, BrushTakesNoTime) {
     const auto shots = record_scene(6, 300);
     const Pictures p = pictures();
-    const size_t a = find_from(shots, 0, [&](const Shot& s) { return same_below_caption(s.pixels, p.a); });
-    const size_t b = find_from(shots, a, [&](const Shot& s) { return same_below_caption(s.pixels, p.b); });
-    EXPECT_TRUE(same_below_caption(shots[b - 1].pixels, p.a)) << "no frame between the two pictures";
+    const size_t a =
+        find_from(shots, 0, [&](const Shot& s) { return same_below_caption(s.pixels, p.a); });
+    const size_t b =
+        find_from(shots, a, [&](const Shot& s) { return same_below_caption(s.pixels, p.b); });
+    EXPECT_TRUE(same_below_caption(shots[b - 1].pixels, p.a))
+        << "no frame between the two pictures";
     EXPECT_EQ(shots[b].ns - shots[b - 1].ns, kFrame);
 }
 

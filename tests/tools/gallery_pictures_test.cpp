@@ -13,7 +13,8 @@ namespace {
 
 std::vector<uint8_t> read(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
-    const std::vector<char> raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::vector<char> raw((std::istreambuf_iterator<char>(f)),
+                                std::istreambuf_iterator<char>());
     return {raw.begin(), raw.end()};
 }
 
@@ -26,8 +27,10 @@ TEST(GalleryPictures, BundledFilesAreWhatTheGeneratorWrites) {
     for (const picture::GalleryPicture& p : pictures) {
         SCOPED_TRACE(p.name);
         const std::string path = std::string(GALLERY_PICTURES) + "/" + p.name;
-        const std::vector<uint8_t> want = picture::encode_pcx_256(p.pixels.data(), p.width, p.height, palette.data());
-        EXPECT_TRUE(read(path) == want) << path << " is stale: run make_gallery_pictures " << GALLERY_PICTURES;
+        const std::vector<uint8_t> want =
+            picture::encode_pcx_256(p.pixels.data(), p.width, p.height, palette.data());
+        EXPECT_TRUE(read(path) == want)
+            << path << " is stale: run make_gallery_pictures " << GALLERY_PICTURES;
     }
 }
 
@@ -38,10 +41,12 @@ TEST(GalleryPictures, SizesAndColoursTheScenesRelyOn) {
     const auto pictures = picture::gallery_pictures();
     for (const picture::GalleryPicture& p : pictures) {
         SCOPED_TRACE(p.name);
-        const size_t bytes = picture::encode_pcx_256(p.pixels.data(), p.width, p.height, palette.data()).size();
+        const size_t bytes =
+            picture::encode_pcx_256(p.pixels.data(), p.width, p.height, palette.data()).size();
         EXPECT_LE(bytes, 66431u) << "the body must fit a 16-bit block";
     }
-    const auto fish = std::find_if(pictures.begin(), pictures.end(), [](const auto& p) { return p.name == "pesce.pcx"; });
+    const auto fish = std::find_if(pictures.begin(), pictures.end(),
+                                   [](const auto& p) { return p.name == "pesce.pcx"; });
     ASSERT_NE(fish, pictures.end());
     EXPECT_EQ(fish->width % 2, 1);
     EXPECT_EQ(fish->pixels.front(), picture::kGalleryFishKey) << "the corner is transparent";

@@ -13,7 +13,9 @@ struct Rgb {
 
 void ramp(std::array<uint8_t, 768>& pal, int first, int count, Rgb from, Rgb to) {
     for (int i = 0; i < count; ++i) {
-        const auto mix = [&](int a, int b) { return static_cast<uint8_t>(a + (b - a) * i / (count - 1)); };
+        const auto mix = [&](int a, int b) {
+            return static_cast<uint8_t>(a + (b - a) * i / (count - 1));
+        };
         pal[3 * (first + i)] = mix(from.r, to.r);
         pal[3 * (first + i) + 1] = mix(from.g, to.g);
         pal[3 * (first + i) + 2] = mix(from.b, to.b);
@@ -49,7 +51,8 @@ GalleryPicture landscape() {
             const int hill = 120 + std::abs((x % 160) - 80) / 4;
             uint8_t c;
             if (y >= hill) {
-                c = static_cast<uint8_t>(kMeadow + std::min(63, (y - hill) * 63 / (200 - hill + 1) + (x / 8 + y / 4) % 3));
+                c = static_cast<uint8_t>(kMeadow + std::min(63, (y - hill) * 63 / (200 - hill + 1) +
+                                                                    (x / 8 + y / 4) % 3));
             } else {
                 c = static_cast<uint8_t>(kSky + y * 62 / 140);
             }
@@ -90,7 +93,8 @@ GalleryPicture frame() {
             const int edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
             uint8_t c = kBlack;
             if (edge < 6) c = edge == 2 ? static_cast<uint8_t>(kGrey + 30) : kGold;
-            if (y >= 186 && y < 194 && x >= 120 && x < 200) c = static_cast<uint8_t>(kWarm + 40 + (x - 120) % 8);
+            if (y >= 186 && y < 194 && x >= 120 && x < 200)
+                c = static_cast<uint8_t>(kWarm + 40 + (x - 120) % 8);
             p.pixels[size_t{320} * y + x] = c;
         }
     }
@@ -104,7 +108,8 @@ GalleryPicture fish() {
         for (int x = 0; x < 23; ++x) {
             const int dx = x - 13, dy = y - 7;
             uint8_t& c = p.pixels[size_t{23} * y + x];
-            if (dx * dx * 4 + dy * dy * 16 <= 9 * 9 * 4) c = static_cast<uint8_t>(kFish + (y + x / 3) % 8);
+            if (dx * dx * 4 + dy * dy * 16 <= 9 * 9 * 4)
+                c = static_cast<uint8_t>(kFish + (y + x / 3) % 8);
             if (x < 5 && std::abs(dy) <= 5 - x) c = static_cast<uint8_t>(kFish + 8 + x % 4);
             if (x == 18 && y == 5) c = kGalleryWhite;
             if (x == 19 && y == 5) c = kBlack;
@@ -119,7 +124,8 @@ GalleryPicture brick() {
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
             const bool mortar = y % 8 == 7 || (x + (y / 8) * 8) % 16 == 15;
-            p.pixels[size_t{16} * y + x] = static_cast<uint8_t>(mortar ? kGrey + 20 : kBrick + 1 + (x * 3 + y) % 6);
+            p.pixels[size_t{16} * y + x] =
+                static_cast<uint8_t>(mortar ? kGrey + 20 : kBrick + 1 + (x * 3 + y) % 6);
         }
     }
     return p;
@@ -131,7 +137,8 @@ GalleryPicture arrow() {
     for (int y = 0; y < 17; ++y) {
         for (int x = 0; x < 11; ++x) {
             const bool inside = y < 14 ? x <= y * 10 / 13 : (x >= 4 && x <= 6 && y < 17);
-            const bool border = inside && (x == 0 || x == (y < 14 ? y * 10 / 13 : 6) || y == 16 || x == 4);
+            const bool border =
+                inside && (x == 0 || x == (y < 14 ? y * 10 / 13 : 6) || y == 16 || x == 4);
             if (inside) p.pixels[size_t{11} * y + x] = border ? kBlack : kGalleryArrowBody;
         }
     }
@@ -145,9 +152,10 @@ struct Particle {
     Rgb c;
 };
 constexpr Particle kParticleColours[] = {
-    {37, {110, 110, 130}}, {86, {200, 210, 255}}, {129, {255, 240, 150}}, {215, {255, 255, 255}},  // stars
-    {107, {250, 250, 255}}, {73, {200, 200, 215}},                                                // snow
-    {53, {90, 120, 220}}, {54, {120, 150, 240}}, {58, {160, 190, 255}},                           // rain
+    {37, {110, 110, 130}},  {86, {200, 210, 255}}, {129, {255, 240, 150}},
+    {215, {255, 255, 255}},                                                // stars
+    {107, {250, 250, 255}}, {73, {200, 200, 215}},                         // snow
+    {53, {90, 120, 220}},   {54, {120, 150, 240}}, {58, {160, 190, 255}},  // rain
 };
 
 bool reserved(uint8_t c) {

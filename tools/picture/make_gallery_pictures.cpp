@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : ".";
     const auto palette = picture::gallery_palette();
     for (const picture::GalleryPicture& p : picture::gallery_pictures()) {
-        const std::vector<uint8_t> file = picture::encode_pcx_256(p.pixels.data(), p.width, p.height, palette.data());
+        const std::vector<uint8_t> file =
+            picture::encode_pcx_256(p.pixels.data(), p.width, p.height, palette.data());
         const std::string path = folder + "/" + p.name;
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (!f) {

@@ -27,9 +27,27 @@ constexpr Scene kScenes[kSceneCount] = {
     {"Mouse", "M CURSOR  +/- SPEED  CLICK COLOUR", false, mouse_scene},
 };
 
+// Every picture the scenes load, looked for before the screen changes mode, so
+// a gallery started in the wrong folder says so instead of showing empty scenes.
+bool pictures_found() {
+    for (const char* name : {kPictureA, kPictureB, kFrameOverlay, kFish, kBrick, kArrow}) {
+        dos::FILE* f = dos::fopen(name, "rb");
+        if (f == nullptr) {
+            dos::printf(
+                "gallery: %s is not in the current folder; start the gallery in the folder of its "
+                "pictures\n",
+                name);
+            return false;
+        }
+        dos::fclose(f);
+    }
+    return true;
+}
+
 }  // namespace
 
 int16_t main() {
+    if (!pictures_found()) return 2;
     if (create_screen(2) == 1) return 1;
     sheet = dos::farmalloc(64000);
     if (sheet.is_null()) return 1;

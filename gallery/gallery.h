@@ -7,7 +7,8 @@
 
 namespace gallery {
 
-// The program: 0 after Esc, 1 when the screen buffers cannot be allocated.
+// The program: 0 after Esc, 1 when the screen buffers cannot be allocated, 2
+// when a picture is missing from the current folder (it says which).
 int16_t main();
 
 }  // namespace gallery

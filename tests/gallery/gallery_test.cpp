@@ -10,6 +10,7 @@
 #include "gallery/stage.h"
 #include "gfx/gfx.h"
 #include "tests/gallery/gallery_run.h"
+#include "tests/support/pcx_files.h"
 
 namespace {
 
@@ -168,6 +169,18 @@ TEST(Gallery, EveryScenesRunsForHundredsOfFramesInsideItsBuffers) {
         EXPECT_EQ(gfx::FIRE_HEIGHT, 1) << "the fire's setting is put back";
         EXPECT_EQ(gfx::star_first, 1);
     }
+}
+
+TEST(Gallery, StartedAwayFromItsPicturesItSaysWhichIsMissingAndStaysInTextMode) {
+    testing_support::ScratchDir empty;
+    GalleryRun run(empty.path().string(),
+                   [](const pc::CapturedFrame&, int, uint64_t) { return true; });
+    EXPECT_EQ(run.run(), 2);
+    EXPECT_EQ(
+        run.host().stdout_text(),
+        "gallery: quadro1.pcx is not in the current folder; start the gallery in the folder of its "
+        "pictures\n");
+    EXPECT_TRUE(run.host().mode_changes().empty());
 }
 
 TEST(Gallery, FireHeightStaysWithinItsRange) {

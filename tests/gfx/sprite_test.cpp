@@ -142,6 +142,19 @@ TEST_F(Sprite, OddWidthRowsSkipTheirPadByte) {
     }
 }
 
+TEST_F(Sprite, AHugeBytesPerLineStillEnds) {
+    // Each row then waits for 65534 pad bytes, taken from the runs of 255 that
+    // a file's end yields: slow, but the walk ends and stays inside the buffer.
+    std::vector<uint8_t> file = pcx_file({1, 2, 3}, {}, 0, 199);
+    file[66] = 0xFF, file[67] = 0xFF;
+    const std::string path = dir.file("wide.pcx");
+    write_file(path, file);
+    EXPECT_EQ(spritebuffer(path.c_str(), 5, 3, 0, virtualscreen), 1);
+    const Segment got = segment();
+    EXPECT_EQ(got[965], 1);
+    EXPECT_EQ(std::count(got.begin() + 64000, got.end(), kCanary), 0x10000 - 64000);
+}
+
 TEST_F(Sprite, FileEndingEarlyFillsOnWithColour255InRunsOf63) {
     const std::vector<uint8_t> full = pcx_file({}, {}, 9, 1);
     const std::vector<uint8_t> header_only(full.begin(), full.begin() + 128);

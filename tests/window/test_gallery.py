@@ -79,15 +79,21 @@ class Gallery(h.WindowTest):
         words = done.stdout.split()  # frame N share S
         return int(words[1]), float(words[3])
 
-    def assert_shows_scene(self, window, scene, what, pointer=None, timeout=60.0):
+    def assert_shows_scene(self, window, scene, what, pointer=None, unlike=None, timeout=60.0):
         """Screenshots until one is a frame of `scene` as the headless machine draws
         it (fades and transitions pass through frames only a run at the same
-        instants would show, so a few tries may be needed)."""
+        instants would show, so a few tries may be needed). A frame counts only
+        when it shows a picture (a black screen belongs to every fade) and, with
+        `unlike`, differs from that earlier screenshot (the scene left before)."""
         deadline = time.monotonic() + timeout
+        before = sampled(unlike) if unlike is not None else None
         while True:
             image = h.screenshot(self.xvfb, window)
             frame, share = self.best_match(image, scene, pointer)
-            if share >= MATCH:
+            shown = sampled(image)
+            pictured = len({shown[i:i + 3] for i in range(0, len(shown), 3)}) >= 3
+            new = shown != before
+            if share >= MATCH and pictured and new:
                 return image
             if time.monotonic() > deadline:
                 path = os.path.join(tempfile.gettempdir(), "gallery-%s.png" % what.replace(" ", "-"))
@@ -104,15 +110,11 @@ class Gallery(h.WindowTest):
 
     def test_every_scene_shows_as_on_the_headless_machine(self):
         program, window = self.start()
-        self.assert_shows_scene(window, 1, "fades")
+        image = self.assert_shows_scene(window, 1, "fades")
         for key, scene in [("space", 2), ("Right", 3), ("space", 4), ("Right", 5), ("6", 6),
-                           ("space", 7), ("Right", 8)]:
+                           ("space", 7), ("Right", 8), ("Left", 7), ("1", 1)]:
             h.send_key(self.xvfb, window, key)
-            self.assert_shows_scene(window, scene, "after %s" % key)
-        h.send_key(self.xvfb, window, "Left")
-        self.assert_shows_scene(window, 7, "back with Left")
-        h.send_key(self.xvfb, window, "1")
-        self.assert_shows_scene(window, 1, "jump with 1")
+            image = self.assert_shows_scene(window, scene, "scene %d after %s" % (scene, key), unlike=image)
         h.send_last_key(self.xvfb, window, "Escape")
         self.assert_ended_well(program)
 

@@ -183,6 +183,25 @@ TEST(Gallery, StartedAwayFromItsPicturesItSaysWhichIsMissingAndStaysInTextMode) 
     EXPECT_TRUE(run.host().mode_changes().empty());
 }
 
+TEST(Gallery, AStormOfKeysInOneFrameIsTakenInTurnAndEscStillLeaves) {
+    const std::string storm = "12345678 8765432 1 2 3 4 5 6 7 8 h+-ma";
+    bool sent = false;
+    GalleryRun* running = nullptr;
+    GalleryRun run(GALLERY_DIR, [&](const pc::CapturedFrame&, int scene, uint64_t n) {
+        if (scene == 1 && n == 5 && !sent) {
+            for (const char c : storm) running->host().type(static_cast<uint8_t>(c));
+            running->host().key_down(0x4D, 0);  // Right, beyond what the key buffer holds
+            sent = true;
+        }
+        return !sent || n < 600;
+    });
+    running = &run;
+    run.host().type('2');
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(run.ran_away());
+    EXPECT_EQ(run.host().mode(), pc::VideoMode::Text);
+}
+
 TEST(Gallery, FireHeightStaysWithinItsRange) {
     for (const int16_t key : {gallery::kKeyUp, gallery::kKeyDown}) {
         GalleryRun* running = nullptr;

@@ -141,6 +141,13 @@ class Gallery(h.WindowTest):
         h.send_last_key(self.xvfb, window, "Escape")
         self.assert_ended_well(program)
 
+    def test_closing_the_window_ends_the_gallery_as_esc_does(self):
+        program, window = self.start()
+        h.send_key(self.xvfb, window, "5")
+        self.assert_shows_scene(window, 5, "transitions")
+        h.close_window(self.xvfb, window)
+        self.assert_ended_well(program)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -31,14 +31,10 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/wave-engine.pc.in ${PROJECT_BINARY_DI
 install(FILES ${PROJECT_BINARY_DIR}/wave-engine.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT development)
 
-# The programs, and the files they open, in the data folder they look in.
-foreach(program wave_demo pc_showcase gallery)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
-  endif()
-endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/wave_demo/classifi.pcx
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/wave-engine/wave_demo COMPONENT programs)
+# The programs install themselves and their data (wave_demo/, gallery/); the showcase here.
+if(TARGET pc_showcase)
+  install(TARGETS pc_showcase RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+endif()
 
 # cpack -G DEB: one package with everything, its dependencies found by dpkg-shlibdeps.
 set(CPACK_PACKAGE_NAME wave-engine)

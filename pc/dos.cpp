@@ -47,6 +47,8 @@ int printf(const char* format, ...) {
     return n;
 }
 
+void set_title(const char* title) { Machine::current().host().set_title(title); }
+
 void delay(uint16_t ms) { Machine::current().delay(ms); }
 
 int32_t time() {

@@ -47,6 +47,8 @@ bool kbhit();
 // for a key without one. -1 once no key can arrive any more.
 int16_t getch();
 int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Names what the program shows, for a window's title; a host may ignore it.
+void set_title(const char* title);
 
 // --- Time and numbers ------------------------------------------------------
 void delay(uint16_t ms);

@@ -63,6 +63,9 @@ public:
     virtual bool input_ended() const = 0;
     virtual bool has_mouse() const = 0;
     virtual void show_pointer(bool /*shown*/) {}
+    // A name for what the program shows now (a window's title); hosts without
+    // one ignore it.
+    virtual void set_title(std::string_view /*title*/) {}
     // Standard output of the program, and the machine's own diagnostics.
     virtual void write_stdout(std::string_view text) = 0;
     virtual void write_diagnostic(std::string_view text) = 0;

@@ -44,5 +44,12 @@ check tools/showcase 'SDL|gfx/|wave_demo/|pc/(machine|host|clock|keyboard|dac|fa
     "the showcase sees the PC only through its program interface"
 check_program gfx "the engine sees the PC only through its program interface"
 check wave_demo/wave.cpp 'SDL|host/|pc/' "the demo sees only the engine"
+check gallery/scenes 'SDL|host/|pc/(machine|host|clock|keyboard|dac|far_heap|trace|input_status|video_bios|dos_files)\.h' \
+    "the gallery's scenes see the engine and pc/dos.h only"
+for f in gallery/*.cpp gallery/*.h; do
+    [ "$f" = gallery/main.cpp ] && continue
+    check "$f" 'SDL|host/|pc/(machine|host|clock|keyboard|dac|far_heap|trace|input_status|video_bios|dos_files)\.h' \
+        "the gallery sees the engine and pc/dos.h only"
+done
 [ $status -eq 0 ] && echo "layering: 1 passed, 0 failed"
 exit $status

@@ -35,8 +35,10 @@ void write_immtrasp(far_ptr<int8_t> image_buf, far_ptr<int8_t> finebuff, uint8_t
 int16_t pcxtrasp(const char* nomefile, uint8_t col_trasp);
 // Draws a picture of the header's size as a rectangle at column x, row y of
 // destscreen (row stride 320), taking the body a byte at a time; with pal 1
-// loads its palette first. Leaves height one less than the picture's. 1 drawn;
-// 2 the file cannot be opened (after read_header's message).
+// loads its palette first. Leaves height one less than the picture's. The pad
+// bytes that end each row of an odd-width file (bytesperline past the width)
+// are passed over. 1 drawn; 2 the file cannot be opened (after read_header's
+// message).
 int16_t spritebuffer(const char* nomefile, int16_t x, int16_t y, int16_t pal, far_ptr<int8_t> destscreen);
 
 }  // namespace gfx

@@ -22,15 +22,26 @@ constexpr uint16_t kScreenBytes = 64000;
 //
 // Pixels at offset 64000 or beyond (counted from destscreen) lie outside the
 // destination and are dropped.
+//
+// Rows of a PCX file hold bytesperline bytes, the width rounded up to an even
+// count: an odd-width picture ends each row with a pad byte. Those bytes are
+// no pixels and are passed over, so an odd-width sprite stands upright.
 struct SpriteWalk {
     far_ptr<int8_t> dest;
     uint16_t offset;
+    uint16_t padding = 0;  // bytes after each row's pixels
     int16_t pw = 0;
+    uint16_t skipped = 0;
     bool wrapped = false;
 
     void place(uint8_t v) {
         // pw against the unsigned width, as the 16-bit int meets unsigned.
         if (static_cast<uint16_t>(pw) == width) {
+            if (skipped < padding) {
+                ++skipped;
+                return;
+            }
+            skipped = 0;
             const int32_t next = int32_t{offset} + 320 - int32_t{width};
             if (next > 0xFFFF) {
                 wrapped = true;
@@ -61,6 +72,11 @@ int16_t spritebuffer(const char* nomefile, int16_t x, int16_t y, int16_t pal, fa
     read_header(nomefile);
     dos::FILE* f = dos::fopen(nomefile, "rb");
     if (f == nullptr) return 2;
+
+    uint8_t header[128] = {};  // what a short file does not hold reads 0
+    dos::fread(header, 1, sizeof header, f);
+    const uint16_t bytesperline = detail::decode_pcx_header(header).bytesperline;
+    walk.padding = bytesperline > width ? static_cast<uint16_t>(bytesperline - width) : uint16_t{0};
 
     dos::fseek(f, 0, SEEK_END);
     const int32_t filesize = dos::ftell(f);

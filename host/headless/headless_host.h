@@ -53,6 +53,7 @@ public:
     const std::vector<VideoMode>& mode_changes() const { return modes_; }
     bool pointer_shown() const { return pointer_shown_; }
     std::string& stdout_text() { return stdout_; }
+    const std::string& title() const { return title_; }
     std::string& diagnostics() { return diagnostics_; }
 
     // --- Host ---
@@ -64,6 +65,7 @@ public:
     bool input_ended() const override { return script_.empty() && !input_open_; }
     bool has_mouse() const override { return mouse_; }
     void show_pointer(bool shown) override { pointer_shown_ = shown; }
+    void set_title(std::string_view title) override { title_ = title; }
     void write_stdout(std::string_view text) override { stdout_.append(text); }
     void write_diagnostic(std::string_view text) override { diagnostics_.append(text); }
 
@@ -86,7 +88,7 @@ private:
     CapturedFrame frame_;
     uint64_t frames_ = 0;
     std::function<void(const CapturedFrame&, uint64_t)> on_present_;
-    std::string stdout_, diagnostics_;
+    std::string stdout_, diagnostics_, title_;
 };
 
 }  // namespace pc

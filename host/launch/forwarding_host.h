@@ -20,6 +20,7 @@ public:
     void show_pointer(bool shown) override { inner_.show_pointer(shown); }
     void write_stdout(std::string_view text) override { inner_.write_stdout(text); }
     void write_diagnostic(std::string_view text) override { inner_.write_diagnostic(text); }
+    void set_title(std::string_view title) override { inner_.set_title(title); }
 
 protected:
     Host& inner() { return inner_; }

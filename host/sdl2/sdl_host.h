@@ -40,6 +40,7 @@ public:
     bool input_ended() const override { return mode_ == VideoMode::Text && terminal_.ended(); }
     bool has_mouse() const override { return true; }
     void show_pointer(bool shown) override { link_.set_cursor(shown); }
+    void set_title(std::string_view title) override { link_.set_title(std::string(title)); }
     void write_stdout(std::string_view text) override;
     void write_diagnostic(std::string_view text) override;
 

@@ -31,6 +31,14 @@ void WindowLink::set_cursor(bool shown) {
     wake();
 }
 
+void WindowLink::set_title(std::string title) {
+    {
+        const std::lock_guard lock(mutex_);
+        title_request_ = std::move(title);
+    }
+    wake();
+}
+
 void WindowLink::end() {
     {
         const std::lock_guard lock(mutex_);
@@ -46,6 +54,8 @@ WindowLink::Work WindowLink::take_work() {
     mode_request_.reset();
     work.cursor = cursor_request_;
     cursor_request_.reset();
+    work.title = std::move(title_request_);
+    title_request_.reset();
     work.ended = ended_;
     return work;
 }

@@ -32,6 +32,7 @@ public:
     // connection: a window closed meanwhile makes that a fatal BadWindow.)
     void frame_published() { wake(); }
     void set_cursor(bool shown);
+    void set_title(std::string title);
     // The program has returned (or failed): the window's thread winds up.
     void end();
 
@@ -39,6 +40,7 @@ public:
     struct Work {
         std::optional<VideoMode> mode;  // answer with answer_mode()
         std::optional<bool> cursor;
+        std::optional<std::string> title;
         bool ended = false;
     };
     Work take_work();
@@ -53,6 +55,7 @@ private:
     std::condition_variable changed_;
     std::optional<VideoMode> mode_request_;
     std::optional<bool> cursor_request_;
+    std::optional<std::string> title_request_;
     bool answered_ = false;
     bool answer_ok_ = false;
     std::string answer_why_;

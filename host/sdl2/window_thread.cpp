@@ -67,6 +67,10 @@ void WindowThread::serve(const WindowLink::Work& work) {
         pointer_shown_ = *work.cursor;
         view_.show_cursor(pointer_shown_);
     }
+    if (work.title) {
+        options_.title = *work.title;  // kept for a window opened later
+        view_.set_title(options_.title);
+    }
     if (work.mode) {
         if (*work.mode == VideoMode::Graphics) {
             std::string why;

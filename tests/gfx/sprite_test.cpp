@@ -123,6 +123,40 @@ TEST_F(Sprite, HeightStaysOneLessAndASecondCallDrawsTheSame) {
     EXPECT_TRUE(same(segment(), first));
 }
 
+TEST_F(Sprite, OddWidthRowsSkipTheirPadByte) {
+    // Three pixels a row, four bytes a row in the file: each row ends with a pad byte.
+    const struct {
+        const char* name;
+        std::vector<uint8_t> body;
+        std::vector<Span> spans;
+    } cases[] = {
+        {"single bytes", {1, 2, 3, 0, 4, 5, 6, 0}, {{965, {1, 2, 3}}, {1285, {4, 5, 6}}}},
+        {"a run through the pad byte", {0xC4, 9, 4, 5, 6, 0}, {{965, {9, 9, 9}}, {1285, {4, 5, 6}}}},
+    };
+    const std::string path = dir.file("odd.pcx");
+    for (const auto& c : cases) {
+        std::vector<uint8_t> file = pcx_file(c.body, test_palette(), 2, 1);
+        file[66] = 4;  // bytesperline
+        write_file(path, file);
+        dos::far_fill(virtualscreen, kCanary, 0x10000);
+        EXPECT_EQ(spritebuffer(path.c_str(), 5, 3, 0, virtualscreen), 1) << c.name;
+        EXPECT_TRUE(same(segment(), expected(c.spans))) << c.name;
+    }
+}
+
+TEST_F(Sprite, AHugeBytesPerLineStillEnds) {
+    // Each row then waits for 65534 pad bytes, taken from the runs of 255 that
+    // a file's end yields: slow, but the walk ends and stays inside the buffer.
+    std::vector<uint8_t> file = pcx_file({1, 2, 3}, {}, 0, 199);
+    file[66] = 0xFF, file[67] = 0xFF;
+    const std::string path = dir.file("wide.pcx");
+    write_file(path, file);
+    EXPECT_EQ(spritebuffer(path.c_str(), 5, 3, 0, virtualscreen), 1);
+    const Segment got = segment();
+    EXPECT_EQ(got[965], 1);
+    EXPECT_EQ(std::count(got.begin() + 64000, got.end(), kCanary), 0x10000 - 64000);
+}
+
 TEST_F(Sprite, FileEndingEarlyFillsOnWithColour255InRunsOf63) {
     const std::vector<uint8_t> full = pcx_file({}, {}, 9, 1);
     const std::vector<uint8_t> header_only(full.begin(), full.begin() + 128);

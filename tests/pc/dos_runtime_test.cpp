@@ -54,6 +54,12 @@ TEST_F(Runtime, PrintGoesToStandardOutput) {
     EXPECT_EQ(host.stdout_text(), "frame 42\n");
 }
 
+TEST_F(Runtime, TitleReachesTheHost) {
+    dos::set_title("Gallery - 3/8 Fire");
+    EXPECT_EQ(host.title(), "Gallery - 3/8 Fire");
+    EXPECT_EQ(host.stdout_text(), "");
+}
+
 TEST_F(Runtime, ModeSetClearsTheFrameAndReachesTheHost) {
     dos::far_ptr<uint8_t> frame = dos::video_frame();
     frame[100] = 9;

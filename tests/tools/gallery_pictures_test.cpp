@@ -1,0 +1,57 @@
+#include "tools/picture/gallery_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "tools/picture/pcx_encoder.h"
+
+namespace {
+
+std::vector<uint8_t> read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    const std::vector<char> raw((std::istreambuf_iterator<char>(f)),
+                                std::istreambuf_iterator<char>());
+    return {raw.begin(), raw.end()};
+}
+
+// Every picture and sprite the gallery ships is exactly what the generator
+// draws, so all of them can be made again from the source.
+TEST(GalleryPictures, BundledFilesAreWhatTheGeneratorWrites) {
+    const auto palette = picture::gallery_palette();
+    const auto pictures = picture::gallery_pictures();
+    ASSERT_EQ(pictures.size(), 6u);
+    for (const picture::GalleryPicture& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const std::string path = std::string(GALLERY_PICTURES) + "/" + p.name;
+        const std::vector<uint8_t> want =
+            picture::encode_pcx_256(p.pixels.data(), p.width, p.height, palette.data());
+        EXPECT_TRUE(read(path) == want)
+            << path << " is stale: run make_gallery_pictures " << GALLERY_PICTURES;
+    }
+}
+
+// What the scenes rely on: full-screen pictures whose files the 16-bit loaders
+// take whole, a sprite of odd width on a transparent colour other than 0.
+TEST(GalleryPictures, SizesAndColoursTheScenesRelyOn) {
+    const auto palette = picture::gallery_palette();
+    const auto pictures = picture::gallery_pictures();
+    for (const picture::GalleryPicture& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const size_t bytes =
+            picture::encode_pcx_256(p.pixels.data(), p.width, p.height, palette.data()).size();
+        EXPECT_LE(bytes, 66431u) << "the body must fit a 16-bit block";
+    }
+    const auto fish = std::find_if(pictures.begin(), pictures.end(),
+                                   [](const auto& p) { return p.name == "pesce.pcx"; });
+    ASSERT_NE(fish, pictures.end());
+    EXPECT_EQ(fish->width % 2, 1);
+    EXPECT_EQ(fish->pixels.front(), picture::kGalleryFishKey) << "the corner is transparent";
+    EXPECT_NE(picture::kGalleryFishKey, 0);
+    EXPECT_EQ(palette[0] | palette[1] | palette[2], 0) << "entry 0 is black";
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// The gallery's pictures and sprites: two full-screen pictures, a transparent
+// frame to lay over them and three sprites, all on one shared palette, drawn
+// from integer arithmetic only so every build draws the same pixels.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace picture {
+
+struct GalleryPicture {
+    std::string name;  // the file name the gallery opens
+    uint16_t width, height;
+    std::vector<uint8_t> pixels;  // width × height indexes, top row first
+};
+
+// Colours the gallery relies on.
+inline constexpr uint8_t kGalleryFishKey = 250;    // the fish's and the arrow's transparent colour
+inline constexpr uint8_t kGalleryArrowBody = 249;  // the mouse arrow's fill, recoloured on a click
+inline constexpr uint8_t kGalleryWhite = 255;
+
+std::array<uint8_t, 768> gallery_palette();
+std::vector<GalleryPicture> gallery_pictures();
+
+}  // namespace picture

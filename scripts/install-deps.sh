@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libpng-dev
+  libsdl2-dev libpng-dev libpixman-1-dev libimagequant-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
   xvfb xdotool imagemagick x11-utils python3 python3-pil
 )

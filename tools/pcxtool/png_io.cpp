@@ -140,9 +140,20 @@ PngPicture read_png(const std::string& path) {
     Reading s;
     s.file = std::fopen(path.c_str(), "rb");
     if (!s.file) throw PngError("cannot open it: " + std::string(std::strerror(errno)));
-    uint8_t signature[8];
-    if (std::fread(signature, 1, 8, s.file) != 8 || png_sig_cmp(signature, 0, 8) != 0)
-        throw PngError("not a PNG file");
+    // The signature, then the header chunk's length, name, width and height:
+    // a zero or outsized picture is named before libpng starts.
+    uint8_t start[24];
+    const size_t got = std::fread(start, 1, sizeof start, s.file);
+    if (got < 8 || png_sig_cmp(start, 0, 8) != 0) throw PngError("not a PNG file");
+    if (got == sizeof start && std::memcmp(start + 12, "IHDR", 4) == 0) {
+        const uint32_t width = png_get_uint_32(start + 16), height = png_get_uint_32(start + 20);
+        if (width == 0 || height == 0) throw PngError("the picture has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")");
+        if (width > kMaxSide || height > kMaxSide || uint64_t{width} * height > kMaxPixels)
+            throw PngError(std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels is more than pcxtool reads (" + std::to_string(kMaxSide) + " a side, " +
+                           std::to_string(kMaxPixels) + " in all)");
+    }
+    if (std::fseek(s.file, 8, SEEK_SET) != 0) throw PngError("cannot read it: " + std::string(std::strerror(errno)));
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, on_error, on_warning);
     if (s.png) s.info = png_create_info_struct(s.png);
     if (!s.info) throw PngError("out of memory");

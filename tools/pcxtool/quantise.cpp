@@ -11,6 +11,10 @@
 
 #include "tools/pcxtool/fit.h"
 
+#ifdef PCXTOOL_WITH_OPENMP
+#include <omp.h>
+#endif
+
 namespace pcxtool {
 
 namespace {
@@ -46,13 +50,20 @@ struct Destroyer {
 };
 
 Indexed quantised(const std::vector<uint8_t>& rgb, float dither, int colours) {
+#ifdef PCXTOOL_WITH_OPENMP
+    // The quantiser's OpenMP threads cost more than they save on 64000 pixels:
+    // one thread is several times faster, more so on a busy machine.
+    omp_set_num_threads(1);
+#endif
     std::vector<uint8_t> rgba(kPixels * 4);
     for (size_t i = 0; i < kPixels; ++i) {
         std::copy_n(&rgb[3 * i], 3, &rgba[4 * i]);
         rgba[4 * i + 3] = 0xFF;
     }
     std::unique_ptr<liq_attr, Destroyer<liq_attr_destroy>> attr(liq_attr_create());
-    if (!attr || liq_set_max_colors(attr.get(), colours) != LIQ_OK) throw std::runtime_error("the quantiser cannot start");
+    // The slowest, most careful search: 64000 pixels take it a fraction of a second.
+    if (!attr || liq_set_max_colors(attr.get(), colours) != LIQ_OK || liq_set_speed(attr.get(), 1) != LIQ_OK)
+        throw std::runtime_error("the quantiser cannot start");
     std::unique_ptr<liq_image, Destroyer<liq_image_destroy>> image(
         liq_image_create_rgba(attr.get(), rgba.data(), kScreenWidth, kScreenHeight, 0));
     liq_result* raw = nullptr;

@@ -35,6 +35,12 @@ def png_with_header(width, height, idat=b""):
             png_chunk(b"IEND", b""))
 
 
+def jpeg_with_frame(width, height):
+    """Start of image, a baseline frame header for width × height, end of image."""
+    frame = struct.pack(">BHHB", 8, height, width, 1) + bytes([1, 0x11, 0])
+    return b"\xff\xd8" + b"\xff\xc0" + struct.pack(">H", len(frame) + 2) + frame + b"\xff\xd9"
+
+
 def pcx_with_header(xmax, ymax, body=b"", marker=True):
     header = bytearray(128)
     header[0:4] = bytes([10, 5, 1, 8])
@@ -156,6 +162,17 @@ class PcxTool(unittest.TestCase):
         self.assertLess(sum(errors) / len(errors), 1.0)
         self.assertLessEqual(max(errors), 3)
 
+    def test_a_jpeg_photo_is_read_too(self):
+        src, pcx = self.path("photo.jpg"), self.path("photo.pcx")
+        photo = gradient(640, 480)
+        photo.save(src, quality=95)
+        self.ok("from-png", src, pcx, "--dither")
+        with Image.open(pcx) as p:
+            got = p.convert("RGB")
+        want = photo.resize((320, 200), Image.BOX)
+        errors = [abs(a - b) for pa, pb in zip(want.getdata(), got.getdata()) for a, b in zip(pa, pb)]
+        self.assertLess(sum(errors) / len(errors), 8.0)
+
     # --- The engine's view -------------------------------------------------
 
     def test_check_and_info_accept_what_from_png_writes(self):
@@ -205,6 +222,10 @@ class PcxTool(unittest.TestCase):
         noise(64, 48).save(good)
         with open(good, "rb") as f:
             good_bytes = f.read()
+        noise(64, 48).save(self.path("good.jpg"))
+        with open(self.path("good.jpg"), "rb") as f:
+            jpeg_bytes = f.read()
+        os.remove(self.path("good.jpg"))
         os.mkdir(self.path("a-folder"))
         cases = [
             # (name, arguments, output that must not appear, text in the message)
@@ -214,6 +235,11 @@ class PcxTool(unittest.TestCase):
              "ends early"),
             ("huge PNG", ["from-png", write("huge.png", png_with_header(30000, 30000)), "out.pcx"],
              "more than pcxtool reads"),
+            ("truncated JPEG", ["from-png", write("cut.jpg", jpeg_bytes[:len(jpeg_bytes) // 2]), "out.pcx"],
+             "ends early"),
+            ("huge JPEG", ["from-png", write("huge.jpg", jpeg_with_frame(60000, 60000)), "out.pcx"],
+             "more than pcxtool reads"),
+            ("zero-height JPEG", ["from-png", write("zero.jpg", jpeg_with_frame(0, 100)), "out.pcx"], "no pixels"),
             ("zero-width PNG", ["from-png", write("zero.png", png_with_header(0, 200)), "out.pcx"], "no pixels"),
             ("missing PNG", ["from-png", self.path("nowhere.png"), "out.pcx"], "No such file"),
             ("unwritable PCX", ["from-png", good, self.path("no-such-folder/out.pcx")], "cannot write"),

@@ -1,8 +1,9 @@
-// pcxtool from-png: any PNG fitted to the 320 × 200 screen, in 256 colours,
+// pcxtool from-png: any PNG (or JPEG) fitted to the 320 × 200 screen, in 256 colours,
 // written by the project's PCX encoder.
 #include <cstdio>
 
 #include "tools/pcxtool/commands.h"
+#include "tools/pcxtool/jpeg_input.h"
 #include "tools/pcxtool/output_file.h"
 #include "tools/pcxtool/pcx_reader.h"
 #include "tools/pcxtool/png_io.h"
@@ -17,9 +18,19 @@ std::vector<uint8_t> encode(const Indexed& picture) {
     return picture::encode_pcx_256(picture.pixels.data(), kScreenWidth, kScreenHeight, picture.palette.data());
 }
 
+// A JPEG by its first bytes, anything else as a PNG.
+SourcePicture read_source(const std::string& path) {
+    std::vector<uint8_t> start(3);
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        start.resize(std::fread(start.data(), 1, start.size(), f));
+        std::fclose(f);
+    }
+    return looks_like_jpeg(start) ? read_jpeg(path) : read_png(path);
+}
+
 // A palette PNG already the screen's size keeps its own indices and palette,
 // so that what to-png wrote comes back as it was.
-std::optional<Indexed> as_it_stands(const PngPicture& png, const Placement& where) {
+std::optional<Indexed> as_it_stands(const SourcePicture& png, const Placement& where) {
     if (!png.indices || !where.identity(png.width, png.height)) return std::nullopt;
     Indexed same;
     same.pixels = *png.indices;
@@ -36,9 +47,9 @@ struct Try {
 }  // namespace
 
 int from_png(const FromPngOptions& o) {
-    PngPicture png;
+    SourcePicture png;
     try {
-        png = read_png(o.png);
+        png = read_source(o.png);
     } catch (const std::exception& e) {
         throw std::runtime_error(o.png + ": " + e.what());
     }

@@ -39,7 +39,7 @@ void read_from_file(png_structp png, png_bytep out, size_t n) {
 }
 
 struct Reading : Session {
-    PngPicture* pic = nullptr;
+    SourcePicture* pic = nullptr;
     std::vector<png_bytep>* rows = nullptr;
     ~Reading() {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
@@ -54,7 +54,7 @@ bool decode(Reading& s) {
     png_set_sig_bytes(s.png, 8);
     png_read_info(s.png, s.info);  // rejects a zero width or height
 
-    PngPicture& pic = *s.pic;
+    SourcePicture& pic = *s.pic;
     pic.width = png_get_image_width(s.png, s.info);
     pic.height = png_get_image_height(s.png, s.info);
     if (pic.width > kMaxSide || pic.height > kMaxSide || uint64_t{pic.width} * pic.height > kMaxPixels) {
@@ -136,7 +136,7 @@ bool encode(Writing& s) {
 
 }  // namespace
 
-PngPicture read_png(const std::string& path) {
+SourcePicture read_png(const std::string& path) {
     Reading s;
     s.file = std::fopen(path.c_str(), "rb");
     if (!s.file) throw PngError("cannot open it: " + std::string(std::strerror(errno)));
@@ -144,7 +144,7 @@ PngPicture read_png(const std::string& path) {
     // a zero or outsized picture is named before libpng starts.
     uint8_t start[24];
     const size_t got = std::fread(start, 1, sizeof start, s.file);
-    if (got < 8 || png_sig_cmp(start, 0, 8) != 0) throw PngError("not a PNG file");
+    if (got < 8 || png_sig_cmp(start, 0, 8) != 0) throw PngError("not a PNG (or JPEG) file");
     if (got == sizeof start && std::memcmp(start + 12, "IHDR", 4) == 0) {
         const uint32_t width = png_get_uint_32(start + 16), height = png_get_uint_32(start + 20);
         if (width == 0 || height == 0) throw PngError("the picture has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")");
@@ -157,7 +157,7 @@ PngPicture read_png(const std::string& path) {
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, on_error, on_warning);
     if (s.png) s.info = png_create_info_struct(s.png);
     if (!s.info) throw PngError("out of memory");
-    PngPicture pic;
+    SourcePicture pic;
     std::vector<png_bytep> rows;
     s.pic = &pic;
     s.rows = &rows;

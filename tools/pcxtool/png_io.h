@@ -21,7 +21,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct PngPicture {
+struct SourcePicture {
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> rgba;  // width × height × (R, G, B, A), not premultiplied
     // Pixels per unit across and down, from pHYs; equal when the PNG has none.
@@ -33,7 +33,7 @@ struct PngPicture {
 
 // Throws PngError with one sentence: not a PNG, damaged, or larger than the
 // tool reads (kMaxPixels).
-PngPicture read_png(const std::string& path);
+SourcePicture read_png(const std::string& path);
 
 // `indices` holds width × height entries of `palette_rgb8` (256 triples).
 // Throws PngError; the caller owns `out` and closes it.

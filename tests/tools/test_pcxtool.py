@@ -41,12 +41,12 @@ def jpeg_with_frame(width, height):
     return b"\xff\xd8" + b"\xff\xc0" + struct.pack(">H", len(frame) + 2) + frame + b"\xff\xd9"
 
 
-def pcx_with_header(xmax, ymax, body=b"", marker=True):
+def pcx_with_header(xmax, ymax, body=b"", marker=True, lines=None):
     header = bytearray(128)
     header[0:4] = bytes([10, 5, 1, 8])
     header[8:12] = struct.pack("<HH", xmax, ymax)
     header[65] = 1
-    header[66:68] = struct.pack("<H", (xmax + 1) & 0xFFFF)
+    header[66:68] = struct.pack("<H", (xmax + 1) & 0xFFFF if lines is None else lines)
     return bytes(header) + body + (bytes([12]) + bytes(768) if marker else b"")
 
 
@@ -246,8 +246,12 @@ class PcxTool(unittest.TestCase):
             ("PCX over a folder", ["from-png", good, self.path("a-folder")], "cannot write"),
             ("not a PCX", ["to-png", good, "out.png"], "not a PCX"),
             ("short PCX", ["to-png", write("short.pcx", b"\x0a\x05\x01\x08"), "out.png"], "shorter than a header"),
-            ("truncated PCX", ["to-png", write("cut.pcx", pcx_with_header(319, 199, bytes(1000))), "out.png"],
-             "ends early"),
+            ("truncated PCX", ["to-png", write("cut.pcx", pcx_with_header(319, 199, bytes(2200))), "out.png"],
+             "ends early, after 6 of 200 rows"),
+            ("PCX body too short for its lines", ["to-png", write("short-body.pcx", pcx_with_header(319, 199, bytes(1000))),
+                                                  "out.png"], "cannot hold 200 rows"),
+            ("PCX of huge padded lines", ["to-png", write("padded.pcx", pcx_with_header(0, 65535, bytes(100), lines=65535)),
+                                          "out.png"], "more than pcxtool reads"),
             ("huge PCX", ["to-png", write("huge.pcx", pcx_with_header(65535, 65535)), "out.png"],
              "more than pcxtool reads"),
             ("PCX without palette", ["to-png", write("nopal.pcx", pcx_with_header(1, 0, b"\x01\x02", False)),

@@ -85,6 +85,14 @@ PcxPicture decode_pcx(const std::vector<uint8_t>& file) {
     // crosses a line's end goes on into the next, as readers have long allowed.
     const uint64_t stride = h.bytes_per_line;
     const uint64_t total = stride * h.height();
+    if (total > kMaxPixels)
+        throw PcxError(std::to_string(h.bytes_per_line) + " bytes a line for " + std::to_string(h.height()) +
+                       " lines is more than pcxtool reads (" + std::to_string(kMaxPixels) + ")");
+    // Two body bytes make at most 63 pixels: a body too short for the lines
+    // is refused before their buffer is taken.
+    const uint64_t most = h.encoding == 1 ? (l.body_bytes + 1) / 2 * 63 : l.body_bytes;
+    if (total > most) throw PcxError("the picture data ends early: " + std::to_string(l.body_bytes) +
+                                     " bytes cannot hold " + std::to_string(h.height()) + " rows");
     std::vector<uint8_t> lines(total);
     const uint8_t* in = file.data() + kHeaderBytes;
     const uint8_t* end = in + l.body_bytes;

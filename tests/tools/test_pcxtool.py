@@ -212,54 +212,13 @@ class PcxTool(unittest.TestCase):
 
     # --- Bad input ---------------------------------------------------------
 
-    def test_bad_input_gets_one_line_a_failure_status_and_no_file(self):
-        def write(name, data):
-            with open(self.path(name), "wb") as f:
-                f.write(data)
-            return self.path(name)
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
 
-        good = self.path("good.png")
-        noise(64, 48).save(good)
-        with open(good, "rb") as f:
-            good_bytes = f.read()
-        noise(64, 48).save(self.path("good.jpg"))
-        with open(self.path("good.jpg"), "rb") as f:
-            jpeg_bytes = f.read()
-        os.remove(self.path("good.jpg"))
-        os.mkdir(self.path("a-folder"))
-        cases = [
-            # (name, arguments, output that must not appear, text in the message)
-            ("not a PNG", ["from-png", write("text.png", b"hello, not a picture\n"), "out.pcx"], "not a PNG"),
-            ("empty file", ["from-png", write("empty.png", b""), "out.pcx"], "not a PNG"),
-            ("truncated PNG", ["from-png", write("cut.png", good_bytes[:len(good_bytes) // 2]), "out.pcx"],
-             "ends early"),
-            ("huge PNG", ["from-png", write("huge.png", png_with_header(30000, 30000)), "out.pcx"],
-             "more than pcxtool reads"),
-            ("truncated JPEG", ["from-png", write("cut.jpg", jpeg_bytes[:len(jpeg_bytes) // 2]), "out.pcx"],
-             "ends early"),
-            ("huge JPEG", ["from-png", write("huge.jpg", jpeg_with_frame(60000, 60000)), "out.pcx"],
-             "more than pcxtool reads"),
-            ("zero-height JPEG", ["from-png", write("zero.jpg", jpeg_with_frame(0, 100)), "out.pcx"], "no pixels"),
-            ("zero-width PNG", ["from-png", write("zero.png", png_with_header(0, 200)), "out.pcx"], "no pixels"),
-            ("missing PNG", ["from-png", self.path("nowhere.png"), "out.pcx"], "No such file"),
-            ("unwritable PCX", ["from-png", good, self.path("no-such-folder/out.pcx")], "cannot write"),
-            ("PCX over a folder", ["from-png", good, self.path("a-folder")], "cannot write"),
-            ("not a PCX", ["to-png", good, "out.png"], "not a PCX"),
-            ("short PCX", ["to-png", write("short.pcx", b"\x0a\x05\x01\x08"), "out.png"], "shorter than a header"),
-            ("truncated PCX", ["to-png", write("cut.pcx", pcx_with_header(319, 199, bytes(2200))), "out.png"],
-             "ends early, after 6 of 200 rows"),
-            ("PCX body too short for its lines", ["to-png", write("short-body.pcx", pcx_with_header(319, 199, bytes(1000))),
-                                                  "out.png"], "cannot hold 200 rows"),
-            ("PCX of huge padded lines", ["to-png", write("padded.pcx", pcx_with_header(0, 65535, bytes(100), lines=65535)),
-                                          "out.png"], "more than pcxtool reads"),
-            ("huge PCX", ["to-png", write("huge.pcx", pcx_with_header(65535, 65535)), "out.png"],
-             "more than pcxtool reads"),
-            ("PCX without palette", ["to-png", write("nopal.pcx", pcx_with_header(1, 0, b"\x01\x02", False)),
-                                     "out.png"], "palette"),
-            ("unwritable PNG", ["to-png", PICTURE, self.path("no-such-folder/out.png")], "cannot write"),
-            ("info of a missing file", ["info", self.path("nowhere.pcx")], "No such file"),
-            ("check of a truncated file", ["check", self.path("cut.pcx")], "ends early"),
-        ]
+    def assert_each_fails_cleanly(self, cases):
+        """(name, arguments, text in the message): exit 1, one line, nothing new in the folder."""
         for name, args, message in cases:
             with self.subTest(name):
                 before = sorted(os.listdir(self.dir))
@@ -269,7 +228,58 @@ class PcxTool(unittest.TestCase):
                 self.assertEqual(len(lines), 1, r.stderr)
                 self.assertTrue(lines[0].startswith("pcxtool: "), lines[0])
                 self.assertIn(message, lines[0])
-                self.assertEqual(sorted(os.listdir(self.dir)), before)  # nothing new, no temporary left
+                self.assertEqual(sorted(os.listdir(self.dir)), before)  # no output, no temporary left
+
+    def test_bad_input_gets_one_line_a_failure_status_and_no_file(self):
+        write = self.write
+        good = self.path("good.png")
+        noise(64, 48).save(good)
+        with open(good, "rb") as f:
+            good_bytes = f.read()
+        os.mkdir(self.path("a-folder"))
+        self.assert_each_fails_cleanly([
+            ("not a PNG", ["from-png", write("text.png", b"hello, not a picture\n"), "out.pcx"], "not a PNG"),
+            ("empty file", ["from-png", write("empty.png", b""), "out.pcx"], "not a PNG"),
+            ("truncated PNG", ["from-png", write("cut.png", good_bytes[:len(good_bytes) // 2]), "out.pcx"],
+             "ends early"),
+            ("huge PNG", ["from-png", write("huge.png", png_with_header(30000, 30000)), "out.pcx"],
+             "more than pcxtool reads"),
+            ("zero-width PNG", ["from-png", write("zero.png", png_with_header(0, 200)), "out.pcx"], "no pixels"),
+            ("missing PNG", ["from-png", self.path("nowhere.png"), "out.pcx"], "No such file"),
+            ("unwritable PCX", ["from-png", good, self.path("no-such-folder/out.pcx")], "cannot write"),
+            ("PCX over a folder", ["from-png", good, self.path("a-folder")], "cannot write"),
+            ("not a PCX", ["to-png", good, "out.png"], "not a PCX"),
+            ("short PCX", ["to-png", write("short.pcx", b"\x0a\x05\x01\x08"), "out.png"], "shorter than a header"),
+            ("truncated PCX", ["to-png", write("cut.pcx", pcx_with_header(319, 199, bytes(2200))), "out.png"],
+             "ends early, after 6 of 200 rows"),
+            ("PCX body too short for its lines",
+             ["to-png", write("short-body.pcx", pcx_with_header(319, 199, bytes(1000))), "out.png"],
+             "cannot hold 200 rows"),
+            ("PCX of huge padded lines",
+             ["to-png", write("padded.pcx", pcx_with_header(0, 65535, bytes(100), lines=65535)), "out.png"],
+             "more than pcxtool reads"),
+            ("huge PCX", ["to-png", write("huge.pcx", pcx_with_header(65535, 65535)), "out.png"],
+             "more than pcxtool reads"),
+            ("PCX without palette",
+             ["to-png", write("nopal.pcx", pcx_with_header(1, 0, b"\x01\x02", False)), "out.png"], "palette"),
+            ("unwritable PNG", ["to-png", PICTURE, self.path("no-such-folder/out.png")], "cannot write"),
+            ("info of a missing file", ["info", self.path("nowhere.pcx")], "No such file"),
+            ("check of a truncated file", ["check", self.path("cut.pcx")], "ends early"),
+        ])
+
+    def test_bad_jpegs_get_one_line_a_failure_status_and_no_file(self):
+        noise(64, 48).save(self.path("good.jpg"))
+        with open(self.path("good.jpg"), "rb") as f:
+            jpeg_bytes = f.read()
+        os.remove(self.path("good.jpg"))
+        self.assert_each_fails_cleanly([
+            ("truncated JPEG", ["from-png", self.write("cut.jpg", jpeg_bytes[:len(jpeg_bytes) // 2]), "out.pcx"],
+             "ends early"),
+            ("huge JPEG", ["from-png", self.write("huge.jpg", jpeg_with_frame(60000, 60000)), "out.pcx"],
+             "more than pcxtool reads"),
+            ("zero-height JPEG", ["from-png", self.write("zero.jpg", jpeg_with_frame(0, 100)), "out.pcx"],
+             "no pixels"),
+        ])
 
     def test_a_failed_conversion_leaves_an_existing_output_as_it_was(self):
         out = self.path("classifi.pcx")

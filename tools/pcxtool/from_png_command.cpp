@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "tools/pcxtool/commands.h"
+#ifdef PCXTOOL_WITH_JPEG
 #include "tools/pcxtool/jpeg_input.h"
+#endif
 #include "tools/pcxtool/output_file.h"
 #include "tools/pcxtool/pcx_reader.h"
 #include "tools/pcxtool/png_io.h"
@@ -20,12 +22,15 @@ std::vector<uint8_t> encode(const Indexed& picture) {
 
 // A JPEG by its first bytes, anything else as a PNG.
 SourcePicture read_source(const std::string& path) {
+#ifdef PCXTOOL_WITH_JPEG
     std::vector<uint8_t> start(3);
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
         start.resize(std::fread(start.data(), 1, start.size(), f));
         std::fclose(f);
     }
-    return looks_like_jpeg(start) ? read_jpeg(path) : read_png(path);
+    if (looks_like_jpeg(start)) return read_jpeg(path);
+#endif
+    return read_png(path);
 }
 
 // A palette PNG already the screen's size keeps its own indices and palette,

@@ -1,0 +1,309 @@
+"""pcxtool as a user runs it: the real binary on real files, its results read
+back with Pillow, a decoder that shares nothing with ours.
+
+    PCXTOOL=build/release/tools/pcxtool/pcxtool WAVE_PICTURE=wave_demo/classifi.pcx \
+        /usr/bin/python3 tests/tools/test_pcxtool.py -v
+"""
+import os
+import random
+import struct
+import subprocess
+import tempfile
+import unittest
+import zlib
+
+from PIL import Image
+
+PCXTOOL = os.environ.get("PCXTOOL", "pcxtool")
+PICTURE = os.environ.get("WAVE_PICTURE", "wave_demo/classifi.pcx")
+SCREEN_PHYS = (6 * 0.0254, 5 * 0.0254)  # Pillow's dpi for pHYs 6:5 per metre: 5:6 pixels
+ORIGINAL_LIMIT = 66431
+
+
+def run(*args):
+    return subprocess.run([PCXTOOL, *args], capture_output=True, text=True, timeout=120)
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def png_with_header(width, height, idat=b""):
+    """A PNG whose IHDR says width × height (8-bit RGB), with the given image data."""
+    ihdr = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + png_chunk(b"IDAT", idat) +
+            png_chunk(b"IEND", b""))
+
+
+def jpeg_with_frame(width, height):
+    """Start of image, a baseline frame header for width × height, end of image."""
+    frame = struct.pack(">BHHB", 8, height, width, 1) + bytes([1, 0x11, 0])
+    return b"\xff\xd8" + b"\xff\xc0" + struct.pack(">H", len(frame) + 2) + frame + b"\xff\xd9"
+
+
+def pcx_with_header(xmax, ymax, body=b"", marker=True, lines=None):
+    header = bytearray(128)
+    header[0:4] = bytes([10, 5, 1, 8])
+    header[8:12] = struct.pack("<HH", xmax, ymax)
+    header[65] = 1
+    header[66:68] = struct.pack("<H", (xmax + 1) & 0xFFFF if lines is None else lines)
+    return bytes(header) + body + (bytes([12]) + bytes(768) if marker else b"")
+
+
+def noise(width, height, seed=7):
+    rng = random.Random(seed)
+    return Image.frombytes("RGB", (width, height), bytes(rng.randrange(256) for _ in range(width * height * 3)))
+
+
+def gradient(width, height):
+    im = Image.new("RGB", (width, height))
+    im.putdata([(x * 255 // (width - 1), y * 255 // (height - 1), (x + y) * 255 // (width + height - 2))
+                for y in range(height) for x in range(width)])
+    return im
+
+
+class PcxTool(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def ok(self, *args):
+        r = run(*args)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        return r
+
+    # --- Round trips -------------------------------------------------------
+
+    def test_pcx_to_png_to_pcx_gives_back_the_same_file(self):
+        png, pcx = self.path("picture.png"), self.path("picture.pcx")
+        self.ok("to-png", PICTURE, png)
+        with Image.open(png) as got, Image.open(PICTURE) as original:
+            self.assertEqual(got.mode, "P")
+            self.assertEqual(got.info.get("aspect"), (6, 5))  # pHYs: pixels 5 wide for 6 high
+            self.assertEqual(got.tobytes(), original.tobytes())
+            self.assertEqual(got.getpalette()[:768], original.getpalette()[:768])
+        self.ok("from-png", png, pcx)
+        with open(pcx, "rb") as a, open(PICTURE, "rb") as b:
+            self.assertEqual(a.read(), b.read())
+
+    def test_png_to_pcx_to_png_is_equal_up_to_quantisation(self):
+        source = gradient(320, 200)
+        src = self.path("gradient.png")
+        source.save(src, dpi=SCREEN_PHYS)  # already the screen's shape: no resampling
+        for flags in ([], ["--dither"]):
+            pcx, back = self.path("g.pcx"), self.path("g.png")
+            self.ok("from-png", src, pcx, *flags)
+            with Image.open(pcx) as p:  # Pillow reads what from-png writes
+                self.assertEqual((p.format, p.mode, p.size), ("PCX", "P", (320, 200)))
+                decoded = p.convert("RGB")
+            errors = [abs(a - b) for pa, pb in zip(source.getdata(), decoded.getdata()) for a, b in zip(pa, pb)]
+            self.assertLess(sum(errors) / len(errors), 5.0, flags)
+            self.assertLess(max(errors), 40, flags)
+            self.ok("to-png", pcx, back)
+            with Image.open(back) as b:
+                self.assertEqual(list(b.convert("RGB").getdata()), list(decoded.getdata()), flags)
+
+    def test_a_picture_of_256_colours_or_fewer_keeps_them_exactly(self):
+        rng = random.Random(3)
+        colours = [tuple(rng.randrange(256) for _ in range(3)) for _ in range(256)]
+        im = Image.new("RGB", (320, 200))
+        im.putdata([colours[(x // 20 + 16 * (y // 13)) % 256] for y in range(200) for x in range(320)])
+        src, pcx = self.path("blocks.png"), self.path("blocks.pcx")
+        im.save(src, dpi=SCREEN_PHYS)
+        self.ok("from-png", src, pcx)
+        with Image.open(pcx) as p:
+            self.assertEqual(p.convert("RGB").tobytes(), im.tobytes())
+
+    def test_fit_modes_place_the_picture_at_its_shape(self):
+        # 800 × 300 square pixels, twice as wide as the screen shows: green
+        # outer quarters, red and blue halves of the middle.
+        im = Image.new("RGB", (800, 300), (0, 255, 0))
+        im.paste((255, 0, 0), (200, 0, 400, 300))
+        im.paste((0, 0, 255), (400, 0, 600, 300))
+        src = self.path("wide.png")
+        im.save(src)
+        expect = {
+            # (x, y) on the screen: colour
+            "4:3": {(160, 20): (0, 0, 0), (160, 180): (0, 0, 0), (20, 100): (0, 255, 0),
+                    (120, 100): (255, 0, 0), (200, 100): (0, 0, 255), (300, 100): (0, 255, 0)},
+            "stretch": {(120, 20): (255, 0, 0), (20, 20): (0, 255, 0), (200, 180): (0, 0, 255)},
+            "crop": {(20, 20): (255, 0, 0), (300, 180): (0, 0, 255), (150, 100): (255, 0, 0)},
+        }
+        for fit, points in expect.items():
+            pcx = self.path(f"wide-{fit.replace(':', 'x')}.pcx")
+            self.ok("from-png", src, pcx, "--fit", fit)
+            with Image.open(pcx) as p:
+                rgb = p.convert("RGB")
+                for xy, colour in points.items():
+                    got = rgb.getpixel(xy)
+                    self.assertLessEqual(max(abs(a - b) for a, b in zip(got, colour)), 4, f"{fit} at {xy}: {got}")
+        # Letterboxed 4:3: the picture shown 4 wide for 1.5 high takes 100 of the 200 rows.
+        with Image.open(self.path("wide-4x3.pcx")) as p:
+            rgb = p.convert("RGB")
+            rows = [y for y in range(200) if rgb.getpixel((20, y)) != (0, 0, 0)]
+            self.assertEqual((rows[0], rows[-1]), (50, 149))
+
+    def test_a_4_to_3_photo_fills_the_screen_resampled(self):
+        # Greys only, so that quantising keeps them exactly and the resampler alone is seen.
+        src, pcx = self.path("photo.png"), self.path("photo.pcx")
+        photo = gradient(640, 480).convert("L").convert("RGB")
+        photo.save(src)
+        self.ok("from-png", src, pcx)
+        with Image.open(pcx) as p:
+            got = p.convert("RGB")
+        want = photo.resize((320, 200), Image.BOX)
+        errors = [abs(a - b) for pa, pb in zip(want.getdata(), got.getdata()) for a, b in zip(pa, pb)]
+        self.assertLess(sum(errors) / len(errors), 1.0)
+        self.assertLessEqual(max(errors), 3)
+
+    def test_a_jpeg_photo_is_read_too(self):
+        src, pcx = self.path("photo.jpg"), self.path("photo.pcx")
+        photo = gradient(640, 480)
+        photo.save(src, quality=95)
+        self.ok("from-png", src, pcx, "--dither")
+        with Image.open(pcx) as p:
+            got = p.convert("RGB")
+        want = photo.resize((320, 200), Image.BOX)
+        errors = [abs(a - b) for pa, pb in zip(want.getdata(), got.getdata()) for a, b in zip(pa, pb)]
+        self.assertLess(sum(errors) / len(errors), 8.0)
+
+    # --- The engine's view -------------------------------------------------
+
+    def test_check_and_info_accept_what_from_png_writes(self):
+        src, pcx = self.path("photo.png"), self.path("classifi.pcx")
+        gradient(400, 300).save(src)
+        self.ok("from-png", src, pcx, "--dither")
+        r = self.ok("check", pcx)
+        self.assertIn("pixels: all 64000 equal", r.stdout)
+        self.assertIn("registers: all 256 equal", r.stdout)
+        self.assertIn("full screen: yes\n", self.ok("info", pcx).stdout)
+
+    def test_check_and_info_say_when_the_engine_shows_a_picture_otherwise(self):
+        pcx = self.path("small.pcx")
+        Image.new("P", (100, 50), 3).save(pcx)  # Pillow's own PCX writer
+        r = run("info", pcx)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("width 100, not 320", r.stdout)
+        r = run("check", pcx)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("the engine shows it otherwise", r.stdout)
+
+    def test_a_file_too_large_for_the_original_machine_is_warned_about_and_can_be_made_to_fit(self):
+        src, pcx = self.path("noise.png"), self.path("noise.pcx")
+        noise(320, 200).save(src, dpi=SCREEN_PHYS)
+        r = self.ok("from-png", src, pcx, "--dither")
+        self.assertGreater(os.path.getsize(pcx), ORIGINAL_LIMIT)
+        self.assertEqual(len(r.stderr.splitlines()), 1)
+        self.assertIn("warning", r.stderr)
+        self.assertIn("--max-size", r.stderr)
+        self.assertIn("not on the original machine", self.ok("info", pcx).stdout)
+        self.assertIn("loads whole here but not on the original machine", self.ok("check", pcx).stdout)
+
+        r = self.ok("from-png", src, pcx, "--dither", "--max-size", str(ORIGINAL_LIMIT))
+        self.assertEqual(r.stderr, "")
+        self.assertLessEqual(os.path.getsize(pcx), ORIGINAL_LIMIT)
+        self.assertIn("full screen: yes\n", self.ok("info", pcx).stdout)
+
+    # --- Bad input ---------------------------------------------------------
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def assert_each_fails_cleanly(self, cases):
+        """(name, arguments, text in the message): exit 1, one line, nothing new in the folder."""
+        for name, args, message in cases:
+            with self.subTest(name):
+                before = sorted(os.listdir(self.dir))
+                r = subprocess.run([PCXTOOL, *args], capture_output=True, text=True, timeout=60, cwd=self.dir)
+                self.assertEqual(r.returncode, 1, r.stderr)
+                lines = r.stderr.splitlines()
+                self.assertEqual(len(lines), 1, r.stderr)
+                self.assertTrue(lines[0].startswith("pcxtool: "), lines[0])
+                self.assertIn(message, lines[0])
+                self.assertEqual(sorted(os.listdir(self.dir)), before)  # no output, no temporary left
+
+    def test_bad_input_gets_one_line_a_failure_status_and_no_file(self):
+        write = self.write
+        good = self.path("good.png")
+        noise(64, 48).save(good)
+        with open(good, "rb") as f:
+            good_bytes = f.read()
+        os.mkdir(self.path("a-folder"))
+        self.assert_each_fails_cleanly([
+            ("not a PNG", ["from-png", write("text.png", b"hello, not a picture\n"), "out.pcx"], "not a PNG"),
+            ("empty file", ["from-png", write("empty.png", b""), "out.pcx"], "not a PNG"),
+            ("truncated PNG", ["from-png", write("cut.png", good_bytes[:len(good_bytes) // 2]), "out.pcx"],
+             "ends early"),
+            ("huge PNG", ["from-png", write("huge.png", png_with_header(30000, 30000)), "out.pcx"],
+             "more than pcxtool reads"),
+            ("zero-width PNG", ["from-png", write("zero.png", png_with_header(0, 200)), "out.pcx"], "no pixels"),
+            ("missing PNG", ["from-png", self.path("nowhere.png"), "out.pcx"], "No such file"),
+            ("unwritable PCX", ["from-png", good, self.path("no-such-folder/out.pcx")], "cannot write"),
+            ("PCX over a folder", ["from-png", good, self.path("a-folder")], "cannot write"),
+            ("not a PCX", ["to-png", good, "out.png"], "not a PCX"),
+            ("short PCX", ["to-png", write("short.pcx", b"\x0a\x05\x01\x08"), "out.png"], "shorter than a header"),
+            ("truncated PCX", ["to-png", write("cut.pcx", pcx_with_header(319, 199, bytes(2200))), "out.png"],
+             "ends early, after 6 of 200 rows"),
+            ("PCX body too short for its lines",
+             ["to-png", write("short-body.pcx", pcx_with_header(319, 199, bytes(1000))), "out.png"],
+             "cannot hold 200 rows"),
+            ("PCX of huge padded lines",
+             ["to-png", write("padded.pcx", pcx_with_header(0, 65535, bytes(100), lines=65535)), "out.png"],
+             "more than pcxtool reads"),
+            ("huge PCX", ["to-png", write("huge.pcx", pcx_with_header(65535, 65535)), "out.png"],
+             "more than pcxtool reads"),
+            ("PCX without palette",
+             ["to-png", write("nopal.pcx", pcx_with_header(1, 0, b"\x01\x02", False)), "out.png"], "palette"),
+            ("unwritable PNG", ["to-png", PICTURE, self.path("no-such-folder/out.png")], "cannot write"),
+            ("info of a missing file", ["info", self.path("nowhere.pcx")], "No such file"),
+            ("check of a truncated file", ["check", self.path("cut.pcx")], "ends early"),
+        ])
+
+    def test_bad_jpegs_get_one_line_a_failure_status_and_no_file(self):
+        noise(64, 48).save(self.path("good.jpg"))
+        with open(self.path("good.jpg"), "rb") as f:
+            jpeg_bytes = f.read()
+        os.remove(self.path("good.jpg"))
+        self.assert_each_fails_cleanly([
+            ("truncated JPEG", ["from-png", self.write("cut.jpg", jpeg_bytes[:len(jpeg_bytes) // 2]), "out.pcx"],
+             "ends early"),
+            ("huge JPEG", ["from-png", self.write("huge.jpg", jpeg_with_frame(60000, 60000)), "out.pcx"],
+             "more than pcxtool reads"),
+            ("zero-height JPEG", ["from-png", self.write("zero.jpg", jpeg_with_frame(0, 100)), "out.pcx"],
+             "no pixels"),
+        ])
+
+    def test_a_failed_conversion_leaves_an_existing_output_as_it_was(self):
+        out = self.path("classifi.pcx")
+        with open(out, "wb") as f:
+            f.write(b"the old picture")
+        with open(self.path("bad.png"), "wb") as f:
+            f.write(png_with_header(320, 200, zlib.compress(bytes(100))))  # too little image data
+        r = run("from-png", self.path("bad.png"), out)
+        self.assertEqual(r.returncode, 1)
+        with open(out, "rb") as f:
+            self.assertEqual(f.read(), b"the old picture")
+
+    def test_bad_usage_exits_2_and_help_exits_0(self):
+        for args in ([], ["frobnicate"], ["from-png", "only-one.png"], ["from-png", "a.png", "b.pcx", "--fit", "9:16"],
+                     ["from-png", "a.png", "b.pcx", "--max-size", "ten"]):
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertNotEqual(r.stderr, "")
+        for args in (["--help"], ["from-png", "--help"]):
+            r = run(*args)
+            self.assertEqual(r.returncode, 0)
+            self.assertIn("Usage", r.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,27 @@
+// From the screen's RGB to 256 palette indices.
+//
+// A picture of 256 colours or fewer keeps them exactly; any other is quantised
+// by libimagequant, with Floyd–Steinberg dithering at the level asked for.
+// Either way the palette is then ordered for size: in the PCX encoding a lone
+// pixel of a colour below 192 takes one byte and one of 192 or above two, so
+// the colours with the most lone pixels get the low indices.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace pcxtool {
+
+struct Indexed {
+    std::vector<uint8_t> pixels;  // 320 × 200
+    std::array<uint8_t, 768> palette{};
+};
+
+// `rgb`: 320 × 200 × 3 bytes. `dither` 0..1; `colours` 2..256.
+Indexed to_palette(const std::vector<uint8_t>& rgb, float dither, int colours);
+
+// Renumbers the colours of `picture` as above; the pixels' colours do not change.
+void order_for_size(Indexed& picture);
+
+}  // namespace pcxtool

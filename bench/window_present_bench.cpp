@@ -25,7 +25,7 @@ void Present(benchmark::State& state) {
     pc::SdlVideo video;
     pc::SdlView view;
     std::string why;
-    if (!video.start(why) || !view.open("present bench", /*vsync=*/false, why)) {
+    if (!video.start(why) || !view.open("present bench", /*vsync=*/false, {}, why)) {
         state.SkipWithError(why.c_str());
         return;
     }

@@ -59,7 +59,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     CLI::App app{info.description, info.name};
     app.set_version_flag("--version", info.name + " " + program_version());
     app.footer(
-        "Keys in the window: Alt+Enter or F11 full screen, F12 saves a screenshot.\n"
+        "Keys in the window: Alt+Enter or F11 full screen, F12 saves a screenshot, F10\n"
+        "starts and stops a recording (recording-NNNN.gif beside the screenshots).\n"
         "A recording keeps every frame the program shows, with its palette, and merges\n"
         "repeated frames; as GIF delays are in hundredths of a second and viewers slow\n"
         "delays under 2 to 10, it shows at most 50 frames a second (a 70 Hz program loses\n"
@@ -86,13 +87,17 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
                           ->check(CLI::IsMember({"on", "off"}));
     auto* present_opt =
         app.add_option("--present", present,
-                       "machine: show each frame as the PC presents it; display: the latest at the display's rate")
+                       "machine: the PC keeps its own 70.086 Hz, the newest frame shown at each display refresh "
+                       "(default); display: each PC refresh starts at a display refresh, every frame shown once")
             ->check(CLI::IsMember({"machine", "display"}));
     auto* unpaced_opt = app.add_flag("--unpaced", o.window.unpaced,
                                      "Delays and retrace waits pass at once (for timing and benchmarks)");
     auto* screenshots_opt = app.add_option("--screenshots", o.window.screenshot_folder,
                                            "Folder for F12's screenshots (default: the current folder)")
                                 ->type_name("DIR");
+    bool forget = false;
+    auto* forget_opt = app.add_flag("--no-remember", forget,
+                                    "Neither read nor write the window's remembered size, place and full screen");
 
     // Without a display.
     std::string keys;
@@ -111,7 +116,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     frames_opt->needs(headless_opt);
     seconds_opt->needs(headless_opt);
     for (CLI::Option* window_only :
-         {fullscreen_opt, window_opt, scaling_opt, vsync_opt, present_opt, unpaced_opt, screenshots_opt}) {
+         {fullscreen_opt, window_opt, scaling_opt, vsync_opt, present_opt, unpaced_opt, screenshots_opt, forget_opt}) {
         headless_opt->excludes(window_only);
     }
 
@@ -162,6 +167,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         o.window.width = w;
         o.window.height = h;
     }
+    o.window.remember = !forget;
     if (scaling == "integer") o.window.scaling = Scaling::Integer;
     if (scaling == "nearest") o.window.scaling = Scaling::Nearest;
     if (!vsync.empty()) o.window.vsync = vsync == "on";

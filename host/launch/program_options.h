@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/launch/key_script.h"
-#include "host/launch/window_options.h"
+#include "host/sdl2/window_options.h"
 
 namespace pc {
 

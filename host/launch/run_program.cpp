@@ -2,15 +2,50 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "host/launch/headless_run.h"
 #include "host/launch/program_folders.h"
+#include "host/launch/recording_host.h"
+#include "host/launch/window_settings.h"
 #include "host/launch/trace_writer.h"
 #include "host/sdl2/run_in_window.h"
 #include "pc/data_folders.h"
+#include "pc/machine.h"
 
 namespace pc {
+
+namespace {
+
+// The remembered size, place and full screen, where the command line gave none.
+void remembered_placement(const std::string& path, WindowOptions& window, const std::string& program) {
+    std::string problem;
+    const WindowSettings saved = load_window_settings(path, problem);
+    if (!problem.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), problem.c_str());
+    if (!window.width && saved.width && saved.height) {
+        window.width = saved.width;
+        window.height = saved.height;
+        window.x = saved.x;
+        window.y = saved.y;
+    }
+    if (!window.fullscreen) window.fullscreen = saved.fullscreen;
+}
+
+// The first free recording-NNNN.gif in `folder` (the current one when empty).
+std::string next_recording_name(const std::string& folder) {
+    for (int n = 1; n <= 9999; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "recording-%04d.gif", n);
+        const std::string path = folder.empty() ? std::string(name) : folder + "/" + name;
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) return path;
+    }
+    return {};
+}
+
+}  // namespace
 
 int run_program(int argc, char** argv, const ProgramInfo& info, const std::function<int()>& program) {
     const ParsedCommandLine parsed = parse_command_line(argc, argv, info);
@@ -22,10 +57,6 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     set_data_folders(program_data_folders(info.name));
     if (options.headless.enabled) return run_headless(program, options, info);
 
-    if (!options.record.empty()) {
-        std::fprintf(stderr, "%s: --record works with --headless only, for now\n", info.name.c_str());
-        return 2;
-    }
     std::unique_ptr<TraceWriter> trace;
     if (!options.trace.empty()) {
         std::string why;
@@ -35,18 +66,60 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
             return 2;
         }
     }
-    // Until the window host takes WindowOptions, the two settings it already
-    // knows reach it through its environment.
-    if (options.window.unpaced) ::setenv("PC_UNPACED", "1", 1);
-    if (options.window.present) {
-        ::setenv("PC_PRESENT", *options.window.present == Presentation::Machine ? "machine" : "display", 1);
+    WindowOptions window = options.window;
+    const std::string settings_path = window.remember ? window_settings_path() : std::string();
+    if (!settings_path.empty()) remembered_placement(settings_path, window, info.name);
+
+    // The recorder sits between the machine and the window; --record starts it
+    // with the program, F10 starts and stops it at any time.
+    std::optional<RecordingHost> recorded;
+    std::string record_failure;
+    WindowHooks hooks;
+    hooks.wrap_host = [&](Host& host) -> Host& {
+        recorded.emplace(host);
+        if (!options.record.empty() && !recorded->start(options.record, record_failure)) {
+            throw MachineStopped(2, record_failure);
+        }
+        return *recorded;
+    };
+    hooks.toggle_recording = [&]() {
+        std::string why;
+        if (recorded->recording()) {
+            if (!recorded->stop(why)) std::fprintf(stderr, "%s: %s\n", info.name.c_str(), why.c_str());
+            return false;
+        }
+        const std::string path = next_recording_name(window.screenshot_folder);
+        if (path.empty() || !recorded->start(path, why)) {
+            std::fprintf(stderr, "%s: recording not started: %s\n", info.name.c_str(),
+                         path.empty() ? "no free recording name left" : why.c_str());
+            return false;
+        }
+        std::fprintf(stderr, "recording to %s (F10 stops)\n", path.c_str());
+        return true;
+    };
+    if (!settings_path.empty()) {
+        hooks.window_closed = [&](const WindowPlacement& p) {
+            std::string problem;
+            if (!save_window_settings(settings_path, {p.width, p.height, p.x, p.y, p.fullscreen}, problem)) {
+                std::fprintf(stderr, "%s: %s\n", info.name.c_str(), problem.c_str());
+            }
+        };
     }
-    return run_in_window(
+    const int status = run_in_window(
         [&] {
             TraceAttachment attached(trace.get());
+            struct Finish {  // the recording ends with the program, however it ends
+                std::optional<RecordingHost>& recorded;
+                ~Finish() {
+                    std::string why;
+                    if (recorded && recorded->recording()) recorded->stop(why);
+                }
+            } finish{recorded};
             return program();
         },
-        info.title);
+        info.title, window, hooks);
+    if (!record_failure.empty()) std::fprintf(stderr, "%s: %s\n", info.name.c_str(), record_failure.c_str());
+    return status;
 }
 
 }  // namespace pc

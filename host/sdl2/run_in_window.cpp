@@ -14,6 +14,7 @@
 #include "host/sdl2/window_link.h"
 #include "host/sdl2/window_thread.h"
 #include "host/sdl2/x11_errors.h"
+#include "host/terminal/raw_terminal.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -32,12 +33,16 @@ void say(const std::string& line) {
 
 }  // namespace
 
-int run_in_window(const std::function<int()>& program, const std::string& title) {
-    const bool unpaced = env("PC_UNPACED") == "1";
-    WindowOptions options;
+int run_in_window(const std::function<int()>& program, const std::string& title, const WindowOptions& asked,
+                  const WindowHooks& hooks) {
+    const bool unpaced = asked.unpaced || env("PC_UNPACED") == "1";
+    ViewerSettings options;
     options.title = title;
-    if (env("PC_VSYNC") == "off") options.vsync = false;
-    if (env("PC_PRESENT") == "display") {
+    options.window = asked;
+    options.vsync = asked.vsync.value_or(env("PC_VSYNC") != "off");
+    if (asked.present) {
+        options.presentation = *asked.present;
+    } else if (env("PC_PRESENT") == "display") {
         options.presentation = Presentation::Display;
     } else if (!env("PC_PRESENT").empty() && env("PC_PRESENT") != "machine") {
         say("pc: PC_PRESENT is machine or display; presenting at the machine's pace\n");
@@ -58,12 +63,15 @@ int run_in_window(const std::function<int()>& program, const std::string& title)
     WindowLink link;
     WindowThread window(link, options, follows_display ? &display_clock : nullptr);
     SdlHost host(link, follows_display ? static_cast<Clock&>(display_clock) : real_clock);
+    if (hooks.toggle_recording) host.on_record_key(hooks.toggle_recording);
+    take_interrupts_as_requests();  // Ctrl+C ends the program the normal way
 
     int status = 0;
     std::exception_ptr failure;
     std::thread machine_thread([&] {
         try {
-            Machine machine(host, MachineOptions{.paced = !unpaced});
+            Host& machine_host = hooks.wrap_host ? hooks.wrap_host(host) : host;
+            Machine machine(machine_host, MachineOptions{.paced = !unpaced});
             status = program();
         } catch (const MachineStopped& stop) {
             status = stop.status();
@@ -76,6 +84,7 @@ int run_in_window(const std::function<int()>& program, const std::string& title)
     window.run();
     machine_thread.join();
     host.finish_output();
+    if (hooks.window_closed && window.last_placement()) hooks.window_closed(*window.last_placement());
     if (failure) std::rethrow_exception(failure);
     return status;
 }

@@ -2,20 +2,36 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "host/sdl2/window_options.h"
+#include "pc/host.h"
 
 namespace pc {
 
+// What the code that starts a program adds around the window host.
+struct WindowHooks {
+    // The host the machine is given, made from the window's (a recorder around
+    // it, say); none: the window's own.
+    std::function<Host&(Host& window)> wrap_host;
+    // F10 in the window, on the machine's thread: starts or stops a recording;
+    // returns whether one runs now.
+    std::function<bool()> toggle_recording;
+    // Where the window was as it last closed, after the program ended.
+    std::function<void(const WindowPlacement&)> window_closed;
+};
+
 // Checks that a window can be shown, builds the host and the machine, runs
 // `program` on the machine's thread while this thread serves the window, and
-// returns the program's status (3 when there is no display: one line says why,
-// before the program starts). Call from the main thread. `title` names the window.
+// returns the program's status: 3 when there is no display (one line says why,
+// before the program starts), 4 when the X server fails us, 128 + the signal
+// when Ctrl+C (or SIGTERM, SIGHUP) ended it. Call from the main thread.
 //
-// For now the environment chooses the rest:
-//   PC_UNPACED=1              the machine runs flat out on its own virtual clock
-//                             and the window shows the newest frame at the display's rate;
-//   PC_PRESENT=machine|display the presentation (window_thread.h), machine by default;
-//   PC_VSYNC=on|off           whether presents wait for the display's refresh (on).
-int run_in_window(const std::function<int()>& program, const std::string& title = "Wave demo");
+// Options not given take the environment's: PC_UNPACED=1 (the machine runs
+// flat out on its own virtual clock; the window shows the newest frame at the
+// display's rate), PC_PRESENT=machine|display (window_options.h), PC_VSYNC=on|off.
+int run_in_window(const std::function<int()>& program, const std::string& title = "Wave demo",
+                  const WindowOptions& options = {}, const WindowHooks& hooks = {});
 
 }  // namespace pc

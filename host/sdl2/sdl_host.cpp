@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/terminal/raw_terminal.h"
+#include "pc/machine.h"
+
 namespace pc {
 
 SdlHost::SdlHost(WindowLink& link, Clock& clock) : link_(link), clock_(clock) {}
@@ -42,6 +45,11 @@ void SdlHost::present(const Frame& frame) {
 }
 
 void SdlHost::pump(InputSink& sink) {
+    if (const int signal = interrupt_requested()) {
+        // Ctrl+C: the program ends through its callers, which finish their files.
+        throw MachineStopped(128 + signal, "interrupted");
+    }
+    if (link_.take_record_key() && toggle_recording_) link_.show_recording(toggle_recording_());
     if (mode_ == VideoMode::Graphics) {
         link_.input.drain(sink);
     } else {

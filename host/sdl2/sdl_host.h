@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "host/sdl2/window_link.h"
@@ -30,6 +31,10 @@ class SdlHost final : public Host {
 public:
     // `clock` is the machine's time (the real clock, or one that follows the display).
     SdlHost(WindowLink& link, Clock& clock);
+
+    // F10 in the window: called on the machine's thread, returns whether a
+    // recording runs now (shown in the window's title).
+    void on_record_key(std::function<bool()> toggle) { toggle_recording_ = std::move(toggle); }
     ~SdlHost() override;
 
     Clock& clock() override { return clock_; }
@@ -54,6 +59,7 @@ private:
     TerminalInput terminal_;
     VideoMode mode_ = VideoMode::Text;
     bool line_open_ = false;  // standard output does not end with a newline
+    std::function<bool()> toggle_recording_;
 
     // The frame last published: a program waiting for a key presents the same
     // frame every refresh, and the window need not see it again.

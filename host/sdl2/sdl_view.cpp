@@ -76,14 +76,20 @@ bool SdlVideo::start(std::string& why) {
     return started_;
 }
 
-bool SdlView::open(const std::string& title, bool vsync, std::string& why) {
+bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& window, std::string& why) {
     if (is_open()) return true;
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, vsync ? "1" : "0");
+    scaling_ = window.scaling;
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-    const Size size = default_window_size(usable.w, usable.h);
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const bool asked = window.width && window.height;
+    const Size size = asked ? Size{std::max(*window.width, kMinimumWindow.w), std::max(*window.height, kMinimumWindow.h)}
+                            : default_window_size(usable.w, usable.h);
+    const bool placed = window.x && window.y;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (window.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(title.c_str(), placed ? *window.x : SDL_WINDOWPOS_CENTERED,
+                               placed ? *window.y : SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
     if (window_ != nullptr) {
         SDL_SetWindowMinimumSize(window_, kMinimumWindow.w, kMinimumWindow.h);
         const Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
@@ -108,8 +114,10 @@ bool SdlView::open(const std::string& title, bool vsync, std::string& why) {
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
     SDL_PumpEvents();  // lets the window manager frame the window
-    fit_with_decorations(window_, usable);
+    if (!asked && !window.fullscreen) fit_with_decorations(window_, usable);
+    windowed_ = {size.w, size.h, placed ? *window.x : 0, placed ? *window.y : 0, false};
     resized();
+    moved();
     return true;
 }
 
@@ -152,12 +160,14 @@ void SdlView::show(const Frame& frame) {
     }
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-    const Rect dest = letterbox_4_3(out_w, out_h);
+    const Rect dest = scaling_ == Scaling::Integer ? integer_rect(out_w, out_h) : letterbox_4_3(out_w, out_h);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (dest.w > 0 && dest.h > 0) {  // not minimised
         const SDL_Rect to{dest.x, dest.y, dest.w, dest.h};
-        const ScalePlan plan = plan_scaling(dest, {max_texture_.w, max_texture_.h}, kMaxIntermediateSide);
+        const ScalePlan plan = scaling_ == Scaling::Sharp
+                                   ? plan_scaling(dest, {max_texture_.w, max_texture_.h}, kMaxIntermediateSide)
+                                   : ScalePlan{{0, 0}};  // integer and nearest: one nearest pass
         SDL_Texture* source = frame_;
         if (plan.intermediate.w > 0) {
             SDL_Texture* sharp = sharp_target(plan.intermediate);
@@ -196,6 +206,21 @@ void SdlView::resized() {
     // Buffers of a larger size are freed by now; give their memory back.
     if (int64_t{w} * h < last_area_) trim_memory_ = true;
     last_area_ = int64_t{w} * h;
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
+        SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+    }
+}
+
+void SdlView::moved() {
+    if (is_open() && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    }
+}
+
+SdlView::Placement SdlView::placement() const {
+    Placement p = windowed_;
+    p.fullscreen = is_open() && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    return p;
 }
 
 void SdlView::set_vsync(bool on) {
@@ -225,7 +250,7 @@ FramePoint SdlView::frame_point(int window_x, int window_y) const {
     // Window coordinates are in points; the letterbox is in drawable pixels.
     const double x = (window_x + 0.5) * out_w / win_w;
     const double y = (window_y + 0.5) * out_h / win_h;
-    return pc::frame_point(letterbox_4_3(out_w, out_h), x, y);
+    return pc::frame_point(scaling_ == Scaling::Integer ? integer_rect(out_w, out_h) : letterbox_4_3(out_w, out_h), x, y);
 }
 
 uint64_t SdlView::refresh_interval_ns() const {

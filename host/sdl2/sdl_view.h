@@ -15,6 +15,7 @@
 #include <string>
 
 #include "host/sdl2/window_geometry.h"
+#include "host/sdl2/window_options.h"
 #include "pc/host.h"
 
 struct SDL_Window;
@@ -30,14 +31,23 @@ public:
     SdlView(const SdlView&) = delete;
     SdlView& operator=(const SdlView&) = delete;
 
-    // Opens the window (SDL video must be running); false with the reason in `why`.
-    bool open(const std::string& title, bool vsync, std::string& why);
+    // Opens the window (SDL video must be running) at the size, place and
+    // full screen `window` asks for, or the defaults; false with the reason in `why`.
+    bool open(const std::string& title, bool vsync, const WindowOptions& window, std::string& why);
     void close();
     bool is_open() const { return window_ != nullptr; }
 
     void show(const Frame& frame);
     // After the window's size changed: held to its display, memory given back.
     void resized();
+    // After it moved.
+    void moved();
+    // Its size and place out of full screen, and whether it is in full screen.
+    struct Placement {
+        int width = 0, height = 0, x = 0, y = 0;
+        bool fullscreen = false;
+    };
+    Placement placement() const;
     void toggle_fullscreen();
     // Whether presents wait for the display's refresh, from now on.
     void set_vsync(bool on);
@@ -61,6 +71,8 @@ private:
     Size sharp_factors_{0, 0};
     Size max_texture_{0, 0};
     int64_t last_area_ = 0;
+    Scaling scaling_ = Scaling::Sharp;
+    Placement windowed_;  // the last size and place out of full screen
     bool trim_memory_ = false;
 };
 

@@ -58,4 +58,15 @@ ScalePlan plan_scaling(const Rect& dest, Size max_texture, int max_side) {
     return {f};
 }
 
+Rect integer_rect(int w, int h) {
+    for (int down = h / kFrameHeight; down >= 1; --down) {
+        const int across = std::max(1, static_cast<int>(std::lround(5.0 * down / 6.0)));
+        if (across * kFrameWidth <= w) {
+            const int rw = across * kFrameWidth, rh = down * kFrameHeight;
+            return {(w - rw) / 2, (h - rh) / 2, rw, rh};
+        }
+    }
+    return {(w - kFrameWidth) / 2, (h - kFrameHeight) / 2, kFrameWidth, kFrameHeight};
+}
+
 }  // namespace pc

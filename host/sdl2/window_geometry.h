@@ -51,6 +51,11 @@ struct ScalePlan {
     Size intermediate;  // factors, {0, 0} for none
 };
 inline constexpr int kMaxIntermediateSide = 4096;
+
+// The `integer` scaling: whole factors across and down that keep the 4:3 shape
+// as nearly as whole numbers can (5 across for every 6 down), the largest that
+// fit `w` × `h`, centred; 1 × 1 when even that does not fit.
+Rect integer_rect(int w, int h);
 ScalePlan plan_scaling(const Rect& dest, Size max_texture, int max_side);
 
 }  // namespace pc

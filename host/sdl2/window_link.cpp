@@ -39,6 +39,14 @@ void WindowLink::set_title(std::string title) {
     wake();
 }
 
+void WindowLink::show_recording(bool on) {
+    {
+        const std::lock_guard lock(mutex_);
+        recording_request_ = on;
+    }
+    wake();
+}
+
 void WindowLink::end() {
     {
         const std::lock_guard lock(mutex_);
@@ -56,6 +64,8 @@ WindowLink::Work WindowLink::take_work() {
     cursor_request_.reset();
     work.title = std::move(title_request_);
     title_request_.reset();
+    work.recording = recording_request_;
+    recording_request_.reset();
     work.ended = ended_;
     return work;
 }

@@ -7,6 +7,7 @@
 // waits for its answer, as a BIOS call waits for the adapter.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -33,6 +34,10 @@ public:
     void frame_published() { wake(); }
     void set_cursor(bool shown);
     void set_title(std::string title);
+    // Whether a recording runs, for the window's title.
+    void show_recording(bool on);
+    // F10 was pressed in the window since the last call.
+    bool take_record_key() { return record_key_.exchange(false); }
     // The program has returned (or failed): the window's thread winds up.
     void end();
 
@@ -41,12 +46,14 @@ public:
         std::optional<VideoMode> mode;  // answer with answer_mode()
         std::optional<bool> cursor;
         std::optional<std::string> title;
+        std::optional<bool> recording;
         bool ended = false;
     };
     Work take_work();
     void answer_mode(bool ok, std::string why);
     // Sleeps until there is work or a new frame, for at most `timeout_ms`.
     void wait_for_work(int timeout_ms);
+    void press_record_key() { record_key_ = true; }
 
 private:
     void wake();
@@ -56,6 +63,8 @@ private:
     std::optional<VideoMode> mode_request_;
     std::optional<bool> cursor_request_;
     std::optional<std::string> title_request_;
+    std::optional<bool> recording_request_;
+    std::atomic<bool> record_key_{false};
     bool answered_ = false;
     bool answer_ok_ = false;
     std::string answer_why_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -33,7 +34,7 @@ uint64_t ticks_ns() {
 
 }  // namespace
 
-WindowThread::WindowThread(WindowLink& link, WindowOptions options, DisplayClock* display_clock)
+WindowThread::WindowThread(WindowLink& link, ViewerSettings options, DisplayClock* display_clock)
     : link_(link), options_(std::move(options)), display_clock_(display_clock) {}
 
 void WindowThread::run() {
@@ -58,8 +59,19 @@ void WindowThread::run() {
             link_.wait_for_work(kEventPollMs);
         }
     }
-    view_.close();
+    close_window();
     link_.input.interrupt();
+}
+
+void WindowThread::close_window() {
+    if (!view_.is_open()) return;
+    const SdlView::Placement p = view_.placement();
+    last_placement_ = WindowPlacement{p.width, p.height, p.x, p.y, p.fullscreen};
+    view_.close();
+}
+
+std::string WindowThread::shown_title() const {
+    return recording_ ? options_.title + " (recording)" : options_.title;
 }
 
 void WindowThread::serve(const WindowLink::Work& work) {
@@ -67,18 +79,17 @@ void WindowThread::serve(const WindowLink::Work& work) {
         pointer_shown_ = *work.cursor;
         view_.show_cursor(pointer_shown_);
     }
-    if (work.title) {
-        options_.title = *work.title;  // kept for a window opened later
-        view_.set_title(options_.title);
-    }
+    if (work.title) options_.title = *work.title;  // kept for a window opened later
+    if (work.recording) recording_ = *work.recording;
+    if (work.title || work.recording) view_.set_title(shown_title());
     if (work.mode) {
         if (*work.mode == VideoMode::Graphics) {
             std::string why;
-            const bool ok = view_.is_open() || view_.open(options_.title, options_.vsync, why);
+            const bool ok = view_.is_open() || view_.open(shown_title(), options_.vsync, options_.window, why);
             if (ok) open_window();
             link_.answer_mode(ok, why);
         } else {
-            view_.close();
+            close_window();
             link_.answer_mode(true, "");
         }
     }
@@ -155,6 +166,9 @@ void WindowThread::handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_EXPOSED:
                     redraw_ = true;
                     break;
+                case SDL_WINDOWEVENT_MOVED:
+                    view_.moved();
+                    break;
                 default: break;
             }
             break;
@@ -193,11 +207,13 @@ void WindowThread::key_down(const SDL_KeyboardEvent& key) {
     const SDL_Scancode sc = key.keysym.scancode;
     const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
     const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
-    if (sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12 || (alt && enter)) {
+    if (sc == SDL_SCANCODE_F10 || sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12 || (alt && enter)) {
         host_keys_down_.set(static_cast<size_t>(sc));
         if (key.repeat != 0) return;
         if (sc == SDL_SCANCODE_F12) {
             save_screenshot();
+        } else if (sc == SDL_SCANCODE_F10) {
+            link_.press_record_key();  // the machine's side starts or stops the recording
         } else {
             view_.toggle_fullscreen();
         }
@@ -247,8 +263,15 @@ void WindowThread::save_screenshot() {
     std::vector<uint8_t> rgb(size_t{kFrameWidth} * kFrameHeight * 3);
     convert_frame_rgb(shown.view(), rgb.data());
     std::string error;
-    const std::string path = pc::save_screenshot(".", rgb.data(), error);
-    say(path.empty() ? "screenshot not saved: " + error + "\n" : "screenshot saved to " + path + "\n");
+    const std::string& folder = options_.window.screenshot_folder;
+    const std::string path = pc::save_screenshot(folder.empty() ? "." : folder, rgb.data(), error);
+    if (path.empty()) {
+        say("screenshot not saved: " + error + "\n");
+        return;
+    }
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec).lexically_normal();
+    say("screenshot saved to " + (ec ? path : absolute.string()) + "\n");
 }
 
 }  // namespace pc

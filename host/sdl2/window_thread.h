@@ -19,33 +19,37 @@
 
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "host/sdl2/display_clock.h"
 #include "host/sdl2/sdl_view.h"
 #include "host/sdl2/window_link.h"
+#include "host/sdl2/window_options.h"
 
 union SDL_Event;
 struct SDL_KeyboardEvent;
 
 namespace pc {
 
-enum class Presentation : uint8_t { Machine, Display };
-
-struct WindowOptions {
+// What the window's thread is told at its start.
+struct ViewerSettings {
     std::string title = "Wave demo";
     bool vsync = true;
     Presentation presentation = Presentation::Machine;
+    WindowOptions window;  // size, full screen, scaling, screenshots
 };
 
 class WindowThread {
 public:
     // `display_clock` is the machine's clock in the `display` presentation
     // (null otherwise); the thread drives it with the display's vsyncs.
-    WindowThread(WindowLink& link, WindowOptions options, DisplayClock* display_clock);
+    WindowThread(WindowLink& link, ViewerSettings settings, DisplayClock* display_clock);
 
     // Serves the machine until the program ends. Call on the thread that started SDL video.
     void run();
+    // The window's size, place and full screen when it last closed (none if it never opened).
+    const std::optional<WindowPlacement>& last_placement() const { return last_placement_; }
 
 private:
     void serve(const WindowLink::Work& work);
@@ -57,13 +61,17 @@ private:
     void key_up(const SDL_KeyboardEvent& key);
     void text(const char* utf8);
     void save_screenshot();
+    void close_window();
+    std::string shown_title() const;
 
     WindowLink& link_;
-    WindowOptions options_;
+    ViewerSettings options_;
     DisplayClock* display_clock_;
     SdlView view_;
     bool pointer_shown_ = false;
     bool redraw_ = false;  // exposed, resized: show the front frame again
+    bool recording_ = false;
+    std::optional<WindowPlacement> last_placement_;
 
     // Vsync detection for the `display` presentation.
     bool vsync_checked_ = false;

@@ -30,6 +30,9 @@ int g_fd = -1;
 termios g_saved{};
 termios g_raw{};
 volatile sig_atomic_t g_held = 0;
+struct sigaction g_action {};
+volatile sig_atomic_t g_requests = 0;   // take_interrupts_as_requests() was called
+volatile sig_atomic_t g_requested = 0;  // the signal that asked to stop
 struct sigaction g_previous[std::size(kSignals)];
 bool g_atexit_registered = false;
 
@@ -56,6 +59,9 @@ void on_signal(int sig) {
         reenter_raw();
     } else if (sig == SIGCONT) {
         reenter_raw();  // stopped some other way, and continued
+    } else if (g_requests && g_requested == 0 && (sig == SIGINT || sig == SIGTERM || sig == SIGHUP)) {
+        g_requested = sig;  // the host ends the program
+        sigaction(sig, &g_action, nullptr);  // SA_RESETHAND took us off: the next one restores and ends
     } else {
         // The default action was put back by SA_RESETHAND; SA_NODEFER lets
         // raise() deliver it at once.
@@ -87,6 +93,7 @@ RawTerminal::RawTerminal(int fd) {
     for (size_t i = 0; i < std::size(kSignals); ++i) {
         const bool job_control = kSignals[i] == SIGTSTP || kSignals[i] == SIGCONT;
         action.sa_flags = job_control ? SA_RESTART : SA_RESETHAND | SA_NODEFER;
+        if (!job_control) g_action = action;
         sigaction(kSignals[i], &action, &g_previous[i]);
     }
     g_held = 1;
@@ -99,6 +106,20 @@ RawTerminal::RawTerminal(int fd) {
 }
 
 void restore_terminal_now() { restore(); }
+
+void take_interrupts_as_requests() {
+    g_requests = 1;
+    if (g_held) return;  // the raw terminal's handlers are in and take them
+    // No terminal held: the same handler, for these three alone.
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    g_action = action;
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+int interrupt_requested() { return g_requested; }
 
 RawTerminal::~RawTerminal() {
     if (!active_) return;

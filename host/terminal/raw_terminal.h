@@ -28,4 +28,12 @@ private:
 // paths that end the process without running destructors.
 void restore_terminal_now();
 
+// From now on the first Ctrl+C (SIGINT), SIGTERM or SIGHUP is a request to
+// stop, which the program's host reads with interrupt_requested() and answers
+// by ending the program through its normal way out (files finished, the
+// terminal restored); a second one ends the process at once, as before.
+void take_interrupts_as_requests();
+// The signal that asked to stop, or 0.
+int interrupt_requested();
+
 }  // namespace pc

@@ -99,6 +99,69 @@ class Showcase(h.WindowTest):
         h.send_last_key(self.xvfb, window, "Escape")
         self.assert_ended_well(program)
 
+    def test_f10_records_what_the_window_shows_until_f10_again(self):
+        program = self.start()
+        window = h.wait_window(self.xvfb, TITLE)
+        self.assert_shows(window, 0, 0, "first frame")
+        h.send_key(self.xvfb, window, "F10")
+        h.wait_window(self.xvfb, TITLE + r" \(recording\)")
+        h.send_key(self.xvfb, window, "a")
+        self.assert_shows(window, 1, ord("a"), "after a")
+        h.send_key(self.xvfb, window, "F10")
+        h.wait_window(self.xvfb, TITLE)  # the title says so no more
+        h.send_key(self.xvfb, window, "b")  # after the recording: not in it
+        self.assert_shows(window, 2, ord("b"), "after b")
+        h.send_last_key(self.xvfb, window, "Escape")
+        self.assert_ended_well(program)
+        self.assertIn("recording to recording-0001.gif", program.stderr())
+
+        gif = Image.open(os.path.join(self.folder, "recording-0001.gif"))
+        frames = []
+        for n in range(gif.n_frames):
+            gif.seek(n)
+            frames.append(gif.convert("RGB"))
+        self.assertEqual(len(frames), 2, "the frame before a, then after it")
+        for image, (shift, code) in zip(frames, [(0, 0), (1, ord("a"))]):
+            expected = showcase_frame(shift, code)
+            pixels = image.load()
+            wrong = sum(pixels[x, y] != expected(x, y) for y in range(0, 200, 7) for x in range(0, 320, 5))
+            self.assertEqual(wrong, 0, "frame with shift %d" % shift)
+
+    def test_the_window_keeps_its_size_between_runs_unless_told(self):
+        def size(w):
+            shell = dict(line.split("=") for line in self.xvfb.run(
+                "xdotool", "getwindowgeometry", "--shell", str(w)).decode().split())
+            return int(shell["WIDTH"]), int(shell["HEIGHT"])
+        program = self.start(args=("--window", "800x600"))
+        window = h.wait_window(self.xvfb, TITLE)
+        self.assert_shows(window, 0, 0, "at 800x600")
+        self.assertEqual(size(window)[:2], (800, 600))
+        self.xvfb.run("xdotool", "windowsize", "--sync", str(window), "700", "525")
+        self.assert_shows(window, 0, 0, "at 700x525")
+        h.send_last_key(self.xvfb, window, "Escape")
+        self.assert_ended_well(program)
+        cases = [((), (700, 525), ""),                          # remembered
+                 (("--window", "640x480"), (640, 480), ""),     # the command line first
+                 (("--no-remember",), (1280, 960), "")]         # the default for a 1280x1024 screen
+        for args, want, _ in cases:
+            with self.subTest(args=args):
+                program = self.start(args=args)
+                window = h.wait_window(self.xvfb, TITLE)
+                self.assert_shows(window, 0, 0, "started with %s" % (args,))
+                self.assertEqual(size(window)[:2], want)
+                h.send_last_key(self.xvfb, window, "Escape")
+                self.assert_ended_well(program)
+        # A broken settings file: one line, and the defaults.
+        settings = os.path.join(self.xvfb.env()["XDG_CONFIG_HOME"], "wave-engine", "window.ini")
+        with open(settings, "w") as f:
+            f.write("[window]\nwidth = lots\n")
+        program = self.start()
+        window = h.wait_window(self.xvfb, TITLE)
+        self.assertEqual(size(window)[:2], (1280, 960))
+        h.send_last_key(self.xvfb, window, "Escape")
+        self.assert_ended_well(program)
+        self.assertEqual(len(program.stderr().splitlines()), 1, program.stderr())
+
     def test_options_unpaced_and_a_trace_in_the_window(self):
         program = self.start(args=("--unpaced", "--trace", "trace.txt", "--trace-filter", "ports,int"))
         window = h.wait_window(self.xvfb, TITLE)
@@ -127,7 +190,7 @@ class Showcase(h.WindowTest):
         self.assert_ended_well(program)
 
         path = os.path.join(self.folder, "screenshot-0001.png")
-        self.assertIn("screenshot saved to ./screenshot-0001.png", program.stderr())
+        self.assertIn("screenshot saved to %s\n" % os.path.join(os.path.realpath(self.folder), "screenshot-0001.png"), program.stderr())
         shot = Image.open(path)
         self.assertEqual((shot.size, shot.mode), ((320, 200), "RGB"))
         expected = showcase_frame(0, 0)

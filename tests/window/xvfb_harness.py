@@ -46,6 +46,7 @@ class Xvfb:
         self.timeout = timeout
         self.display = None
         self._proc = None
+        self._config = None
 
     def __enter__(self):
         # -displayfd: the server takes the first free display number itself and
@@ -81,6 +82,9 @@ class Xvfb:
         return self
 
     def __exit__(self, *exc):
+        if self._config is not None:
+            shutil.rmtree(self._config, True)
+            self._config = None
         if self._proc is not None and self._proc.poll() is None:
             self._proc.terminate()
             try:
@@ -91,10 +95,15 @@ class Xvfb:
         return False
 
     def env(self, **extra):
-        """The environment for a client of this server."""
+        """The environment for a client of this server, with a configuration
+        folder of its own: what one program remembers (the window's size) does
+        not reach the next test."""
         env = dict(os.environ)
         env.pop("WAYLAND_DISPLAY", None)
         env["DISPLAY"] = self.display
+        if self._config is None:
+            self._config = tempfile.mkdtemp(prefix="window-test-config-")
+        env["XDG_CONFIG_HOME"] = self._config
         env.update(extra)
         return env
 
@@ -256,12 +265,21 @@ def send_key(xvfb, window, key):
     xvfb.run("xdotool", "key", "--window", str(window), key)
 
 
-def send_last_key(xvfb, window, key):
-    """Presses `key` and nothing more: the key that ends the program. The program
-    may destroy its window as soon as it sees the press, so a release sent after
-    it could find no window; the exit status and the window's disappearance tell
-    the rest. A BadWindow from the press itself means the window is already gone."""
+def send_last_key(xvfb, window, key, timeout=10.0):
+    """Presses `key`, the key that ends the program. The program may destroy its
+    window as soon as it sees the press, so the release is not sent to the
+    window: once the window is gone (or after `timeout`), the key is let go on
+    the server itself, so the next program in the same test does not find it
+    held. A BadWindow from the press means the window is already gone."""
     xvfb.run("xdotool", "keydown", "--window", str(window), key, check=False)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and window_exists(xvfb, window):
+        time.sleep(0.05)
+    xvfb.run("xdotool", "keyup", key, check=False)
+
+
+def window_exists(xvfb, window):
+    return xvfb.run("xdotool", "getwindowname", str(window), check=False) != b""
 
 
 def close_window(xvfb, window):

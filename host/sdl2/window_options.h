@@ -1,6 +1,6 @@
-// What the command line asks of the window, as plain values; defaults mean
-// "as without options". The window host takes these; nothing here needs SDL
-// or the option parser.
+// What a program's user asks of the window, as plain values; defaults mean
+// "as without options". The window host takes these; nothing here needs SDL,
+// so the option parser fills them without linking it.
 #pragma once
 
 #include <cstdint>
@@ -16,18 +16,26 @@ enum class Scaling : uint8_t {
 };
 
 enum class Presentation : uint8_t {
-    Machine,  // each frame when the machine presents it
-    Display,  // the latest frame at the display's refresh
+    Machine,  // the machine keeps its own 70.086 Hz; the display shows the newest complete frame
+    Display,  // each machine refresh starts at a display vsync: every frame shown once
 };
 
 struct WindowOptions {
     bool fullscreen = false;
     std::optional<int> width, height;  // --window WxH; none: the remembered or default size
+    std::optional<int> x, y;           // where to place it; none: centred
     Scaling scaling = Scaling::Sharp;
     std::optional<bool> vsync;               // none: the host's default
     std::optional<Presentation> present;     // none: the host's default
     bool unpaced = false;
     std::string screenshot_folder;  // empty: the current folder
+    bool remember = true;           // keep the window's size, place and full screen between runs
+};
+
+// Where the window was as it closed: its size and place out of full screen.
+struct WindowPlacement {
+    int width = 0, height = 0, x = 0, y = 0;
+    bool fullscreen = false;
 };
 
 }  // namespace pc

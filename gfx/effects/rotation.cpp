@@ -28,12 +28,11 @@ void InitTables() {
     }
 }
 
-void RotateFullScreenImage(far_ptr<int8_t> image, far_ptr<int8_t> screen, int16_t angle, int16_t scale) {
-    const auto turn = static_cast<uint8_t>(255 - angle);  // low 8 bits: wraps with the angle
-    const int32_t c = cosTab[turn];
-    const int32_t s = sinTab[turn];
-    const int32_t S = scaleTab[std::clamp<int16_t>(scale, 0, kLastScale)];
+namespace {
 
+// The frame as the byte loop on the far pointers, for buffers that do not
+// start at offset 0 of their segments (their 16-bit indices may wrap).
+void rotate_bytewise(far_ptr<int8_t> image, far_ptr<int8_t> screen, int32_t c, int32_t s, int32_t S) {
     // With |c|, |s| ≤ 1024 and S ≤ 16160 every product stays below 2^23 and
     // xT, yT within ±4104, so the 16-bit cuts below lose nothing.
     for (int16_t y = -100; y <= 99; ++y) {
@@ -49,6 +48,65 @@ void RotateFullScreenImage(far_ptr<int8_t> image, far_ptr<int8_t> screen, int16_
                 screen[static_cast<uint16_t>(row + x + 160)] = image[from];
             }
         }
+    }
+}
+
+// The same frame on host pointers. Both buffers start at offset 0, so every
+// 16-bit index reaches its byte directly. The products split:
+//   ((x·c >> 10) − ys) · S = (x·c >> 10) · S − ys · S,
+// and the first term depends on the column alone, so it is walked once per
+// frame by additions (x·c grows by c from column to column, its floor by 0 or
+// ±1, the product by 0 or ±S) and each row adds its own constant. Pixels are
+// read and written in the byte loop's order, so a buffer turned onto itself
+// comes out the same too.
+void rotate_walk(const int8_t* image, int8_t* screen, int32_t c, int32_t s, int32_t S) {
+    int32_t cs[320], ss[320];  // (x·c >> 10)·S and (x·s >> 10)·S for x = −160 .. 159
+    {
+        int32_t xc = -160 * c, xs = -160 * s;
+        int32_t fc = xc >> 10, fs = xs >> 10;
+        int32_t pc = fc * S, ps = fs * S;
+        for (int i = 0; i < 320; ++i) {
+            cs[i] = pc;
+            ss[i] = ps;
+            xc += c;
+            xs += s;
+            const int32_t nc = xc >> 10, ns = xs >> 10;
+            pc += nc > fc ? S : nc < fc ? -S : 0;
+            ps += ns > fs ? S : ns < fs ? -S : 0;
+            fc = nc;
+            fs = ns;
+        }
+    }
+    uint16_t rows[200];  // a local copy: stores into the buffers cannot reach it
+    for (int i = 0; i < 200; ++i) rows[i] = static_cast<uint16_t>(yTab[i]);
+
+    for (int32_t y = -100; y <= 99; ++y) {
+        const int32_t ys = static_cast<int16_t>((y * s) >> 10) * S;
+        const int32_t yc = static_cast<int16_t>((y * c) >> 10) * S;
+        const uint16_t row = rows[y + 100];
+        for (int32_t i = 0; i < 320; ++i) {
+            const auto xT = static_cast<int16_t>((cs[i] - ys) >> 10);
+            const auto yT = static_cast<int16_t>((ss[i] + yc) >> 10);
+            if (static_cast<uint16_t>(xT + 159) < 319 && static_cast<uint16_t>(yT + 99) < 199) {
+                const auto from = static_cast<uint16_t>(rows[yT + 100] + xT + 160);
+                screen[static_cast<uint16_t>(row + i)] = image[from];
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void RotateFullScreenImage(far_ptr<int8_t> image, far_ptr<int8_t> screen, int16_t angle, int16_t scale) {
+    const auto turn = static_cast<uint8_t>(255 - angle);  // low 8 bits: wraps with the angle
+    const int32_t c = cosTab[turn];
+    const int32_t s = sinTab[turn];
+    const int32_t S = scaleTab[std::clamp<int16_t>(scale, 0, kLastScale)];
+    if (image.offset() == 0 && screen.offset() == 0) {
+        rotate_walk(far_span<const int8_t>(image, 0x10000).data(), far_span<int8_t>(screen, 0x10000).data(), c, s,
+                    S);
+    } else {
+        rotate_bytewise(image, screen, c, s, S);
     }
 }
 

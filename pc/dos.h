@@ -33,6 +33,7 @@ using pc::far_write;
 // Host-speed views of stretches of guest memory (see far_span.h).
 using pc::far_span;
 using pc::for_each_piece;
+using pc::far_cast;
 
 // The video frame of mode 13h.
 inline constexpr far_ptr<uint8_t> video_frame() { return {pc::kVideoSegment, 0}; }

@@ -1,6 +1,7 @@
 #include "wave_demo/wave.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "gfx/gfx.h"
@@ -46,6 +47,27 @@ void take_key() {
 
 }  // namespace
 
+namespace {
+
+constexpr uint32_t kRowBytes = 320;
+constexpr uint32_t kScreenBytes = 64000;
+
+// One 320-byte row, as ten 32-byte moves (vector registers wherever the target has them).
+void copy_row(uint8_t* to, const uint8_t* from) {
+    for (uint32_t i = 0; i < kRowBytes; i += 32) {
+        uint8_t chunk[32];
+        std::memcpy(chunk, from + i, sizeof chunk);
+        std::memcpy(to + i, chunk, sizeof chunk);
+    }
+}
+
+void clear_row(uint8_t* to) {
+    const uint8_t zero[32] = {};
+    for (uint32_t i = 0; i < kRowBytes; i += 32) std::memcpy(to + i, zero, sizeof zero);
+}
+
+}  // namespace
+
 void detail::draw_frame() {
     // The loop runs on locals and leaves the globals as the row loop leaves them;
     // the phase index steps instead of being divided out (t stays positive, see
@@ -53,13 +75,28 @@ void detail::draw_frame() {
     int16_t phase = t;
     int16_t index = static_cast<int16_t>(phase % 360);
     int16_t shift = t1;
+    const int16_t speed = SPEED;
+    // The three buffers as host memory when each lies in one stretch and the
+    // buffer read shares no byte with those written: then the rows move as
+    // plain copies. Otherwise every row goes through the far-pointer routines.
+    const far_span<const uint8_t> from(virtualscreen, kScreenBytes);
+    const far_span<uint8_t> to(physicalscreen, kScreenBytes);
+    const far_span<uint8_t> frame(dos::video_frame(), kScreenBytes);
+    const bool direct = from.contiguous() && to.contiguous() && frame.contiguous() && !from.overlaps(to) &&
+                        !from.overlaps(frame);
     for (int16_t row = 0; row < 200; ++row) {
         phase = static_cast<int16_t>(phase + 1);
         index = static_cast<int16_t>(index == 359 ? 0 : index + 1);
-        shift = static_cast<int16_t>(sinT[index] * SPEED / 960);
+        shift = static_cast<int16_t>(sinT[index] * speed / 960);
         const int16_t s = static_cast<int16_t>(shift + row);
         if (s >= 1 && s <= 198) {
-            CopiaLinea_posY(s, row, virtualscreen, physicalscreen);
+            if (direct) {
+                copy_row(to.data() + row * kRowBytes, from.data() + s * kRowBytes);
+            } else {
+                CopiaLinea_posY(s, row, virtualscreen, physicalscreen);
+            }
+        } else if (direct) {
+            clear_row(frame.data() + row * kRowBytes);
         } else {
             VLine(row, 0);
         }

@@ -1,6 +1,7 @@
-// One 320 × 200 frame into 32-bit pixels, three ways: the window host's
-// conversion (table per frame, one lookup per pixel), SDL's blit from an
-// 8-bit paletted surface, and memcpy of the 64000 index bytes as the floor.
+// One 320 × 200 frame into 32-bit pixels: the window host's conversion (two
+// pixels per lookup while the palette stays), the plain one-lookup-per-pixel
+// loop, SDL's blit from an 8-bit paletted surface, and memcpy of the 64000
+// index bytes as the floor.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -37,6 +38,20 @@ void OurConversion(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels));
 }
 BENCHMARK(OurConversion);
+
+// One lookup per pixel through a 256-entry table, as anyone would write it.
+void PlainLoop(benchmark::State& state) {
+    const TestFrame frame;
+    std::vector<uint32_t> out(kPixels);
+    for (auto _ : state) {
+        const pc::ArgbTable table = pc::argb_table(frame.dac, 0xFF);
+        for (size_t i = 0; i < kPixels; ++i) out[i] = table[frame.pixels[i]];
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels));
+}
+BENCHMARK(PlainLoop);
 
 void SdlBlitSurface(benchmark::State& state) {
     const TestFrame frame;

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev libpixman-1-dev libavcodec-dev
   xvfb xdotool imagemagick x11-utils python3 python3-pil
 )
 

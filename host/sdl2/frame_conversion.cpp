@@ -78,10 +78,16 @@ void convert_frame_argb(const Frame& frame, void* out, size_t pitch_bytes) {
         if (pairs != nullptr) {
             // Eight indexes per load, four pair lookups, four 8-byte stores.
             for (int x = 0; x < kFrameWidth; x += 8) {
-                uint16_t key[4];
-                std::memcpy(key, src + x, sizeof key);
-                uint64_t argb[4] = {pairs[key[0]], pairs[key[1]], pairs[key[2]], pairs[key[3]]};
-                std::memcpy(row_bytes + x * 4, argb, sizeof argb);
+                uint64_t keys;
+                std::memcpy(&keys, src + x, sizeof keys);
+                const auto key = [keys](int k) {
+                    return (keys >> (std::endian::native == std::endian::little ? 16 * k : 48 - 16 * k)) & 0xFFFF;
+                };
+                using Quad = uint64_t __attribute__((vector_size(16)));
+                const Quad low = {pairs[key(0)], pairs[key(1)]};
+                const Quad high = {pairs[key(2)], pairs[key(3)]};
+                std::memcpy(row_bytes + x * 4, &low, sizeof low);
+                std::memcpy(row_bytes + x * 4 + 16, &high, sizeof high);
             }
         } else {
             auto* row = reinterpret_cast<uint32_t*>(row_bytes);

@@ -14,6 +14,11 @@ namespace gfx::detail {
 // field[0 .. pixels + row] readable. The result is that of the byte loop.
 void fire_pass(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height, uint8_t cooling, uint8_t heating);
 
+// The vector loop every build has (the one fire_pass takes where the
+// processor offers nothing wider).
+void fire_pass_portable(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height, uint8_t cooling,
+                        uint8_t heating);
+
 // The same, one byte at a time: the reference the vector loop must match.
 void fire_pass_bytewise(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height, uint8_t cooling,
                         uint8_t heating);

@@ -5,13 +5,18 @@
 #include <bit>
 #include <cstring>
 
+#include "gfx/simd/dispatch.h"
+
 namespace gfx::detail {
 
 namespace {
 
+constexpr uint32_t kScreenBytes = RleDecoder::kScreenBytes;
 constexpr uint64_t kOnes = 0x0101010101010101u;
 constexpr uint64_t kHigh = 0x8080808080808080u;
 constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+// How far past the next pixel the word loop may write before it fixes the bytes up.
+constexpr uint32_t kAhead = 64;
 
 inline uint64_t load8(const uint8_t* p) {
     uint64_t w;
@@ -19,10 +24,12 @@ inline uint64_t load8(const uint8_t* p) {
     return w;
 }
 inline void store8(uint8_t* p, uint64_t w) { std::memcpy(p, &w, 8); }
-
-// Stores the bytes of w that `mask` selects (FFh per byte) at p, leaving the
-// other bytes as they are.
-inline void store8_masked(uint8_t* p, uint64_t w, uint64_t mask) { store8(p, (w & mask) | (load8(p) & ~mask)); }
+inline void copy_ahead(uint8_t* to, const uint8_t* from) { std::memcpy(to, from, kAhead); }
+// 32 bytes of colour, 64 for a run longer than 32.
+inline void fill_ahead(uint8_t* to, uint8_t color, uint32_t count) {
+    std::memset(to, color, kAhead / 2);
+    if (count > kAhead / 2) std::memset(to + kAhead / 2, color, kAhead / 2);
+}
 
 // FFh in every byte of w equal to `value`, 00h elsewhere (exact, no carries between bytes).
 inline uint64_t bytes_equal(uint64_t w, uint8_t value) {
@@ -31,15 +38,74 @@ inline uint64_t bytes_equal(uint64_t w, uint8_t value) {
     return ((~nonzero & kHigh) >> 7) * 0xFF;
 }
 
-// The low `k` bytes (k = 0 .. 8).
-inline uint64_t low_bytes(unsigned k) { return k >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * k)) - 1; }
+// The screen buffer's bytes as they were before the word loop wrote ahead of
+// its pixels (see feed_words).
+thread_local uint8_t before[kScreenBytes];
 
-// `count` (≤ 63) pixels of `color` at p; p + 64 must lie inside the buffer.
-inline void fill_run(uint8_t* p, uint8_t color, uint32_t count) {
-    const uint64_t c = color * kOnes;
-    uint32_t j = 0;
-    for (; j + 8 <= count; j += 8) store8(p + j, c);
-    if (j < count) store8_masked(p + j, c, low_bytes(count - j));
+// The bulk of a body, straight into the screen buffer `screen` (host memory),
+// eight body bytes at a time: the literals before the first count byte among
+// them (all eight when there is none), then that count byte's run. Every
+// store is of a fixed width (8 bytes of literals, 32 or 64 of a run's colour),
+// so no branch depends on a run's length or on how many literals there were,
+// and a store may reach up to 64 bytes past the pixels it places. What lies
+// past the next pixel is therefore not yet the picture: the bytes there are
+// saved in `before`, 128 at a time just ahead of any store, and written back
+// when the loop ends (a transparent run writes them back too, and transparent
+// literals take them). The loop stops while a body byte or a screen byte might
+// be missing for a full step; the byte loop takes the rest, so clipping and
+// pieces stay in one place. Returns the body offset reached; `out` is the
+// pixel offset.
+template <bool kTransparent>
+WAVE_VECTOR_CLONES uint32_t feed_words(uint8_t* screen, const uint8_t* bytes, uint32_t i, uint32_t n, uint32_t& out,
+                                       uint8_t skip) {
+    constexpr uint32_t kSaved = 2 * kAhead;  // a step moves at most 8 + 63 pixels
+    constexpr uint32_t kRoom = 3 * kSaved;
+    uint32_t o = out;
+    if (i + 8 > n || o + kRoom > kScreenBytes) return i;
+    std::memcpy(before + o, screen + o, kSaved);
+    uint32_t saved = o + kSaved;  // before[o .. saved) holds the untouched bytes
+    // A run, given its count byte's offset.
+    const auto run = [&](uint32_t at) {
+        const uint32_t count = bytes[at] - 192u;
+        const uint8_t color = bytes[at + 1];
+        if (kTransparent && color == skip) {
+            copy_ahead(screen + o, before + o);
+        } else {
+            fill_ahead(screen + o, color, count);
+        }
+        o += count;
+    };
+    while (i + 8 <= n && o + kRoom <= kScreenBytes) {
+        if (bytes[i] >= 192) {
+            // Runs in a row: the next step's offset does not wait for the pixels.
+            run(i);
+            i += 2;
+        } else {
+            const uint64_t w = load8(bytes + i);
+            const uint64_t counts = w & (w << 1) & kHigh;  // the high bit of each byte 192..255
+            const unsigned literals = counts == 0 ? 8u : static_cast<unsigned>(std::countr_zero(counts)) / 8;
+            if constexpr (kTransparent) {
+                const uint64_t keep = bytes_equal(w, skip);
+                store8(screen + o, (w & ~keep) | (load8(before + o) & keep));
+            } else {
+                store8(screen + o, w);
+            }
+            i += literals;
+            o += literals;
+            if (literals < 8) {  // bytes[i] is a count byte, bytes[i + 1] (within the eight) its colour
+                run(i);
+                i += 2;
+            }
+        }
+        // Every store so far ends before `saved`: the bytes from there on are untouched.
+        if (o + kSaved > saved) {
+            std::memcpy(before + saved, screen + saved, kSaved);
+            saved += kSaved;
+        }
+    }
+    std::memcpy(screen + o, before + o, kSaved);  // the bytes written ahead of the last pixel
+    out = o;
+    return i;
 }
 
 }  // namespace
@@ -56,43 +122,6 @@ void RleDecoder::put_run(uint8_t color, uint32_t count) {
     out_ += count;
 }
 
-// The bulk of a body, straight into the screen buffer `screen` (host memory),
-// eight body bytes at a time: a word without count bytes is eight literal
-// pixels; otherwise the literals before its first count byte go out together
-// and the run after them is filled. It stops where a run might reach the end
-// of the buffer or the body might end within a run, and returns how far it got;
-// the byte loop takes the rest, so clipping and pieces stay in one place.
-template <bool kTransparent>
-uint32_t RleDecoder::feed_direct(uint8_t* screen, const uint8_t* bytes, uint32_t i, uint32_t n) {
-    const auto skip = static_cast<uint8_t>(transparent_);
-    uint32_t out = out_;
-    while (i + 8 <= n && out + 64 + 8 <= kScreenBytes) {
-        const uint64_t w = load8(bytes + i);
-        const uint64_t counts = w & (w << 1) & kHigh;  // the high bit of each byte 192..255
-        const unsigned literals = counts == 0 ? 8u : static_cast<unsigned>(std::countr_zero(counts)) / 8;
-        if (literals > 0) {
-            uint64_t mask = low_bytes(literals);
-            if constexpr (kTransparent) mask &= ~bytes_equal(w, skip);
-            if (mask == ~uint64_t{0}) {
-                store8(screen + out, w);
-            } else {
-                store8_masked(screen + out, w, mask);
-            }
-            i += literals;
-            out += literals;
-        }
-        if (literals < 8) {
-            const uint32_t count = bytes[i] - 192u;
-            const uint8_t color = bytes[i + 1];
-            if (!kTransparent || color != skip) fill_run(screen + out, color, count);
-            i += 2;
-            out += count;
-        }
-    }
-    out_ = out;
-    return i;
-}
-
 void RleDecoder::feed(const uint8_t* bytes, uint32_t n) {
     uint32_t i = 0;
     if (pending_count_ >= 0 && n > 0) {
@@ -101,9 +130,11 @@ void RleDecoder::feed(const uint8_t* bytes, uint32_t n) {
         i = 1;
     }
     const far_span<uint8_t> screen(dos::far_cast<uint8_t>(dest_), kScreenBytes);
-    if (screen.contiguous()) {
-        i = transparent_ == kOpaque ? feed_direct<false>(screen.data(), bytes, i, n)
-                                    : feed_direct<true>(screen.data(), bytes, i, n);
+    // The word loop reads pixels in memory order from the low bytes up.
+    if (std::endian::native == std::endian::little && screen.contiguous()) {
+        i = transparent_ == kOpaque
+                ? feed_words<false>(screen.data(), bytes, i, n, out_, 0)
+                : feed_words<true>(screen.data(), bytes, i, n, out_, static_cast<uint8_t>(transparent_));
     }
     while (i < n) {
         const uint8_t b = bytes[i];

@@ -32,8 +32,6 @@ public:
 
 private:
     void put_run(uint8_t color, uint32_t count);
-    template <bool kTransparent>
-    uint32_t feed_direct(uint8_t* screen, const uint8_t* bytes, uint32_t i, uint32_t n);
 
     far_ptr<int8_t> dest_;
     int transparent_;

@@ -61,7 +61,7 @@ WAVE_VECTOR_CLONES uint32_t feed_words(uint8_t* screen, const uint8_t* bytes, ui
     constexpr uint32_t kSaved = 2 * kAhead;  // a step moves at most 8 + 63 pixels
     constexpr uint32_t kRoom = 3 * kSaved;
     uint32_t o = out;
-    if (i + 8 > n || o + kRoom > kScreenBytes) return i;
+    if (i + 9 > n || o + kRoom > kScreenBytes) return i;
     std::memcpy(before + o, screen + o, kSaved);
     uint32_t saved = o + kSaved;  // before[o .. saved) holds the untouched bytes
     // A run, given its count byte's offset.
@@ -75,7 +75,7 @@ WAVE_VECTOR_CLONES uint32_t feed_words(uint8_t* screen, const uint8_t* bytes, ui
         }
         o += count;
     };
-    while (i + 8 <= n && o + kRoom <= kScreenBytes) {
+    while (i + 9 <= n && o + kRoom <= kScreenBytes) {
         if (bytes[i] >= 192) {
             // Runs in a row: the next step's offset does not wait for the pixels.
             run(i);
@@ -92,7 +92,7 @@ WAVE_VECTOR_CLONES uint32_t feed_words(uint8_t* screen, const uint8_t* bytes, ui
             }
             i += literals;
             o += literals;
-            if (literals < 8) {  // bytes[i] is a count byte, bytes[i + 1] (within the eight) its colour
+            if (literals < 8) {  // bytes[i] is a count byte, bytes[i + 1] its colour
                 run(i);
                 i += 2;
             }

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "gfx/gfx.h"
+#include "gfx/simd/dispatch.h"
 
 namespace wave {
 
@@ -52,18 +53,18 @@ namespace {
 constexpr uint32_t kRowBytes = 320;
 constexpr uint32_t kScreenBytes = 64000;
 
-// One 320-byte row, as ten 32-byte moves (vector registers wherever the target has them).
-void copy_row(uint8_t* to, const uint8_t* from) {
-    for (uint32_t i = 0; i < kRowBytes; i += 32) {
-        uint8_t chunk[32];
-        std::memcpy(chunk, from + i, sizeof chunk);
-        std::memcpy(to + i, chunk, sizeof chunk);
+// The frame's 200 rows as host copies: row r of the video frame from row
+// source[r] of the buffer, or black where source[r] is −1. Built for AVX2 too
+// where the processor has it: a row is then ten 32-byte moves.
+WAVE_VECTOR_CLONES
+void move_rows(uint8_t* to, const uint8_t* from, uint8_t* frame, const int16_t* source) {
+    for (uint32_t row = 0; row < 200; ++row) {
+        if (source[row] >= 0) {
+            std::memcpy(to + row * kRowBytes, from + static_cast<uint32_t>(source[row]) * kRowBytes, kRowBytes);
+        } else {
+            std::memset(frame + row * kRowBytes, 0, kRowBytes);
+        }
     }
-}
-
-void clear_row(uint8_t* to) {
-    const uint8_t zero[32] = {};
-    for (uint32_t i = 0; i < kRowBytes; i += 32) std::memcpy(to + i, zero, sizeof zero);
 }
 
 }  // namespace
@@ -84,21 +85,23 @@ void detail::draw_frame() {
     const far_span<uint8_t> frame(dos::video_frame(), kScreenBytes);
     const bool direct = from.contiguous() && to.contiguous() && frame.contiguous() && !from.overlaps(to) &&
                         !from.overlaps(frame);
+    int16_t source[200];  // the buffer row each frame row shows, −1 for black
     for (int16_t row = 0; row < 200; ++row) {
         phase = static_cast<int16_t>(phase + 1);
         index = static_cast<int16_t>(index == 359 ? 0 : index + 1);
         shift = static_cast<int16_t>(sinT[index] * speed / 960);
         const int16_t s = static_cast<int16_t>(shift + row);
-        if (s >= 1 && s <= 198) {
-            if (direct) {
-                copy_row(to.data() + row * kRowBytes, from.data() + s * kRowBytes);
+        source[row] = s >= 1 && s <= 198 ? s : int16_t{-1};
+    }
+    if (direct) {
+        move_rows(to.data(), from.data(), frame.data(), source);
+    } else {
+        for (int16_t row = 0; row < 200; ++row) {
+            if (source[row] >= 0) {
+                CopiaLinea_posY(source[row], row, virtualscreen, physicalscreen);
             } else {
-                CopiaLinea_posY(s, row, virtualscreen, physicalscreen);
+                VLine(row, 0);
             }
-        } else if (direct) {
-            clear_row(frame.data() + row * kRowBytes);
-        } else {
-            VLine(row, 0);
         }
     }
     y = 200;

@@ -37,10 +37,12 @@ aims = [  # bench, numerator, denominator, aim (ratio at most)
     ("pcx_load", "BM_EnginePcxFromFile/1", "BM_FfmpegFromMemory/1", None),
     ("pcx_load", "BM_EngineWriteImmSetPal/1", "BM_FfmpegFromMemory/1", None),
     ("pcx_load", "BM_EngineWriteImmSetPal/0", "BM_PlainLoop/0", None),
-    ("dac_conversion", "OurConversion", "SdlBlitSurface", 0.6),
-    ("dac_conversion", "OurConversion", "PlainLoop", None),
+    ("dac_conversion", "OurConversion/0", "SdlBlitSurface/0", 0.6),
+    ("dac_conversion", "OurConversion/1", "SdlBlitSurface/1", 0.6),
+    ("dac_conversion", "OurConversion/0", "PlainLoop/0", None),
     ("wave_frame", "BM_WaveFrame/105", "BM_Memcpy64000", 1.2),
     ("wave_frame", "BM_WaveFrame/0", "BM_Memcpy64000", 1.2),
+    ("wave_frame", "BM_WaveFrame/105", "BM_Memcpy64000BetweenGuestBuffers", None),
 ]
 print(f"{'engine':28} {'against':26} {'ratio':>6} {'aim':>6}  runs")
 for bench, num, den, aim in aims:

@@ -43,6 +43,22 @@ void BM_EngineFirePass(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFirePass);
 
+// A frame of the fire as a program runs it: new seed rows, then the pass.
+void BM_EngineSeedsAndPass(benchmark::State& state) {
+    const std::vector<uint8_t> start = warm_field();
+    pc::HeadlessHost host;
+    pc::Machine machine(host);
+    gfx::create_screen(1);
+    dos::far_write(gfx::virtualscreen, start.data(), kField);
+    for (auto _ : state) {
+        gfx::update_last_lines();
+        gfx::move_firebasso();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kPixels);
+}
+BENCHMARK(BM_EngineSeedsAndPass);
+
 // The pass as anyone would write it from its description, on a host array.
 void plain_fire_pass(uint8_t* f, int fire_height, int max_height) {
     for (uint32_t x = 0; x < kPixels; ++x) {

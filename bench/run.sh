@@ -26,6 +26,7 @@ def medians(bench, r):
 aims = [  # bench, numerator, denominator, aim (ratio at most)
     ("fire", "BM_EngineFirePass", "BM_PlainLoop", 0.8),
     ("fire", "BM_EngineFirePass", "BM_Memcpy64000", 6.0),
+    ("fire", "BM_EngineSeedsAndPass", "BM_PlainLoop", None),
     ("rotation", "BM_EngineRotate/63", "BM_PixmanAffine/63", 0.8),
     ("rotation", "BM_EngineRotate/31", "BM_PixmanAffine/31", 0.8),
     ("rotation", "BM_EngineRotate/63", "BM_PlainLoop/63", None),

@@ -90,8 +90,8 @@ void convert_frame_argb(const Frame& frame, void* out, size_t pitch_bytes) {
                 std::memcpy(row_bytes + x * 4 + 16, &high, sizeof high);
             }
         } else {
-            auto* row = reinterpret_cast<uint32_t*>(row_bytes);
-            for (int x = 0; x < kFrameWidth; ++x) row[x] = table[src[x]];
+            // Rows at any address: stores through memcpy, not a cast pointer.
+            for (int x = 0; x < kFrameWidth; ++x) std::memcpy(row_bytes + x * 4, &table[src[x]], 4);
         }
     }
 }

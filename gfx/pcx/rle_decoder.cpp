@@ -56,8 +56,8 @@ thread_local uint8_t before[kScreenBytes];
 // pieces stay in one place. Returns the body offset reached; `out` is the
 // pixel offset.
 template <bool kTransparent>
-WAVE_VECTOR_CLONES uint32_t feed_words(uint8_t* screen, const uint8_t* bytes, uint32_t i, uint32_t n, uint32_t& out,
-                                       uint8_t skip) {
+inline uint32_t feed_words(uint8_t* screen, const uint8_t* bytes, uint32_t i, uint32_t n, uint32_t& out,
+                           uint8_t skip) {
     constexpr uint32_t kSaved = 2 * kAhead;  // a step moves at most 8 + 63 pixels
     constexpr uint32_t kRoom = 3 * kSaved;
     uint32_t o = out;
@@ -108,6 +108,16 @@ WAVE_VECTOR_CLONES uint32_t feed_words(uint8_t* screen, const uint8_t* bytes, ui
     return i;
 }
 
+// The two kinds, each built for AVX2 too where the processor has it.
+WAVE_VECTOR_CLONES uint32_t feed_words_opaque(uint8_t* screen, const uint8_t* bytes, uint32_t i, uint32_t n,
+                                              uint32_t& out) {
+    return feed_words<false>(screen, bytes, i, n, out, 0);
+}
+WAVE_VECTOR_CLONES uint32_t feed_words_transparent(uint8_t* screen, const uint8_t* bytes, uint32_t i, uint32_t n,
+                                                   uint32_t& out, uint8_t skip) {
+    return feed_words<true>(screen, bytes, i, n, out, skip);
+}
+
 }  // namespace
 
 void RleDecoder::put_run(uint8_t color, uint32_t count) {
@@ -133,8 +143,8 @@ void RleDecoder::feed(const uint8_t* bytes, uint32_t n) {
     // The word loop reads pixels in memory order from the low bytes up.
     if (std::endian::native == std::endian::little && screen.contiguous()) {
         i = transparent_ == kOpaque
-                ? feed_words<false>(screen.data(), bytes, i, n, out_, 0)
-                : feed_words<true>(screen.data(), bytes, i, n, out_, static_cast<uint8_t>(transparent_));
+                ? feed_words_opaque(screen.data(), bytes, i, n, out_)
+                : feed_words_transparent(screen.data(), bytes, i, n, out_, static_cast<uint8_t>(transparent_));
     }
     while (i < n) {
         const uint8_t b = bytes[i];

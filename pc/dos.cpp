@@ -1,10 +1,16 @@
 #include "pc/dos.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
+#include <string>
+#include <cstring>
 #include <vector>
 
+#include "pc/data_folders.h"
 #include "pc/dos_files.h"
 #include "pc/machine.h"
 
@@ -44,8 +50,10 @@ int printf(const char* format, ...) {
 void delay(uint16_t ms) { Machine::current().delay(ms); }
 
 int32_t time() {
+    // The runtime's 32-bit time wraps in 2038 rather than sticking: its low
+    // bits (the 16 that randomize takes) keep counting.
     const int64_t s = Machine::current().clock().calendar_seconds();
-    return static_cast<int32_t>(std::clamp<int64_t>(s, INT32_MIN, INT32_MAX));
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(s)));
 }
 
 // The portable generator given as an example by the C standard: a 32-bit
@@ -60,7 +68,16 @@ void srand(uint16_t seed) { Machine::current().rand_state() = seed; }
 
 FILE* fopen(const char* name, const char* mode) {
     if (name == nullptr || mode == nullptr) return nullptr;
-    return std::fopen(pc::resolve_dos_name(name).c_str(), mode);
+    // A file read may come from the program's data folder; a file written goes here.
+    const bool reading = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+    const std::string path = reading ? pc::find_program_file(name) : pc::resolve_dos_name(name);
+    // DOS opens no directory as a file; Linux would, and report a size of 2^63 - 1.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return nullptr;
+    }
+    return std::fopen(path.c_str(), mode);
 }
 
 int fclose(FILE* f) { return f ? std::fclose(f) : EOF; }

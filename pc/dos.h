@@ -63,7 +63,8 @@ void srand(uint16_t seed);
 // --- Files -----------------------------------------------------------------
 // Streams are host objects opened and closed within a call. fopen takes a name
 // that is not found as given from a case-insensitive match in the same folder,
-// as DOS names are case-insensitive.
+// as DOS names are case-insensitive; a file opened for reading that is not in
+// the current folder is looked for in the program's data folders (data_folders.h).
 // Seeks take SEEK_SET and SEEK_END; fgetc returns EOF (-1) at the end.
 using FILE = std::FILE;
 FILE* fopen(const char* name, const char* mode);

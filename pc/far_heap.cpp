@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pc/guest_poison.h"
+
 namespace pc {
 
 namespace {
@@ -13,6 +15,19 @@ int slot_of(far_ptr<const uint8_t> p) {
 }
 }  // namespace
 
+FarHeap::FarHeap(uint8_t* ram) : ram_(ram) {
+    for (int slot = 0; slot < kMaxBlocks; ++slot)
+        if (ram_) poison::unowned(segment_bytes(slot), kMaxBlockBytes);
+}
+
+FarHeap::~FarHeap() {
+    // Guest memory goes back to the host whole.
+    for (int slot = 0; slot < kMaxBlocks; ++slot)
+        if (ram_) poison::owned(segment_bytes(slot), kMaxBlockBytes);
+}
+
+uint8_t* FarHeap::segment_bytes(int slot) const { return ram_ + linear_address(segment_of(slot), 0); }
+
 far_ptr<uint8_t> FarHeap::allocate(uint32_t bytes) {
     if (fail_next_ > 0) {
         --fail_next_;
@@ -22,6 +37,7 @@ far_ptr<uint8_t> FarHeap::allocate(uint32_t bytes) {
     for (int slot = 0; slot < capacity_; ++slot) {
         if (sizes_[slot] == 0) {
             sizes_[slot] = bytes;
+            if (ram_) poison::owned_unfilled(segment_bytes(slot), bytes);
             return {segment_of(slot), 0};
         }
     }
@@ -32,6 +48,7 @@ bool FarHeap::release(far_ptr<const uint8_t> block) {
     const int slot = slot_of(block);
     if (slot < 0 || sizes_[slot] == 0) return false;
     sizes_[slot] = 0;
+    if (ram_) poison::unowned(segment_bytes(slot), kMaxBlockBytes);
     return true;
 }
 

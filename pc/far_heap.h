@@ -8,6 +8,9 @@
 // handed out, which leaves nine blocks: 1000h, 2000h, ... 9000h. That holds the
 // engine's two off-screen buffers, a picture body and a 64640-byte fire field,
 // with room to spare.
+//
+// The bytes of a segment that its block did not ask for, and free segments,
+// belong to no one: the sanitizer build marks them so (guest_poison.h).
 #pragma once
 
 #include <array>
@@ -21,6 +24,13 @@ class FarHeap {
 public:
     static constexpr int kMaxBlocks = 9;
     static constexpr uint32_t kMaxBlockBytes = 0x10000;
+
+    // `ram` is guest memory, whose heap segments the heap marks as it hands
+    // them out; with none, nothing is marked.
+    explicit FarHeap(uint8_t* ram = nullptr);
+    ~FarHeap();
+    FarHeap(const FarHeap&) = delete;
+    FarHeap& operator=(const FarHeap&) = delete;
 
     // A block of `bytes` (1 .. 65536), or the null pointer when the request is
     // empty, too large, the heap is full or a test asked for a failure.
@@ -36,6 +46,9 @@ public:
     uint32_t block_size(far_ptr<const uint8_t> block) const;  // 0 if not a live block
 
 private:
+    uint8_t* segment_bytes(int slot) const;
+
+    uint8_t* ram_;
     std::array<uint32_t, kMaxBlocks> sizes_{};  // 0 = free
     int capacity_ = kMaxBlocks;
     int fail_next_ = 0;

@@ -1,7 +1,6 @@
 #include "pc/machine.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "pc/input_status.h"
@@ -23,6 +22,7 @@ Machine::Machine(Host& host, MachineOptions options)
       options_(options),
       own_clock_(options.paced ? nullptr : std::make_unique<VirtualClock>(host.clock().calendar_seconds())),
       clock_(options.paced ? &host.clock() : own_clock_.get()),
+      heap_(memory_.data()),
       rand_state_(options.rand_seed),
       unknown_noted_(new uint8_t[0x20000 / 8]()) {
     mouse_.set_present(host_.has_mouse());
@@ -90,16 +90,25 @@ void Machine::note_unknown_port(uint16_t port, bool write) {
 }
 
 uint8_t Machine::read_status_port() {
-    // A read that would show the same retrace bit as the previous read is a
-    // poll loop spinning: it waits for the bit's next change instead and shows
-    // that. A retrace wait thus ends exactly at the edge, as on the PC, without
-    // burning the host's processor (or, on the virtual clock, at once). The
-    // adapter scans out in text mode too.
+    // A DOS poll loop spins on this port; here a loop that has already seen
+    // the bit stay the same waits for its next change instead, so it sees the
+    // same edges in the same order without burning the host's processor (or,
+    // on the virtual clock, at once). The first repeat is still answered as
+    // the port stands: a new loop that starts with the bit the previous one
+    // ended on ("until clear" right after "until set") must see that retrace
+    // end, not the next one. The adapter scans out in text mode too.
     const uint64_t now = clock_->now_ns();
     bool retrace = RetraceTiming::in_retrace(now);
     if (static_cast<int>(retrace) == last_retrace_bit_) {
-        clock_->wait_until(RetraceTiming::next_change(now));
-        retrace = !retrace;  // the edge waited for, even if the host slept past it
+        if (retrace_repeat_seen_) {
+            clock_->wait_until(RetraceTiming::next_change(now));
+            retrace = !retrace;  // the edge waited for, even if the host slept past it
+            retrace_repeat_seen_ = false;
+        } else {
+            retrace_repeat_seen_ = true;
+        }
+    } else {
+        retrace_repeat_seen_ = false;
     }
     last_retrace_bit_ = retrace ? 1 : 0;
     if (retrace) {
@@ -127,6 +136,7 @@ uint8_t Machine::read_keyboard_port() {
 
 void Machine::interrupt(uint8_t number, Regs& regs) {
     trace_.record({TraceEvent::Kind::Interrupt, number, regs.ax});
+    const Regs in = regs;
     switch (number) {
         case 0x10:
             if ((regs.ax >> 8) == 0x00) set_mode(static_cast<uint8_t>(regs.ax));
@@ -137,6 +147,7 @@ void Machine::interrupt(uint8_t number, Regs& regs) {
         default:
             break;  // an interrupt nobody hooked returns at once
     }
+    trace_.record(InterruptCall{number, in, regs});
 }
 
 void Machine::set_mode(uint8_t al) {
@@ -152,8 +163,10 @@ void Machine::set_mode(uint8_t al) {
     }
     std::string why;
     if (!host_.set_mode(mode, why)) {
-        host_.write_diagnostic("pc: cannot show mode 13h: " + why + "\n");
-        std::exit(3);
+        const std::string line = "pc: cannot show mode " + std::string(mode == VideoMode::Graphics ? "13h" : "03h") +
+                                 ": " + why;
+        host_.write_diagnostic(line + "\n");
+        throw MachineStopped(kExitNoDisplay, line);
     }
     if (mode == VideoMode::Graphics) {
         if (!keep_memory) far_fill(far_ptr<uint8_t>(kVideoSegment, 0), 0, 0x10000);
@@ -205,9 +218,19 @@ void Machine::delay(uint32_t ms) {
     }
 }
 
+void Machine::pump() {
+    if (clock_->now_ns() >= options_.deadline_ns) {
+        const std::string line = "pc: the program was stopped at its deadline of " +
+                                 std::to_string(options_.deadline_ns / 1'000'000) + " ms of machine time";
+        host_.write_diagnostic(line + "\n");
+        throw MachineStopped(kExitDeadline, line);
+    }
+    host_.pump(*this);
+}
+
 void Machine::window_closed() {
     // Closing the window is pressing Esc: a program waiting for it ends normally.
-    keyboard_.deliver(scan::kEsc);
+    keyboard_.deliver(scan::kEsc, clock_->now_ns());
     keys_.push(27, scan::kEsc);
 }
 

@@ -5,24 +5,34 @@
 // case. The program runs on the caller's thread; the machine calls its host only
 // at the synchronisation points below.
 //
+// Time. The machine keeps its own: refresh k of the adapter begins at
+// k × 14 268 123 ns on the machine's clock, an absolute schedule. Hosts only
+// show what the machine presents; a host that is slow to show a frame drops it
+// from the display and never costs the program time.
+//
 // Pacing. The video frame lives in guest memory and is shown when a program
 // reaches a point where a PC program naturally waits on the hardware:
 //   * a read of the keyboard controller (port 60h) in mode 13h presents the
 //     frame and, when paced, sleeps until the next refresh (70.086 Hz). A
 //     program that redraws in a loop and looks at the keyboard once a frame thus
 //     has each frame it draws shown once, whole, and sleeps between frames;
-//   * the status port (3DAh) presents the frame as a retrace begins, and a read
-//     that would repeat the previous read's retrace bit waits for its next
-//     change: wait_retrace() lasts as long as on the PC and never spins;
+//   * the status port (3DAh) presents the frame as a retrace begins, and a poll
+//     loop that has seen the retrace bit repeat once waits for its next change:
+//     wait_retrace() lasts as long as on the PC and never spins;
 //   * delay() presents at each refresh it spans; a key wait presents and sleeps.
 // Unpaced (MachineOptions::paced = false), the machine keeps its own virtual
 // clock: delays and retraces pass at once and frames are offered to the host as
 // fast as they are drawn; a window host shows the latest at the display's rate.
+//
+// When the machine cannot go on (the host cannot show a mode the program
+// sets), it says why on the host's diagnostics and throws MachineStopped
+// through the program, whose caller turns it into the exit status.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <stdexcept>
 #include <string_view>
 
 #include "pc/clock.h"
@@ -36,10 +46,28 @@
 
 namespace pc {
 
+// Exit status of a program whose mode change the host could not show.
+inline constexpr int kExitNoDisplay = 3;
+// Exit status of a program stopped at its machine-time deadline.
+inline constexpr int kExitDeadline = 124;
+
+class MachineStopped : public std::runtime_error {
+public:
+    MachineStopped(int status, const std::string& why) : std::runtime_error(why), status_(status) {}
+    int status() const { return status_; }
+
+private:
+    int status_;
+};
+
 struct MachineOptions {
     bool paced = true;
     // Seed of the C runtime's generator before any srand(), as in C.
     uint16_t rand_seed = 1;
+    // Machine time at which the program is stopped (MachineStopped with
+    // kExitDeadline) the next time it takes input: a test's program that
+    // never ends fails instead of hanging.
+    uint64_t deadline_ns = UINT64_MAX;
 };
 
 class Machine final : private InputSink {
@@ -81,11 +109,11 @@ public:
     // Shows the frame now (graphics mode only).
     void present();
     // Takes the host's pending input.
-    void pump() { host_.pump(*this); }
+    void pump();
 
 private:
     // InputSink
-    void scancode(uint8_t code) override { keyboard_.deliver(code); }
+    void scancode(uint8_t code) override { keyboard_.deliver(code, clock_->now_ns()); }
     void keystroke(uint8_t ascii, uint8_t scan) override { keys_.push(ascii, scan); }
     void pointer(int x, int y, uint8_t buttons) override { mouse_.pointer(x, y, buttons); }
     void window_closed() override;
@@ -108,6 +136,7 @@ private:
     Trace trace_;
     VideoMode mode_ = VideoMode::Text;
     int last_retrace_bit_ = -1;  // none read yet
+    bool retrace_repeat_seen_ = false;  // the last two reads showed the same bit
     uint64_t last_presented_refresh_ = UINT64_MAX;
     uint32_t rand_state_;
     std::unique_ptr<uint8_t[]> unknown_noted_;  // one bit per port and direction

@@ -17,11 +17,9 @@
 
 #include <cstdint>
 
-namespace pc {
+#include "pc/regs.h"
 
-struct Regs {
-    uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
-};
+namespace pc {
 
 class MouseDriver {
 public:

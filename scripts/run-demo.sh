@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds, and runs the wave demo on the bundled picture.
+# Installs the dependencies, builds, and runs the wave demo on the bundled picture
+# (with any options given, e.g. --help).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" release
-cd "$root/wave_demo"  # the demo reads classifi.pcx from the current folder
-exec "$root/build/release/wave_demo/wave_demo"
+# The demo finds classifi.pcx beside its executable from any folder; options pass through.
+exec "$root/build/release/wave_demo/wave_demo" "$@"

@@ -1,25 +1,48 @@
 #!/usr/bin/env bash
 # Dependencies point one way: demo -> engine -> emulated PC -> host libraries.
-# Fails, naming the line, when a source includes a layer it must not see.
+# Fails, naming the line, when a source includes a layer it must not see. The
+# build already keeps each layer's consumers to its public headers; this holds
+# each layer's own sources to the layers below it. `#include` is matched however
+# it is spaced ("#  include", "# include <...>").
 set -u
 root=${1:-.}
 cd "$root" || exit 2
 status=0
+include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]'
+after_location=':[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]'  # grep -n's "file:line:" first
 check() {  # folder, forbidden include pattern, why
     local hits
-    hits=$(grep -rnE "#include [<\"]($2)" "$1" 2>/dev/null)
+    hits=$(grep -rnE "$include($2)" "$1" 2>/dev/null)
     if [ -n "$hits" ]; then
         echo "$3:"; echo "$hits"; status=1
     fi
 }
+# What a program on the machine may include of it: the program interface.
+program_interface='pc/(dos|far_ptr|guest_memory|mouse_driver|regs)\.h[">]'
+check_program() {  # folder, why
+    local hits
+    hits=$(grep -rnE "$include(SDL|host/|pc/)" "$1" 2>/dev/null | grep -vE "$after_location$program_interface")
+    if [ -n "$hits" ]; then
+        echo "$2:"; echo "$hits"; status=1
+    fi
+}
+# The matcher itself: an include spaced oddly is still an include.
+fixture=$(mktemp -d)
+trap 'rm -rf "$fixture"' EXIT
+printf '%s\n' '#  include  "pc/machine.h"' ' # include <pc/host.h>' '#include "pc/dos.h"' > "$fixture/odd.cpp"
+if [ "$(grep -cE "$include(pc/)" "$fixture/odd.cpp")" != 3 ] ||
+   [ "$(grep -nE "$include(SDL|host/|pc/)" "$fixture/odd.cpp" | sed 's/^/odd.cpp:/' | grep -cvE "$after_location$program_interface")" != 2 ]; then
+    echo "the include matcher misses oddly spaced includes"; status=1
+fi
+
 check pc 'SDL|host/|gfx/|wave_demo/' "the emulated PC includes no host, engine or demo header"
 check host/headless 'SDL|gfx/|wave_demo/' "the headless host includes no SDL, engine or demo header"
 check host/sdl2 'gfx/|wave_demo/' "the window host includes no engine or demo header"
 check host/terminal 'SDL|gfx/|wave_demo/' "the terminal console includes no SDL, engine or demo header"
+check host/launch 'SDL|gfx/|wave_demo/' "the launcher includes no SDL, engine or demo header"
 check tools/showcase 'SDL|gfx/|wave_demo/|pc/(machine|host|clock|keyboard|dac|far_heap|trace|input_status|video_bios|dos_files)\.h' \
-    "the showcase sees the PC only through pc/dos.h"
-check gfx 'SDL|host/|wave_demo/|pc/(machine|host|clock|keyboard|dac|far_heap|trace|input_status|video_bios|dos_files)\.h' \
-    "the engine sees the PC only through pc/dos.h"
+    "the showcase sees the PC only through its program interface"
+check_program gfx "the engine sees the PC only through its program interface"
 check wave_demo/wave.cpp 'SDL|host/|pc/' "the demo sees only the engine"
 [ $status -eq 0 ] && echo "layering: 1 passed, 0 failed"
 exit $status

@@ -1,5 +1,8 @@
-// The wave demo on the emulated PC, in a window.
-#include "host/sdl2/run_in_window.h"
+// The wave demo on the emulated PC: in a window, or with --headless without one.
+#include "host/launch/run_program.h"
 #include "wave_demo/wave.h"
 
-int main() { return pc::run_in_window([] { return static_cast<int>(wave::main()); }); }
+int main(int argc, char** argv) {
+    const pc::ProgramInfo info{"wave_demo", "Wave demo", "The wave demo: + and - change the amplitude, Esc ends."};
+    return pc::run_program(argc, argv, info, [] { return static_cast<int>(wave::main()); });
+}

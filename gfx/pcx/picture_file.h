@@ -9,10 +9,13 @@
 //   * a file longer than 66431 bytes (a detailed 320 × 200 picture can encode
 //     to 80 KB) is decoded whole, its body read through a 65535-byte block a
 //     piece at a time, until the screen buffer is full or the body ends;
-//   * a file shorter than 896 bytes gets n = 65536 − (896 − filesize): the
-//     palette seek lands before the start and fails, the body read finds no
-//     bytes, and bytes that a short read does not supply count as 0, so the
-//     picture is black and so is the palette;
+//   * a file shorter than 896 bytes gets n = 65536 − (896 − filesize), and
+//     the steps run as for any other file: the palette is read from
+//     filesize − 768 (a file shorter than 768 bytes fails that seek and keeps
+//     a black palette), the body from offset 128 to the end of the file, and
+//     block bytes a short read does not supply count as 0. A 500-byte file
+//     thus shows its 372 bytes past the header as pixels over black; an
+//     800-byte file takes its palette from offset 32;
 //   * no read or write ever leaves the block, the palette buffer or the
 //     64000-byte screen buffer (see rle_decoder.h).
 #pragma once

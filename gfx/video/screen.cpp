@@ -4,19 +4,21 @@ namespace gfx {
 
 namespace {
 constexpr uint32_t kScreenBytes = 64000;
-}
+// The fire runs two seed rows past the buffer's 200 (see fire.h): the block
+// that virtualscreen points at owns them.
+constexpr uint32_t kFireSeedBytes = 2 * 320;
+}  // namespace
 
 int16_t create_screen(int16_t numscreen) {
     physicalscreen = dos::video_frame();
+    // The pointers take the allocations' results, null when one fails.
     if (numscreen == 1 || numscreen == 2) {
-        const far_ptr<uint8_t> block = dos::farmalloc(kScreenBytes);
-        if (!block) return 1;
-        virtualscreen = block;
+        virtualscreen = dos::farmalloc(kScreenBytes + kFireSeedBytes);
+        if (!virtualscreen) return 1;
     }
     if (numscreen == 2) {
-        const far_ptr<uint8_t> block = dos::farmalloc(kScreenBytes);
-        if (!block) return 1;
-        tempscreen = block;
+        tempscreen = dos::farmalloc(kScreenBytes);
+        if (!tempscreen) return 1;
     }
     return 0;
 }

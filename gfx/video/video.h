@@ -13,7 +13,8 @@ namespace gfx {
 
 // The video frame, A000:0000, once create_screen() has run.
 inline far_ptr<uint8_t> physicalscreen;
-// The main off-screen buffer: 64000 bytes from the far heap, not cleared.
+// The main off-screen buffer: 64000 bytes from the far heap, not cleared, and
+// the fire's two seed rows past them (64640 bytes in all).
 inline far_ptr<uint8_t> virtualscreen;
 // A second off-screen buffer for the caller's own use.
 inline far_ptr<int8_t> tempscreen;
@@ -28,7 +29,8 @@ void set_vga_mode();
 void set_text_mode();
 
 // Sets physicalscreen; with numscreen 1 allocates virtualscreen, with 2 also
-// tempscreen. 0 done, 1 an allocation failed (earlier blocks stay allocated).
+// tempscreen. 0 done, 1 an allocation failed: its pointer is then null and
+// earlier blocks stay allocated.
 int16_t create_screen(int16_t numscreen);
 
 void clrscreen(far_ptr<int8_t> screen);

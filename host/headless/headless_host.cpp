@@ -32,7 +32,11 @@ void HeadlessHost::move_pointer(int x, int y, uint8_t buttons, uint64_t at_ns) {
     add(at_ns, {Event::Kind::Pointer, buttons, 0, x, y});
 }
 
-bool HeadlessHost::set_mode(VideoMode mode, std::string&) {
+bool HeadlessHost::set_mode(VideoMode mode, std::string& why) {
+    if (!mode_failure_.empty()) {
+        why = mode_failure_;
+        return false;
+    }
     mode_ = mode;
     modes_.push_back(mode);
     return true;

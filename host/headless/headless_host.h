@@ -40,6 +40,8 @@ public:
     // clock) instead of ending; a callback can then script the key.
     void keep_input_open(bool open) { input_open_ = open; }
     void set_mouse(bool present) { mouse_ = present; }
+    // Mode changes fail from now on, as a host with no display's do.
+    void fail_mode_changes(std::string why) { mode_failure_ = std::move(why); }
     // Called on every presented frame, with its number (0, 1, ...).
     void on_present(std::function<void(const CapturedFrame&, uint64_t)> callback) { on_present_ = std::move(callback); }
 
@@ -76,6 +78,7 @@ private:
     VirtualClock clock_;
     std::multimap<uint64_t, Event> script_;  // ordered by time, then by insertion
     bool input_open_ = false;
+    std::string mode_failure_;
     bool mouse_ = false;
     bool pointer_shown_ = false;
     VideoMode mode_ = VideoMode::Text;

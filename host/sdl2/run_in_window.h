@@ -6,10 +6,16 @@
 
 namespace pc {
 
-// Builds the host and the machine, runs `program` and returns its status. The
-// machine is paced at the adapter's refresh unless PC_UNPACED=1 is in the
-// environment (then it runs flat out and the window shows the latest frame at
-// the display's rate). `title` names the window.
+// Checks that a window can be shown, builds the host and the machine, runs
+// `program` on the machine's thread while this thread serves the window, and
+// returns the program's status (3 when there is no display: one line says why,
+// before the program starts). Call from the main thread. `title` names the window.
+//
+// For now the environment chooses the rest:
+//   PC_UNPACED=1              the machine runs flat out on its own virtual clock
+//                             and the window shows the newest frame at the display's rate;
+//   PC_PRESENT=machine|display the presentation (window_thread.h), machine by default;
+//   PC_VSYNC=on|off           whether presents wait for the display's refresh (on).
 int run_in_window(const std::function<int()>& program, const std::string& title = "Wave demo");
 
 }  // namespace pc

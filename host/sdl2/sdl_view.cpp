@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <malloc.h>
+
 #include <SDL.h>
 
 #include "host/sdl2/frame_conversion.h"
@@ -32,8 +34,9 @@ bool start_video(std::string& why) {
         if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = wayland ? std::string("cannot start video: ") + SDL_GetError()
-                      : "cannot open display " + std::string(std::getenv("DISPLAY")) + ": " + SDL_GetError();
+        const char* display = std::getenv("DISPLAY");
+        why = x11 && display != nullptr ? "cannot open display " + std::string(display) + ": " + SDL_GetError()
+                                        : std::string("cannot start video: ") + SDL_GetError();
         return false;
     }
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -45,22 +48,47 @@ bool start_video(std::string& why) {
     return true;
 }
 
+// The window's outer size fits the usable desktop: the frame the window
+// manager adds (known once it has framed the window) is taken off.
+void fit_with_decorations(SDL_Window* window, const SDL_Rect& usable) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return;  // no window manager
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const Size fit = fit_inside_4_3(usable.w - left - right, usable.h - top - bottom);
+    if (fit.w < w || fit.h < h) {
+        SDL_SetWindowSize(window, fit.w, fit.h);
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+}
+
 }  // namespace
 
-bool SdlView::open(const std::string& title, std::string& why) {
-    if (is_open()) return true;
+SdlVideo::~SdlVideo() {
+    if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlVideo::start(std::string& why) {
+    if (started_) return true;
     // Our terminal handlers restore the console on Ctrl+C; SDL must not take the signals.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    if (!start_video(why)) return false;
-    video_started_ = true;
+    started_ = start_video(why);
+    return started_;
+}
+
+bool SdlView::open(const std::string& title, bool vsync, std::string& why) {
+    if (is_open()) return true;
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, vsync ? "1" : "0");
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
     const Size size = default_window_size(usable.w, usable.h);
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ != nullptr) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+        SDL_SetWindowMinimumSize(window_, kMinimumWindow.w, kMinimumWindow.h);
+        const Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        renderer_ = SDL_CreateRenderer(window_, -1, flags);
+        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
         if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     }
     if (renderer_ != nullptr) {
@@ -79,6 +107,9 @@ bool SdlView::open(const std::string& title, std::string& why) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
+    SDL_PumpEvents();  // lets the window manager frame the window
+    fit_with_decorations(window_, usable);
+    resized();
     return true;
 }
 
@@ -91,20 +122,24 @@ void SdlView::close() {
     renderer_ = nullptr;
     window_ = nullptr;
     sharp_factors_ = {0, 0};
-    if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    video_started_ = false;
 }
 
 SDL_Texture* SdlView::sharp_target(Size factors) {
-    if (max_texture_.w > 0) factors.w = std::clamp(factors.w, 1, max_texture_.w / kFrameWidth);
-    if (max_texture_.h > 0) factors.h = std::clamp(factors.h, 1, max_texture_.h / kFrameHeight);
     if (sharp_ != nullptr && factors.w == sharp_factors_.w && factors.h == sharp_factors_.h) return sharp_;
     if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
+    sharp_ = nullptr;
+    sharp_factors_ = {0, 0};
+    if (factors.w * kFrameWidth > max_texture_.w || factors.h * kFrameHeight > max_texture_.h) return nullptr;
     sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                kFrameWidth * factors.w, kFrameHeight * factors.h);
+    if (sharp_ == nullptr) return nullptr;
     sharp_factors_ = factors;
-    if (sharp_ != nullptr) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
     return sharp_;
+}
+
+uint64_t SdlView::intermediate_bytes() const {
+    return sharp_ == nullptr ? 0 : uint64_t{4} * kFrameWidth * sharp_factors_.w * kFrameHeight * sharp_factors_.h;
 }
 
 void SdlView::show(const Frame& frame) {
@@ -118,26 +153,63 @@ void SdlView::show(const Frame& frame) {
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
     const Rect dest = letterbox_4_3(out_w, out_h);
-    if (dest.w <= 0 || dest.h <= 0) return;  // minimised
-    const SDL_Rect to{dest.x, dest.y, dest.w, dest.h};
-
-    SDL_Texture* sharp = sharp_target(sharp_factors(dest));
-    if (sharp != nullptr && SDL_SetRenderTarget(renderer_, sharp) == 0) {
-        SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_, nullptr);
-    } else {
-        sharp = frame_;  // no render targets: nearest neighbour straight into the window
-    }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, sharp, nullptr, &to);
+    if (dest.w > 0 && dest.h > 0) {  // not minimised
+        const SDL_Rect to{dest.x, dest.y, dest.w, dest.h};
+        const ScalePlan plan = plan_scaling(dest, {max_texture_.w, max_texture_.h}, kMaxIntermediateSide);
+        SDL_Texture* source = frame_;
+        if (plan.intermediate.w > 0) {
+            SDL_Texture* sharp = sharp_target(plan.intermediate);
+            if (sharp != nullptr && SDL_SetRenderTarget(renderer_, sharp) == 0) {
+                SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+                SDL_SetRenderTarget(renderer_, nullptr);
+                source = sharp;
+            }
+        } else if (sharp_ != nullptr) {
+            SDL_DestroyTexture(sharp_);  // give its memory back
+            sharp_ = nullptr;
+            sharp_factors_ = {0, 0};
+        }
+        SDL_RenderCopy(renderer_, source, nullptr, &to);
+    }
     SDL_RenderPresent(renderer_);
+    if (trim_memory_) {
+        trim_memory_ = false;
+        malloc_trim(0);
+    }
+}
+
+void SdlView::resized() {
+    if (!is_open()) return;
+    // A window larger than its display shows nothing more, but its drawable
+    // costs the renderer several buffers of its size (3 GB at 16000 × 16000):
+    // it is held to the display's size, as a window manager would.
+    SDL_Rect bounds{0, 0, 0, 0};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+        SDL_SetWindowMaximumSize(window_, bounds.w, bounds.h);
+        if (w > bounds.w || h > bounds.h) SDL_SetWindowSize(window_, std::min(w, bounds.w), std::min(h, bounds.h));
+    }
+    // Buffers of a larger size are freed by now; give their memory back.
+    if (int64_t{w} * h < last_area_) trim_memory_ = true;
+    last_area_ = int64_t{w} * h;
+}
+
+void SdlView::set_vsync(bool on) {
+    if (is_open()) SDL_RenderSetVSync(renderer_, on ? 1 : 0);
 }
 
 void SdlView::toggle_fullscreen() {
     if (!is_open()) return;
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlView::set_title(const std::string& title) {
+    if (is_open()) SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void SdlView::show_cursor(bool shown) {

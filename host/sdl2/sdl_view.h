@@ -1,10 +1,14 @@
-// The window that shows mode 13h: SDL window, renderer and the two-stage scaling.
+// The window that shows mode 13h: SDL window, renderer and the scaling.
 //
-// A streaming texture takes the converted frame; it is blown up by whole
-// factors with nearest-neighbour sampling into a render target, which is then
-// smoothed (linear) into the letterboxed 4:3 rectangle of the drawable. The
-// drawable is measured in real pixels, so HiDPI screens get full resolution.
-// No vsync: the machine paces itself at the adapter's 70 Hz.
+// Only the 320 × 200 frame is uploaded, to a streaming texture. Where the
+// letterboxed 4:3 rectangle of the drawable is a whole multiple of the frame,
+// one nearest-neighbour pass draws it. Otherwise the frame is blown up by whole
+// factors (nearest) into a render target at least as large as the rectangle
+// and smoothed (linear) into it, so every emulated pixel keeps a crisp, even
+// cell; past 4096 pixels a side that target would cost more memory than its
+// blending is worth, and the single nearest pass draws it instead. The drawable
+// is measured in real pixels, so HiDPI screens get full resolution. Used by the
+// window's thread only. Presents wait for the display's vsync unless told not to.
 #pragma once
 
 #include <cstdint>
@@ -26,14 +30,20 @@ public:
     SdlView(const SdlView&) = delete;
     SdlView& operator=(const SdlView&) = delete;
 
-    // Starts SDL video and opens the window; false with the reason in `why`.
-    bool open(const std::string& title, std::string& why);
-    // Closes the window and stops SDL video.
+    // Opens the window (SDL video must be running); false with the reason in `why`.
+    bool open(const std::string& title, bool vsync, std::string& why);
     void close();
     bool is_open() const { return window_ != nullptr; }
 
     void show(const Frame& frame);
+    // After the window's size changed: held to its display, memory given back.
+    void resized();
     void toggle_fullscreen();
+    // Whether presents wait for the display's refresh, from now on.
+    void set_vsync(bool on);
+    void set_title(const std::string& title);
+    // Bytes held by the intermediate texture (0 when the frame is drawn in one pass).
+    uint64_t intermediate_bytes() const;
     void show_cursor(bool shown);
     // The frame pixel under a window position (window coordinates, as in mouse events).
     FramePoint frame_point(int window_x, int window_y) const;
@@ -50,7 +60,22 @@ private:
     SDL_Texture* sharp_ = nullptr;
     Size sharp_factors_{0, 0};
     Size max_texture_{0, 0};
-    bool video_started_ = false;
+    int64_t last_area_ = 0;
+    bool trim_memory_ = false;
+};
+
+// SDL's video for as long as it is held, on a display the user can see.
+class SdlVideo {
+public:
+    SdlVideo() = default;
+    ~SdlVideo();
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+    // False with the reason (one line) when there is no display to show a window on.
+    bool start(std::string& why);
+
+private:
+    bool started_ = false;
 };
 
 }  // namespace pc

@@ -36,4 +36,21 @@ FramePoint frame_point(const Rect& dest, double x, double y);
 // fits the usable desktop, else 640 × 480.
 Size default_window_size(int usable_w, int usable_h);
 
+// The smallest a window may be made.
+inline constexpr Size kMinimumWindow{320, 240};
+
+// The largest 4:3 size inside `w` × `h`, never under the minimum window.
+Size fit_inside_4_3(int w, int h);
+
+// How the frame reaches a destination rectangle: straight, with one
+// nearest-neighbour pass (intermediate {0, 0}), when the rectangle is a whole
+// multiple of the frame or the intermediate would pass `max_side` (or the
+// renderer's `max_texture`) on a side; otherwise through an intermediate of
+// sharp_factors(dest) × the frame, nearest, then linear into the rectangle.
+struct ScalePlan {
+    Size intermediate;  // factors, {0, 0} for none
+};
+inline constexpr int kMaxIntermediateSide = 4096;
+ScalePlan plan_scaling(const Rect& dest, Size max_texture, int max_side);
+
 }  // namespace pc

@@ -1,5 +1,6 @@
 #include "host/terminal/raw_terminal.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <iterator>
@@ -11,12 +12,23 @@ namespace pc {
 
 namespace {
 
-// Signals whose default action ends the process.
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Signals whose default action ends the process, and the stop and continue
+// of job control: the terminal is the shell's while the program is stopped.
+constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,   SIGABRT, SIGBUS,  SIGFPE,
+                            SIGILL,  SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,   SIGXCPU, SIGXFSZ, SIGVTALRM,
+                            SIGPROF, SIGTRAP, SIGSYS,  SIGIO,
+#ifdef SIGSTKFLT
+                            SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+                            SIGPWR,
+#endif
+                            SIGTSTP, SIGCONT};
 
 // Read by the signal handler: plain data, set before the handlers go in.
 int g_fd = -1;
 termios g_saved{};
+termios g_raw{};
 volatile sig_atomic_t g_held = 0;
 struct sigaction g_previous[std::size(kSignals)];
 bool g_atexit_registered = false;
@@ -30,11 +42,28 @@ void restore_at_exit() {
     g_held = 0;
 }
 
-void restore_and_reraise(int sig) {
-    // Only async-signal-safe calls. SA_RESETHAND has put the default action
-    // back and SA_NODEFER lets raise() deliver it at once.
-    restore();
-    raise(sig);
+void reenter_raw() {
+    if (g_held) tcsetattr(g_fd, TCSANOW, &g_raw);
+}
+
+void on_signal(int sig) {
+    // Only async-signal-safe calls, and errno as it was.
+    const int saved_errno = errno;
+    if (sig == SIGTSTP) {
+        // Ctrl+Z: the shell gets its terminal back, then we stop; `fg` goes on here.
+        restore();
+        raise(SIGSTOP);
+        reenter_raw();
+    } else if (sig == SIGCONT) {
+        reenter_raw();  // stopped some other way, and continued
+    } else {
+        // The default action was put back by SA_RESETHAND; SA_NODEFER lets
+        // raise() deliver it at once.
+        restore();
+        signal(sig, SIG_DFL);
+        raise(sig);
+    }
+    errno = saved_errno;
 }
 
 }  // namespace
@@ -50,12 +79,16 @@ RawTerminal::RawTerminal(int fd) {
 
     g_fd = fd;
     g_saved = saved;
+    g_raw = raw;
     if (!g_atexit_registered) g_atexit_registered = std::atexit(restore_at_exit) == 0;
     struct sigaction action {};
-    action.sa_handler = restore_and_reraise;
+    action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &g_previous[i]);
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        const bool job_control = kSignals[i] == SIGTSTP || kSignals[i] == SIGCONT;
+        action.sa_flags = job_control ? SA_RESTART : SA_RESETHAND | SA_NODEFER;
+        sigaction(kSignals[i], &action, &g_previous[i]);
+    }
     g_held = 1;
     if (tcsetattr(fd, TCSANOW, &raw) != 0) {
         g_held = 0;
@@ -64,6 +97,8 @@ RawTerminal::RawTerminal(int fd) {
     }
     active_ = true;
 }
+
+void restore_terminal_now() { restore(); }
 
 RawTerminal::~RawTerminal() {
     if (!active_) return;

@@ -2,9 +2,10 @@
 //
 // Only ICANON and ECHO are cleared: keys arrive one by one without echo, while
 // ISIG stays so Ctrl+C still interrupts, and output processing is untouched.
-// The saved settings are put back by the destructor, at exit (std::exit from
-// deep inside the machine skips destructors) and on the signals that end a
-// process, whose default action then runs as if we had never caught them.
+// The saved settings are put back by the destructor, at exit and on every
+// signal whose default action ends the process, which then runs as if we had
+// never caught it. Ctrl+Z (SIGTSTP) gives the shell its terminal back before
+// the process stops, and `fg` (SIGCONT) puts it back in raw mode.
 #pragma once
 
 namespace pc {
@@ -22,5 +23,9 @@ public:
 private:
     bool active_ = false;
 };
+
+// Puts the held terminal back at once, from anywhere (async-signal-safe): for
+// paths that end the process without running destructors.
+void restore_terminal_now();
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "pc/keyboard.h"
@@ -52,6 +53,10 @@ void TerminalInput::pump(InputSink& sink) {
     uint8_t bytes[kTerminalBurst];
     const int n = read_waiting(bytes, terminal_ ? kTerminalBurst : 1);
     for (int i = 0; i < n; ++i) deliver_typed_byte(bytes[i], sink);
+}
+
+void TerminalInput::discard_pending() {
+    if (terminal_) tcflush(fd_, TCIFLUSH);
 }
 
 void TerminalInput::wait(uint64_t timeout_ns) {

@@ -22,6 +22,8 @@ public:
     // Blocks until a byte may be read, for at most `timeout_ns`.
     void wait(uint64_t timeout_ns);
     bool ended() const { return ended_; }
+    // Drops what was typed but not yet read (a terminal only).
+    void discard_pending();
     bool is_terminal() const { return terminal_; }
 
 private:

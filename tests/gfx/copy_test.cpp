@@ -7,6 +7,7 @@
 #include "gfx/copy/copy.h"
 #include "gfx/pcx/pcx_header.h"
 #include "tests/support/headless_machine.h"
+#include "tests/support/guest_slack.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ protected:
         HeadlessMachine::SetUp();
         src = dos::farmalloc(64000);
         dst = dos::farmalloc(64000);
+        testing_support::claim_slack(src);
+        testing_support::claim_slack(dst);
         ASSERT_TRUE(src && dst);
     }
     void fill() {

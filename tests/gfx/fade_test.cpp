@@ -13,6 +13,7 @@
 #include "gfx/video/video.h"
 #include "pc/machine.h"
 #include "tests/support/headless_machine.h"
+#include "tests/support/pcx_files.h"
 
 namespace {
 
@@ -315,15 +316,11 @@ protected:
         for (int j = 0; j < 768; ++j) palette[j] = static_cast<uint8_t>(j * 7 + 3);
         const std::vector<uint8_t> bytes = encode_pcx(picture, palette);
         ASSERT_LE(bytes.size(), 896u + 65535u);
-        path = testing::TempDir() + "fadein_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".pcx";
+        path = dir.file("picture.pcx");
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
         std::fclose(f);
-    }
-    void TearDown() override {
-        std::remove(path.c_str());
-        Fade::TearDown();
     }
 
     std::vector<uint8_t> screen(gfx::far_ptr<uint8_t> p) {
@@ -334,6 +331,7 @@ protected:
 
     std::vector<uint8_t> picture;
     uint8_t palette[768];
+    testing_support::ScratchDir dir;
     std::string path;
 };
 
@@ -381,7 +379,7 @@ TEST_F(FadeFromFile, FailureTouchesNeitherRegistersNorScreens) {
         int16_t result;
         std::string message;
     };
-    const std::string missing = testing::TempDir() + "fadein_no_such_picture.pcx";
+    const std::string missing = dir.file("no_such_picture.pcx");
     const Case cases[] = {
         {"no memory", true, path, 0, "Error 1:\nSorry, not enough memory. :(\n"},
         {"missing file", false, missing, 2, "Errore: Impossibile trovare il file : " + missing},

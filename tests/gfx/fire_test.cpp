@@ -8,6 +8,7 @@
 #include "gfx/effects/fire.h"
 #include "gfx/video/video.h"
 #include "tests/support/headless_machine.h"
+#include "tests/support/guest_slack.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ protected:
     void SetUp() override {
         HeadlessMachine::SetUp();
         ASSERT_EQ(create_screen(1), 0);
+        testing_support::claim_slack(virtualscreen);
         FIRE_HEIGHT = 1;
         MAX_HEIGHT = 128;
         std::memset(field(), 0, kSegmentBytes);

@@ -52,6 +52,54 @@ TEST_F(MouseRoutines, EachMakesItsDriverCallsInOrder) {
     }
 }
 
+TEST_F(MouseRoutines, LimitsAndSpeedPassTheirArgumentsInCxAndDx) {
+    // Ranges given reversed too: the driver would put a swapped pair right, the
+    // registers show what the routine passed.
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        std::vector<pc::Regs> in;
+    } cases[] = {
+        {"set_mouselimits", [] { set_mouselimits(3, 600, 7, 150); },
+         {{0x07, 0, 3, 600}, {0x08, 0, 7, 150}}},
+        {"set_mouselimits reversed", [] { set_mouselimits(600, 3, 150, 7); },
+         {{0x07, 0, 600, 3}, {0x08, 0, 150, 7}}},
+        {"set_mouselimits negative", [] { set_mouselimits(-10, 5, -3, 2); },
+         {{0x07, 0, 0xFFF6, 5}, {0x08, 0, 0xFFFD, 2}}},
+        {"set_mousespeed", [] { set_mousespeed(8, 16); }, {{0x0F, 0, 8, 16}}},
+        {"set_mousespeed extremes", [] { set_mousespeed(32767, -32768); }, {{0x0F, 0, 0x7FFF, 0x8000}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(true);
+        machine->trace().start();
+        c.call();
+        const auto& calls = machine->trace().interrupts();
+        ASSERT_EQ(calls.size(), c.in.size());
+        for (size_t i = 0; i < calls.size(); ++i) {
+            EXPECT_EQ(calls[i].number, 0x33);
+            EXPECT_EQ(calls[i].in, c.in[i]) << "call " << i;
+            EXPECT_EQ(calls[i].out, c.in[i]) << "call " << i;  // these functions return nothing
+        }
+    }
+}
+
+TEST_F(MouseRoutines, ResetReturnsInAxAndBx) {
+    for (bool with_mouse : {true, false}) {
+        SCOPED_TRACE(with_mouse ? "with a mouse" : "without a mouse");
+        start(with_mouse);
+        machine->trace().start();
+        load_mouse();
+        const auto& calls = machine->trace().interrupts();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].in, (pc::Regs{0x00, 0, 0, 0}));
+        EXPECT_EQ(calls[0].out.ax, with_mouse ? 0xFFFF : 0x0000);
+        if (with_mouse) {
+            EXPECT_EQ(calls[0].out.bx, 3);  // buttons
+        }
+    }
+}
+
 TEST_F(MouseRoutines, LoadMouseTellsWhetherADriverAnswers) {
     for (bool with_mouse : {true, false}) {
         start(with_mouse);

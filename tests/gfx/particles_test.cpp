@@ -8,6 +8,7 @@
 #include "gfx/effects/particles.h"
 #include "gfx/video/video.h"
 #include "tests/support/headless_machine.h"
+#include "tests/support/guest_slack.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ protected:
     void SetUp() override {
         HeadlessMachine::SetUp();
         ASSERT_EQ(create_screen(1), 0);
+        testing_support::claim_slack(virtualscreen);
         std::memset(frame(), 0, kSegmentBytes);
         std::memset(offscreen(), 0, kSegmentBytes);
         restart();

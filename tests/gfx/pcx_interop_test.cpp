@@ -18,6 +18,7 @@
 #include "gfx/video/video.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/pcx_files.h"
+#include "tests/support/guest_slack.h"
 
 namespace {
 
@@ -68,15 +69,17 @@ class PillowPcx : public testing_support::HeadlessMachine {
 protected:
     void SetUp() override {
         HeadlessMachine::SetUp();
-        if (!std::filesystem::exists(kPython)) GTEST_SKIP() << kPython << " is missing";
+        // CI installs Python and Pillow (scripts/install-deps.sh): a missing one is a failure.
+        ASSERT_TRUE(std::filesystem::exists(kPython)) << kPython << " is missing: run scripts/install-deps.sh";
         const std::string script = dir.file("make.py");
         testing_support::write_file(script, Bytes(kScript, kScript + std::char_traits<char>::length(kScript)));
         const int status = std::system((std::string(kPython) + " " + script + " " + dir.path().string()).c_str());
         ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == kNoPillow) GTEST_SKIP() << "Pillow is not installed";
+        ASSERT_NE(WEXITSTATUS(status), kNoPillow) << "Pillow (python3-pil) is not installed: run scripts/install-deps.sh";
         ASSERT_EQ(WEXITSTATUS(status), 0);
 
         ASSERT_EQ(create_screen(1), 0);
+        testing_support::claim_slack(virtualscreen);
         dos::far_fill(virtualscreen, kCanary, 0x10000);
     }
 

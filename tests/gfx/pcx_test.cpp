@@ -7,6 +7,7 @@
 #include "gfx/video/video.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/pcx_files.h"
+#include "tests/support/guest_slack.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ protected:
     void SetUp() override {
         HeadlessMachine::SetUp();
         ASSERT_EQ(create_screen(1), 0);
+        testing_support::claim_slack(virtualscreen);
         dos::far_fill(virtualscreen, kCanary, 0x10000);  // the block and its slack
     }
     // A body placed in a heap block of its own, as the loaders keep it.
@@ -197,6 +199,33 @@ TEST_F(Pcx, ShortAndTruncatedFilesStayInsideTheirBlocks) {
             EXPECT_EQ(reg(200).r + reg(200).g + reg(200).b, 0) << c.name;
         }
         EXPECT_EQ(std::count(got.begin() + 64000, got.end(), kCanary), 0x10000 - 64000) << c.name;
+    }
+}
+
+TEST_F(Pcx, ShortFileKeepsTheLoadersSteps) {
+    // Every byte a pixel (below 192): the body decodes byte for byte.
+    const struct {
+        size_t length;
+        bool palette_read;  // from filesize - 768; before the start, the seek fails
+    } cases[] = {{500, false}, {800, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " bytes");
+        std::vector<uint8_t> file(c.length);
+        for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 7 % 192);
+        const std::string path = dir.file("short.pcx");
+        testing_support::write_file(path, file);
+        EXPECT_EQ(pcx(path.c_str()), 1);
+        const auto got = screen(64000);
+        const size_t body = c.length - 128;
+        EXPECT_TRUE(std::equal(file.begin() + 128, file.end(), got.begin()));
+        EXPECT_EQ(std::count(got.begin() + static_cast<long>(body), got.end(), 0), static_cast<long>(64000 - body));
+        for (int i = 0; i < 256; ++i) {
+            const size_t at = c.length - 768 + 3 * i;
+            const auto channel = [&](size_t k) { return c.palette_read ? file[at + k] >> 2 : 0; };
+            ASSERT_EQ(reg(i).r, channel(0)) << "register " << i;
+            ASSERT_EQ(reg(i).g, channel(1)) << "register " << i;
+            ASSERT_EQ(reg(i).b, channel(2)) << "register " << i;
+        }
     }
 }
 

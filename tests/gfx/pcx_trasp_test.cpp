@@ -8,6 +8,7 @@
 #include "gfx/video/video.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/pcx_files.h"
+#include "tests/support/guest_slack.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ protected:
     void SetUp() override {
         HeadlessMachine::SetUp();
         ASSERT_EQ(create_screen(1), 0);
+        testing_support::claim_slack(virtualscreen);
         dos::far_fill(virtualscreen, kCanary, 0x10000);  // the block and its slack
     }
     std::vector<uint8_t> segment(far_ptr<uint8_t> p) {
@@ -51,7 +53,7 @@ TEST_F(PcxTrasp, WriteImmTraspLeavesTheTransparentColourUnwritten) {
     };
     for (const auto& c : cases) {
         dos::far_fill(virtualscreen, kCanary, 0x10000);
-        const far_ptr<uint8_t> block = dos::malloc(0xFFFF);
+        const far_ptr<uint8_t> block = dos::farmalloc(0x10000);  // a body may wrap at FFFFh
         ASSERT_TRUE(block);
         const far_ptr<int8_t> body = block + c.at;
         dos::far_write(body, c.body.data(), static_cast<uint32_t>(c.body.size()));

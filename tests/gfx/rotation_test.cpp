@@ -9,6 +9,7 @@
 #include "gfx/effects/rotation.h"
 #include "gfx/video/video.h"
 #include "tests/support/headless_machine.h"
+#include "tests/support/guest_slack.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ protected:
     void SetUp() override {
         HeadlessMachine::SetUp();
         ASSERT_EQ(create_screen(2), 0);
+        testing_support::claim_slack(virtualscreen);
+        testing_support::claim_slack(tempscreen);
         InitTables();
         image = virtualscreen;
         screen = tempscreen;

@@ -9,6 +9,7 @@
 #include "gfx/video/video.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/pcx_files.h"
+#include "tests/support/guest_slack.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ protected:
     void SetUp() override {
         HeadlessMachine::SetUp();
         ASSERT_EQ(create_screen(1), 0);
+        testing_support::claim_slack(virtualscreen);
         dos::far_fill(virtualscreen, kCanary, 0x10000);  // the block and its slack
         reset_dac();
     }

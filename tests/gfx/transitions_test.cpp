@@ -51,6 +51,18 @@ std::vector<Box> outline(int x0, int y0, int x1, int y1) {
     return {{x0, x1, y0, y0}, {x0, x1, y1, y1}, {x0, x0, y0, y1}, {x1, x1, y0, y1}};
 }
 
+TEST_F(Rettangolo, CalledDuringARetraceTheCallerSawBeginItCopiesAsThatRetraceEnds) {
+    constexpr uint64_t kFrame = 14'268'123, kRetrace = 63'555;
+    auto& clock = host.virtual_clock();
+    clock.wait_until(7 * kFrame - 5000);
+    while ((dos::inp(0x3DA) & 8) == 0) {
+    }
+    ASSERT_EQ(clock.now_ns(), 7 * kFrame);
+    rettangolo(0, 0, 319, 199, kColore);
+    EXPECT_EQ(clock.now_ns(), 7 * kFrame + kRetrace);
+    EXPECT_EQ(frame(0), 249);
+}
+
 TEST_F(Rettangolo, CornerOrderDecidesTheSidesAndTheWholeBufferIsShown) {
     const struct {
         const char* name;

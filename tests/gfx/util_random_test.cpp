@@ -70,4 +70,25 @@ TEST_F(RandomHelpers, RandomizeSeedsFromTheSecond) {
     EXPECT_EQ(draws(20), next);
 }
 
+TEST_F(RandomHelpers, RandomizeKeepsSeedingPast2038) {
+    // Calendar seconds past 2^31 - 1: time() wraps, so the seed is still the low 16 bits.
+    const struct {
+        int64_t seconds;
+        int32_t time;
+        uint16_t seed;
+    } cases[] = {
+        {(int64_t{1} << 31) + 100, INT32_MIN + 100, 100},
+        {(int64_t{1} << 32) + 7, 7, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "second " << c.seconds);
+        host.virtual_clock() = pc::VirtualClock(c.seconds);
+        EXPECT_EQ(dos::time(), c.time);
+        dos::srand(c.seed);
+        const std::vector<int16_t> expected = draws(20);
+        gfx::randomize();
+        EXPECT_EQ(draws(20), expected);
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "gfx/video/video.h"
 #include "pc/input_status.h"
 #include "tests/support/headless_machine.h"
+#include "tests/support/guest_slack.h"
 
 namespace {
 
@@ -35,18 +36,32 @@ TEST_F(Video, CreateScreenAllocatesByCount) {
         {1, -1, 0, true, false, 1},  {2, -1, 0, true, true, 2},   {1, 0, 1, false, false, 0},
         {2, 0, 1, false, false, 0},  {2, 1, 1, true, false, 1},
     };
+    // Pointers left from before: an allocation that is asked for and fails
+    // leaves its pointer null; one not asked for keeps what it had.
+    const far_ptr<uint8_t> old_virtual(0x1234, 0x10);
+    const far_ptr<int8_t> old_temp(0x4321, 0x20);
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "numscreen " << c.numscreen << ", fail after " << c.fail_after);
         machine = std::make_unique<pc::Machine>(host);
-        physicalscreen = virtualscreen = {};
-        tempscreen = {};
+        physicalscreen = {};
+        virtualscreen = old_virtual;
+        tempscreen = old_temp;
         if (c.fail_after >= 0) machine->heap().set_capacity(c.fail_after);
-        EXPECT_EQ(create_screen(c.numscreen), c.result) << c.numscreen;
-        EXPECT_EQ(physicalscreen, dos::video_frame()) << c.numscreen;
-        EXPECT_EQ(!virtualscreen.is_null(), c.virtual_set) << c.numscreen;
-        EXPECT_EQ(!tempscreen.is_null(), c.temp_set) << c.numscreen;
-        EXPECT_EQ(machine->heap().blocks_in_use(), c.blocks) << c.numscreen;
+        EXPECT_EQ(create_screen(c.numscreen), c.result);
+        EXPECT_EQ(physicalscreen, dos::video_frame());
+        const bool virtual_asked = c.numscreen == 1 || c.numscreen == 2;
+        const bool temp_asked = c.numscreen == 2 && (c.fail_after < 0 || c.fail_after >= 1);
+        EXPECT_EQ(virtualscreen, c.virtual_set ? far_ptr<uint8_t>(0x1000, 0)
+                                               : (virtual_asked ? far_ptr<uint8_t>() : old_virtual));
+        EXPECT_EQ(tempscreen, c.temp_set ? far_ptr<int8_t>(0x2000, 0)
+                                         : (temp_asked ? far_ptr<int8_t>() : old_temp));
+        EXPECT_EQ(machine->heap().blocks_in_use(), c.blocks);
+        // The first buffer's block owns the fire's seed rows too.
         if (c.virtual_set) {
-            EXPECT_EQ(machine->heap().block_size(virtualscreen), 64000u);
+            EXPECT_EQ(machine->heap().block_size(virtualscreen), 64640u);
+        }
+        if (c.temp_set) {
+            EXPECT_EQ(machine->heap().block_size(tempscreen), 64000u);
         }
     }
 }
@@ -70,6 +85,8 @@ TEST_F(Video, PixelsAddressRowsOf320WithoutClipping) {
 
 TEST_F(Video, ClearAndCopyMoveExactly64000Bytes) {
     ASSERT_EQ(create_screen(2), 0);
+    testing_support::claim_slack(virtualscreen);
+    testing_support::claim_slack(tempscreen);
     dos::far_fill(virtualscreen, 0x77, 0x10000);  // the block's slack too
     clrscreen(virtualscreen);
     for (uint32_t i = 0; i < 64000; ++i) ASSERT_EQ(virtualscreen[static_cast<uint16_t>(i)], 0) << i;

@@ -15,18 +15,22 @@ public:
     // "s1E" a scan code, "k61/1E" a keystroke (ASCII/scan), "p10,20/1" a pointer, "close".
     std::vector<std::string> events;
 
-    void scancode(uint8_t code) override { add("s%02X", code); }
-    void keystroke(uint8_t ascii, uint8_t scan) override { add("k%02X/%02X", ascii, scan); }
-    void pointer(int x, int y, uint8_t buttons) override { add("p%d,%d/%d", x, y, buttons); }
-    void window_closed() override { add("close"); }
-
-private:
-    template <typename... Args>
-    void add(const char* format, Args... args) {
-        char text[32];
-        std::snprintf(text, sizeof text, format, args...);
+    void scancode(uint8_t code) override {
+        char text[8];
+        std::snprintf(text, sizeof text, "s%02X", code);
         events.emplace_back(text);
     }
+    void keystroke(uint8_t ascii, uint8_t scan) override {
+        char text[16];
+        std::snprintf(text, sizeof text, "k%02X/%02X", ascii, scan);
+        events.emplace_back(text);
+    }
+    void pointer(int x, int y, uint8_t buttons) override {
+        char text[48];
+        std::snprintf(text, sizeof text, "p%d,%d/%d", x, y, buttons);
+        events.emplace_back(text);
+    }
+    void window_closed() override { events.emplace_back("close"); }
 };
 
 }  // namespace pc::test

@@ -92,6 +92,22 @@ TEST(TerminalInput, DeliversTypedKeysInOrderWithTheirKeysOnPort60) {
     EXPECT_FALSE(input.ended());
 }
 
+TEST(TerminalInput, WhatWasTypedForTheWindowIsDiscarded) {
+    Pty pty;
+    TerminalInput input(pty.slave);
+    const std::string typed = "ls -la\n";
+    ASSERT_EQ(write(pty.master, typed.data(), typed.size()), ssize_t(typed.size()));
+    input.wait(200'000'000);  // it has arrived
+    input.discard_pending();
+    test::RecordingSink sink;
+    input.pump(sink);
+    EXPECT_TRUE(sink.events.empty());
+    ASSERT_EQ(write(pty.master, "q", 1), 1);  // what comes later is read as ever
+    input.wait(200'000'000);
+    input.pump(sink);
+    EXPECT_EQ(sink.events, (Events{"s10", "k71/10", "s90"}));
+}
+
 TEST(TerminalInput, FromAPipeTakesOneBytePerPumpAndEndsAtEndOfInput) {
     Pipe pipe;
     TerminalInput input(pipe.read_end);

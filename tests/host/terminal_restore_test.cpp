@@ -74,11 +74,56 @@ TEST_P(TerminalRestore, TerminalIsRestoredAndTheDefaultActionRuns) {
 
 INSTANTIATE_TEST_SUITE_P(EndsOfAProcess, TerminalRestore,
                          ::testing::Values(kExitCase, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
-                                           SIGFPE, SIGILL),
+                                           SIGFPE, SIGILL, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+                                           SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == kExitCase ? std::string("exit")
                                                             : std::string(sigabbrev_np(info.param));
                          });
+
+bool raw(int fd) {
+    termios t{};
+    tcgetattr(fd, &t);
+    return (t.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+// Waits (up to 5 s) until the child is stopped or continued, as waitpid reports it.
+bool wait_for(pid_t child, bool stopped) {
+    int status = 0;
+    const int flags = stopped ? WUNTRACED : WCONTINUED;
+    return waitpid(child, &status, flags) == child && (stopped ? WIFSTOPPED(status) : WIFCONTINUED(status));
+}
+
+TEST(TerminalJobControl, CtrlZGivesTheShellItsTerminalAndFgTakesItBack) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TerminalInput input(slave);
+        if (write(ready[1], "r", 1) != 1) _exit(10);
+        for (;;) pause();
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_TRUE(raw(slave));
+    kill(child, SIGTSTP);
+    ASSERT_TRUE(wait_for(child, true));
+    EXPECT_FALSE(raw(slave)) << "stopped with the terminal raw";
+    kill(child, SIGCONT);
+    ASSERT_TRUE(wait_for(child, false));
+    bool raw_again = false;
+    for (int i = 0; i < 500 && !(raw_again = raw(slave)); ++i) usleep(1000);  // the handler runs after the continue
+    EXPECT_TRUE(raw_again) << "continued in line mode";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    close(master);
+    close(slave);
+}
 
 }  // namespace
 }  // namespace pc

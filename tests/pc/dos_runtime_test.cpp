@@ -7,6 +7,7 @@
 #include "pc/dos_files.h"
 #include "pc/input_status.h"
 #include "tests/support/headless_machine.h"
+#include "tests/support/pcx_files.h"
 
 namespace {
 
@@ -66,15 +67,42 @@ TEST_F(Runtime, ModeSetClearsTheFrameAndReachesTheHost) {
     EXPECT_EQ(host.mode_changes(), (std::vector{pc::VideoMode::Graphics, pc::VideoMode::Text}));
 }
 
+TEST_F(Runtime, AModeTheHostCannotShowStopsTheProgramWithItsStatus) {
+    host.fail_mode_changes("no display available (DISPLAY is not set)");
+    dos::REGS r;
+    r.ax = 0x13;
+    try {
+        dos::int86(0x10, r);
+        FAIL() << "the program went on";
+    } catch (const pc::MachineStopped& stop) {
+        EXPECT_EQ(stop.status(), 3);
+    }
+    EXPECT_EQ(host.diagnostics(), "pc: cannot show mode 13h: no display available (DISPLAY is not set)\n");
+    EXPECT_EQ(machine->mode(), pc::VideoMode::Text);
+    EXPECT_TRUE(host.mode_changes().empty());
+}
+
+TEST(MachineDeadline, AProgramThatNeverEndsIsStoppedAtItsDeadline) {
+    pc::HeadlessHost host;
+    pc::Machine machine(host, pc::MachineOptions{.deadline_ns = 1'000'000'000});
+    uint64_t frames = 0;
+    try {
+        for (;;) {
+            (void)dos::inp(0x60);
+            ++frames;
+        }
+    } catch (const pc::MachineStopped& stop) {
+        EXPECT_EQ(stop.status(), pc::kExitDeadline);
+    }
+    EXPECT_EQ(frames, 70u);  // refreshes 1..70 fit in the first machine second
+    EXPECT_NE(host.diagnostics().find("deadline of 1000 ms"), std::string::npos);
+}
+
 class DosNames : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("dosnames-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        std::ofstream(dir / "Classifi.PCX") << "picture";
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    void SetUp() override { std::ofstream(dir / "Classifi.PCX") << "picture"; }
+    testing_support::ScratchDir scratch;
+    const fs::path& dir = scratch.path();
 };
 
 TEST_F(DosNames, NamesMatchIgnoringCaseInTheSameFolder) {
@@ -99,6 +127,9 @@ TEST_F(DosNames, FarReadsWrapInsideTheSegment) {
     pc::Machine machine(host);
     dos::FILE* f = dos::fopen((dir / "Classifi.PCX").c_str(), "rb");
     ASSERT_NE(f, nullptr);
+    ASSERT_EQ(dos::farmalloc(0x10000), dos::far_ptr<uint8_t>(0x1000, 0));
+    ASSERT_EQ(dos::farmalloc(0x10000), dos::far_ptr<uint8_t>(0x2000, 0));
+    ASSERT_EQ(dos::farmalloc(0x10000), dos::far_ptr<uint8_t>(0x3000, 0));
     const dos::far_ptr<uint8_t> p(0x2000, 0xFFFD);
     EXPECT_EQ(dos::fread(p, 1, 100, f), 7);  // "picture": a short read gives what there is
     dos::fclose(f);

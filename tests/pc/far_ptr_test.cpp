@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "pc/dos.h"
 #include "pc/guest_memory.h"
 #include "tests/support/headless_machine.h"
 
@@ -9,7 +10,14 @@ namespace {
 
 using pc::far_ptr;
 
-class FarPointer : public testing_support::HeadlessMachine {};
+// The segments the tests write (1000h .. 5000h) are heap blocks of theirs.
+class FarPointer : public testing_support::HeadlessMachine {
+protected:
+    void SetUp() override {
+        HeadlessMachine::SetUp();
+        for (int i = 0; i < 5; ++i) ASSERT_FALSE(dos::farmalloc(0x10000).is_null());
+    }
+};
 
 template <typename T>
 void expect_offset_wraps() {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "pc/dos.h"
 #include "pc/input_status.h"
 #include "tests/support/headless_machine.h"
@@ -20,11 +23,54 @@ TEST_F(Keyboard, Port60ShowsTheLatestCodeAndConsumesNothing) {
     EXPECT_EQ(dos::inp(0x60), 0x81);
 }
 
-TEST_F(Keyboard, PressAndReleaseBetweenTwoReadsIsMissed) {
-    const uint64_t soon = RetraceTiming::kFrameNs / 2;
-    host.key_down(0x01, -1, soon);
-    host.key_up(0x01, soon);
-    EXPECT_EQ(dos::inp(0x60), 0x81);
+TEST_F(Keyboard, APressReleasedBeforeTheNextReadIsMissed) {
+    // Held for 20 ms, longer than a keyboard sample: the port shows the release.
+    host.key_down(0x1E, -1, 1'000'000);
+    host.key_up(0x1E, 21'000'000);
+    host.virtual_clock().wait_until(5'000'000);
+    machine->pump();
+    host.virtual_clock().wait_until(25'000'000);
+    machine->pump();
+    EXPECT_EQ(machine->keyboard().read_p60(), 0x9E);
+}
+
+// Taps that reach the controller as one burst: each press is read once,
+// then what followed it.
+TEST_F(Keyboard, ATapIsSeenOnceThenItsRelease) {
+    const struct {
+        const char* name;
+        std::vector<uint8_t> burst;
+        std::vector<uint8_t> reads;
+    } cases[] = {
+        {"a tap", {0x1E, 0x9E}, {0x1E, 0x9E, 0x9E}},
+        {"an extended key", {0xE0, 0x48, 0xE0, 0xC8}, {0x48, 0xC8}},
+        {"a key then Esc", {0x1E, 0x9E, 0x01, 0x81}, {0x01, 0x81}},
+        {"another key's release replaces the held one", {0x2A, 0x1E, 0x9E, 0xAA}, {0xAA, 0xAA}},
+        {"a release with no press before it", {0x9E}, {0x9E}},
+    };
+    for (const auto& c : cases) {
+        pc::KeyboardController controller;
+        for (const uint8_t code : c.burst) controller.deliver(code, 1000);
+        for (const uint8_t want : c.reads) EXPECT_EQ(controller.read_p60(), want) << c.name;
+    }
+}
+
+TEST_F(Keyboard, ATapDuringADelayIsSeenByTheNextRead) {
+    // A program that polls the port between pauses of 30 ms, longer than a sample.
+    host.type('a', 40'000'000);
+    std::vector<uint8_t> seen;
+    for (int i = 0; i < 4; ++i) {
+        dos::delay(30);
+        seen.push_back(machine->keyboard().read_p60());
+    }
+    EXPECT_EQ(seen, (std::vector<uint8_t>{0x00, 0x1E, 0x9E, 0x9E}));
+}
+
+TEST_F(Keyboard, AKeyStormLeavesNoBacklogBehindTheLastKey) {
+    for (int i = 0; i < 2000; ++i) host.type(static_cast<uint8_t>("+-ax"[i % 4]));
+    host.press_esc();
+    EXPECT_EQ(dos::inp(0x60), 0x01);
+    EXPECT_EQ(host.virtual_clock().now_ns(), RetraceTiming::kFrameNs);  // one sample, not 8000
 }
 
 TEST_F(Keyboard, Port60IsSampledOncePerRefresh) {
@@ -92,6 +138,48 @@ TEST(ScanCodes, UsLayoutCharacters) {
         bool shifted = !c.shifted;
         EXPECT_EQ(pc::scancode_for_ascii(c.ascii, &shifted), c.scan) << int(c.ascii);
         EXPECT_EQ(shifted, c.shifted) << int(c.ascii);
+    }
+}
+
+// Every byte against the US keyboard's chart, written key by key in set-1
+// order: the key that types it and whether Shift is held.
+TEST(ScanCodes, EveryByteMatchesTheKeyboardChart) {
+    struct Key {
+        uint8_t scan;
+        char plain, shifted;
+    };
+    static constexpr Key kChart[] = {
+        {0x02, '1', '!'},  {0x03, '2', '@'},  {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
+        {0x07, '6', '^'},  {0x08, '7', '&'},  {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
+        {0x0C, '-', '_'},  {0x0D, '=', '+'},  {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
+        {0x13, 'r', 'R'},  {0x14, 't', 'T'},  {0x15, 'y', 'Y'}, {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
+        {0x18, 'o', 'O'},  {0x19, 'p', 'P'},  {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
+        {0x1F, 's', 'S'},  {0x20, 'd', 'D'},  {0x21, 'f', 'F'}, {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
+        {0x24, 'j', 'J'},  {0x25, 'k', 'K'},  {0x26, 'l', 'L'}, {0x27, ';', ':'}, {0x28, '\'', '"'},
+        {0x29, '`', '~'},  {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
+        {0x2F, 'v', 'V'},  {0x30, 'b', 'B'},  {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'},
+        {0x34, '.', '>'},  {0x35, '/', '?'},  {0x39, ' ', ' '},
+    };
+    struct Expected {
+        uint8_t scan = 0;
+        bool shifted = false;
+    };
+    Expected want[256];
+    for (const Key& k : kChart) {
+        want[static_cast<uint8_t>(k.shifted)] = {k.scan, k.shifted != k.plain};
+        want[static_cast<uint8_t>(k.plain)] = {k.scan, false};
+    }
+    // Control codes: Ctrl with the letter's key, except those the PC gives keys of their own.
+    for (int letter = 'a'; letter <= 'z'; ++letter) want[letter - 'a' + 1] = want[letter];
+    want[8] = {0x0E, false};   // Backspace
+    want[9] = {0x0F, false};   // Tab
+    want[10] = {0x1C, false};  // Ctrl+Enter
+    want[13] = {0x1C, false};  // Enter
+    want[27] = {0x01, false};  // Esc
+    for (int b = 0; b < 256; ++b) {
+        bool shifted = true;
+        EXPECT_EQ(pc::scancode_for_ascii(static_cast<uint8_t>(b), &shifted), want[b].scan) << "byte " << b;
+        EXPECT_EQ(shifted, want[b].shifted) << "byte " << b;
     }
 }
 

@@ -35,13 +35,15 @@ TEST_F(StatusPort, PollingMovesTimeToTheBitsNextChange) {
     auto& clock = host.virtual_clock();
     clock.wait_until(1000 * 1000);  // inside frame 0, after its retrace
     EXPECT_EQ(dos::inp(0x3DA) & 8, 0);  // the bit as it is now
+    EXPECT_EQ(dos::inp(0x3DA) & 8, 0);  // a first repeat: still as it is now
     EXPECT_EQ(clock.now_ns(), 1000u * 1000u);
     EXPECT_EQ(dos::inp(0x3DA) & 8, 8);  // polling on: the retrace of frame 1 begins
     EXPECT_EQ(clock.now_ns(), RetraceTiming::kFrameNs);
+    EXPECT_EQ(dos::inp(0x3DA), 0x09);   // bits 3 and 0 during the retrace
     EXPECT_EQ(dos::inp(0x3DA), 0x00);
     EXPECT_EQ(clock.now_ns(), RetraceTiming::kFrameNs + RetraceTiming::kRetraceNs);
     clock.wait_until(2 * RetraceTiming::kFrameNs);  // time moves on by itself
-    EXPECT_EQ(dos::inp(0x3DA), 0x09);  // bits 3 and 0 during the retrace
+    EXPECT_EQ(dos::inp(0x3DA), 0x09);  // a change, seen at once
     EXPECT_EQ(clock.now_ns(), 2 * RetraceTiming::kFrameNs);
 }
 
@@ -53,6 +55,18 @@ void wait_retrace() {
     }
 }
 
+void poll_until_set() {
+    while ((dos::inp(0x3DA) & 8) == 0) {
+    }
+}
+
+// The other common wait: for the start of the next retrace.
+void wait_retrace_start() {
+    while ((dos::inp(0x3DA) & 8) != 0) {
+    }
+    poll_until_set();
+}
+
 TEST_F(StatusPort, RetraceWaitEndsAtTheEndOfTheRetraceInProgress) {
     auto& clock = host.virtual_clock();
     clock.wait_until(5 * RetraceTiming::kFrameNs + 10);  // in a retrace already
@@ -60,6 +74,44 @@ TEST_F(StatusPort, RetraceWaitEndsAtTheEndOfTheRetraceInProgress) {
     EXPECT_EQ(clock.now_ns(), 5 * RetraceTiming::kFrameNs + RetraceTiming::kRetraceNs);
     wait_retrace();  // outside one: waits for the next
     EXPECT_EQ(clock.now_ns(), 6 * RetraceTiming::kFrameNs + RetraceTiming::kRetraceNs);
+}
+
+// After the program's own reads saw a retrace, the next wait ends with that
+// retrace, 63.6 µs after it began, never a frame later.
+TEST(StatusPortWaits, RightAfterTheProgramSawARetraceEndWithIt) {
+    constexpr uint64_t F = RetraceTiming::kFrameNs, R = RetraceTiming::kRetraceNs;
+    const struct {
+        const char* lead_in;
+        void (*before)(pc::VirtualClock&);
+    } cases[] = {
+        {"poll until set", [](pc::VirtualClock& c) {
+             c.wait_until(3 * F - 1000);
+             poll_until_set();
+             EXPECT_EQ(c.now_ns(), 3 * F);
+         }},
+        {"one read inside a retrace, time moves on inside it", [](pc::VirtualClock& c) {
+             c.wait_until(3 * F + 100);
+             EXPECT_EQ(dos::inp(0x3DA) & 8, 8);
+             c.wait_until(3 * F + R / 2);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lead_in);
+        for (const bool start_wait : {false, true}) {
+            pc::HeadlessHost host;
+            pc::Machine machine(host);
+            auto& clock = host.virtual_clock();
+            c.before(clock);
+            if (start_wait) {
+                // Until clear, then until set: the next retrace's start.
+                wait_retrace_start();
+                EXPECT_EQ(clock.now_ns(), 4 * F) << "until clear, then until set";
+            } else {
+                wait_retrace();
+                EXPECT_EQ(clock.now_ns(), 3 * F + R) << "wait_retrace";
+            }
+        }
+    }
 }
 
 TEST_F(StatusPort, RetraceStartPresentsTheFrameInGraphicsMode) {

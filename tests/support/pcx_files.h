@@ -1,7 +1,11 @@
 // Building PCX files for tests, and a scratch folder to write them in.
 #pragma once
 
+#include <stdlib.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,14 +15,14 @@
 
 namespace testing_support {
 
-// A fresh folder under the system's temporary one, removed with the object.
+// A fresh folder of its own under the system's temporary one (mkdtemp: no
+// other test, process or run shares it), removed with the object.
 class ScratchDir {
 public:
     ScratchDir() {
-        static int serial = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("wave-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        std::filesystem::create_directories(path_);
+        std::string pattern = (std::filesystem::temp_directory_path() / "wave-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::filesystem::filesystem_error("mkdtemp", pattern, std::error_code(errno, std::generic_category()));
+        path_ = pattern;
     }
     ~ScratchDir() { std::filesystem::remove_all(path_); }
     std::string file(const std::string& name) const { return (path_ / name).string(); }

@@ -9,6 +9,7 @@
 
 #include "gfx/video/video.h"
 #include "tests/support/headless_machine.h"
+#include "tests/support/guest_slack.h"
 
 namespace testing_support {
 
@@ -21,6 +22,7 @@ protected:
     void SetUp() override {
         HeadlessMachine::SetUp();
         ASSERT_EQ(gfx::create_screen(1), 0);
+        claim_slack(gfx::virtualscreen);
         fill();
     }
     void fill() {

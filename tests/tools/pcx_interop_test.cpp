@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pcx_files.h"
 #include "tools/picture/pcx_encoder.h"
 
 namespace {
@@ -51,15 +52,11 @@ Bytes read_file(const fs::path& path) {
 class PilReadsPcx : public testing::Test {
   protected:
     void SetUp() override {
-        if (!fs::exists(kPython)) GTEST_SKIP() << kPython << " is missing";
-        dir_ = fs::temp_directory_path() / ("pcx_interop_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        // CI installs Python and PIL (scripts/install-deps.sh): a missing one is a failure.
+        ASSERT_TRUE(fs::exists(kPython)) << kPython << " is missing: run scripts/install-deps.sh";
     }
-    void TearDown() override {
-        std::error_code ignored;
-        if (!dir_.empty()) fs::remove_all(dir_, ignored);
-    }
-    fs::path dir_;
+    testing_support::ScratchDir scratch_;
+    const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(PilReadsPcx, PixelsAndPaletteSurvive) {
@@ -83,7 +80,7 @@ TEST_F(PilReadsPcx, PixelsAndPaletteSurvive) {
         std::string(kPython) + " " + script.string() + " " + pcx.string() + " " + raw.string();
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << cmd;
-    if (WEXITSTATUS(status) == kNoPil) GTEST_SKIP() << "PIL is not installed for " << kPython;
+    ASSERT_NE(WEXITSTATUS(status), kNoPil) << "PIL (python3-pil) is not installed for " << kPython;
     ASSERT_EQ(WEXITSTATUS(status), 0) << cmd;
 
     const Bytes decoded = read_file(raw);

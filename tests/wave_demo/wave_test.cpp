@@ -55,10 +55,11 @@ protected:
         ASSERT_EQ(::chdir(previous_dir), 0);
     }
     // A fresh machine on a fresh host, for one run of the demo.
-    void restart() {
+    void restart(pc::MachineOptions options = {}) {
         machine.reset();
         host = std::make_unique<pc::HeadlessHost>();
-        machine = std::make_unique<pc::Machine>(*host);
+        options.deadline_ns = 24ull * 3600 * 1'000'000'000;  // a demo that never ends fails the test
+        machine = std::make_unique<pc::Machine>(*host, options);
         gfx::physicalscreen = gfx::virtualscreen = {};
         // Present 0 is the loader's retrace wait; present n + 1 ends demo frame n.
         host->on_present([this](const pc::CapturedFrame& f, uint64_t number) {
@@ -197,16 +198,30 @@ TEST_F(WaveDemo, KeypadPlusAndMinusWorkToo) {
     EXPECT_EQ(seen, (std::vector<int>{50, 51, 50}));
 }
 
-TEST_F(WaveDemo, EscHeldEndsTheLoopButAPressAndReleaseInOneFrameIsMissed) {
-    stop_after = 5;
-    keys = {{1, [&] {
+TEST_F(WaveDemo, EveryEscTapEndsTheLoop) {
+    auto tap_esc = [this] {
         host->key_down(0x01, 27);
         host->key_up(0x01);
-    }}};
-    long last = -1;
-    check = [&](long frame, const Pixels&) { last = frame; };
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(last, 5);
+    };
+    const struct {
+        const char* name;
+        bool paced;
+        std::function<void()> keys;  // at the end of frame 1, in one pump
+    } cases[] = {
+        {"an Esc tap", true, tap_esc},
+        {"a key then Esc", true, [&] { host->type('a'); tap_esc(); }},
+        {"2000 keys then Esc", true, [&] { for (int i = 0; i < 2000; ++i) host->type("+-ax"[i % 4]); tap_esc(); }},
+        {"an Esc tap, unpaced", false, tap_esc},
+    };
+    for (const auto& c : cases) {
+        stop_after = 5;
+        keys = {{1, c.keys}};
+        long last = -1;
+        check = [&](long frame, const Pixels&) { last = frame; };
+        restart(pc::MachineOptions{.paced = c.paced});
+        EXPECT_EQ(run(), 0) << c.name;
+        EXPECT_EQ(last, 1) << c.name;  // the frame the keys came with is the last drawn
+    }
 }
 
 TEST_F(WaveDemo, ClosingTheWindowEndsTheDemoNormally) {
@@ -237,7 +252,10 @@ TEST_F(WaveDemo, PhaseCounterWrapDoesNotChangeTheWave) {
 TEST_F(WaveDemo, MissingPictureGivesTheMessageAndABlackWave) {
     std::filesystem::remove(dir.file("classifi.pcx"));
     // The heap hands out blocks as they were left: make the buffer's block dirty first.
-    dos::far_fill(dos::far_ptr<uint8_t>(0x1000, 0), 0x5A, 0x10000);
+    const dos::far_ptr<uint8_t> dirty = dos::farmalloc(0x10000);
+    ASSERT_EQ(dirty, dos::far_ptr<uint8_t>(0x1000, 0));
+    dos::far_fill(dirty, 0x5A, 0x10000);
+    dos::farfree(dirty);
     wave::SPEED = 105;
     stop_after = 2;
     check = [&](long, const Pixels& got) {

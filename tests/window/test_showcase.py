@@ -52,8 +52,8 @@ def showcase_frame(shift, code):
 class Showcase(h.WindowTest):
     folder_prefix = "showcase-"
 
-    def start(self, env=None):
-        program = h.PtyProgram([SHOWCASE], env or self.xvfb.env(), self.folder)
+    def start(self, env=None, args=()):
+        program = h.PtyProgram([SHOWCASE, *args], env or self.xvfb.env(), self.folder)
         self.addCleanup(program.close)
         program.read_until(PROMPT)
         program.send(b" ")  # the key the text-mode prompt waits for
@@ -99,6 +99,23 @@ class Showcase(h.WindowTest):
         h.send_last_key(self.xvfb, window, "Escape")
         self.assert_ended_well(program)
 
+    def test_options_unpaced_and_a_trace_in_the_window(self):
+        program = self.start(args=("--unpaced", "--trace", "trace.txt", "--trace-filter", "ports,int"))
+        window = h.wait_window(self.xvfb, TITLE)
+        self.assert_shows(window, 0, 0, "first frame")
+        h.send_key(self.xvfb, window, "a")
+        self.assert_shows(window, 1, ord("a"), "after a")
+        h.send_last_key(self.xvfb, window, "Escape")
+        self.assert_ended_well(program)
+        with open(os.path.join(self.folder, "trace.txt")) as f:
+            lines = f.read().splitlines()
+        events = [line.split(" ", 1)[1] for line in lines]
+        self.assertEqual(events[0], "int 10 ax=0013 bx=0000 cx=0000 dx=0000 -> ax=0013 bx=0000 cx=0000 dx=0000")
+        self.assertEqual(events[1], "out 03C8 00")
+        self.assertEqual(events[-1], "int 10 ax=0003 bx=0000 cx=0000 dx=0000 -> ax=0003 bx=0000 cx=0000 dx=0000")
+        self.assertEqual(sum(e.startswith("out 03C9 ") for e in events), 128 * 3 + 6)
+        self.assertFalse(any(e.startswith("delay") for e in events))
+
     def test_f12_saves_the_exact_frame_and_is_not_a_key_for_the_program(self):
         program = self.start()
         window = h.wait_window(self.xvfb, TITLE)
@@ -142,17 +159,24 @@ class Showcase(h.WindowTest):
         self.assert_ended_well(program)
 
     def test_without_a_display_mode_13h_fails_with_the_reason(self):
+        # Before the program starts: no banner, no key wait.
         unused = next(":%d" % n for n in range(500, 600) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
-        cases = [(None, "no display available (DISPLAY is not set)"),
-                 (unused, "cannot open display %s: " % unused)]
-        for display, reason in cases:
-            with self.subTest(display=display):
+        cases = [(None, None, "no display available (DISPLAY is not set)"),
+                 (unused, None, "cannot open display %s: " % unused),
+                 (None, "x11", "cannot start video: "),
+                 (unused, "x11", "cannot open display %s: " % unused)]
+        for display, driver, reason in cases:
+            with self.subTest(display=display, driver=driver):
                 env = self.xvfb.env()
                 del env["DISPLAY"]
                 if display:
                     env["DISPLAY"] = display
-                program = self.start(env)
+                if driver:
+                    env["SDL_VIDEODRIVER"] = driver
+                program = h.PtyProgram([SHOWCASE], env, self.folder)
+                self.addCleanup(program.close)
                 self.assertEqual(program.wait(10), 3)
+                self.assertNotIn(PROMPT, program.output)
                 lines = program.stderr().splitlines()
                 self.assertEqual(len(lines), 1, lines)
                 self.assertTrue(lines[0].startswith("pc: cannot show mode 13h: " + reason), lines)

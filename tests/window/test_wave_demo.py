@@ -57,8 +57,8 @@ def wave_frame(rows, colours, frame, speed):
 class WaveDemo(h.WindowTest):
     folder_prefix = "wave-demo-"
 
-    def start(self):
-        program = h.PtyProgram([DEMO], self.xvfb.env(), self.folder)
+    def start(self, demo=DEMO):
+        program = h.PtyProgram([demo], self.xvfb.env(), self.folder)
         self.addCleanup(program.close)
         printed = program.read_until(INSTRUCTIONS)
         self.assertEqual(printed, BANNER + b"\r\n" + INSTRUCTIONS)
@@ -121,11 +121,34 @@ class WaveDemo(h.WindowTest):
             image.save(os.path.join(tempfile.gettempdir(), "wave-demo-moving.png"))
         self.assertGreaterEqual(len(seen), 2, "a moving wave at SPEED 30: %s %s" % (share, misses))
 
+        # Typed into the terminal while the window has the keys: not for the shell.
+        program.send(b"ls -la\n")
         h.send_last_key(self.xvfb, window, "Escape")
         self.assert_ended_well(program)
+        self.assertEqual(program.pending_input(), 0, "the shell would run what was typed")
+        # The last line the demo printed is ended, so a prompt starts on its own line.
+        self.assertTrue(program.output.endswith(INSTRUCTIONS + b"\r\n"), program.output[-80:])
+
+    def test_losing_the_x_server_or_the_window_ends_with_one_line(self):
+        cases = [("windowkill", "window: the connection to the X server was lost"),
+                 ("windowclose", "window: the X server refused a request (BadWindow")]
+        for how, line in cases:
+            with self.subTest(how=how):
+                program, window = self.start()
+                self.xvfb.run("xdotool", how, str(window), check=False)
+                self.assertEqual(program.wait(10), 4, program.stderr())
+                lines = program.stderr().splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith(line), lines)
+                self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
 
     def test_without_the_picture_says_so_and_waves_black(self):
-        program, window = self.start()
+        # The build tree keeps the picture beside the demo, its data folder: a
+        # copy of the demo elsewhere has none.
+        alone = os.path.join(self.folder, "bin")
+        os.mkdir(alone)
+        shutil.copy(DEMO, alone)
+        program, window = self.start(os.path.join(alone, os.path.basename(DEMO)))
         program.read_until(b"Errore: Impossibile trovare il file : classifi.pcx")
         share, misses, image = h.wait_for_frame(self.xvfb, window, lambda x, y: (0, 0, 0))
         self.assertGreaterEqual(share, 0.999, misses)

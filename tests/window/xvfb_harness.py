@@ -191,6 +191,17 @@ class PtyProgram:
         self._stderr.seek(0)
         return self._stderr.read().decode(errors="replace")
 
+    def pending_input(self):
+        """Bytes typed at the terminal that nobody has read: a shell would take them."""
+        import fcntl
+        import struct
+        slave = os.open(os.ptsname(self.master) if hasattr(os, "ptsname") else _ptsname(self.master),
+                        os.O_RDWR | os.O_NOCTTY)
+        try:
+            return struct.unpack("i", fcntl.ioctl(slave, termios.FIONREAD, b"\0\0\0\0"))[0]
+        finally:
+            os.close(slave)
+
     def terminal_cooked(self):
         """Whether the program's terminal is in line mode with echo, as a shell
         expects it (the program keeps it raw while it runs)."""
@@ -207,13 +218,32 @@ class PtyProgram:
         self._stderr.close()
 
 
+def _ptsname(master):
+    """The slave's path of a pseudo-terminal master (os.ptsname exists only for os.openpty's)."""
+    libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+    libc.ptsname.restype = ctypes.c_char_p
+    libc.ptsname.argtypes = [ctypes.c_int]
+    return libc.ptsname(master).decode()
+
+
 # --- Windows -----------------------------------------------------------------
 
 def wait_window(xvfb, name, timeout=10.0):
-    """The id of the first visible window named `name`, once it is mapped."""
-    out = xvfb.run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % name,
-                   timeout=timeout)
-    return int(out.split()[0])
+    """The id of the first visible window named `name`, once it is mapped.
+
+    xdotool walks the window tree; a window that goes away during the walk (a
+    program starting up creates and drops windows of its own) ends the walk with
+    BadWindow. That says nothing about the window looked for: search again."""
+    deadline = time.monotonic() + timeout
+    while True:
+        args = ("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % name)
+        done = subprocess.run(list(args), env=xvfb.env(), capture_output=True,
+                              timeout=max(deadline - time.monotonic(), 0.1))
+        err = done.stderr.decode(errors="replace")
+        if done.returncode == 0 and done.stdout.split():
+            return int(done.stdout.split()[0])
+        if "BadWindow" not in err or time.monotonic() >= deadline:
+            raise RuntimeError("%s failed (%d): %s" % (" ".join(args), done.returncode, err))
 
 
 def window_visible(xvfb, name):

@@ -6,7 +6,7 @@
 // Each key moves the bars one place to the left; a key without ASCII shows its
 // scan code. Esc, or closing the window, goes back to text mode and exits 0.
 // The window test rebuilds this frame independently, so keep the two in step.
-#include "host/sdl2/run_in_window.h"
+#include "host/launch/run_program.h"
 #include "pc/dos.h"
 
 namespace {
@@ -73,4 +73,7 @@ int showcase() {
 
 }  // namespace
 
-int main() { return pc::run_in_window(showcase, "PC showcase"); }
+int main(int argc, char** argv) {
+    const pc::ProgramInfo info{"pc_showcase", "PC showcase", "Colour bars of the emulated PC that answer the keyboard."};
+    return pc::run_program(argc, argv, info, showcase);
+}

@@ -1,0 +1,153 @@
+"""Frames per second of wall time that the wave demo draws in a real window,
+and what its threads cost, as a user on this machine would see it.
+
+Runs the real demo under a private Xvfb at the default 1600 x 1200 window,
+raises the amplitude to SPEED 20 and reads the wave's phase (one degree a
+frame) from one column of the window, straight from the X server, every
+couple of seconds for `--seconds`; the phase count over the wall time is the
+frame rate. The machine's thread (named "machine") and the whole process are
+timed from /proc. Each renderer configuration runs in turn:
+
+    /usr/bin/python3 bench/window_frame_rate.py build/release/wave_demo/wave_demo
+"""
+
+import argparse
+import ctypes
+import ctypes.util
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "window"))
+import xvfb_harness as h  # noqa: E402
+import test_wave_demo as wd  # noqa: E402
+
+CONFIGS = [
+    ("default renderer", {}),
+    ("SDL software renderer", {"SDL_RENDER_DRIVER": "software"}),
+    ("single-threaded software GL", {"LP_NUM_THREADS": "0"}),
+]
+SPEED = 20
+
+
+class Column:
+    """One column of a window read with XGetImage: a millisecond, not a screenshot."""
+
+    def __init__(self, display_name):
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XGetImage.restype = ctypes.c_void_p
+        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                  ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x11.XGetPixel.restype = ctypes.c_ulong
+        x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        x11.XDestroyImage = None  # a macro; images are freed with XFree of the struct
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        self.x11 = x11
+        self.display = x11.XOpenDisplay(display_name.encode())
+
+    def read(self, window, x, height):
+        image = self.x11.XGetImage(self.display, window, x, 0, 1, height, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            raise RuntimeError("XGetImage failed")
+        out = []
+        for y in range(height):
+            p = self.x11.XGetPixel(image, 0, y)
+            out.append(((p >> 16) & 255, (p >> 8) & 255, p & 255))
+        return out
+
+
+def thread_cpu_seconds(pid, name):
+    """CPU seconds of the thread called `name` (or of the process for None)."""
+    tick = os.sysconf("SC_CLK_TCK")
+    paths = [os.path.join("/proc", str(pid), "stat")]
+    if name is not None:
+        task = os.path.join("/proc", str(pid), "task")
+        paths = [os.path.join(task, t, "stat") for t in os.listdir(task)
+                 if open(os.path.join(task, t, "comm")).read().strip() == name]
+    total = 0.0
+    for path in paths:
+        fields = open(path).read().rsplit(")", 1)[1].split()
+        total += (int(fields[11]) + int(fields[12])) / tick
+    return total
+
+
+def measure(demo, picture, env_extra, seconds):
+    rows, colours = wd.load_picture(picture)
+    folder = tempfile.mkdtemp(prefix="frame-rate-")
+    shutil.copy(picture, os.path.join(folder, "classifi.pcx"))
+    try:
+        with h.Xvfb(screen="1920x1440x24") as xvfb:
+            with h.PtyProgram([demo], xvfb.env(**env_extra), folder) as program:
+                program.read_until(wd.INSTRUCTIONS)
+                program.send(b"x")
+                window = h.wait_window(xvfb, wd.TITLE)
+                for _ in range(SPEED):
+                    h.send_key(xvfb, window, "plus")
+                geometry = xvfb.run("xdotool", "getwindowgeometry", "--shell", str(window)).decode()
+                size = dict(line.split("=") for line in geometry.split())
+                width, height = int(size["WIDTH"]), int(size["HEIGHT"])
+                x0, y0, w, hgt = h.letterbox(width, height)
+                column = 100
+                sx = x0 + int((column + 0.5) * w / 320)
+                reader = Column(xvfb.display)
+                expected = {}
+                for phase in range(360):
+                    col = []
+                    for y in range(200):
+                        row = wd.source_row(phase, y, SPEED)
+                        col.append(colours[rows[row][column] if row is not None else 0])
+                    expected[phase] = col
+
+                def phase_now():
+                    pixels = reader.read(window, sx, height)
+                    at = time.monotonic()
+                    shown = [pixels[y0 + int((y + 0.5) * hgt / 200)] for y in range(200)]
+
+                    def score(p):
+                        return sum(all(abs(a - b) <= 4 for a, b in zip(s, e))
+                                   for s, e in zip(shown, expected[p]))
+                    best = max(range(360), key=score)
+                    return best, score(best), at
+
+                time.sleep(1.0)  # the + keys taken
+                p0, s0, t0 = phase_now()
+                cpu_machine0 = thread_cpu_seconds(program.proc.pid, "machine")
+                cpu_all0 = thread_cpu_seconds(program.proc.pid, None)
+                frames, last, t_last, worst = 0, p0, t0, s0
+                while t_last - t0 < seconds:
+                    time.sleep(2.0)  # under 360 frames between looks
+                    p, s, t = phase_now()
+                    frames += (p - last) % 360
+                    last, t_last, worst = p, t, min(worst, s)
+                cpu_machine = thread_cpu_seconds(program.proc.pid, "machine") - cpu_machine0
+                cpu_all = thread_cpu_seconds(program.proc.pid, None) - cpu_all0
+                elapsed = t_last - t0
+                h.send_last_key(xvfb, window, "Escape")
+                program.wait(10)
+                return frames / elapsed, 100 * cpu_machine / elapsed, 100 * cpu_all / elapsed, worst
+    finally:
+        shutil.rmtree(folder, True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("demo")
+    parser.add_argument("--picture", default=os.path.join(HERE, "..", "wave_demo", "classifi.pcx"))
+    parser.add_argument("--seconds", type=float, default=20.0)
+    args = parser.parse_args()
+    print("%-30s %8s %16s %14s %12s" % ("configuration", "fps", "machine thread", "whole process",
+                                           "worst match"))
+    for name, env in CONFIGS:
+        fps, machine, whole, worst = measure(os.path.abspath(args.demo), os.path.abspath(args.picture),
+                                             env, args.seconds)
+        print("%-30s %8.2f %15.1f%% %13.1f%% %9d/200" % (name, fps, machine, whole, worst))
+        sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()

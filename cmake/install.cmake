@@ -1,0 +1,54 @@
+# Installing the engine: libraries with their public headers, the programs and
+# their data, a CMake package (find_package(WaveEngine CONFIG) gives
+# WaveEngine::gfx, ::pc, ::host_headless, ::host_terminal, ::host_sdl2), a
+# pkg-config file, and a Debian package through CPack.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(wave_libraries pc pc_machine pc_terminal pc_headless gfx)
+set_target_properties(pc PROPERTIES EXPORT_NAME pc OUTPUT_NAME wave_pc)
+set_target_properties(pc_machine PROPERTIES EXPORT_NAME machine)
+set_target_properties(pc_terminal PROPERTIES EXPORT_NAME host_terminal OUTPUT_NAME wave_host_terminal)
+set_target_properties(pc_headless PROPERTIES EXPORT_NAME host_headless OUTPUT_NAME wave_host_headless)
+set_target_properties(gfx PROPERTIES EXPORT_NAME gfx OUTPUT_NAME wave_gfx)
+if(TARGET pc_sdl2)
+  list(APPEND wave_libraries pc_sdl2)
+  set_target_properties(pc_sdl2 PROPERTIES EXPORT_NAME host_sdl2 OUTPUT_NAME wave_host_sdl2)
+endif()
+install(TARGETS ${wave_libraries} EXPORT WaveEngineTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+
+set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/WaveEngine)
+install(EXPORT WaveEngineTargets NAMESPACE WaveEngine:: DESTINATION ${package_dir} COMPONENT development)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/WaveEngineConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/WaveEngineConfig.cmake INSTALL_DESTINATION ${package_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/WaveEngineConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/WaveEngineConfig.cmake ${PROJECT_BINARY_DIR}/WaveEngineConfigVersion.cmake
+        DESTINATION ${package_dir} COMPONENT development)
+
+configure_file(${PROJECT_SOURCE_DIR}/cmake/wave-engine.pc.in ${PROJECT_BINARY_DIR}/wave-engine.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/wave-engine.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT development)
+
+# The programs, and the files they open, in the data folder they look in.
+foreach(program wave_demo pc_showcase gallery)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+  endif()
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/wave_demo/classifi.pcx
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/wave-engine/wave_demo COMPONENT programs)
+
+# cpack -G DEB: one package with everything, its dependencies found by dpkg-shlibdeps.
+set(CPACK_PACKAGE_NAME wave-engine)
+set(CPACK_PACKAGE_VENDOR "The wave engine developers")
+set(CPACK_PACKAGE_CONTACT "wave-engine developers <wave-engine@example.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-dev, libpng-dev")  # for the static libraries' users
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)

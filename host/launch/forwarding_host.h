@@ -1,0 +1,31 @@
+// A host that passes every call on to another: the base of hosts that add one
+// thing (a recording, a run's limits) to whichever host is underneath.
+#pragma once
+
+#include "pc/host.h"
+
+namespace pc {
+
+class ForwardingHost : public Host {
+public:
+    explicit ForwardingHost(Host& inner) : inner_(inner) {}
+
+    Clock& clock() override { return inner_.clock(); }
+    bool set_mode(VideoMode mode, std::string& why) override { return inner_.set_mode(mode, why); }
+    void present(const Frame& frame) override { inner_.present(frame); }
+    void pump(InputSink& sink) override { inner_.pump(sink); }
+    void wait_input(uint64_t timeout_ns) override { inner_.wait_input(timeout_ns); }
+    bool input_ended() const override { return inner_.input_ended(); }
+    bool has_mouse() const override { return inner_.has_mouse(); }
+    void show_pointer(bool shown) override { inner_.show_pointer(shown); }
+    void write_stdout(std::string_view text) override { inner_.write_stdout(text); }
+    void write_diagnostic(std::string_view text) override { inner_.write_diagnostic(text); }
+
+protected:
+    Host& inner() { return inner_; }
+
+private:
+    Host& inner_;
+};
+
+}  // namespace pc

@@ -1,0 +1,122 @@
+#include "host/launch/headless_run.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "host/headless/headless_host.h"
+#include "host/launch/forwarding_host.h"
+#include "host/launch/interrupts.h"
+#include "host/launch/recording_host.h"
+#include "host/launch/trace_writer.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+
+// Thrown from the host to end the run wherever the program is.
+struct RunStopped {
+    int status;
+};
+
+// Ends the run at its limits, closes the key script's input once it has played
+// out, and prints the program's output as it comes.
+class LimitedRun final : public ForwardingHost {
+public:
+    LimitedRun(Host& inner, HeadlessHost& headless, const HeadlessOptions& options, uint64_t script_end)
+        : ForwardingHost(inner), headless_(headless), options_(options), script_end_(script_end) {
+        headless_.keep_input_open(script_end_ > 0);
+    }
+
+    void present(const Frame& frame) override {
+        check();
+        if (options_.frames && frames_ >= *options_.frames) throw RunStopped{0};
+        ++frames_;
+        ForwardingHost::present(frame);
+    }
+    void pump(InputSink& sink) override {
+        check();
+        ForwardingHost::pump(sink);
+    }
+    void wait_input(uint64_t timeout_ns) override {
+        check();
+        ForwardingHost::wait_input(timeout_ns);
+    }
+    void write_stdout(std::string_view text) override {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
+    void write_diagnostic(std::string_view text) override {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+    }
+
+private:
+    void check() {
+        if (const int signal = interrupt_signal()) throw RunStopped{128 + signal};
+        const uint64_t now = clock().now_ns();
+        if (now >= script_end_) headless_.keep_input_open(false);
+        if (options_.seconds_ns && now >= *options_.seconds_ns) throw RunStopped{0};
+    }
+
+    HeadlessHost& headless_;
+    const HeadlessOptions& options_;
+    uint64_t script_end_;
+    uint64_t frames_ = 0;
+};
+
+}  // namespace
+
+int run_headless(const std::function<int()>& program, const ProgramOptions& options, const ProgramInfo& info) {
+    const auto complain = [&](const std::string& why) {
+        std::fprintf(stderr, "%s: %s\n", info.name.c_str(), why.c_str());
+    };
+    HeadlessHost headless;
+    const uint64_t script_end = schedule_key_script(options.headless.keys, headless);
+
+    std::string why;
+    std::optional<RecordingHost> recording;
+    if (!options.record.empty()) {
+        recording.emplace(headless);
+        if (!recording->start(options.record, why)) {
+            complain(why);
+            return 2;
+        }
+    }
+    std::unique_ptr<TraceWriter> trace;
+    if (!options.trace.empty()) {
+        trace = std::make_unique<TraceWriter>(options.trace_kinds);
+        if (!trace->open(options.trace, why)) {
+            complain(why);
+            return 2;
+        }
+    }
+
+    catch_interrupts();
+    Host& below = recording ? static_cast<Host&>(*recording) : headless;
+    LimitedRun run(below, headless, options.headless, script_end);
+    int status = 0;
+    {
+        Machine machine(run);
+        {
+            TraceAttachment attached(trace.get());
+            try {
+                status = program();
+            } catch (const RunStopped& stop) {
+                status = stop.status;
+            }
+        }
+        // Finished while the machine still keeps time.
+        if (recording && !recording->stop(why)) complain("record: " + why);
+    }
+    if (trace && !trace->close(why)) complain("trace: " + why);
+    if (interrupt_signal() != 0) {
+        std::string note = "interrupted";
+        if (recording) note += "; " + options.record + " is finished";
+        if (trace) note += "; " + options.trace + " is written";
+        complain(note);
+    }
+    return status;
+}
+
+}  // namespace pc

@@ -1,0 +1,181 @@
+#include "host/launch/program_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#ifndef WAVE_VERSION
+#define WAVE_VERSION "unknown"
+#endif
+
+namespace pc {
+
+namespace {
+
+constexpr int kMaxWindowSide = 16384;
+constexpr double kMaxSeconds = 1e7;
+
+// "WxH" with both sides 1..kMaxWindowSide; empty when `text` is one.
+std::string window_size_error(const std::string& text, int* w = nullptr, int* h = nullptr) {
+    const auto x = text.find_first_of("xX");
+    const std::string bad =
+        "expected WIDTHxHEIGHT in pixels, 1 to " + std::to_string(kMaxWindowSide) + ", found " + text;
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size() || x > 5 || text.size() - x - 1 > 5) return bad;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i != x && (text[i] < '0' || text[i] > '9')) return bad;
+    }
+    const int width = std::stoi(text.substr(0, x));
+    const int height = std::stoi(text.substr(x + 1));
+    if (width < 1 || height < 1 || width > kMaxWindowSide || height > kMaxWindowSide) return bad;
+    if (w) *w = width;
+    if (h) *h = height;
+    return {};
+}
+
+std::string usage_line(const std::string& name) {
+    return "usage: " + name + " [OPTIONS]   (" + name + " --help lists them)\n";
+}
+
+bool read_whole_file(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
+}  // namespace
+
+const char* program_version() { return WAVE_VERSION; }
+
+ParsedCommandLine parse_command_line(int argc, const char* const* argv, const ProgramInfo& info) {
+    ParsedCommandLine result;
+    ProgramOptions o;
+    CLI::App app{info.description, info.name};
+    app.set_version_flag("--version", info.name + " " + program_version());
+    app.footer(
+        "Keys in the window: Alt+Enter or F11 full screen, F12 saves a screenshot.\n"
+        "A recording keeps every frame the program shows, with its palette, and merges\n"
+        "repeated frames; as GIF delays are in hundredths of a second and viewers slow\n"
+        "delays under 2 to 10, it shows at most 50 frames a second (a 70 Hz program loses\n"
+        "2 of every 7 frames, evenly) and keeps time to within a frame.\n"
+        "Key script (--keys, or --keys @FILE): statements separated by ; or lines,\n"
+        "  key NAME [xN]   a printable character, or Esc Enter Space Tab Backspace Up Down\n"
+        "                  Left Right Home End PgUp PgDn Insert Delete F1..F12; N presses,\n"
+        "                  3 refreshes each\n"
+        "  wait N          N refreshes (70 a second); Nms or Ns of machine time\n"
+        "  close           closes the window\n"
+        "  e.g. --keys 'wait 70; key + x20; wait 140; key Esc'");
+
+    // Window.
+    std::string window_size, scaling, vsync, present;
+    auto* fullscreen_opt = app.add_flag("--fullscreen", o.window.fullscreen, "Start in full screen");
+    auto* window_opt = app.add_option("--window", window_size, "Window size, e.g. 1280x800")
+                           ->type_name("WxH")
+                           ->check(CLI::Validator([](std::string& v) { return window_size_error(v); }, "WxH"));
+    auto* scaling_opt = app.add_option("--scaling", scaling,
+                                       "sharp: integer multiple then smoothed (default); integer: largest integer "
+                                       "multiple, letterboxed; nearest: plain nearest neighbour")
+                            ->check(CLI::IsMember({"sharp", "integer", "nearest"}));
+    auto* vsync_opt = app.add_option("--vsync", vsync, "Wait for the display's refresh when drawing")
+                          ->check(CLI::IsMember({"on", "off"}));
+    auto* present_opt =
+        app.add_option("--present", present,
+                       "machine: show each frame as the PC presents it; display: the latest at the display's rate")
+            ->check(CLI::IsMember({"machine", "display"}));
+    auto* unpaced_opt = app.add_flag("--unpaced", o.window.unpaced,
+                                     "Delays and retrace waits pass at once (for timing and benchmarks)");
+    auto* screenshots_opt = app.add_option("--screenshots", o.window.screenshot_folder,
+                                           "Folder for F12's screenshots (default: the current folder)")
+                                ->type_name("DIR");
+
+    // Without a display.
+    std::string keys;
+    uint64_t frames = 0;
+    double seconds = 0;
+    auto* headless_opt = app.add_flag("--headless", o.headless.enabled,
+                                      "No window and no terminal: run on the machine's clock as fast as possible");
+    auto* keys_opt = app.add_option("--keys", keys, "Key script for --headless (see below)")->type_name("SCRIPT");
+    auto* frames_opt = app.add_option("--frames", frames, "With --headless: stop after N frames")
+                           ->type_name("N")
+                           ->check(CLI::Range(uint64_t{1}, uint64_t{1'000'000'000}));
+    auto* seconds_opt = app.add_option("--seconds", seconds, "With --headless: stop after S seconds of machine time")
+                            ->type_name("S")
+                            ->check(CLI::Range(1e-3, kMaxSeconds));
+    keys_opt->needs(headless_opt);
+    frames_opt->needs(headless_opt);
+    seconds_opt->needs(headless_opt);
+    for (CLI::Option* window_only :
+         {fullscreen_opt, window_opt, scaling_opt, vsync_opt, present_opt, unpaced_opt, screenshots_opt}) {
+        headless_opt->excludes(window_only);
+    }
+
+    // Records.
+    std::vector<std::string> filter;
+    app.add_option("--record", o.record, "Record what the program shows to a GIF file")->type_name("FILE.gif");
+    auto* trace_opt = app.add_option("--trace", o.trace, "Write every port access, interrupt and delay, one a line")
+                          ->type_name("FILE");
+    app.add_option("--trace-filter", filter, "Only these kinds (comma-separated)")
+        ->type_name("ports|int|delay")
+        ->delimiter(',')
+        ->check(CLI::IsMember({"ports", "int", "delay"}))
+        ->needs(trace_opt);
+
+    try {
+        app.parse(argc, argv);
+        if (*seconds_opt && !std::isfinite(seconds)) {  // NaN passes any range check
+            throw CLI::ValidationError("--seconds", "expected a number of seconds, found " + std::to_string(seconds));
+        }
+        if (!keys.empty()) {
+            std::string script = keys;
+            if (keys[0] == '@' && !read_whole_file(keys.substr(1), script)) {
+                throw CLI::ValidationError("--keys", "cannot read the key script " + keys.substr(1));
+            }
+            KeyScriptError error;
+            if (!parse_key_script(script, o.headless.keys, error)) {
+                throw CLI::ValidationError("--keys", "key script, " + error.text());
+            }
+        }
+    } catch (const CLI::CallForHelp&) {
+        result.out = app.help();
+        return result;
+    } catch (const CLI::CallForAllHelp&) {
+        result.out = app.help();
+        return result;
+    } catch (const CLI::CallForVersion& e) {
+        result.out = std::string(e.what()) + "\n";
+        return result;
+    } catch (const CLI::ParseError& e) {
+        result.exit_status = 2;
+        result.err = info.name + ": " + e.what() + "\n" + usage_line(info.name);
+        return result;
+    }
+
+    if (!window_size.empty()) {
+        int w = 0, h = 0;
+        window_size_error(window_size, &w, &h);
+        o.window.width = w;
+        o.window.height = h;
+    }
+    if (scaling == "integer") o.window.scaling = Scaling::Integer;
+    if (scaling == "nearest") o.window.scaling = Scaling::Nearest;
+    if (!vsync.empty()) o.window.vsync = vsync == "on";
+    if (!present.empty()) o.window.present = present == "machine" ? Presentation::Machine : Presentation::Display;
+    if (*frames_opt) o.headless.frames = frames;
+    if (*seconds_opt) o.headless.seconds_ns = static_cast<uint64_t>(std::llround(seconds * 1e9));
+    if (!filter.empty()) {
+        o.trace_kinds = 0;
+        for (const std::string& kind : filter) {
+            o.trace_kinds |= kind == "ports" ? kTracePorts : kind == "int" ? kTraceInterrupts : kTraceDelays;
+        }
+    }
+    result.options = std::move(o);
+    return result;
+}
+
+}  // namespace pc

@@ -1,0 +1,53 @@
+// The options every program on the emulated PC takes, parsed once at start-up
+// into plain values. Defaults mean "as without options".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/launch/key_script.h"
+#include "host/launch/window_options.h"
+
+namespace pc {
+
+// What a program says about itself, for --help, --version and its window.
+struct ProgramInfo {
+    std::string name;         // the command, e.g. "wave_demo"; names its data folder too
+    std::string title;        // the window's title
+    std::string description;  // one line for --help
+};
+
+struct HeadlessOptions {
+    bool enabled = false;
+    KeyScript keys;
+    std::optional<uint64_t> frames;   // stop after this many presented frames
+    std::optional<uint64_t> seconds_ns;  // stop at this machine time
+};
+
+// Bits of --trace-filter.
+enum TraceKinds : uint8_t { kTracePorts = 1, kTraceInterrupts = 2, kTraceDelays = 4, kTraceAll = 7 };
+
+struct ProgramOptions {
+    WindowOptions window;
+    HeadlessOptions headless;
+    std::string record;  // GIF file; empty: no recording
+    std::string trace;   // trace file; empty: no trace
+    uint8_t trace_kinds = kTraceAll;
+};
+
+// The result of reading a command line: options to run with, or a status to
+// exit with at once and the text to show first (help and version on standard
+// output with status 0; a mistake and the usage line on standard error, 2).
+struct ParsedCommandLine {
+    std::optional<ProgramOptions> options;
+    int exit_status = 0;
+    std::string out, err;
+};
+
+ParsedCommandLine parse_command_line(int argc, const char* const* argv, const ProgramInfo& info);
+
+// The project's version, for --version.
+const char* program_version();
+
+}  // namespace pc

@@ -1,0 +1,63 @@
+// Writes the machine's trace to a file as it happens, one event a line:
+//
+//   0.014268123 in 03DA 09        port read: port, byte (hex)
+//   0.014268123 out 03C8 00       port write: port, byte (hex)
+//   0.000000000 int 10 ax=0013    software interrupt: number (hex), AX at the call
+//   1.250000000 delay 500         delay: milliseconds
+//
+// Each line starts with the machine time in seconds. Lines are gathered in a
+// large buffer and written a block at a time, so tracing barely slows a run.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "pc/clock.h"
+#include "pc/trace.h"
+
+namespace pc {
+
+class TraceWriter final : public TraceSink {
+public:
+    // `kinds`: bits of TraceKinds (program_options.h).
+    explicit TraceWriter(uint8_t kinds);
+    ~TraceWriter() override;
+    TraceWriter(const TraceWriter&) = delete;
+    TraceWriter& operator=(const TraceWriter&) = delete;
+
+    bool open(const std::string& path, std::string& why);
+    // The clock whose time each line shows (the machine's).
+    void set_clock(const Clock* clock) { clock_ = clock; }
+    void event(const TraceEvent& e) override;
+    void interrupt(const InterruptCall& call) override;
+    // Writes what is buffered and closes the file; false with the reason.
+    bool close(std::string& why);
+
+private:
+    void flush();
+
+    uint8_t kinds_;
+    const Clock* clock_ = nullptr;
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
+    bool failed_ = false;
+};
+
+// While it lives, the installed machine's trace goes to `writer` (nothing
+// when it is null), its lines timed by the machine's clock.
+class TraceAttachment {
+public:
+    explicit TraceAttachment(TraceWriter* writer);
+    ~TraceAttachment();
+    TraceAttachment(const TraceAttachment&) = delete;
+    TraceAttachment& operator=(const TraceAttachment&) = delete;
+
+private:
+    TraceWriter* writer_;
+};
+
+}  // namespace pc

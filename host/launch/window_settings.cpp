@@ -1,0 +1,142 @@
+#include "host/launch/window_settings.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace pc {
+
+namespace {
+
+constexpr int kLimit = 1 << 20;  // sizes and positions beyond any display
+
+std::string trim(const std::string& s) {
+    const auto a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return {};
+    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+
+bool to_int(const std::string& text, int lowest, int& value) {
+    const char* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc{} && p == end && value >= lowest && value <= kLimit;
+}
+
+// Creates `folder` and its parents; false with errno set.
+bool make_folders(const std::string& folder) {
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at != folder.size() && folder[at] != '/') continue;
+        const std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string window_settings_path() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (xdg != nullptr && xdg[0] == '/') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        base = std::string(home) + "/.config";
+    } else {
+        return {};
+    }
+    return base + "/wave-engine/window.ini";
+}
+
+WindowSettings load_window_settings(const std::string& path, std::string& problem) {
+    problem.clear();
+    std::ifstream in(path);
+    if (!in) return {};
+    WindowSettings s;
+    const auto broken = [&](int line, const std::string& why) {
+        problem = "ignoring " + path + ": line " + std::to_string(line) + ": " + why;
+        return WindowSettings{};
+    };
+    std::string raw;
+    int number = 0;
+    bool in_window = false;
+    while (std::getline(in, raw)) {
+        ++number;
+        const std::string line = trim(raw);
+        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+        if (line.front() == '[') {
+            if (line.back() != ']') return broken(number, "a section name needs its closing ]");
+            in_window = trim(line.substr(1, line.size() - 2)) == "window";
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) return broken(number, "expected key = value");
+        const std::string key = trim(line.substr(0, eq));
+        const std::string value = trim(line.substr(eq + 1));
+        if (!in_window) continue;  // other sections belong to others
+        int n = 0;
+        if (key == "width" || key == "height") {
+            if (!to_int(value, 1, n)) return broken(number, key + " must be a whole number of pixels");
+            (key == "width" ? s.width : s.height) = n;
+        } else if (key == "x" || key == "y") {
+            if (!to_int(value, -kLimit, n)) return broken(number, key + " must be a whole number");
+            (key == "x" ? s.x : s.y) = n;
+        } else if (key == "fullscreen") {
+            if (value != "true" && value != "false") return broken(number, "fullscreen must be true or false");
+            s.fullscreen = value == "true";
+        } else {
+            return broken(number, "unknown key '" + key + "'");
+        }
+    }
+    if (in.bad()) {
+        problem = "ignoring " + path + ": " + std::strerror(errno);
+        return {};
+    }
+    return s;
+}
+
+bool save_window_settings(const std::string& path, const WindowSettings& s, std::string& problem) {
+    problem.clear();
+    if (path.empty()) {
+        problem = "cannot save the window's settings: no configuration folder (HOME is not set)";
+        return false;
+    }
+    const auto slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !make_folders(path.substr(0, slash))) {
+        problem = "cannot save the window's settings in " + path.substr(0, slash) + ": " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream text;
+    text << "# wave-engine window, rewritten when the window closes\n[window]\n";
+    if (s.width) text << "width = " << *s.width << "\n";
+    if (s.height) text << "height = " << *s.height << "\n";
+    if (s.x) text << "x = " << *s.x << "\n";
+    if (s.y) text << "y = " << *s.y << "\n";
+    text << "fullscreen = " << (s.fullscreen ? "true" : "false") << "\n";
+    const std::string body = text.str();
+
+    // A new file renamed over the old one: a run that stops half way never
+    // leaves a half-written file behind.
+    const std::string temporary = path + ".new";
+    std::FILE* f = std::fopen(temporary.c_str(), "w");
+    if (!f) {
+        problem = "cannot save the window's settings to " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(body.data(), 1, body.size(), f) == body.size();
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        problem = "cannot save the window's settings to " + path + ": " + std::strerror(errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pc

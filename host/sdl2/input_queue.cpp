@@ -1,0 +1,44 @@
+#include "host/sdl2/input_queue.h"
+
+namespace pc {
+
+void InputQueue::push(const Event& e) {
+    {
+        const std::lock_guard lock(mutex_);
+        events_.push_back(e);
+    }
+    arrived_.notify_one();
+}
+
+void InputQueue::interrupt() {
+    {
+        const std::lock_guard lock(mutex_);
+        interrupted_ = true;
+    }
+    arrived_.notify_one();
+}
+
+void InputQueue::drain(InputSink& sink) {
+    taken_.clear();
+    {
+        const std::lock_guard lock(mutex_);
+        taken_.swap(events_);
+    }
+    for (const Event& e : taken_) {
+        switch (e.kind) {
+            case Kind::Scancode: sink.scancode(e.a); break;
+            case Kind::Keystroke: sink.keystroke(e.a, e.b); break;
+            case Kind::Pointer: sink.pointer(e.x, e.y, e.a); break;
+            case Kind::Close: sink.window_closed(); break;
+        }
+    }
+}
+
+void InputQueue::wait(uint64_t timeout_ns) {
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, std::chrono::nanoseconds(timeout_ns),
+                      [this] { return !events_.empty() || interrupted_; });
+    interrupted_ = false;
+}
+
+}  // namespace pc

@@ -1,0 +1,50 @@
+// Input from the window's thread to the machine's, in order, nothing dropped
+// here: the machine's devices decide what a burst of keys leaves behind.
+//
+// The window's thread pushes through the InputSink interface; the machine's
+// thread takes everything waiting at once with drain(), or sleeps in wait()
+// until something arrives.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "pc/host.h"
+
+namespace pc {
+
+class InputQueue final : public InputSink {
+public:
+    // InputSink, for the window's thread.
+    void scancode(uint8_t code) override { push({Kind::Scancode, code}); }
+    void keystroke(uint8_t ascii, uint8_t scan) override { push({Kind::Keystroke, ascii, scan}); }
+    void pointer(int x, int y, uint8_t buttons) override { push({Kind::Pointer, buttons, 0, x, y}); }
+    void window_closed() override { push({Kind::Close}); }
+
+    // For the machine's thread: delivers everything waiting, in order.
+    void drain(InputSink& sink);
+    // Returns once input is waiting or `timeout_ns` has passed.
+    void wait(uint64_t timeout_ns);
+    // Wakes a wait() with nothing to deliver (the window closed, the program is ending).
+    void interrupt();
+
+private:
+    enum class Kind : uint8_t { Scancode, Keystroke, Pointer, Close };
+    struct Event {
+        Kind kind;
+        uint8_t a = 0, b = 0;
+        int x = 0, y = 0;
+    };
+    void push(const Event& e);
+
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<Event> events_;
+    std::vector<Event> taken_;  // the machine's, reused between drains
+    bool interrupted_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,63 @@
+// What the machine's thread and the window's thread share, and nothing more.
+//
+// The machine's thread (the program) publishes frames, takes input and asks
+// for mode changes; the window's thread (SDL's, the process's main thread)
+// owns the window, shows frames and gathers input. Frames and input pass
+// without either side waiting (FrameExchange, InputQueue). Only a mode change
+// waits for its answer, as a BIOS call waits for the adapter.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "host/sdl2/frame_exchange.h"
+#include "host/sdl2/input_queue.h"
+#include "pc/host.h"
+
+namespace pc {
+
+class WindowLink {
+public:
+    FrameExchange frames;
+    InputQueue input;
+
+    // --- The machine's thread ---
+    // Asks the window's thread for `mode`; false with the reason when it cannot be shown.
+    bool set_mode(VideoMode mode, std::string& why);
+    // After frames.publish(): wakes the window's thread if it sleeps. (Never
+    // through SDL's own wake-up, an event sent to the window over a second X
+    // connection: a window closed meanwhile makes that a fatal BadWindow.)
+    void frame_published() { wake(); }
+    void set_cursor(bool shown);
+    // The program has returned (or failed): the window's thread winds up.
+    void end();
+
+    // --- The window's thread ---
+    struct Work {
+        std::optional<VideoMode> mode;  // answer with answer_mode()
+        std::optional<bool> cursor;
+        bool ended = false;
+    };
+    Work take_work();
+    void answer_mode(bool ok, std::string why);
+    // Sleeps until there is work or a new frame, for at most `timeout_ms`.
+    void wait_for_work(int timeout_ms);
+
+private:
+    void wake();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<VideoMode> mode_request_;
+    std::optional<bool> cursor_request_;
+    bool answered_ = false;
+    bool answer_ok_ = false;
+    std::string answer_why_;
+    bool ended_ = false;
+    bool poked_ = false;  // something happened since the window's thread last waited
+};
+
+}  // namespace pc

@@ -1,0 +1,250 @@
+#include "host/sdl2/window_thread.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include <SDL.h>
+
+#include "host/sdl2/frame_conversion.h"
+#include "host/sdl2/key_translation.h"
+#include "host/sdl2/screenshot.h"
+#include "pc/input_status.h"
+#include "pc/keyboard.h"
+
+namespace pc {
+
+namespace {
+
+// Frames and requests wake the thread at once; the window's own events are
+// looked for at least this often.
+constexpr int kEventPollMs = 4;
+
+void say(const std::string& line) {
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+uint64_t ticks_ns() {
+    return SDL_GetPerformanceCounter() * 1'000'000'000ull / SDL_GetPerformanceFrequency();
+}
+
+}  // namespace
+
+WindowThread::WindowThread(WindowLink& link, WindowOptions options, DisplayClock* display_clock)
+    : link_(link), options_(std::move(options)), display_clock_(display_clock) {}
+
+void WindowThread::run() {
+    for (;;) {
+        const WindowLink::Work work = link_.take_work();
+        serve(work);
+        if (work.ended) break;
+        if (!view_.is_open()) {
+            link_.wait_for_work(250);
+            continue;
+        }
+        SDL_Event event;
+        while (view_.is_open() && SDL_PollEvent(&event) != 0) handle(event);
+        if (options_.presentation == Presentation::Display) {
+            present_for_display();
+            continue;
+        }
+        const bool shown = link_.frames.take() || std::exchange(redraw_, false);
+        if (shown) {
+            view_.show(link_.frames.front().view());  // waits for the vsync, if any
+        } else {
+            link_.wait_for_work(kEventPollMs);
+        }
+    }
+    view_.close();
+    link_.input.interrupt();
+}
+
+void WindowThread::serve(const WindowLink::Work& work) {
+    if (work.cursor) {
+        pointer_shown_ = *work.cursor;
+        view_.show_cursor(pointer_shown_);
+    }
+    if (work.mode) {
+        if (*work.mode == VideoMode::Graphics) {
+            std::string why;
+            const bool ok = view_.is_open() || view_.open(options_.title, options_.vsync, why);
+            if (ok) open_window();
+            link_.answer_mode(ok, why);
+        } else {
+            view_.close();
+            link_.answer_mode(true, "");
+        }
+    }
+}
+
+void WindowThread::open_window() {
+    view_.show_cursor(pointer_shown_);
+    host_keys_down_.reset();
+    buttons_ = 0;
+    redraw_ = true;
+    presents_timed_ = 0;
+    last_present_ns_ = 0;
+}
+
+void WindowThread::present_for_display() {
+    // Every refresh is presented, changed or not: the presents' returns are the
+    // display's vsyncs, and they are what the machine's refreshes follow.
+    link_.frames.take();
+    view_.show(link_.frames.front().view());
+    const uint64_t now = ticks_ns();
+    if (vsync_real_) {
+        display_clock_->vsync();
+        return;
+    }
+    if (vsync_checked_) return;
+    // First a run of presents with vsync, then a run without. A display with
+    // vsync returns once a refresh, and much sooner without it; a renderer
+    // that merely takes about a refresh to draw takes as long either way.
+    constexpr int kRun = kTimedPresents / 2;
+    if (last_present_ns_ != 0) intervals_[presents_timed_++] = now - last_present_ns_;
+    last_present_ns_ = now;
+    if (presents_timed_ == kRun) view_.set_vsync(false);
+    if (presents_timed_ < 2 * kRun) return;
+    view_.set_vsync(options_.vsync);
+
+    vsync_checked_ = true;
+    auto median = [](const uint64_t* first, int n) {
+        std::vector<uint64_t> v(first, first + n);
+        std::sort(v.begin(), v.end());
+        return static_cast<double>(v[v.size() / 2]);
+    };
+    const double refresh = static_cast<double>(view_.refresh_interval_ns());
+    const double with_vsync = median(intervals_ + 1, kRun - 1);  // the first may include the window's start
+    const double without = median(intervals_ + kRun + 1, kRun - 1);
+    vsync_real_ = options_.vsync && std::abs(with_vsync - refresh) < 0.25 * refresh && without < 0.6 * with_vsync;
+    if (!vsync_real_) {
+        say("pc: the display gives no vsync; frames are presented at the machine's own 70.086 Hz\n");
+        options_.presentation = Presentation::Machine;
+        return;
+    }
+    const double display_hz = 1e9 / with_vsync;
+    const double machine_hz = 1e9 / static_cast<double>(RetraceTiming::kFrameNs);
+    if (std::abs(display_hz / machine_hz - 1) > 0.01) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "pc: the machine follows the display's %.1f Hz: programs run at %.0f %% of their speed\n",
+                      display_hz, 100 * display_hz / machine_hz);
+        say(line);
+    }
+}
+
+void WindowThread::handle(const SDL_Event& event) {
+    InputSink& sink = link_.input;
+    switch (event.type) {
+        case SDL_QUIT:
+            sink.window_closed();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    view_.resized();
+                    redraw_ = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    redraw_ = true;
+                    break;
+                default: break;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            redraw_ = true;
+            break;
+        case SDL_KEYDOWN: key_down(event.key); break;
+        case SDL_KEYUP: key_up(event.key); break;
+        case SDL_TEXTINPUT: text(event.text.text); break;
+        case SDL_MOUSEMOTION: {
+            const FramePoint p = view_.frame_point(event.motion.x, event.motion.y);
+            sink.pointer(p.x, p.y, buttons_);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            uint8_t bit = 0;
+            switch (event.button.button) {
+                case SDL_BUTTON_LEFT: bit = 1; break;
+                case SDL_BUTTON_RIGHT: bit = 2; break;
+                case SDL_BUTTON_MIDDLE: bit = 4; break;
+                default: break;
+            }
+            buttons_ = event.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
+            const FramePoint p = view_.frame_point(event.button.x, event.button.y);
+            sink.pointer(p.x, p.y, buttons_);
+            break;
+        }
+        default: break;
+    }
+}
+
+void WindowThread::key_down(const SDL_KeyboardEvent& key) {
+    InputSink& sink = link_.input;
+    const SDL_Scancode sc = key.keysym.scancode;
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+    if (sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12 || (alt && enter)) {
+        host_keys_down_.set(static_cast<size_t>(sc));
+        if (key.repeat != 0) return;
+        if (sc == SDL_SCANCODE_F12) {
+            save_screenshot();
+        } else {
+            view_.toggle_fullscreen();
+        }
+        return;
+    }
+    // A held key repeats as the keyboard's typematic does: make code and keystroke again.
+    const Set1Key set1 = set1_key(sc);
+    if (set1.code != 0) {
+        if (set1.extended) sink.scancode(scan::kExtended);
+        sink.scancode(set1.code);
+        last_scan_ = set1.code;
+    }
+    const int ascii = keydown_ascii(sc, key.keysym.sym, (key.keysym.mod & KMOD_CTRL) != 0);
+    if (ascii >= 0) sink.keystroke(static_cast<uint8_t>(ascii), set1.code);
+}
+
+void WindowThread::key_up(const SDL_KeyboardEvent& key) {
+    const auto sc = static_cast<size_t>(key.keysym.scancode);
+    if (sc >= host_keys_down_.size()) return;
+    if (host_keys_down_.test(sc)) {
+        host_keys_down_.reset(sc);
+        return;
+    }
+    // A quick tap's release may arrive with its press: the keyboard controller
+    // holds it until the program has seen the press.
+    const Set1Key set1 = set1_key(static_cast<int>(sc));
+    if (set1.code == 0) return;
+    if (set1.extended) link_.input.scancode(scan::kExtended);
+    link_.input.scancode(set1.code | scan::kBreak);
+}
+
+void WindowThread::text(const char* utf8) {
+    // The layout decides the character ('+' may be Shift+= or the keypad);
+    // the console takes plain ASCII only.
+    for (const char* c = utf8; *c != '\0'; ++c) {
+        const auto byte = static_cast<uint8_t>(*c);
+        if (byte >= 32 && byte <= 126) link_.input.keystroke(byte, last_scan_);
+    }
+}
+
+void WindowThread::save_screenshot() {
+    const FrameSlot& shown = link_.frames.front();
+    if (shown.number == 0) {
+        say("screenshot: no frame shown yet\n");
+        return;
+    }
+    std::vector<uint8_t> rgb(size_t{kFrameWidth} * kFrameHeight * 3);
+    convert_frame_rgb(shown.view(), rgb.data());
+    std::string error;
+    const std::string path = pc::save_screenshot(".", rgb.data(), error);
+    say(path.empty() ? "screenshot not saved: " + error + "\n" : "screenshot saved to " + path + "\n");
+}
+
+}  // namespace pc

@@ -1,0 +1,81 @@
+// The window's side of the window host: the process's main thread.
+//
+// It owns everything of SDL's: the window, the renderer, the event queue. It
+// opens and closes the window when the machine asks (WindowLink), shows the
+// newest frame the machine has published whenever the display can take one,
+// and turns SDL's events into the PC's input, queued for the machine. A few
+// keys are the window's own and never reach the program: Alt+Enter and F11
+// toggle full screen, F12 saves the frame on screen as a PNG in the current folder.
+//
+// Presentation (`machine`, the default): the machine keeps its own 70.086 Hz;
+// each frame is shown as it completes, and when a newer one is complete by
+// the time the display can take it, the older is never shown. With vsync (on
+// by default) a present waits for the display's refresh: no tearing, and on a
+// 60 Hz display the newest complete frame at each refresh. `display`: the
+// machine's refreshes follow the display's vsync (DisplayClock), so every frame
+// is shown exactly once; where the display gives no vsync, it falls back to
+// `machine` and says so.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+
+#include "host/sdl2/display_clock.h"
+#include "host/sdl2/sdl_view.h"
+#include "host/sdl2/window_link.h"
+
+union SDL_Event;
+struct SDL_KeyboardEvent;
+
+namespace pc {
+
+enum class Presentation : uint8_t { Machine, Display };
+
+struct WindowOptions {
+    std::string title = "Wave demo";
+    bool vsync = true;
+    Presentation presentation = Presentation::Machine;
+};
+
+class WindowThread {
+public:
+    // `display_clock` is the machine's clock in the `display` presentation
+    // (null otherwise); the thread drives it with the display's vsyncs.
+    WindowThread(WindowLink& link, WindowOptions options, DisplayClock* display_clock);
+
+    // Serves the machine until the program ends. Call on the thread that started SDL video.
+    void run();
+
+private:
+    void serve(const WindowLink::Work& work);
+    void open_window();
+    void show_newest();
+    void present_for_display();
+    void handle(const SDL_Event& event);
+    void key_down(const SDL_KeyboardEvent& key);
+    void key_up(const SDL_KeyboardEvent& key);
+    void text(const char* utf8);
+    void save_screenshot();
+
+    WindowLink& link_;
+    WindowOptions options_;
+    DisplayClock* display_clock_;
+    SdlView view_;
+    bool pointer_shown_ = false;
+    bool redraw_ = false;  // exposed, resized: show the front frame again
+
+    // Vsync detection for the `display` presentation.
+    bool vsync_checked_ = false;
+    bool vsync_real_ = false;
+    int presents_timed_ = 0;
+    uint64_t last_present_ns_ = 0;
+    static constexpr int kTimedPresents = 24;
+    uint64_t intervals_[kTimedPresents] = {};
+
+    uint8_t last_scan_ = 0;  // of the latest key down, for its text
+    uint8_t buttons_ = 0;    // PC order: left, right, middle
+    std::bitset<512> host_keys_down_;  // their releases are not the program's either
+};
+
+}  // namespace pc

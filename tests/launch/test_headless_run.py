@@ -1,0 +1,178 @@
+"""The real wave demo run without a display, as a user would run it.
+
+    WAVE_DEMO=build/release/wave_demo/wave_demo /usr/bin/python3 test_headless_run.py
+
+Standard library and PIL only, for Debian's /usr/bin/python3.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+from PIL import Image
+
+DEMO = os.path.abspath(os.environ.get("WAVE_DEMO", "wave_demo"))
+PICTURE = os.path.join(os.path.dirname(DEMO), "classifi.pcx")
+BANNER = b"Zephalux Effect - Coded by KORVID (Velindro)\n"
+INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
+FRAME_MS = 14.268123
+README_GIF = os.environ.get("WAVE_README_GIF", "docs/wave.gif")
+# The command the README gives for its recording.
+README_KEYS = "key Space; wait 35; key + x40; wait 105; key Esc"
+
+
+def gif_frames(path):
+    """(RGB image, duration in ms) of every frame, as a viewer shows them."""
+    image = Image.open(path)
+    frames = []
+    for index in range(image.n_frames):
+        image.seek(index)
+        frames.append((image.convert("RGB"), image.info["duration"]))
+    return frames
+
+
+def expand(v):
+    return (v << 2) | (v >> 4)
+
+
+def still_picture():
+    """The demo's first frame at amplitude 0: the picture, rows 0 and 199 black."""
+    picture = Image.open(PICTURE)
+    rgb = picture.getpalette()[:768]
+    colours = [tuple(expand(rgb[3 * i + c] >> 2) for c in range(3)) for i in range(256)]
+    pixels = list(picture.getdata())
+    out = Image.new("RGB", (320, 200))
+    out.putdata([colours[0] if y in (0, 199) else colours[pixels[y * 320 + x]]
+                 for y in range(200) for x in range(320)])
+    return out
+
+
+class HeadlessRun(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="headless-run-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def start(self, *args, program=DEMO):
+        # Standard input stays open and silent: a run that read it would hang.
+        proc = subprocess.Popen([program, "--headless", *args], cwd=self.folder, stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(lambda: proc.poll() is None and proc.kill())
+        return proc
+
+    def run_demo(self, *args, program=DEMO):
+        proc = self.start(*args, program=program)
+        out, err = proc.communicate(timeout=30)
+        return proc.returncode, out, err.decode()
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def test_stdout_is_live_and_the_script_ends_the_demo(self):
+        proc = self.start("--keys", "key Space")  # no Esc: runs until stopped
+        self.assertEqual(proc.stdout.read(len(BANNER)), BANNER, "printed while the program runs")
+        proc.send_signal(signal.SIGINT)
+        proc.communicate(timeout=30)
+        self.assertEqual(proc.returncode, 130)
+
+        status, out, err = self.run_demo("--keys", "key Space; wait 10; key Esc")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out, BANNER + INSTRUCTIONS)
+
+    def test_frames_and_seconds_end_the_run(self):
+        for limit, ms in ((("--frames", "30"), 30 * FRAME_MS), (("--seconds", "1.5"), 1500)):
+            gif = self.path("limit.gif")
+            status, _, err = self.run_demo("--keys", "key Space; key + x100", "--record", gif, *limit)
+            self.assertEqual((status, err), (0, ""), limit)
+            total = sum(d for _, d in gif_frames(gif))
+            self.assertLessEqual(abs(total - ms), 20, (limit, total))
+
+    def test_the_recording_matches_the_frames(self):
+        gif = self.path("wave.gif")
+        status, _, err = self.run_demo("--keys", "key Space; wait 35; key + x20; wait 70; key Esc", "--record", gif)
+        self.assertEqual((status, err), (0, ""))
+        frames = gif_frames(gif)
+        for image, duration in frames:
+            self.assertEqual(image.size, (320, 200))
+            self.assertGreaterEqual(duration, 20)
+        # Still until the eighth +: its press begins after 35 + 7 x 3 refreshes.
+        self.assertEqual(list(frames[0][0].getdata()), list(still_picture().getdata()))
+        self.assertGreaterEqual(frames[0][1], (35 + 7 * 3) * FRAME_MS - 20)
+        # Then the wave moves: every 20 ms slot a new frame (50 a second).
+        moving = frames[1:]
+        self.assertGreater(len(moving), 50)
+        self.assertTrue(all(d == 20 for _, d in moving[:-1]), [d for _, d in moving])
+        total = sum(d for _, d in frames)
+        self.assertLessEqual(abs(total - (35 + 60 + 70 + 2) * FRAME_MS), 40, total)
+
+    def test_ctrl_c_mid_recording_leaves_a_valid_file(self):
+        gif = self.path("interrupted.gif")
+        proc = self.start("--keys", "key Space; key + x30", "--record", gif)
+        deadline = time.monotonic() + 20
+        while (not os.path.exists(gif) or os.path.getsize(gif) < 200_000) and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertIsNone(proc.poll(), "still running when interrupted")
+        proc.send_signal(signal.SIGINT)
+        _, err = proc.communicate(timeout=30)
+        self.assertEqual(proc.returncode, 130)
+        self.assertIn(b"interrupted", err)
+        frames = gif_frames(gif)  # raises if the file is cut short
+        self.assertGreater(len(frames), 10)
+        self.assertTrue(all(d >= 20 for _, d in frames))
+        with open(gif, "rb") as f:
+            self.assertEqual(f.read()[-1:], b";", "the GIF trailer is written")
+
+    def test_the_trace_has_a_line_per_event(self):
+        trace = self.path("trace.txt")
+        status, _, err = self.run_demo("--keys", "key Space", "--frames", "5", "--trace", trace)
+        self.assertEqual((status, err), (0, ""))
+        with open(trace) as f:
+            lines = f.read().splitlines()
+        line = re.compile(r"^\d+\.\d{9} (in [0-9A-F]{4} [0-9A-F]{2}|out [0-9A-F]{4} [0-9A-F]{2}"
+                          r"|int [0-9A-F]{2}( ax=[0-9A-F]{4} bx=[0-9A-F]{4} cx=[0-9A-F]{4} dx=[0-9A-F]{4}"
+                          r" ->)( ax=[0-9A-F]{4} bx=[0-9A-F]{4} cx=[0-9A-F]{4} dx=[0-9A-F]{4})|delay \d+)$")
+        self.assertTrue(all(line.match(l) for l in lines), [l for l in lines if not line.match(l)][:3])
+        self.assertEqual(lines[0], "0.000000000 int 10 ax=0013 bx=0000 cx=0000 dx=0000 -> "
+                                   "ax=0013 bx=0000 cx=0000 dx=0000")
+        # Five frames: the palette load's retrace wait shows the first (three
+        # reads: in a retrace at 0, still in it, then its end), then one
+        # keyboard read a frame shows the next four.
+        self.assertEqual(len([l for l in lines if " in 03DA " in l]), 3)
+        self.assertEqual(len([l for l in lines if " in 0060 " in l]), 4)
+        times = [float(l.split()[0]) for l in lines]
+        self.assertEqual(times, sorted(times))
+
+        status, _, _ = self.run_demo("--keys", "key Space", "--frames", "5", "--trace", trace,
+                                     "--trace-filter", "int")
+        with open(trace) as f:
+            self.assertEqual(f.read(), "0.000000000 int 10 ax=0013 bx=0000 cx=0000 dx=0000 -> "
+                                       "ax=0013 bx=0000 cx=0000 dx=0000\n")
+
+    def test_the_picture_is_found_from_any_folder(self):
+        status, out, _ = self.run_demo("--keys", "key Space; key Esc")
+        self.assertEqual(status, 0)
+        self.assertNotIn(b"Errore", out)
+        # A copy of the program with no data folder beside it says so.
+        alone = os.path.join(self.folder, "bin")
+        os.mkdir(alone)
+        shutil.copy(DEMO, alone)
+        status, out, _ = self.run_demo("--keys", "key Space; key Esc", program=os.path.join(alone, "wave_demo"))
+        self.assertEqual(status, 0)
+        self.assertIn(b"Errore: Impossibile trovare il file : classifi.pcx", out)
+
+    def test_the_readme_recording_is_what_its_command_makes(self):
+        gif = self.path("wave.gif")
+        status, _, err = self.run_demo("--record", gif, "--keys", README_KEYS)
+        self.assertEqual((status, err), (0, ""))
+        with open(gif, "rb") as made, open(README_GIF, "rb") as committed:
+            self.assertEqual(made.read(), committed.read(),
+                             "regenerate docs/wave.gif with the README's command")
+        self.assertLess(os.path.getsize(README_GIF), 2_000_000)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,128 @@
+// The window's settings file: where it lives, what it keeps, and what happens
+// when it is missing, broken or cannot be written.
+#include "host/launch/window_settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace pc {
+namespace {
+
+class SettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/window-settings-XXXXXX";
+        root = ::mkdtemp(pattern);
+        path = root + "/wave-engine/window.ini";
+    }
+    void TearDown() override {
+        ::chmod(root.c_str(), 0755);
+        std::system(("rm -rf " + root).c_str());
+    }
+    void write(const std::string& text) {
+        ::mkdir((root + "/wave-engine").c_str(), 0755);
+        std::ofstream(path) << text;
+    }
+
+    std::string root, path;
+};
+
+TEST_F(SettingsFile, LivesInTheConfigurationFolder) {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string saved_xdg = xdg ? xdg : "", saved_home = home ? home : "";
+    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    ::setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(window_settings_path(), "/cfg/wave-engine/window.ini");
+    ::setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the standard says
+    EXPECT_EQ(window_settings_path(), "/home/u/.config/wave-engine/window.ini");
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(window_settings_path(), "/home/u/.config/wave-engine/window.ini");
+    ::unsetenv("HOME");
+    EXPECT_EQ(window_settings_path(), "");
+    if (xdg) ::setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), 1);
+    if (home) ::setenv("HOME", saved_home.c_str(), 1);
+}
+
+TEST_F(SettingsFile, MissingGivesTheDefaultsQuietly) {
+    std::string problem = "stale";
+    EXPECT_EQ(load_window_settings(path, problem), WindowSettings{});
+    EXPECT_EQ(problem, "");
+}
+
+TEST_F(SettingsFile, SavedSettingsReadBack) {
+    const WindowSettings cases[] = {
+        {1280, 800, 100, -20, false},
+        {640, 480, std::nullopt, std::nullopt, true},
+        {},
+    };
+    for (const WindowSettings& s : cases) {
+        std::string problem;
+        ASSERT_TRUE(save_window_settings(path, s, problem)) << problem;  // creates the folder the first time
+        EXPECT_EQ(load_window_settings(path, problem), s);
+        EXPECT_EQ(problem, "");
+    }
+    EXPECT_NE(::access((path + ".new").c_str(), F_OK), 0);
+}
+
+TEST_F(SettingsFile, CommentsOtherSectionsAndSpacesAreFine) {
+    write("# mine\n; also mine\n[other]\nanything = at all\n\n[window]\n  width=900 \nfullscreen =true\n");
+    std::string problem;
+    const WindowSettings s = load_window_settings(path, problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(s.width, 900);
+    EXPECT_FALSE(s.height);
+    EXPECT_TRUE(s.fullscreen);
+}
+
+TEST_F(SettingsFile, ABrokenFileIsReportedInOneLineAndIgnored) {
+    const struct {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"[window]\nwidth = wide\n", "line 2: width must be a whole number of pixels"},
+        {"[window]\nheight = 0\n", "line 2: height must be a whole number of pixels"},
+        {"[window]\nwidth = 99999999999\n", "line 2: width must be a whole number of pixels"},
+        {"[window]\nx = 1.5\n", "line 2: x must be a whole number"},
+        {"[window]\nfullscreen = yes\n", "line 2: fullscreen must be true or false"},
+        {"[window]\ncolour = blue\n", "line 2: unknown key 'colour'"},
+        {"[window\n", "line 1: a section name needs its closing ]"},
+        {"[window]\n\njust words\n", "line 3: expected key = value"},
+        {"\x89PNG\r\n\x1a\n\x00\x00", "line 1: expected key = value"},
+    };
+    for (const auto& c : cases) {
+        write(c.text);
+        std::string problem;
+        EXPECT_EQ(load_window_settings(path, problem), WindowSettings{}) << c.text;
+        EXPECT_EQ(problem, "ignoring " + path + ": " + std::string(c.says)) << c.text;
+        EXPECT_EQ(problem.find('\n'), std::string::npos);
+    }
+}
+
+TEST_F(SettingsFile, AnUnwritableFolderIsReported) {
+    // No one, root included, creates files in /proc/self.
+    std::string problem;
+    EXPECT_FALSE(save_window_settings("/proc/self/window.ini", {1024, 768, 0, 0, true}, problem));
+    EXPECT_NE(problem.find("cannot save the window's settings to /proc/self/window.ini: "), std::string::npos)
+        << problem;
+    EXPECT_EQ(problem.find('\n'), std::string::npos);
+}
+
+TEST_F(SettingsFile, AFolderThatCannotBeMadeIsReported) {
+    write("");
+    const std::string blocked = root + "/file-not-folder/window.ini";
+    std::ofstream(root + "/file-not-folder") << "x";
+    std::string problem;
+    EXPECT_FALSE(save_window_settings(blocked, {}, problem));
+    EXPECT_NE(problem.find("file-not-folder"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("cannot save the window's settings"), std::string::npos) << problem;
+    EXPECT_FALSE(save_window_settings("", {}, problem));
+    EXPECT_NE(problem.find("no configuration folder"), std::string::npos) << problem;
+}
+
+}  // namespace
+}  // namespace pc

@@ -18,14 +18,17 @@ namespace {
 constexpr uint32_t kPixels = 64000;
 constexpr int16_t kAngle = 40;  // about 54 degrees: every row crosses the picture's edges
 
-uint8_t picture_byte(uint32_t i) { return static_cast<uint8_t>(i * 7 ^ i >> 8); }
+uint8_t picture_byte(uint32_t i) {
+    return static_cast<uint8_t>(i * 7 ^ i >> 8);
+}
 
 void BM_EngineRotate(benchmark::State& state) {
     pc::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(2);
     gfx::InitTables();
-    for (uint32_t i = 0; i < kPixels; ++i) gfx::tempscreen[static_cast<uint16_t>(i)] = picture_byte(i);
+    for (uint32_t i = 0; i < kPixels; ++i)
+        gfx::tempscreen[static_cast<uint16_t>(i)] = picture_byte(i);
     const auto scale = static_cast<int16_t>(state.range(0));
     for (auto _ : state) {
         gfx::RotateFullScreenImage(gfx::tempscreen, gfx::virtualscreen, kAngle, scale);
@@ -70,8 +73,10 @@ void BM_PixmanAffine(benchmark::State& state) {
     gfx::InitTables();
     std::vector<uint8_t> image(kPixels), screen(kPixels);
     for (uint32_t i = 0; i < kPixels; ++i) image[i] = picture_byte(i);
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8, 320, 200, reinterpret_cast<uint32_t*>(image.data()), 320);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8, 320, 200, reinterpret_cast<uint32_t*>(screen.data()), 320);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8, 320, 200,
+                                                   reinterpret_cast<uint32_t*>(image.data()), 320);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8, 320, 200,
+                                                   reinterpret_cast<uint32_t*>(screen.data()), 320);
     const auto turn = static_cast<uint8_t>(255 - kAngle);
     const double k = gfx::scaleTab[state.range(0)] / 1024.0;
     const double a = gfx::cosTab[turn] / 1024.0 * k, b = gfx::sinTab[turn] / 1024.0 * k;

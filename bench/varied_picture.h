@@ -19,7 +19,8 @@ inline std::vector<uint8_t> varied_pcx() {
             const bool flat = next() % 100 < 40;
             const auto base = static_cast<uint8_t>(next());
             for (uint32_t i = 0; i < length && x < 320; ++i, ++x) {
-                pixels[y * 320 + x] = flat ? base : static_cast<uint8_t>(next() % 180 + (x + y) % 8);
+                pixels[y * 320 + x] =
+                    flat ? base : static_cast<uint8_t>(next() % 180 + (x + y) % 8);
             }
         }
     }

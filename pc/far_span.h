@@ -23,7 +23,7 @@ namespace pc {
 
 template <GuestByte T>
 class far_span {
-public:
+  public:
     // `count` is at most 65536, the bytes one segment holds.
     far_span(far_ptr<T> start, uint32_t count)
         : start_(start),
@@ -38,7 +38,9 @@ public:
     T* data() const { return reinterpret_cast<T*>(detail::guest_ram + start_.linear()); }
     uint32_t first_piece() const { return first_; }
     // The host address of offset 0 of the segment: where the second piece starts.
-    T* wrapped() const { return reinterpret_cast<T*>(detail::guest_ram + linear_address(start_.segment(), 0)); }
+    T* wrapped() const {
+        return reinterpret_cast<T*>(detail::guest_ram + linear_address(start_.segment(), 0));
+    }
 
     // Host addresses of the stretch [data(), data() + size()) when contiguous:
     // whether it shares any byte with another contiguous stretch.
@@ -49,7 +51,7 @@ public:
         return a < b + other.size() && b < a + size();
     }
 
-private:
+  private:
     far_ptr<T> start_;
     uint32_t count_;
     uint32_t first_;
@@ -61,7 +63,8 @@ template <GuestByte T, typename F>
 void for_each_piece(far_ptr<T> start, uint32_t count, F&& piece) {
     const far_span<T> span(start, count);
     if (span.first_piece() > 0) piece(span.data(), span.first_piece(), uint32_t{0});
-    if (!span.contiguous()) piece(span.wrapped(), span.size() - span.first_piece(), span.first_piece());
+    if (!span.contiguous())
+        piece(span.wrapped(), span.size() - span.first_piece(), span.first_piece());
 }
 
 }  // namespace pc

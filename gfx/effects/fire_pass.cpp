@@ -14,7 +14,8 @@ namespace {
 
 constexpr uint8_t kHeatCeiling = 220;
 
-inline uint8_t next_heat(uint8_t* p, uint32_t row, uint8_t max_height, uint8_t cooling, uint8_t heating) {
+inline uint8_t next_heat(uint8_t* p, uint32_t row, uint8_t max_height, uint8_t cooling,
+                         uint8_t heating) {
     const auto sum = static_cast<uint16_t>(p[1] + p[row - 1] + p[row] + p[row + 1]);
     const auto v = static_cast<uint8_t>(sum >> 2);
     if (v < max_height && v != 0) return static_cast<uint8_t>(v - cooling);
@@ -33,9 +34,10 @@ constexpr auto kCeilingBound = static_cast<int8_t>(kHeatCeiling ^ 0x80);
 
 }  // namespace
 
-void fire_pass_bytewise(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height, uint8_t cooling,
-                        uint8_t heating) {
-    for (uint32_t x = 0; x < pixels; ++x) field[x] = next_heat(field + x, row, max_height, cooling, heating);
+void fire_pass_bytewise(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height,
+                        uint8_t cooling, uint8_t heating) {
+    for (uint32_t x = 0; x < pixels; ++x)
+        field[x] = next_heat(field + x, row, max_height, cooling, heating);
 }
 
 // Each block of pixels loads all its neighbours before it stores: they lie at
@@ -44,8 +46,8 @@ void fire_pass_bytewise(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t m
 
 #if WAVE_HAVE_VECTOR_EXTENSIONS
 // Portable: the compiler's vector types, the sum in 16-bit lanes.
-void fire_pass_portable(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height, uint8_t cooling,
-                      uint8_t heating) {
+void fire_pass_portable(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height,
+                        uint8_t cooling, uint8_t heating) {
     constexpr uint32_t kLanes = 16;
     using Bytes = uint8_t __attribute__((vector_size(kLanes)));
     using Signed = int8_t __attribute__((vector_size(kLanes)));
@@ -60,19 +62,21 @@ void fire_pass_portable(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t m
         std::memcpy(&n[1], p + row - 1, sizeof(Bytes));
         std::memcpy(&n[2], p + row, sizeof(Bytes));
         std::memcpy(&n[3], p + row + 1, sizeof(Bytes));
-        const Words sum = __builtin_convertvector(n[0], Words) + __builtin_convertvector(n[1], Words) +
-                          __builtin_convertvector(n[2], Words) + __builtin_convertvector(n[3], Words);
+        const Words sum =
+            __builtin_convertvector(n[0], Words) + __builtin_convertvector(n[1], Words) +
+            __builtin_convertvector(n[2], Words) + __builtin_convertvector(n[3], Words);
         const Bytes v = __builtin_convertvector(sum >> 2, Bytes);
         const auto cools = reinterpret_cast<Bytes>(reinterpret_cast<Signed>(v + 0x7F) < cool_bound);
-        const auto below = reinterpret_cast<Bytes>(reinterpret_cast<Signed>(v ^ 0x80) < ceiling_bound);
+        const auto below =
+            reinterpret_cast<Bytes>(reinterpret_cast<Signed>(v ^ 0x80) < ceiling_bound);
         const Bytes out = v - (cools & cooling) + (below & ~cools & heating);
         std::memcpy(p, &out, sizeof out);
     }
     fire_pass_bytewise(field + x, pixels - x, row, max_height, cooling, heating);
 }
 #else
-void fire_pass_portable(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height, uint8_t cooling,
-                        uint8_t heating) {
+void fire_pass_portable(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height,
+                        uint8_t cooling, uint8_t heating) {
     fire_pass_bytewise(field, pixels, row, max_height, cooling, heating);
 }
 #endif
@@ -85,7 +89,8 @@ namespace {
 // 1 when both l are 1 and h1 + h2 is odd; the rounding-up byte average gives
 // ⌊(x + y) / 2⌋ + ((x ^ y) & 1).
 __attribute__((target("avx2"))) void fire_pass_avx2(uint8_t* field, uint32_t pixels, uint32_t row,
-                                                    uint8_t max_height, uint8_t cooling, uint8_t heating) {
+                                                    uint8_t max_height, uint8_t cooling,
+                                                    uint8_t heating) {
     const __m256i one = _mm256_set1_epi8(1);
     const __m256i cool = _mm256_set1_epi8(static_cast<char>(cooling));
     const __m256i heat = _mm256_set1_epi8(static_cast<char>(heating));
@@ -107,8 +112,9 @@ __attribute__((target("avx2"))) void fire_pass_avx2(uint8_t* field, uint32_t pix
         const __m256i v = _mm256_sub_epi8(_mm256_avg_epu8(h1, h2), _mm256_and_si256(odd, one));
         const __m256i cools = _mm256_cmpgt_epi8(cool_bound, _mm256_add_epi8(v, shift));
         const __m256i below = _mm256_cmpgt_epi8(ceiling_bound, _mm256_xor_si256(v, flip));
-        const __m256i out = _mm256_add_epi8(_mm256_sub_epi8(v, _mm256_and_si256(cools, cool)),
-                                            _mm256_and_si256(_mm256_andnot_si256(cools, below), heat));
+        const __m256i out =
+            _mm256_add_epi8(_mm256_sub_epi8(v, _mm256_and_si256(cools, cool)),
+                            _mm256_and_si256(_mm256_andnot_si256(cools, below), heat));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
     }
     fire_pass_bytewise(field + x, pixels - x, row, max_height, cooling, heating);
@@ -117,7 +123,8 @@ __attribute__((target("avx2"))) void fire_pass_avx2(uint8_t* field, uint32_t pix
 
 }  // namespace
 
-void fire_pass(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height, uint8_t cooling, uint8_t heating) {
+void fire_pass(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height, uint8_t cooling,
+               uint8_t heating) {
 #if WAVE_HAVE_AVX2_PATH
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) {

@@ -12,15 +12,16 @@ namespace gfx::detail {
 // when v < 220, else v, all modulo 256. Needs row ≥ 2 (every neighbour lies past
 // x, so the pass reads only bytes it has not yet rewritten) and
 // field[0 .. pixels + row] readable. The result is that of the byte loop.
-void fire_pass(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height, uint8_t cooling, uint8_t heating);
+void fire_pass(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height, uint8_t cooling,
+               uint8_t heating);
 
 // The vector loop every build has (the one fire_pass takes where the
 // processor offers nothing wider).
-void fire_pass_portable(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height, uint8_t cooling,
-                        uint8_t heating);
+void fire_pass_portable(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height,
+                        uint8_t cooling, uint8_t heating);
 
 // The same, one byte at a time: the reference the vector loop must match.
-void fire_pass_bytewise(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height, uint8_t cooling,
-                        uint8_t heating);
+void fire_pass_bytewise(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height,
+                        uint8_t cooling, uint8_t heating);
 
 }  // namespace gfx::detail

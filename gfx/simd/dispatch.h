@@ -24,7 +24,8 @@
 #define WAVE_HAVE_AVX2_PATH 0
 #endif
 
-#if defined(__x86_64__) && defined(__gnu_linux__) && (defined(__clang__) ? __clang_major__ >= 14 : defined(__GNUC__))
+#if defined(__x86_64__) && defined(__gnu_linux__) && \
+    (defined(__clang__) ? __clang_major__ >= 14 : defined(__GNUC__))
 #define WAVE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define WAVE_VECTOR_CLONES

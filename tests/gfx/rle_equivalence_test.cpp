@@ -19,8 +19,9 @@ using detail::RleDecoder;
 
 // The decoder as the byte loop on the far pointer.
 class ReferenceDecoder {
-public:
-    ReferenceDecoder(far_ptr<int8_t> dest, int transparent) : dest_(dest), transparent_(transparent) {}
+  public:
+    ReferenceDecoder(far_ptr<int8_t> dest, int transparent)
+        : dest_(dest), transparent_(transparent) {}
     void feed(const std::vector<uint8_t>& bytes) {
         size_t i = 0;
         if (pending_ >= 0 && !bytes.empty()) {
@@ -44,10 +45,11 @@ public:
     }
     uint32_t pixels() const { return out_; }
 
-private:
+  private:
     void put(uint8_t color, uint32_t count) {
         for (uint32_t k = 0; k < count; ++k, ++out_) {
-            if (out_ < 64000 && color != transparent_) dest_[static_cast<uint16_t>(out_)] = static_cast<int8_t>(color);
+            if (out_ < 64000 && color != transparent_)
+                dest_[static_cast<uint16_t>(out_)] = static_cast<int8_t>(color);
         }
     }
     far_ptr<int8_t> dest_;
@@ -69,20 +71,23 @@ std::vector<uint8_t> random_body(std::mt19937& gen, uint32_t pixels, int transpa
             placed += n;
         } else {
             const uint32_t count = gen() % 64;
-            const uint8_t color = transparent >= 0 && gen() % 4 == 0 ? static_cast<uint8_t>(transparent)
-                                                                     : static_cast<uint8_t>(gen());
+            const uint8_t color = transparent >= 0 && gen() % 4 == 0
+                                      ? static_cast<uint8_t>(transparent)
+                                      : static_cast<uint8_t>(gen());
             body.push_back(static_cast<uint8_t>(192 + count));
             body.push_back(color);
             placed += count;
         }
-        if (transparent >= 0 && transparent < 192 && gen() % 8 == 0) body.push_back(static_cast<uint8_t>(transparent));
+        if (transparent >= 0 && transparent < 192 && gen() % 8 == 0)
+            body.push_back(static_cast<uint8_t>(transparent));
     }
-    if (gen() % 3 == 0) body.push_back(static_cast<uint8_t>(192 + gen() % 64));  // a count byte with no colour
+    if (gen() % 3 == 0)
+        body.push_back(static_cast<uint8_t>(192 + gen() % 64));  // a count byte with no colour
     return body;
 }
 
 class RleEquivalence : public testing_support::HeadlessMachine {
-protected:
+  protected:
     static constexpr uint16_t kScreenSegment = 0x3000, kBodySegment = 0x5000;
     std::vector<uint8_t> screen_segment() {
         const uint8_t* p = machine->memory().data() + kScreenSegment * 16;
@@ -90,7 +95,8 @@ protected:
     }
     void randomise_screen(uint32_t seed) {
         std::mt19937 gen(seed);
-        for (uint32_t i = 0; i < 0x10000; ++i) machine->memory().data()[kScreenSegment * 16 + i] = static_cast<uint8_t>(gen());
+        for (uint32_t i = 0; i < 0x10000; ++i)
+            machine->memory().data()[kScreenSegment * 16 + i] = static_cast<uint8_t>(gen());
     }
 };
 
@@ -101,14 +107,16 @@ TEST_F(RleEquivalence, MatchesTheByteLoopForAnyBodyPiecesAndBuffer) {
     for (int trial = 0; trial < 280; ++trial) {
         const uint16_t dest_offset = dest_offsets[trial % 7];
         const uint32_t pixels = sizes[(trial / 7) % 10];
-        const int transparent = trial % 3 == 0 ? static_cast<int>(gen() % 256) : RleDecoder::kOpaque;
+        const int transparent =
+            trial % 3 == 0 ? static_cast<int>(gen() % 256) : RleDecoder::kOpaque;
         const std::vector<uint8_t> body = random_body(gen, pixels, transparent);
         const far_ptr<int8_t> dest(kScreenSegment, dest_offset);
         // Pieces: host memory, or guest memory at a random offset (wrapping
         // when the piece runs past FFFFh).
         std::vector<std::pair<size_t, size_t>> pieces;
         for (size_t at = 0; at < body.size();) {
-            const size_t n = std::min<size_t>(body.size() - at, trial % 4 == 0 ? 0xFFFF : 1 + gen() % 30000);
+            const size_t n =
+                std::min<size_t>(body.size() - at, trial % 4 == 0 ? 0xFFFF : 1 + gen() % 30000);
             pieces.emplace_back(at, n);
             at += n;
         }
@@ -117,7 +125,8 @@ TEST_F(RleEquivalence, MatchesTheByteLoopForAnyBodyPiecesAndBuffer) {
 
         randomise_screen(seed);
         ReferenceDecoder reference(dest, transparent);
-        for (auto [at, n] : pieces) reference.feed(std::vector<uint8_t>(body.begin() + at, body.begin() + at + n));
+        for (auto [at, n] : pieces)
+            reference.feed(std::vector<uint8_t>(body.begin() + at, body.begin() + at + n));
         const std::vector<uint8_t> expected = screen_segment();
 
         randomise_screen(seed);
@@ -132,9 +141,10 @@ TEST_F(RleEquivalence, MatchesTheByteLoopForAnyBodyPiecesAndBuffer) {
             }
         }
         ASSERT_EQ(decoder.pixels(), reference.pixels()) << "trial " << trial;
-        ASSERT_EQ(screen_segment(), expected) << "trial " << trial << std::hex << " screen at " << dest_offset
-                                              << std::dec << ", " << body.size() << " body bytes in " << pieces.size()
-                                              << " pieces, transparent " << transparent;
+        ASSERT_EQ(screen_segment(), expected)
+            << "trial " << trial << std::hex << " screen at " << dest_offset << std::dec << ", "
+            << body.size() << " body bytes in " << pieces.size() << " pieces, transparent "
+            << transparent;
     }
 }
 
@@ -143,14 +153,16 @@ TEST_F(RleEquivalence, ABodyInsideTheScreenBufferIsReadAsItWasBeforeDecoding) {
     // the body as it stood, as they always have.
     std::mt19937 gen(43);
     for (int trial = 0; trial < 20; ++trial) {
-        const std::vector<uint8_t> body = random_body(gen, 3000 + gen() % 20000, RleDecoder::kOpaque);
+        const std::vector<uint8_t> body =
+            random_body(gen, 3000 + gen() % 20000, RleDecoder::kOpaque);
         const auto at = static_cast<uint16_t>(gen() % 30000);
         const far_ptr<uint8_t> piece(kScreenSegment, at);
         randomise_screen(trial);
         dos::far_write(piece, body.data(), static_cast<uint32_t>(body.size()));
         const std::vector<uint8_t> before = screen_segment();
         ReferenceDecoder reference(far_ptr<int8_t>(kScreenSegment, 0), RleDecoder::kOpaque);
-        reference.feed(std::vector<uint8_t>(before.begin() + at, before.begin() + at + body.size()));
+        reference.feed(
+            std::vector<uint8_t>(before.begin() + at, before.begin() + at + body.size()));
         const std::vector<uint8_t> expected = screen_segment();
 
         randomise_screen(trial);

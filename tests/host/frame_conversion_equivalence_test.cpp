@@ -42,7 +42,8 @@ TEST(FrameConversionEquivalence, EveryPixelAsTheOneLookupLoopGivesIt) {
                 ASSERT_EQ(got, reference_argb(dac, mask, pixels[y * kFrameWidth + x]))
                     << "frame " << frame << " pixel " << x << "," << y;
             }
-            for (size_t gap = kFrameWidth * 4; gap < pitch; ++gap) ASSERT_EQ(out[start + y * pitch + gap], 0xAB);
+            for (size_t gap = kFrameWidth * 4; gap < pitch; ++gap)
+                ASSERT_EQ(out[start + y * pitch + gap], 0xAB);
         }
         for (size_t b = 0; b < start; ++b) ASSERT_EQ(out[b], 0xAB);
     }

@@ -1,7 +1,6 @@
 #include "pc/far_span.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,8 +42,10 @@ TEST_F(FarSpan, PiecesCoverTheStretchInFarOrder) {
     // loop would put the same bytes.
     std::mt19937 gen(11);
     for (int trial = 0; trial < 200; ++trial) {
-        const far_ptr<uint8_t> start(static_cast<uint16_t>(0x1000 + gen() % 0x8000), static_cast<uint16_t>(gen()));
-        const uint32_t count = trial < 100 ? gen() % 0x10001 : 0x10000 - start.offset() + gen() % 64;
+        const far_ptr<uint8_t> start(static_cast<uint16_t>(0x1000 + gen() % 0x8000),
+                                     static_cast<uint16_t>(gen()));
+        const uint32_t count =
+            trial < 100 ? gen() % 0x10001 : 0x10000 - start.offset() + gen() % 64;
         machine->memory().clear();
         std::vector<uint32_t> done_at;
         pc::for_each_piece(start, count, [&](uint8_t* host, uint32_t n, uint32_t done) {
@@ -54,15 +55,18 @@ TEST_F(FarSpan, PiecesCoverTheStretchInFarOrder) {
         ASSERT_LE(done_at.size(), 2u);
         const uint32_t covered = std::min<uint32_t>(count, 0x10000);
         for (uint32_t k = 0; k < covered; k += 1 + k / 64) {
-            ASSERT_EQ(start[static_cast<uint16_t>(k)], static_cast<uint8_t>(k + 1)) << trial << " byte " << k;
+            ASSERT_EQ(start[static_cast<uint16_t>(k)], static_cast<uint8_t>(k + 1))
+                << trial << " byte " << k;
         }
     }
 }
 
 TEST_F(FarSpan, OverlapIsOfHostBytes) {
     const far_span<uint8_t> a(far_ptr<uint8_t>(0x2000, 0), 64000);
-    EXPECT_TRUE(a.overlaps(far_span<uint8_t>(far_ptr<uint8_t>(0x2F9F, 0), 16)));   // ends at byte 63999 + 16
-    EXPECT_FALSE(a.overlaps(far_span<uint8_t>(far_ptr<uint8_t>(0x2FA0, 0), 16)));  // starts at byte 64000
+    EXPECT_TRUE(
+        a.overlaps(far_span<uint8_t>(far_ptr<uint8_t>(0x2F9F, 0), 16)));  // ends at byte 63999 + 16
+    EXPECT_FALSE(
+        a.overlaps(far_span<uint8_t>(far_ptr<uint8_t>(0x2FA0, 0), 16)));  // starts at byte 64000
     EXPECT_TRUE(a.overlaps(far_span<uint8_t>(far_ptr<uint8_t>(0x1FFF, 0x000F), 2)));
     EXPECT_FALSE(a.overlaps(far_span<uint8_t>(far_ptr<uint8_t>(0x1FFF, 0x000E), 2)));
 }
@@ -81,7 +85,8 @@ TEST_F(FarSpan, FileReadsWrapLikeAByteLoop) {
     const struct {
         uint16_t offset, size, count;
     } cases[] = {
-        {0x0001, 1, 1000}, {0xFF01, 1, 600}, {0xFFFF, 3, 5}, {0x8001, 2, 40000}, {0x0003, 7, 9999},  // past the end
+        {0x0001, 1, 1000},  {0xFF01, 1, 600},  {0xFFFF, 3, 5},
+        {0x8001, 2, 40000}, {0x0003, 7, 9999},  // past the end
     };
     for (const auto& c : cases) {
         machine->memory().clear();
@@ -90,12 +95,15 @@ TEST_F(FarSpan, FileReadsWrapLikeAByteLoop) {
         ASSERT_NE(f, nullptr);
         const uint16_t got = dos::fread(dst, c.size, c.count, f);
         dos::fclose(f);
-        const uint32_t bytes = std::min<uint32_t>(uint32_t{c.size} * c.count, static_cast<uint32_t>(contents.size()));
+        const uint32_t bytes =
+            std::min<uint32_t>(uint32_t{c.size} * c.count, static_cast<uint32_t>(contents.size()));
         EXPECT_EQ(got, bytes / c.size);
         std::vector<uint8_t> expected(0x10000, 0);
-        for (uint32_t k = 0; k < bytes; ++k) expected[static_cast<uint16_t>(c.offset + k)] = contents[k];
+        for (uint32_t k = 0; k < bytes; ++k)
+            expected[static_cast<uint16_t>(c.offset + k)] = contents[k];
         for (uint32_t o = 0; o < 0x10000; ++o) {
-            ASSERT_EQ(far_ptr<uint8_t>(0x3000, 0)[static_cast<uint16_t>(o)], expected[o]) << std::hex << c.offset << " " << o;
+            ASSERT_EQ(far_ptr<uint8_t>(0x3000, 0)[static_cast<uint16_t>(o)], expected[o])
+                << std::hex << c.offset << " " << o;
         }
     }
     std::remove(path);

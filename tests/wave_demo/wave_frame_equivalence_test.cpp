@@ -34,7 +34,7 @@ void reference_frame() {
 }
 
 class WaveFrameEquivalence : public testing_support::HeadlessMachine {
-protected:
+  protected:
     void SetUp() override {
         HeadlessMachine::SetUp();
         ASSERT_EQ(gfx::create_screen(1), 0);
@@ -61,13 +61,13 @@ TEST_F(WaveFrameEquivalence, EveryAmplitudeAndBufferGivesTheRowLoopsFrame) {
     const struct {
         far_ptr<uint8_t> from, to;
     } cases[] = {
-        {far_ptr<uint8_t>(0x6000, 0), far_ptr<uint8_t>(0xA000, 0)},        // the demo's buffers
-        {far_ptr<uint8_t>(0x6000, 0x0001), far_ptr<uint8_t>(0xA000, 0)},   // odd start
-        {far_ptr<uint8_t>(0x6000, 0x0601), far_ptr<uint8_t>(0xA000, 0)},   // rows past the wrap
-        {far_ptr<uint8_t>(0x6000, 0), far_ptr<uint8_t>(0x7000, 0xFF01)},   // the copies wrap
-        {far_ptr<uint8_t>(0x9F00, 0x0013), far_ptr<uint8_t>(0xA000, 0)},   // reads the video frame
-        {far_ptr<uint8_t>(0xA000, 0), far_ptr<uint8_t>(0xA000, 0)},        // one buffer
-        {far_ptr<uint8_t>(0x6000, 0), far_ptr<uint8_t>(0x6001, 0x0003)},   // overlapping
+        {far_ptr<uint8_t>(0x6000, 0), far_ptr<uint8_t>(0xA000, 0)},       // the demo's buffers
+        {far_ptr<uint8_t>(0x6000, 0x0001), far_ptr<uint8_t>(0xA000, 0)},  // odd start
+        {far_ptr<uint8_t>(0x6000, 0x0601), far_ptr<uint8_t>(0xA000, 0)},  // rows past the wrap
+        {far_ptr<uint8_t>(0x6000, 0), far_ptr<uint8_t>(0x7000, 0xFF01)},  // the copies wrap
+        {far_ptr<uint8_t>(0x9F00, 0x0013), far_ptr<uint8_t>(0xA000, 0)},  // reads the video frame
+        {far_ptr<uint8_t>(0xA000, 0), far_ptr<uint8_t>(0xA000, 0)},       // one buffer
+        {far_ptr<uint8_t>(0x6000, 0), far_ptr<uint8_t>(0x6001, 0x0003)},  // overlapping
     };
     for (const auto& c : cases) {
         for (int trial = 0; trial < 12; ++trial) {
@@ -85,8 +85,9 @@ TEST_F(WaveFrameEquivalence, EveryAmplitudeAndBufferGivesTheRowLoopsFrame) {
             wave::SPEED = speed, wave::t = t, wave::t1 = t1, wave::y = 0;
             randomise(seed);
             wave::detail::draw_frame();
-            ASSERT_EQ(memory(), expected) << std::hex << c.from.segment() << ":" << c.from.offset() << " to "
-                                          << c.to.segment() << ":" << c.to.offset() << std::dec << " SPEED " << speed;
+            ASSERT_EQ(memory(), expected)
+                << std::hex << c.from.segment() << ":" << c.from.offset() << " to "
+                << c.to.segment() << ":" << c.to.offset() << std::dec << " SPEED " << speed;
             EXPECT_EQ(wave::t, expected_t);
             EXPECT_EQ(wave::t1, expected_t1);
             EXPECT_EQ(wave::y, 200);

@@ -11,6 +11,7 @@
 #include "gfx/effects/fire_pass.h"
 #include "gfx/video/video.h"
 #include "tests/support/headless_machine.h"
+#include "tests/support/whole_heap.h"
 
 namespace {
 
@@ -63,6 +64,10 @@ void reference_pass(bool high) {
 
 class FireFields : public testing_support::HeadlessMachine {
   protected:
+    void SetUp() override {
+        HeadlessMachine::SetUp();
+        testing_support::own_whole_heap();  // the test picks its own segments
+    }
     void TearDown() override {
         X_SIZE = 320;
         SCREEN_SIZE = 64000;

@@ -11,6 +11,7 @@
 
 #include "gfx/pcx/rle_decoder.h"
 #include "tests/support/headless_machine.h"
+#include "tests/support/whole_heap.h"
 
 namespace {
 
@@ -88,6 +89,10 @@ std::vector<uint8_t> random_body(std::mt19937& gen, uint32_t pixels, int transpa
 
 class RleEquivalence : public testing_support::HeadlessMachine {
   protected:
+    void SetUp() override {
+        HeadlessMachine::SetUp();
+        testing_support::own_whole_heap();  // the test picks its own segments
+    }
     static constexpr uint16_t kScreenSegment = 0x3000, kBodySegment = 0x5000;
     std::vector<uint8_t> screen_segment() {
         const uint8_t* p = machine->memory().data() + kScreenSegment * 16;

@@ -9,6 +9,7 @@
 #include "gfx/effects/rotation.h"
 #include "gfx/video/video.h"
 #include "tests/support/headless_machine.h"
+#include "tests/support/whole_heap.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ class RotationEquivalence : public testing_support::HeadlessMachine {
   protected:
     void SetUp() override {
         HeadlessMachine::SetUp();
+        testing_support::own_whole_heap();  // the test picks its own segments
         InitTables();
     }
     void TearDown() override {

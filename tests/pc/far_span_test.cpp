@@ -10,13 +10,20 @@
 
 #include "pc/dos.h"
 #include "tests/support/headless_machine.h"
+#include "tests/support/whole_heap.h"
 
 namespace {
 
 using pc::far_ptr;
 using pc::far_span;
 
-class FarSpan : public testing_support::HeadlessMachine {};
+class FarSpan : public testing_support::HeadlessMachine {
+  protected:
+    void SetUp() override {
+        HeadlessMachine::SetUp();
+        testing_support::own_whole_heap();  // the test picks its own segments
+    }
+};
 
 TEST_F(FarSpan, ResolvesOnceAndStopsAtTheWrap) {
     const struct {

@@ -8,6 +8,7 @@
 
 #include "gfx/video/video.h"
 #include "tests/support/headless_machine.h"
+#include "tests/support/whole_heap.h"
 #include "wave_demo/wave.h"
 
 namespace {
@@ -38,6 +39,7 @@ class WaveFrameEquivalence : public testing_support::HeadlessMachine {
     void SetUp() override {
         HeadlessMachine::SetUp();
         ASSERT_EQ(gfx::create_screen(1), 0);
+        testing_support::own_whole_heap();  // the test picks its own segments
         wave::MakeSinCos();
     }
     void TearDown() override {

@@ -1,36 +1,142 @@
-// Loading the bundled picture: our pcx() from a warm file cache, beside the
-// PCX reader of SDL2_image on the same file, and our run-length decoder alone.
+// Loading a 256-colour PCX picture: the engine's pcx() from a warm file, and
+// its write_imm + set_pal from memory, beside a plain byte-at-a-time decoder
+// loop, FFmpeg's PCX decoder (from memory), SDL2_image's reader (from the file
+// and from memory) and memcpy of the 64000 pixels. Argument: 0 the varied
+// picture (about 43 KB), 1 the demo's bundled picture.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/varied_picture.h"
 #include "gfx/gfx.h"
 #include "host/headless/headless_host.h"
 #include "pc/machine.h"
 
 namespace {
 
-const std::string kPicture = WAVE_SOURCE_DIR "/wave_demo/classifi.pcx";
+std::vector<uint8_t> read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
-void BM_Pcx(benchmark::State& state) {
+// The two pictures, as files and as bytes.
+struct Pictures {
+    std::string paths[2];
+    std::vector<uint8_t> bytes[2];
+    Pictures() {
+        paths[0] = (std::filesystem::temp_directory_path() / ("wave-bench-varied-" + std::to_string(getpid()) + ".pcx"))
+                       .string();
+        bytes[0] = bench::varied_pcx();
+        std::ofstream(paths[0], std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes[0].data()), static_cast<std::streamsize>(bytes[0].size()));
+        paths[1] = WAVE_SOURCE_DIR "/wave_demo/classifi.pcx";
+        bytes[1] = read_all(paths[1]);
+    }
+    ~Pictures() { std::filesystem::remove(paths[0]); }
+};
+const Pictures& pictures() {
+    static const Pictures p;
+    return p;
+}
+
+void BM_EnginePcxFromFile(benchmark::State& state) {
+    const std::string& path = pictures().paths[state.range(0)];
     pc::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(1);
     for (auto _ : state) {
-        if (gfx::pcx(kPicture.c_str()) != 1) state.SkipWithError("pcx failed");
+        if (gfx::pcx(path.c_str()) != 1) state.SkipWithError("pcx failed");
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Pcx);
+BENCHMARK(BM_EnginePcxFromFile)->Arg(0)->Arg(1);
 
-void BM_SdlImageLoad(benchmark::State& state) {
+void BM_EngineWriteImmSetPal(benchmark::State& state) {
+    const std::vector<uint8_t>& file = pictures().bytes[state.range(0)];
+    pc::HeadlessHost host;
+    pc::Machine machine(host);
+    gfx::create_screen(1);
+    const auto n = static_cast<uint16_t>(file.size() - 896);
+    const gfx::far_ptr<uint8_t> body = dos::malloc(n);
+    dos::far_write(body, file.data() + 128, n);
+    const uint8_t* palette = file.data() + file.size() - 768;
     for (auto _ : state) {
-        SDL_Surface* s = IMG_Load(kPicture.c_str());
+        gfx::write_imm(body, body + n);
+        gfx::set_pal(palette);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_EngineWriteImmSetPal)->Arg(0)->Arg(1);
+
+// The decoder as anyone would write it from the run-length rule, into a host array.
+void plain_decode(const uint8_t* body, size_t n, uint8_t* out) {
+    size_t o = 0;
+    for (size_t i = 0; i < n && o < 64000;) {
+        const uint8_t b = body[i++];
+        if (b < 192) {
+            out[o++] = b;
+        } else if (i < n) {
+            const uint8_t c = body[i++];
+            for (uint32_t k = 0; k < b - 192u && o < 64000; ++k) out[o++] = c;
+        }
+    }
+}
+
+void BM_PlainLoop(benchmark::State& state) {
+    const std::vector<uint8_t>& file = pictures().bytes[state.range(0)];
+    std::vector<uint8_t> out(64000);
+    for (auto _ : state) {
+        plain_decode(file.data() + 128, file.size() - 896, out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainLoop)->Arg(0)->Arg(1);
+
+void BM_FfmpegFromMemory(benchmark::State& state) {
+    const std::vector<uint8_t>& file = pictures().bytes[state.range(0)];
+    std::vector<uint8_t> padded(file);
+    padded.resize(file.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_PCX);
+    AVCodecContext* ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (ctx == nullptr || avcodec_open2(ctx, codec, nullptr) < 0) {
+        state.SkipWithError("no PCX decoder");
+        return;
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    packet->data = padded.data();
+    packet->size = static_cast<int>(file.size());
+    for (auto _ : state) {
+        if (avcodec_send_packet(ctx, packet) < 0 || avcodec_receive_frame(ctx, frame) < 0) {
+            state.SkipWithError("decoding failed");
+            break;
+        }
+        benchmark::DoNotOptimize(frame->data[0]);
+        av_frame_unref(frame);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&ctx);
+}
+BENCHMARK(BM_FfmpegFromMemory)->Arg(0)->Arg(1);
+
+void BM_SdlImageFromFile(benchmark::State& state) {
+    const std::string& path = pictures().paths[state.range(0)];
+    for (auto _ : state) {
+        SDL_Surface* s = IMG_Load(path.c_str());
         if (s == nullptr) {
             state.SkipWithError(IMG_GetError());
             break;
@@ -39,22 +145,30 @@ void BM_SdlImageLoad(benchmark::State& state) {
         SDL_FreeSurface(s);
     }
 }
-BENCHMARK(BM_SdlImageLoad);
+BENCHMARK(BM_SdlImageFromFile)->Arg(0)->Arg(1);
 
-void BM_WriteImmAlone(benchmark::State& state) {
-    pc::HeadlessHost host;
-    pc::Machine machine(host);
-    gfx::create_screen(1);
-    std::ifstream in(kPicture, std::ios::binary);
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
-    const auto n = static_cast<uint16_t>(file.size() - 896);
-    const gfx::far_ptr<uint8_t> body = dos::malloc(n);
-    dos::far_write(body, file.data() + 128, n);
+void BM_SdlImageFromMemory(benchmark::State& state) {
+    const std::vector<uint8_t>& file = pictures().bytes[state.range(0)];
     for (auto _ : state) {
-        gfx::write_imm(body, body + n);
+        SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
+        if (s == nullptr) {
+            state.SkipWithError(IMG_GetError());
+            break;
+        }
+        benchmark::DoNotOptimize(s->pixels);
+        SDL_FreeSurface(s);
+    }
+}
+BENCHMARK(BM_SdlImageFromMemory)->Arg(0)->Arg(1);
+
+void BM_Memcpy64000(benchmark::State& state) {
+    std::vector<uint8_t> src(64000, 7), dst(64000);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), src.size());
+        benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_WriteImmAlone);
+BENCHMARK(BM_Memcpy64000);
 
 }  // namespace

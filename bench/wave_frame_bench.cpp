@@ -56,4 +56,22 @@ void BM_RowMemcpyBetweenGuestBuffers(benchmark::State& state) {
 }
 BENCHMARK(BM_RowMemcpyBetweenGuestBuffers);
 
+// One memcpy of the 64000 bytes between the same two guest buffers: the floor
+// for this layout (the buffers lie a multiple of 64 KiB apart).
+void BM_Memcpy64000BetweenGuestBuffers(benchmark::State& state) {
+    pc::HeadlessHost host;
+    pc::Machine machine(host);
+    gfx::create_screen(1);
+    uint8_t* ram = machine.memory().data();
+    const uint8_t* src = ram + gfx::virtualscreen.linear();
+    uint8_t* dst = ram + 0xA0000;
+    for (auto _ : state) {
+        std::memcpy(dst, src, 64000);
+        benchmark::DoNotOptimize(dst);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64000);
+}
+BENCHMARK(BM_Memcpy64000BetweenGuestBuffers);
+
 }  // namespace

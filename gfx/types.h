@@ -12,5 +12,6 @@ using word = uint16_t;
 using dword = uint32_t;
 
 using dos::far_ptr;
+using dos::far_span;
 
 }  // namespace gfx

@@ -101,16 +101,20 @@ namespace {
 template <typename T>
 uint16_t fread_far(far_ptr<T> dst, uint16_t size, uint16_t count, FILE* f) {
     if (!f || size == 0 || count == 0) return 0;
-    // Through a host buffer a segment at a time; the stores wrap their offset as on the PC.
+    // Straight into guest memory, a piece up to the offset's wrap at a time, so
+    // the stores wrap their offset as on the PC.
     const uint32_t bytes = uint32_t{size} * count;
-    std::vector<uint8_t> buffer(std::min<uint32_t>(bytes, 0x10000));
     uint32_t done = 0;
-    while (done < bytes) {
-        const auto want = std::min<uint32_t>(bytes - done, static_cast<uint32_t>(buffer.size()));
-        const size_t got = std::fread(buffer.data(), 1, want, f);
-        pc::far_write(dst + static_cast<uint16_t>(done), buffer.data(), static_cast<uint32_t>(got));
-        done += static_cast<uint32_t>(got);
-        if (got < want) break;
+    bool short_read = false;
+    while (done < bytes && !short_read) {
+        const uint32_t chunk = std::min<uint32_t>(bytes - done, 0x10000);
+        pc::for_each_piece(pc::far_cast<uint8_t>(dst) + static_cast<uint16_t>(done), chunk,
+                           [&](uint8_t* host, uint32_t n, uint32_t) {
+                               if (short_read) return;
+                               const size_t got = std::fread(host, 1, n, f);
+                               done += static_cast<uint32_t>(got);
+                               short_read = got < n;
+                           });
     }
     return static_cast<uint16_t>(done / size);
 }

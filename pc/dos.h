@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "pc/far_ptr.h"
+#include "pc/far_span.h"
 #include "pc/guest_memory.h"
 #include "pc/mouse_driver.h"
 
@@ -29,6 +30,10 @@ using pc::far_copy;
 using pc::far_fill;
 using pc::far_read;
 using pc::far_write;
+// Host-speed views of stretches of guest memory (see far_span.h).
+using pc::far_span;
+using pc::for_each_piece;
+using pc::far_cast;
 
 // The video frame of mode 13h.
 inline constexpr far_ptr<uint8_t> video_frame() { return {pc::kVideoSegment, 0}; }

@@ -1,6 +1,8 @@
 #include "wave_demo/wave.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "gfx/gfx.h"
@@ -46,22 +48,67 @@ void take_key() {
 
 }  // namespace
 
-void detail::draw_frame() {
-    // The loop runs on locals and leaves the globals as the row loop leaves them;
-    // the phase index steps instead of being divided out (t stays positive, see
-    // below, so t mod 360 is that step).
-    int16_t phase = t;
-    int16_t index = static_cast<int16_t>(phase % 360);
-    int16_t shift = t1;
-    for (int16_t row = 0; row < 200; ++row) {
-        phase = static_cast<int16_t>(phase + 1);
-        index = static_cast<int16_t>(index == 359 ? 0 : index + 1);
-        shift = static_cast<int16_t>(sinT[index] * SPEED / 960);
-        const int16_t s = static_cast<int16_t>(shift + row);
-        if (s >= 1 && s <= 198) {
-            CopiaLinea_posY(s, row, virtualscreen, physicalscreen);
+namespace {
+
+constexpr uint32_t kRowBytes = 320;
+constexpr uint32_t kScreenBytes = 64000;
+
+// The frame's 200 rows as host copies: row r of the video frame from row
+// source[r] of the buffer, or black where source[r] is −1. Rows whose sources
+// follow each other (the wave moves slowly from row to row) go as one copy,
+// black rows in a row as one fill.
+void move_rows(uint8_t* to, const uint8_t* from, uint8_t* frame, const int16_t* source) {
+    for (uint32_t row = 0; row < 200;) {
+        uint32_t end = row + 1;
+        if (source[row] >= 0) {
+            while (end < 200 && source[end] == source[end - 1] + 1) ++end;
+            std::memcpy(to + row * kRowBytes, from + static_cast<uint32_t>(source[row]) * kRowBytes,
+                        (end - row) * kRowBytes);
         } else {
-            VLine(row, 0);
+            while (end < 200 && source[end] < 0) ++end;
+            std::memset(frame + row * kRowBytes, 0, (end - row) * kRowBytes);
+        }
+        row = end;
+    }
+}
+
+}  // namespace
+
+void detail::draw_frame() {
+    // The loop runs on locals and leaves the globals as the row loop leaves
+    // them. Row r takes the phase index t mod 360 stepped r + 1 times, with a
+    // wrap from 359 to 0 (t stays positive, see below), so the rows' shifts are
+    // two straight runs through sinT, loops the compiler can vectorise.
+    const int16_t speed = SPEED;
+    const int first = (t % 360 == 359) ? 0 : t % 360 + 1;
+    const int before_wrap = std::min(200, 360 - first);
+    int16_t shifts[200];
+    for (int r = 0; r < before_wrap; ++r) shifts[r] = static_cast<int16_t>(sinT[first + r] * speed / 960);
+    for (int r = before_wrap; r < 200; ++r) shifts[r] = static_cast<int16_t>(sinT[r - before_wrap] * speed / 960);
+    int16_t source[200];  // the buffer row each frame row shows, −1 for black
+    for (int r = 0; r < 200; ++r) {
+        const auto s = static_cast<int16_t>(shifts[r] + r);
+        source[r] = s >= 1 && s <= 198 ? s : int16_t{-1};
+    }
+    const int16_t shift = shifts[199];
+    const auto phase = static_cast<int16_t>(t + 200);
+    // The three buffers as host memory when each lies in one stretch and the
+    // buffer read shares no byte with those written: then the rows move as
+    // plain copies. Otherwise every row goes through the far-pointer routines.
+    const far_span<const uint8_t> from(virtualscreen, kScreenBytes);
+    const far_span<uint8_t> to(physicalscreen, kScreenBytes);
+    const far_span<uint8_t> frame(dos::video_frame(), kScreenBytes);
+    const bool direct = from.contiguous() && to.contiguous() && frame.contiguous() && !from.overlaps(to) &&
+                        !from.overlaps(frame);
+    if (direct) {
+        move_rows(to.data(), from.data(), frame.data(), source);
+    } else {
+        for (int16_t row = 0; row < 200; ++row) {
+            if (source[row] >= 0) {
+                CopiaLinea_posY(source[row], row, virtualscreen, physicalscreen);
+            } else {
+                VLine(row, 0);
+            }
         }
     }
     y = 200;

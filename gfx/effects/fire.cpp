@@ -1,5 +1,6 @@
 #include "gfx/effects/fire.h"
 
+#include "gfx/effects/fire_pass.h"
 #include "gfx/video/video.h"
 
 namespace gfx {
@@ -13,7 +14,9 @@ uint8_t& heat(uint16_t o) { return virtualscreen[o]; }
 
 uint16_t plus(uint16_t a, int32_t b) { return static_cast<uint16_t>(a + b); }
 
-void spread(bool high) {
+// The pass as the byte loop on the far pointer: for fields whose offsets wrap
+// or whose rows are too short for every neighbour to lie past the pixel.
+void spread_bytewise(bool high) {
     const int32_t row = X_SIZE;
     // Every neighbour lies at a higher offset than x, so walking upwards in
     // place reads only bytes this pass has not yet rewritten.
@@ -30,6 +33,20 @@ void spread(bool high) {
             heat(x) = v;
         }
     }
+}
+
+void spread(bool high) {
+    // The globals once: a store into the field cannot change them.
+    const uint16_t pixels = SCREEN_SIZE;
+    const int32_t row = X_SIZE;
+    const far_span<uint8_t> field(virtualscreen, uint32_t{pixels} + static_cast<uint32_t>(row) + 1);
+    if (row < 2 || uint32_t{pixels} + static_cast<uint32_t>(row) + 1 > 0x10000 || !field.contiguous()) {
+        spread_bytewise(high);
+        return;
+    }
+    const int8_t cooling = high ? static_cast<int8_t>(FIRE_HEIGHT >> 2) : FIRE_HEIGHT;
+    detail::fire_pass(field.data(), pixels, static_cast<uint32_t>(row), MAX_HEIGHT, static_cast<uint8_t>(cooling),
+                      static_cast<uint8_t>(FIRE_HEIGHT));
 }
 
 }  // namespace

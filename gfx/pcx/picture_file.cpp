@@ -53,8 +53,9 @@ void PictureFile::decode_body(RleDecoder& decoder, const std::function<void()>& 
     bool first = true;
     do {
         const auto piece = static_cast<uint16_t>(std::min<int64_t>(remaining, block_bytes_));
-        dos::far_fill(block_, 0, block_bytes_);  // what a short read leaves counts as 0
-        dos::fread(block_, 1, piece, file_);
+        // What a short read leaves counts as 0: only that tail is cleared.
+        const uint16_t got = dos::fread(block_, 1, piece, file_);
+        dos::far_fill(block_ + got, 0, uint32_t{block_bytes_} - got);
         if (first) {
             ready();
             first = false;

@@ -1,5 +1,5 @@
-target_sources(gfx_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/rotation_test.cpp)
-target_sources(gfx_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/fire_test.cpp)
+target_sources(gfx_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/rotation_test.cpp ${CMAKE_CURRENT_LIST_DIR}/rotation_equivalence_test.cpp)
+target_sources(gfx_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/fire_test.cpp ${CMAKE_CURRENT_LIST_DIR}/fire_equivalence_test.cpp)
 target_sources(gfx_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/particles_test.cpp)
 target_sources(gfx_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/transitions_test.cpp)
 target_sources(gfx_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/brush_test.cpp)

@@ -1,0 +1,181 @@
+// The run-length decoder against the byte loop it replaces: random bodies of
+// literals, runs (count 0 included), transparent colours and a count byte at
+// the very end, cut into random pieces, read from host memory and from guest
+// memory at odd offsets and across the wrap, into screen buffers that start at
+// odd offsets or wrap, over a screen of random bytes so that a byte written
+// where the picture does not reach shows.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "gfx/pcx/rle_decoder.h"
+#include "tests/support/headless_machine.h"
+#include "tests/support/whole_heap.h"
+
+namespace {
+
+using namespace gfx;
+using detail::RleDecoder;
+
+// The decoder as the byte loop on the far pointer.
+class ReferenceDecoder {
+  public:
+    ReferenceDecoder(far_ptr<int8_t> dest, int transparent)
+        : dest_(dest), transparent_(transparent) {}
+    void feed(const std::vector<uint8_t>& bytes) {
+        size_t i = 0;
+        if (pending_ >= 0 && !bytes.empty()) {
+            put(bytes[0], static_cast<uint32_t>(pending_));
+            pending_ = -1;
+            i = 1;
+        }
+        while (i < bytes.size()) {
+            const uint8_t b = bytes[i];
+            if (b < 192) {
+                put(b, 1);
+                i += 1;
+            } else if (i + 1 < bytes.size()) {
+                put(bytes[i + 1], b - 192u);
+                i += 2;
+            } else {
+                pending_ = b - 192;
+                i += 1;
+            }
+        }
+    }
+    uint32_t pixels() const { return out_; }
+
+  private:
+    void put(uint8_t color, uint32_t count) {
+        for (uint32_t k = 0; k < count; ++k, ++out_) {
+            if (out_ < 64000 && color != transparent_)
+                dest_[static_cast<uint16_t>(out_)] = static_cast<int8_t>(color);
+        }
+    }
+    far_ptr<int8_t> dest_;
+    int transparent_;
+    uint32_t out_ = 0;
+    int pending_ = -1;
+};
+
+std::vector<uint8_t> random_body(std::mt19937& gen, uint32_t pixels, int transparent) {
+    std::vector<uint8_t> body;
+    uint32_t placed = 0;
+    const uint32_t style = gen() % 3;  // mostly literals, mostly runs, mixed
+    while (placed < pixels) {
+        const uint32_t r = gen() % 100;
+        const bool literal = style == 0 ? r < 85 : style == 1 ? r < 10 : r < 50;
+        if (literal) {
+            const uint32_t n = 1 + gen() % 20;
+            for (uint32_t k = 0; k < n; ++k) body.push_back(static_cast<uint8_t>(gen() % 192));
+            placed += n;
+        } else {
+            const uint32_t count = gen() % 64;
+            const uint8_t color = transparent >= 0 && gen() % 4 == 0
+                                      ? static_cast<uint8_t>(transparent)
+                                      : static_cast<uint8_t>(gen());
+            body.push_back(static_cast<uint8_t>(192 + count));
+            body.push_back(color);
+            placed += count;
+        }
+        if (transparent >= 0 && transparent < 192 && gen() % 8 == 0)
+            body.push_back(static_cast<uint8_t>(transparent));
+    }
+    if (gen() % 3 == 0)
+        body.push_back(static_cast<uint8_t>(192 + gen() % 64));  // a count byte with no colour
+    return body;
+}
+
+class RleEquivalence : public testing_support::HeadlessMachine {
+  protected:
+    void SetUp() override {
+        HeadlessMachine::SetUp();
+        testing_support::own_whole_heap();  // the test picks its own segments
+    }
+    static constexpr uint16_t kScreenSegment = 0x3000, kBodySegment = 0x5000;
+    std::vector<uint8_t> screen_segment() {
+        const uint8_t* p = machine->memory().data() + kScreenSegment * 16;
+        return {p, p + 0x10000};
+    }
+    void randomise_screen(uint32_t seed) {
+        std::mt19937 gen(seed);
+        for (uint32_t i = 0; i < 0x10000; ++i)
+            machine->memory().data()[kScreenSegment * 16 + i] = static_cast<uint8_t>(gen());
+    }
+};
+
+TEST_F(RleEquivalence, MatchesTheByteLoopForAnyBodyPiecesAndBuffer) {
+    std::mt19937 gen(41);
+    const uint16_t dest_offsets[] = {0x0000, 0x0001, 0x05FF, 0x0600, 0x0601, 0x7FFF, 0xFFFF};
+    const uint32_t sizes[] = {0, 1, 7, 100, 640, 20000, 63990, 64000, 64100, 70000};
+    for (int trial = 0; trial < 280; ++trial) {
+        const uint16_t dest_offset = dest_offsets[trial % 7];
+        const uint32_t pixels = sizes[(trial / 7) % 10];
+        const int transparent =
+            trial % 3 == 0 ? static_cast<int>(gen() % 256) : RleDecoder::kOpaque;
+        const std::vector<uint8_t> body = random_body(gen, pixels, transparent);
+        const far_ptr<int8_t> dest(kScreenSegment, dest_offset);
+        // Pieces: host memory, or guest memory at a random offset (wrapping
+        // when the piece runs past FFFFh).
+        std::vector<std::pair<size_t, size_t>> pieces;
+        for (size_t at = 0; at < body.size();) {
+            const size_t n =
+                std::min<size_t>(body.size() - at, trial % 4 == 0 ? 0xFFFF : 1 + gen() % 30000);
+            pieces.emplace_back(at, n);
+            at += n;
+        }
+        const bool far_pieces = trial % 2 == 1;
+        const uint32_t seed = gen();
+
+        randomise_screen(seed);
+        ReferenceDecoder reference(dest, transparent);
+        for (auto [at, n] : pieces)
+            reference.feed(std::vector<uint8_t>(body.begin() + at, body.begin() + at + n));
+        const std::vector<uint8_t> expected = screen_segment();
+
+        randomise_screen(seed);
+        RleDecoder decoder(dest, transparent);
+        for (auto [at, n] : pieces) {
+            if (far_pieces) {
+                const far_ptr<uint8_t> piece(kBodySegment, static_cast<uint16_t>(gen()));
+                dos::far_write(piece, body.data() + at, static_cast<uint32_t>(n));
+                decoder.feed(far_ptr<const int8_t>(piece), static_cast<uint16_t>(n));
+            } else {
+                decoder.feed(body.data() + at, static_cast<uint32_t>(n));
+            }
+        }
+        ASSERT_EQ(decoder.pixels(), reference.pixels()) << "trial " << trial;
+        ASSERT_EQ(screen_segment(), expected)
+            << "trial " << trial << std::hex << " screen at " << dest_offset << std::dec << ", "
+            << body.size() << " body bytes in " << pieces.size() << " pieces, transparent "
+            << transparent;
+    }
+}
+
+TEST_F(RleEquivalence, ABodyInsideTheScreenBufferIsReadAsItWasBeforeDecoding) {
+    // write_imm on a body that the decoding overwrites: the pixels come from
+    // the body as it stood, as they always have.
+    std::mt19937 gen(43);
+    for (int trial = 0; trial < 20; ++trial) {
+        const std::vector<uint8_t> body =
+            random_body(gen, 3000 + gen() % 20000, RleDecoder::kOpaque);
+        const auto at = static_cast<uint16_t>(gen() % 30000);
+        const far_ptr<uint8_t> piece(kScreenSegment, at);
+        randomise_screen(trial);
+        dos::far_write(piece, body.data(), static_cast<uint32_t>(body.size()));
+        const std::vector<uint8_t> before = screen_segment();
+        ReferenceDecoder reference(far_ptr<int8_t>(kScreenSegment, 0), RleDecoder::kOpaque);
+        reference.feed(
+            std::vector<uint8_t>(before.begin() + at, before.begin() + at + body.size()));
+        const std::vector<uint8_t> expected = screen_segment();
+
+        randomise_screen(trial);
+        dos::far_write(piece, body.data(), static_cast<uint32_t>(body.size()));
+        RleDecoder decoder(far_ptr<int8_t>(kScreenSegment, 0));
+        decoder.feed(far_ptr<const int8_t>(piece), static_cast<uint16_t>(body.size()));
+        ASSERT_EQ(screen_segment(), expected) << "trial " << trial;
+    }
+}
+
+}  // namespace

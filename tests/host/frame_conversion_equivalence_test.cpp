@@ -1,0 +1,53 @@
+// The DAC conversion against the one-lookup-per-pixel loop, over palettes that
+// stay (the two-pixel table), palettes that change every frame, masks, and
+// output rows at odd addresses and pitches.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "host/sdl2/frame_conversion.h"
+#include "pc/dac.h"
+
+namespace pc {
+namespace {
+
+uint32_t reference_argb(const std::array<DacColor, 256>& dac, uint8_t mask, uint8_t pixel) {
+    const DacColor c = dac[pixel & mask];
+    return 0xFF000000u | uint32_t{expand_6_to_8(c.r)} << 16 | uint32_t{expand_6_to_8(c.g)} << 8 |
+           uint32_t{expand_6_to_8(c.b)};
+}
+
+TEST(FrameConversionEquivalence, EveryPixelAsTheOneLookupLoopGivesIt) {
+    std::mt19937 gen(47);
+    std::array<DacColor, 256> dac{};
+    uint8_t mask = 0xFF;
+    for (int frame = 0; frame < 40; ++frame) {
+        // Runs of frames under one palette, with changes of palette or mask between them.
+        if (frame % 4 == 0 || frame % 13 == 5) {
+            for (auto& c : dac) c = {uint8_t(gen() % 64), uint8_t(gen() % 64), uint8_t(gen() % 64)};
+        }
+        if (frame % 10 == 9) mask = static_cast<uint8_t>(gen());
+        std::vector<uint8_t> pixels(kFrameWidth * kFrameHeight);
+        for (auto& p : pixels) p = static_cast<uint8_t>(gen());
+        const size_t pitch = kFrameWidth * 4 + (frame % 3) * 3;  // rows at odd distances too
+        const size_t start = frame % 4;                          // and at odd addresses
+        std::vector<uint8_t> out(start + pitch * kFrameHeight + 8, 0xAB);
+        convert_frame_argb(Frame{pixels.data(), &dac, mask}, out.data() + start, pitch);
+        for (int y = 0; y < kFrameHeight; ++y) {
+            for (int x = 0; x < kFrameWidth; ++x) {
+                uint32_t got;
+                std::memcpy(&got, out.data() + start + y * pitch + x * 4, 4);
+                ASSERT_EQ(got, reference_argb(dac, mask, pixels[y * kFrameWidth + x]))
+                    << "frame " << frame << " pixel " << x << "," << y;
+            }
+            for (size_t gap = kFrameWidth * 4; gap < pitch; ++gap)
+                ASSERT_EQ(out[start + y * pitch + gap], 0xAB);
+        }
+        for (size_t b = 0; b < start; ++b) ASSERT_EQ(out[b], 0xAB);
+    }
+}
+
+}  // namespace
+}  // namespace pc

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include "host/sdl2/display_clock.h"
 #include "host/sdl2/sdl_host.h"
@@ -14,6 +15,7 @@
 #include "host/sdl2/window_link.h"
 #include "host/sdl2/window_thread.h"
 #include "host/sdl2/x11_errors.h"
+#include "host/terminal_video/run_in_terminal.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -33,6 +35,11 @@ void say(const std::string& line) {
 }  // namespace
 
 int run_in_window(const std::function<int()>& program, const std::string& title) {
+    const std::string_view video_choice = env("PC_VIDEO");
+    if (video_choice == "terminal") return run_in_terminal(program);
+    if (!video_choice.empty() && video_choice != "window") {
+        say("pc: PC_VIDEO is window or terminal; trying the window\n");
+    }
     const bool unpaced = env("PC_UNPACED") == "1";
     WindowOptions options;
     options.title = title;
@@ -47,6 +54,10 @@ int run_in_window(const std::function<int()>& program, const std::string& title)
     SdlVideo video;
     std::string why;
     if (!video.start(why)) {
+        if (video_choice.empty() && isatty(STDOUT_FILENO) == 1) {
+            say("pc: no display (" + why + "): drawing mode 13h in the terminal\n");
+            return run_in_terminal(program);
+        }
         say("pc: cannot show mode 13h: " + why + "\n");
         return kExitNoDisplay;
     }

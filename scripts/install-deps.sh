@@ -8,6 +8,8 @@ packages=(
   libsdl2-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
   xvfb xdotool imagemagick x11-utils python3 python3-pil
+  libchafa-dev
+  emscripten chromium chromium-driver python3-selenium
 )
 
 missing=()

@@ -114,12 +114,13 @@ void TerminalPicture::configure(const Placement& where) {
     // Half blocks: each cell shows two of the picture's rows in two colours,
     // the nearest a character comes to pixels and cheap for the library to pick.
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HHALF |
+    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_VHALF |
                                                                        CHAFA_SYMBOL_TAG_SPACE |
                                                                        CHAFA_SYMBOL_TAG_SOLID));
     chafa_canvas_config_set_symbol_map(config, symbols);
     chafa_symbol_map_unref(symbols);
-    chafa_canvas_config_set_work_factor(config, 0.2f);
+    chafa_canvas_config_set_work_factor(config, 1.0f);
+    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);  // the colours as the DAC gives them
     chafa_canvas_config_set_optimizations(config, CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
     chafa_->canvas = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);

@@ -61,9 +61,13 @@ void TerminalHost::pump(InputSink& sink) {
     const uint64_t now = now_ns();
     uint8_t bytes[256];
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0) {
+    if (!keys_ended_ && poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-        if (n > 0) keys_.feed(bytes, static_cast<int>(n), now, sink);
+        if (n > 0) {
+            keys_.feed(bytes, static_cast<int>(n), now, sink);
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            keys_ended_ = true;  // end of input, hang-up: no key will come
+        }
     }
     keys_.tick(now, sink);
 }
@@ -77,6 +81,7 @@ void TerminalHost::wait_input(uint64_t timeout_ns) {
         const uint64_t now = now_ns();
         timeout_ns = std::min(timeout_ns, esc > now ? esc - now : 0);
     }
+    if (keys_ended_) return;
     pollfd p{STDIN_FILENO, POLLIN, 0};
     const uint64_t ms = (timeout_ns + 999'999) / 1'000'000;
     poll(&p, 1, static_cast<int>(ms > 60'000 ? 60'000 : ms));

@@ -30,7 +30,7 @@ public:
     void present(const Frame& frame) override;
     void pump(InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
-    bool input_ended() const override { return terminal_.ended(); }
+    bool input_ended() const override { return terminal_.ended() || keys_ended_; }
     bool has_mouse() const override { return false; }
     void write_stdout(std::string_view text) override;
     void write_diagnostic(std::string_view text) override;
@@ -46,6 +46,7 @@ private:
     Clock& clock_;
     TerminalInput terminal_;
     TerminalKeys keys_;
+    bool keys_ended_ = false;  // standard input ended while the picture was up
     VideoMode mode_ = VideoMode::Text;
     bool line_open_ = false;
     std::string held_;  // printed while the picture was up

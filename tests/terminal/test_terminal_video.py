@@ -11,6 +11,7 @@ and bottom colours with the mean of the frame's pixels under that half.
 
 import os
 import shutil
+import signal
 import sys
 import tempfile
 import unittest
@@ -140,6 +141,18 @@ class TerminalVideo(unittest.TestCase):
         self.assertEqual((painted[0], painted[-1]), (7, 21), painted)
         program.send(b"\x1b")
         self.assert_ended_well(program)
+
+    def test_killed_while_drawing_the_terminal_is_given_back(self):
+        shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                program = self.start(PC_VIDEO="terminal")
+                program.send(b"+" * 20)
+                program.read_until(lambda p: p.output.count(t.SYNC_END) >= 5)
+                os.kill(program.proc.pid, sig)
+                self.assertEqual(program.wait(10), -sig)
+                self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
+                self.assertIn(b"\x1b[?25h" + t.LEAVE_SCREEN, program.output[program.output.rfind(t.SYNC_END):])
 
     def test_with_no_display_and_no_terminal_the_reason_and_exit_3(self):
         program = t.PtyProgram([DEMO], self.env, self.folder, COLS, ROWS, stdout_to_pty=False)

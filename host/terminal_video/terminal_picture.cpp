@@ -108,6 +108,7 @@ void TerminalPicture::configure(const Placement& where) {
     }
     switch (caps_.colours) {
         case TerminalColours::Direct: chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR); break;
+        // The cube and the greys only: the first 16 are the user's theme, any colour at all.
         case TerminalColours::Indexed256: chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_240); break;
         case TerminalColours::Indexed16: chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_16); break;
     }

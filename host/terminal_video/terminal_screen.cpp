@@ -16,9 +16,11 @@ namespace pc {
 
 namespace {
 
-// Alternate screen, cursor hidden, cleared; and back.
+// Alternate screen, cursor hidden, cleared; and back. A signal may give the
+// terminal back in the middle of a frame's sequence: CAN ends any sequence
+// (an image's too) before the terminal reads ours.
 constexpr const char* kEnter = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
-constexpr const char* kLeave = "\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr const char* kLeave = "\x18\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr int kPollMs = 50;  // how soon a resize is seen with no frame to draw
 
 std::atomic<bool> g_resized{false};

@@ -101,6 +101,27 @@ class WebPage(unittest.TestCase):
             chain.send_keys(key).pause(0.03)
         chain.perform()
 
+    def still_frame(self, picture):
+        """The headless machine's still frame for `picture`, as RGB bytes."""
+        folder = tempfile.mkdtemp(prefix="wave-web-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        shutil.copy(picture, os.path.join(folder, "classifi.pcx"))
+        subprocess.run([STILL_FRAME, os.path.join(folder, "still.ppm")], cwd=folder, check=True, timeout=30)
+        with open(os.path.join(folder, "still.ppm"), "rb") as f:
+            return f.read()[len(b"P6\n320 200\n255\n"):]
+
+    def wait_for_canvas(self, expected):
+        last = []
+
+        def shown():
+            last[:] = [canvas_rgb(self.driver)]
+            return last[0] == expected
+        try:
+            wait_for(shown, what="the still picture on the canvas")
+        except AssertionError:
+            differ = sum(1 for i in range(0, len(expected), 3) if last[0][i:i + 3] != expected[i:i + 3])
+            raise AssertionError("the canvas differs from the frame in %d of 64000 pixels" % differ)
+
     def test_banner_key_still_picture_plus_moves_esc_ends(self):
         self.driver.get(self.url)
         wait_for(lambda: INSTRUCTIONS in self.console_text(), what="the banner")
@@ -114,15 +135,8 @@ class WebPage(unittest.TestCase):
         box = self.script("return document.getElementById('screen').getBoundingClientRect().toJSON()")
         self.assertAlmostEqual(box["width"] / box["height"], 4 / 3, delta=0.01)
 
-        folder = tempfile.mkdtemp(prefix="wave-web-")
-        self.addCleanup(shutil.rmtree, folder, True)
-        shutil.copy(PICTURE, os.path.join(folder, "classifi.pcx"))
-        subprocess.run([STILL_FRAME, os.path.join(folder, "still.ppm")], cwd=folder, check=True, timeout=30)
-        with open(os.path.join(folder, "still.ppm"), "rb") as f:
-            expected = f.read()[len(b"P6\n320 200\n255\n"):]
-        shown = wait_for(lambda: (lambda rgb: rgb if rgb == expected else None)(canvas_rgb(self.driver)),
-                         what="the still picture on the canvas")
-        self.assertEqual(len(shown), 320 * 200 * 3)
+        expected = self.still_frame(PICTURE)
+        self.wait_for_canvas(expected)
 
         self.press(*["+"] * 20)
         first = canvas_rgb(self.driver)
@@ -138,6 +152,35 @@ class WebPage(unittest.TestCase):
         wait_for(lambda: self.script("return document.body.dataset.ended") == "0", what="the end")
         self.assertIn("The program has ended", self.script("return document.getElementById('status').textContent"))
         self.assertTrue(self.script("return document.getElementById('screen').hidden"))
+
+    def test_a_dropped_picture_is_waved_instead(self):
+        from PIL import Image, ImageDraw
+        folder = tempfile.mkdtemp(prefix="wave-web-drop-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        image = Image.new("P", (320, 200))
+        image.putpalette([v for i in range(256) for v in (i, 255 - i, (7 * i) % 256)])
+        draw = ImageDraw.Draw(image)
+        for i in range(0, 200, 8):
+            draw.rectangle([i, i // 2, 319 - i, 199 - i // 2], fill=(i * 5) % 256)
+        path = os.path.join(folder, "mine.pcx")
+        image.save(path)
+        with open(path, "rb") as f:
+            data = base64.b64encode(f.read()).decode()
+
+        self.driver.get(self.url)
+        wait_for(lambda: INSTRUCTIONS in self.console_text(), what="the banner")
+        self.script("""
+            const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+            const dropped = new DataTransfer();
+            dropped.items.add(new File([bytes], "mine.pcx"));
+            document.dispatchEvent(new DragEvent("drop", {dataTransfer: dropped, bubbles: true, cancelable: true}));
+        """.replace("arguments[0]", repr(data)))
+        wait_for(lambda: "mine.pcx" in self.script("return document.getElementById('drop').textContent"),
+                 what="the page taking the picture")
+        self.press("x")
+        self.wait_for_canvas(self.still_frame(path))
+        self.press(Keys.ESCAPE)
+        wait_for(lambda: self.script("return document.body.dataset.ended") == "0", what="the end")
 
 
 if __name__ == "__main__":

@@ -1,11 +1,13 @@
 #include "host/terminal_video/run_in_terminal.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string_view>
 #include <thread>
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include "host/terminal_video/terminal_host.h"
 #include "host/terminal_video/terminal_screen.h"
@@ -16,6 +18,11 @@ namespace pc {
 int run_in_terminal(const std::function<int()>& program) {
     const char* unpaced_env = std::getenv("PC_UNPACED");
     const bool unpaced = unpaced_env != nullptr && std::string_view{unpaced_env} == "1";
+
+    if (isatty(STDOUT_FILENO) != 1) {  // as the window host: before the program starts
+        std::fputs("pc: cannot show mode 13h: standard output is not a terminal\n", stderr);
+        return kExitNoDisplay;
+    }
 
     RealClock real_clock;
     TerminalLink link;

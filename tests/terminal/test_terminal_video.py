@@ -155,15 +155,18 @@ class TerminalVideo(unittest.TestCase):
                 self.assertIn(b"\x1b[?25h" + t.LEAVE_SCREEN, program.output[program.output.rfind(t.SYNC_END):])
 
     def test_with_no_display_and_no_terminal_the_reason_and_exit_3(self):
-        program = t.PtyProgram([DEMO], self.env, self.folder, COLS, ROWS, stdout_to_pty=False)
-        self.addCleanup(program.close)
-        program.proc.stdout.close()
-        program.send(b"x")
-        self.assertEqual(program.wait(10), 3)
-        lines = program.stderr().splitlines()
-        self.assertEqual(len(lines), 1, lines)
-        self.assertTrue(lines[0].startswith("pc: cannot show mode 13h: no display available"), lines)
-        self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
+        cases = [({}, "pc: cannot show mode 13h: no display available (DISPLAY is not set)"),
+                 ({"PC_VIDEO": "terminal"}, "pc: cannot show mode 13h: standard output is not a terminal")]
+        for extra, reason in cases:
+            with self.subTest(**extra):
+                program = t.PtyProgram([DEMO], dict(self.env, **extra), self.folder, COLS, ROWS,
+                                       stdout_to_pty=False)
+                self.addCleanup(program.close)
+                self.assertEqual(program.wait(10), 3)
+                self.assertEqual(program.proc.stdout.read(), b"", "no banner")
+                program.proc.stdout.close()
+                self.assertEqual(program.stderr().splitlines(), [reason])
+                self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
 
 
 if __name__ == "__main__":

@@ -154,6 +154,23 @@ class TerminalVideo(unittest.TestCase):
                 self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
                 self.assertIn(b"\x1b[?25h" + t.LEAVE_SCREEN, program.output[program.output.rfind(t.SYNC_END):])
 
+    def test_ctrl_z_gives_the_terminal_back_and_fg_draws_again(self):
+        shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
+        program = self.start(PC_VIDEO="terminal")
+        program.settle()
+        os.kill(program.proc.pid, signal.SIGTSTP)
+        program.read_until(lambda p: p.output.endswith(t.LEAVE_SCREEN))
+        self.assertTrue(program.terminal_cooked(), "the shell gets its terminal")
+        drawn = program.output.count(t.SYNC_END)
+        os.kill(program.proc.pid, signal.SIGCONT)
+        program.read_until(lambda p: p.output.count(t.SYNC_END) > drawn)
+        self.assertFalse(program.terminal_cooked(), "raw again after fg")
+        program.settle()
+        share, misses = self.compare_still(program.screen, still_frame(PICTURE))
+        self.assertGreaterEqual(share, 0.99, misses)
+        program.send(b"\x1b")
+        self.assert_ended_well(program)
+
     def test_with_no_display_and_no_terminal_the_reason_and_exit_3(self):
         cases = [({}, "pc: cannot show mode 13h: no display available (DISPLAY is not set)"),
                  ({"PC_VIDEO": "terminal"}, "pc: cannot show mode 13h: standard output is not a terminal")]

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, and runs every test: unit tests on the
-# headless machine, the tools' tests, and the window tests under Xvfb.
+# headless machine, the tools' tests, the window tests under Xvfb, the terminal
+# tests under a pseudo-terminal and the web page's in a headless browser (the
+# page is built with emscripten beside the native build).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+"$root/scripts/build-web.sh" >"$logs/web.log" 2>&1 &
+web=$!
 "$root/scripts/build.sh" release
+wait $web || { cat "$logs/web.log"; echo "run-tests: the web page did not build" >&2; exit 1; }
 cd "$root"
 ctest --preset release

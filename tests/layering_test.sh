@@ -41,6 +41,8 @@ check host/sdl2 'gfx/|wave_demo/' "the window host includes no engine or demo he
 check host/terminal 'SDL|gfx/|wave_demo/' "the terminal console includes no SDL, engine or demo header"
 check host/launch 'SDL|gfx/|wave_demo/' "the launcher includes no SDL, engine or demo header"
 check tools/pcxtool 'wave_demo/|gallery/|host/sdl2/' "pcxtool stands on the engine and the headless machine only"
+check host/terminal_video 'SDL|gfx/|wave_demo/|host/sdl2/|host/headless/' "the terminal's graphics host sees only the PC's host interface"
+check host/web 'SDL|gfx/|wave_demo/|host/sdl2/|host/headless/|host/terminal' "the web host sees only the PC's host interface"
 check tools/showcase 'SDL|gfx/|wave_demo/|pc/(machine|host|clock|keyboard|dac|far_heap|trace|input_status|video_bios|dos_files)\.h' \
     "the showcase sees the PC only through its program interface"
 check_program gfx "the engine sees the PC only through its program interface"

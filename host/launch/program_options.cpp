@@ -74,7 +74,11 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         "  e.g. --keys 'wait 70; key + x20; wait 140; key Esc'");
 
     // Window.
-    std::string window_size, scaling, vsync, present;
+    std::string window_size, scaling, vsync, present, video;
+    auto* video_opt = app.add_option("--video", video,
+                                     "window: a window only; terminal: mode 13h drawn in the terminal "
+                                     "(default: the window, or the terminal when there is no display)")
+                          ->check(CLI::IsMember({"window", "terminal"}));
     auto* fullscreen_opt = app.add_flag("--fullscreen", o.window.fullscreen, "Start in full screen");
     auto* window_opt = app.add_option("--window", window_size, "Window size, e.g. 1280x800")
                            ->type_name("WxH")
@@ -116,7 +120,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     frames_opt->needs(headless_opt);
     seconds_opt->needs(headless_opt);
     for (CLI::Option* window_only :
-         {fullscreen_opt, window_opt, scaling_opt, vsync_opt, present_opt, unpaced_opt, screenshots_opt, forget_opt}) {
+         {fullscreen_opt, window_opt, scaling_opt, vsync_opt, present_opt, unpaced_opt, screenshots_opt, forget_opt,
+          video_opt}) {
         headless_opt->excludes(window_only);
     }
 
@@ -168,6 +173,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         o.window.height = h;
     }
     o.window.remember = !forget;
+    if (video == "window") o.window.video = Video::Window;
+    if (video == "terminal") o.window.video = Video::Terminal;
     if (scaling == "integer") o.window.scaling = Scaling::Integer;
     if (scaling == "nearest") o.window.scaling = Scaling::Nearest;
     if (!vsync.empty()) o.window.vsync = vsync == "on";

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include "host/sdl2/display_clock.h"
 #include "host/sdl2/sdl_host.h"
@@ -15,6 +16,7 @@
 #include "host/sdl2/window_thread.h"
 #include "host/sdl2/x11_errors.h"
 #include "host/terminal/raw_terminal.h"
+#include "host/terminal_video/run_in_terminal.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -35,6 +37,13 @@ void say(const std::string& line) {
 
 int run_in_window(const std::function<int()>& program, const std::string& title, const WindowOptions& asked,
                   const WindowHooks& hooks) {
+    const std::string_view video_choice = asked.video == Video::Terminal ? "terminal"
+                                          : asked.video == Video::Window ? "window"
+                                                                         : env("PC_VIDEO");
+    if (video_choice == "terminal") return run_in_terminal(program);
+    if (!video_choice.empty() && video_choice != "window") {
+        say("pc: PC_VIDEO is window or terminal; trying the window\n");
+    }
     const bool unpaced = asked.unpaced || env("PC_UNPACED") == "1";
     ViewerSettings options;
     options.title = title;
@@ -52,6 +61,10 @@ int run_in_window(const std::function<int()>& program, const std::string& title,
     SdlVideo video;
     std::string why;
     if (!video.start(why)) {
+        if (video_choice.empty() && isatty(STDOUT_FILENO) == 1) {
+            say("pc: no display (" + why + "): drawing mode 13h in the terminal\n");
+            return run_in_terminal(program);
+        }
         say("pc: cannot show mode 13h: " + why + "\n");
         return kExitNoDisplay;
     }

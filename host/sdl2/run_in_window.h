@@ -28,7 +28,11 @@ struct WindowHooks {
 // before the program starts), 4 when the X server fails us, 128 + the signal
 // when Ctrl+C (or SIGTERM, SIGHUP) ended it. Call from the main thread.
 //
-// Options not given take the environment's: PC_UNPACED=1 (the machine runs
+// With no display but a terminal on standard output, mode 13h is drawn in the
+// terminal instead (host/terminal_video), and one line on standard error says so.
+//
+// Options not given take the environment's: PC_VIDEO=window|terminal (only the
+// window, or the terminal), PC_UNPACED=1 (the machine runs
 // flat out on its own virtual clock; the window shows the newest frame at the
 // display's rate), PC_PRESENT=machine|display (window_options.h), PC_VSYNC=on|off.
 int run_in_window(const std::function<int()>& program, const std::string& title = "Wave demo",

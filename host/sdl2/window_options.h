@@ -20,7 +20,14 @@ enum class Presentation : uint8_t {
     Display,  // each machine refresh starts at a display vsync: every frame shown once
 };
 
+enum class Video : uint8_t {
+    Auto,      // the window; the terminal when there is no display but a terminal
+    Window,    // only the window
+    Terminal,  // mode 13h drawn in the terminal
+};
+
 struct WindowOptions {
+    Video video = Video::Auto;
     bool fullscreen = false;
     std::optional<int> width, height;  // --window WxH; none: the remembered or default size
     std::optional<int> x, y;           // where to place it; none: centred

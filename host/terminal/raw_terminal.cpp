@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include <termios.h>
@@ -35,9 +36,27 @@ volatile sig_atomic_t g_requests = 0;   // take_interrupts_as_requests() was cal
 volatile sig_atomic_t g_requested = 0;  // the signal that asked to stop
 struct sigaction g_previous[std::size(kSignals)];
 bool g_atexit_registered = false;
+// Output that takes the screen over and gives it back (set_terminal_screen).
+const char* volatile g_screen_enter = nullptr;
+const char* volatile g_screen_leave = nullptr;
+volatile sig_atomic_t g_resumes = 0;
+
+void write_all(const char* text) {
+    if (text == nullptr) return;
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        const ssize_t n = write(STDOUT_FILENO, text, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        left -= static_cast<size_t>(n);
+    }
+}
 
 void restore() {
-    if (g_held) tcsetattr(g_fd, TCSANOW, &g_saved);
+    if (!g_held) return;
+    write_all(g_screen_leave);
+    tcsetattr(g_fd, TCSANOW, &g_saved);
 }
 
 void restore_at_exit() {
@@ -46,7 +65,10 @@ void restore_at_exit() {
 }
 
 void reenter_raw() {
-    if (g_held) tcsetattr(g_fd, TCSANOW, &g_raw);
+    if (!g_held) return;
+    tcsetattr(g_fd, TCSANOW, &g_raw);
+    write_all(g_screen_enter);
+    g_resumes = g_resumes + 1;
 }
 
 void on_signal(int sig) {
@@ -120,6 +142,13 @@ void take_interrupts_as_requests() {
 }
 
 int interrupt_requested() { return g_requested; }
+
+void set_terminal_screen(const char* enter, const char* leave) {
+    g_screen_enter = enter;
+    g_screen_leave = leave;
+}
+
+int terminal_resumes() { return g_resumes; }
 
 RawTerminal::~RawTerminal() {
     if (!active_) return;

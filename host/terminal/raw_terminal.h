@@ -36,4 +36,12 @@ void take_interrupts_as_requests();
 // The signal that asked to stop, or 0.
 int interrupt_requested();
 
+// While the screen is drawn on (a host showing graphics in the terminal):
+// `leave` is written to standard output whenever the terminal is given back
+// (restored, stopped), and `enter` when it is taken again after a stop. Both
+// must live as long as they are set; nullptrs end it.
+void set_terminal_screen(const char* enter, const char* leave);
+// How often the terminal was taken back after a stop: the screen needs drawing again.
+int terminal_resumes();
+
 }  // namespace pc

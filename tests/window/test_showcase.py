@@ -232,6 +232,7 @@ class Showcase(h.WindowTest):
             with self.subTest(display=display, driver=driver):
                 env = self.xvfb.env()
                 del env["DISPLAY"]
+                env["PC_VIDEO"] = "window"  # the window only: no terminal in its place
                 if display:
                     env["DISPLAY"] = display
                 if driver:

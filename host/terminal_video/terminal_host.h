@@ -1,0 +1,60 @@
+// The host the program sees when mode 13h is drawn in the terminal: the machine's side.
+//
+// Threads as in the window host: the program runs on the machine's thread and
+// calls this host only from there; the drawing thread owns the terminal's
+// screen while the picture is up (terminal_screen.h). Both modes read keys
+// from standard input, raw and without echo (host/terminal): in text mode as
+// the console's typed bytes, in mode 13h as keys (terminal_keys.h). What the
+// program prints while the picture is up is held and printed once the
+// console's text is back.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "host/terminal/terminal_input.h"
+#include "host/terminal_video/terminal_keys.h"
+#include "host/terminal_video/terminal_link.h"
+#include "pc/clock.h"
+#include "pc/host.h"
+
+namespace pc {
+
+class TerminalHost final : public Host {
+public:
+    TerminalHost(TerminalLink& link, Clock& clock);
+
+    Clock& clock() override { return clock_; }
+    bool set_mode(VideoMode mode, std::string& why) override;
+    void present(const Frame& frame) override;
+    void pump(InputSink& sink) override;
+    void wait_input(uint64_t timeout_ns) override;
+    bool input_ended() const override { return terminal_.ended() || keys_ended_; }
+    bool has_mouse() const override { return false; }
+    void write_stdout(std::string_view text) override;
+    void write_diagnostic(std::string_view text) override;
+
+    // Once the drawing thread has given the screen back: prints what was held
+    // and ends the program's last line, if it left one open.
+    void finish_output();
+
+private:
+    uint64_t now_ns() const;
+
+    TerminalLink& link_;
+    Clock& clock_;
+    TerminalInput terminal_;
+    TerminalKeys keys_;
+    bool keys_ended_ = false;  // standard input ended while the picture was up
+    VideoMode mode_ = VideoMode::Text;
+    bool line_open_ = false;
+    std::string held_;  // printed while the picture was up
+
+    std::array<uint8_t, 320 * 200> last_pixels_{};
+    std::array<DacColor, 256> last_dac_{};
+    uint8_t last_mask_ = 0xFF;
+    bool published_ = false;
+};
+
+}  // namespace pc

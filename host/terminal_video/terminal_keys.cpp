@@ -1,0 +1,156 @@
+#include "host/terminal_video/terminal_keys.h"
+
+#include <cstdlib>
+
+#include "host/terminal/terminal_input.h"
+#include "pc/keyboard.h"
+
+namespace pc {
+
+namespace {
+
+constexpr char kEsc = 0x1B;
+
+struct SequenceKey {
+    uint8_t scan;
+    bool extended;
+};
+
+constexpr SequenceKey kUp{0x48, true}, kDown{0x50, true}, kRight{0x4D, true}, kLeft{0x4B, true};
+constexpr SequenceKey kHome{0x47, true}, kEnd{0x4F, true};
+constexpr SequenceKey kNone{0, false};
+
+SequenceKey function_key(int n) {  // F1..F12
+    if (n >= 1 && n <= 10) return {static_cast<uint8_t>(0x3B + n - 1), false};
+    if (n == 11) return {0x57, false};
+    if (n == 12) return {0x58, false};
+    return kNone;
+}
+
+// The key of "ESC O x" (SS3) or the final byte of a CSI sequence without a number.
+SequenceKey letter_key(char final) {
+    switch (final) {
+        case 'A': return kUp;
+        case 'B': return kDown;
+        case 'C': return kRight;
+        case 'D': return kLeft;
+        case 'H': return kHome;
+        case 'F': return kEnd;
+        case 'P': return function_key(1);
+        case 'Q': return function_key(2);
+        case 'R': return function_key(3);
+        case 'S': return function_key(4);
+        default: return kNone;
+    }
+}
+
+// "ESC [ n ~": the VT220 numbering of the editing and function keys.
+SequenceKey tilde_key(int n) {
+    switch (n) {
+        case 1: case 7: return kHome;
+        case 2: return {0x52, true};  // Insert
+        case 3: return {0x53, true};  // Delete
+        case 4: case 8: return kEnd;
+        case 5: return {0x49, true};  // Page Up
+        case 6: return {0x51, true};  // Page Down
+        case 11: case 12: case 13: case 14: case 15: return function_key(n - 10);
+        case 17: case 18: case 19: case 20: case 21: return function_key(n - 11);
+        case 23: case 24: return function_key(n - 12);
+        default: return kNone;
+    }
+}
+
+void deliver(SequenceKey key, InputSink& sink) {
+    if (key.scan != 0) deliver_key(key.scan, key.extended, 0, sink);
+}
+
+}  // namespace
+
+void deliver_key(uint8_t scan, bool extended, uint8_t ascii, InputSink& sink) {
+    if (extended) sink.scancode(scan::kExtended);
+    sink.scancode(scan);
+    sink.keystroke(ascii, scan);
+    if (extended) sink.scancode(scan::kExtended);
+    sink.scancode(scan | scan::kBreak);
+}
+
+void TerminalKeys::feed(const uint8_t* bytes, int count, uint64_t now_ns, InputSink& sink) {
+    for (int i = 0; i < count; ++i) {
+        const char c = static_cast<char>(bytes[i]);
+        if (discarding_) {  // the rest of an overlong sequence, up to its final byte
+            if (c >= 0x20 && c <= 0x3F) continue;
+            discarding_ = false;
+            if (c >= 0x40 && c <= 0x7E) continue;
+        }
+        if (pending_.empty() && c != kEsc) {
+            if (c == '\r' || c == '\n') {
+                deliver_key(0x1C, false, 13, sink);
+            } else if (c == 0x7F) {
+                deliver_key(0x0E, false, 8, sink);  // the terminal's Backspace
+            } else {
+                deliver_typed_byte(static_cast<uint8_t>(c), sink);
+            }
+            continue;
+        }
+        if (pending_.empty()) since_ns_ = now_ns;
+        pending_.push_back(c);
+        parse(sink, false);
+    }
+}
+
+void TerminalKeys::tick(uint64_t now_ns, InputSink& sink) {
+    if (!pending_.empty() && now_ns >= since_ns_ + kEscTimeoutNs) parse(sink, true);
+}
+
+void TerminalKeys::parse(InputSink& sink, bool timed_out) {
+    // pending_ starts with ESC.
+    const size_t n = pending_.size();
+    if (n == 1) {
+        if (timed_out) {
+            pending_.clear();
+            deliver_key(scan::kEsc, false, 27, sink);
+        }
+        return;
+    }
+    const char kind = pending_[1];
+    if (kind == kEsc) {  // Esc pressed twice: the first was a key
+        pending_.erase(0, 1);
+        deliver_key(scan::kEsc, false, 27, sink);
+        return parse(sink, timed_out);
+    }
+    if (kind == 'O') {  // SS3: one letter follows
+        if (n < 3) {
+            if (timed_out) pending_.clear();  // Alt+O: dropped
+            return;
+        }
+        deliver(letter_key(pending_[2]), sink);
+        pending_.clear();
+        return;
+    }
+    if (kind != '[') {  // Alt+key: the PC sees the key alone
+        const auto c = static_cast<uint8_t>(kind);
+        pending_.clear();
+        deliver_typed_byte(c, sink);
+        return;
+    }
+    // CSI: parameters and intermediates, then a final byte in 40h..7Eh.
+    if (n == 3 && pending_[2] == '[') return;  // the Linux console's F1-F5: ESC [ [ A..E
+    if (n == 4 && pending_[2] == '[') {
+        const char f = pending_[3];
+        pending_.clear();
+        if (f >= 'A' && f <= 'E') deliver(function_key(f - 'A' + 1), sink);
+        return;
+    }
+    const char last = pending_.back();
+    if (n > 2 && last >= 0x40 && last <= 0x7E) {
+        const int number = std::atoi(pending_.c_str() + 2);  // the first parameter; modifiers follow ';'
+        const SequenceKey key = last == '~' ? tilde_key(number) : letter_key(last);
+        pending_.clear();
+        deliver(key, sink);
+        return;
+    }
+    if (n > 32) discarding_ = true;  // no terminal sends this: dropped
+    if (n > 32 || timed_out) pending_.clear();
+}
+
+}  // namespace pc

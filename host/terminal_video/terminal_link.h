@@ -1,0 +1,60 @@
+// What the machine's thread and the terminal's drawing thread share.
+//
+// The machine publishes finished frames and asks for the screen; the drawing
+// thread (the process's main thread) owns standard output while the picture
+// is shown, takes the newest frame whenever the terminal has taken the last
+// one, and never queues: a frame published while it writes replaces the one
+// before. Publishing copies one frame under a lock the drawing thread holds
+// only to copy the frame out, so the machine never waits for the terminal.
+// Only taking or giving back the screen waits, as a BIOS mode set waits.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "pc/host.h"
+
+namespace pc {
+
+struct TerminalFrame {
+    std::array<uint8_t, 320 * 200> pixels{};
+    std::array<DacColor, 256> dac{};
+    uint8_t pixel_mask = 0xFF;
+};
+
+class TerminalLink {
+public:
+    // --- The machine's thread ---
+    void publish(const Frame& frame);
+    // Takes the screen for the picture (true) or gives it back to the console's
+    // text; returns once the drawing thread has done so.
+    void show_picture(bool shown);
+    // The program has returned: the drawing thread winds up.
+    void end();
+
+    // --- The drawing thread ---
+    struct Work {
+        bool shown = false;        // the picture is to be on screen
+        bool show_changed = false; // answer with screen_switched()
+        bool frame = false;        // a frame was published since the last take
+        bool ended = false;
+    };
+    // Waits until there is work, for at most `timeout_ms`.
+    Work wait(int timeout_ms);
+    // Copies the newest frame out.
+    void take(TerminalFrame& out);
+    void screen_switched();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    TerminalFrame frame_;
+    bool fresh_ = false;
+    bool shown_ = false;
+    bool switched_ = true;  // the drawing thread has done what shown_ says
+    bool ended_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,61 @@
+// The frame as the terminal can show it, drawn by libchafa.
+//
+// The library picks the characters or the pixels; this file only says what the
+// terminal offers, where on it the 4:3 picture goes, and wraps each frame in
+// cursor moves and a synchronised update so the terminal shows it whole.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pc {
+
+enum class TerminalPixels : uint8_t { Blocks, Sixels, Kitty, Iterm2 };
+enum class TerminalColours : uint8_t { Direct, Indexed256, Indexed16 };
+
+struct TerminalCaps {
+    TerminalPixels pixels = TerminalPixels::Blocks;
+    TerminalColours colours = TerminalColours::Direct;
+};
+
+// What the terminal named by the environment (TERM, COLORTERM, ...) offers,
+// as the library's terminal database knows it. PC_TERMINAL_PIXELS
+// (blocks|sixels|kitty|iterm2) and PC_TERMINAL_COLOURS (direct|256|16) override it.
+TerminalCaps detect_terminal_caps();
+
+struct TerminalSize {
+    int cols = 80, rows = 24;
+    int width_px = 0, height_px = 0;  // 0 when the terminal does not say
+};
+
+// The picture's place in cells (0-based), centred, as large as fits at 4:3.
+struct Placement {
+    int col = 0, row = 0, cols = 0, rows = 0;
+    int cell_width_px = 8, cell_height_px = 16;  // for pixel output
+    bool operator==(const Placement&) const = default;
+};
+Placement place_picture(const TerminalSize& size, TerminalPixels pixels);
+
+class TerminalPicture {
+public:
+    explicit TerminalPicture(const TerminalCaps& caps);
+    ~TerminalPicture();
+    TerminalPicture(const TerminalPicture&) = delete;
+    TerminalPicture& operator=(const TerminalPicture&) = delete;
+
+    // The bytes that draw a 320 × 200 RGB frame at `where`.
+    const std::string& draw(const uint8_t* rgb, const Placement& where);
+
+    const TerminalCaps& caps() const { return caps_; }
+
+private:
+    void configure(const Placement& where);
+
+    TerminalCaps caps_;
+    struct Chafa;
+    Chafa* chafa_;
+    Placement configured_{};
+    std::string out_;
+};
+
+}  // namespace pc

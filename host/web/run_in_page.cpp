@@ -1,0 +1,45 @@
+#include "host/web/run_in_page.h"
+
+#include <emscripten.h>
+
+#include "host/web/web_host.h"
+#include "pc/machine.h"
+
+EM_JS(void, page_ended, (int status), { window.wavePage.ended(status); });
+
+namespace {
+pc::WebHost* g_host = nullptr;
+}  // namespace
+
+// Called by the page.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void web_key_down(int scan, int extended, int ascii) {
+    if (g_host != nullptr) g_host->key_down(scan, extended != 0, ascii);
+}
+EMSCRIPTEN_KEEPALIVE void web_key_up(int scan, int extended) {
+    if (g_host != nullptr) g_host->key_up(scan, extended != 0);
+}
+// The newest frame's RGBA when it changed since the last call, else null.
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_take_frame() {
+    return g_host != nullptr && g_host->take_frame() ? g_host->rgba() : nullptr;
+}
+}
+
+namespace pc {
+
+int run_in_page(const std::function<int()>& program) {
+    // Exceptions are not caught in this build (no mode is refused here, so the
+    // machine never stops the program): an uncaught one aborts and the page says so.
+    WebHost host;
+    g_host = &host;
+    int status = 0;
+    {
+        Machine machine(host);
+        status = program();
+    }
+    g_host = nullptr;
+    page_ended(status);
+    return status;
+}
+
+}  // namespace pc

@@ -1,0 +1,101 @@
+#include "host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include "pc/keyboard.h"
+
+// The page's side (page.js defines window.wavePage).
+EM_JS(void, page_write, (const char* text, int length), {
+    window.wavePage.write(UTF8ToString(text, length));
+});
+EM_JS(void, page_write_diagnostic, (const char* text, int length), {
+    window.wavePage.diagnostic(UTF8ToString(text, length));
+});
+EM_JS(void, page_set_mode, (int graphics), { window.wavePage.setMode(graphics !== 0); });
+EM_JS(double, page_calendar_ms, (), { return Date.now(); });
+
+namespace pc {
+
+PageClock::PageClock() : start_ms_(emscripten_get_now()) {}
+
+uint64_t PageClock::now_ns() const {
+    const double ms = emscripten_get_now() - start_ms_;
+    return ms <= 0 ? 0 : static_cast<uint64_t>(ms * 1e6);
+}
+
+void PageClock::wait_until(uint64_t deadline_ns) {
+    for (;;) {
+        const uint64_t now = now_ns();
+        if (now >= deadline_ns) return;
+        // The browser's timers are of whole milliseconds: sleep the bulk, then
+        // hand the browser a turn until the deadline.
+        const uint64_t left_ms = (deadline_ns - now) / 1'000'000;
+        emscripten_sleep(static_cast<unsigned>(left_ms > 1 ? left_ms - 1 : 0));
+    }
+}
+
+int64_t PageClock::calendar_seconds() const { return static_cast<int64_t>(page_calendar_ms() / 1000); }
+
+WebHost::WebHost() = default;
+
+bool WebHost::set_mode(VideoMode mode, std::string& /*why*/) {
+    if (mode != mode_) page_set_mode(mode == VideoMode::Graphics ? 1 : 0);
+    mode_ = mode;
+    return true;
+}
+
+void WebHost::present(const Frame& frame) {
+    if (mode_ != VideoMode::Graphics) return;
+    uint8_t* out = rgba_.data();
+    for (int i = 0; i < 320 * 200; ++i) {
+        const DacColor c = (*frame.dac)[frame.pixels[i] & frame.pixel_mask];
+        const uint8_t r = static_cast<uint8_t>(c.r << 2 | c.r >> 4);  // 6 bits shown as 8
+        const uint8_t g = static_cast<uint8_t>(c.g << 2 | c.g >> 4);
+        const uint8_t b = static_cast<uint8_t>(c.b << 2 | c.b >> 4);
+        fresh_ = fresh_ || out[0] != r || out[1] != g || out[2] != b || out[3] != 0xFF;
+        out[0] = r;
+        out[1] = g;
+        out[2] = b;
+        out[3] = 0xFF;
+        out += 4;
+    }
+}
+
+bool WebHost::take_frame() {
+    const bool fresh = fresh_;
+    fresh_ = false;
+    return fresh;
+}
+
+void WebHost::key_down(int scan, bool extended, int ascii) {
+    keys_.push_back({true, static_cast<uint8_t>(scan), extended, ascii});
+}
+
+void WebHost::key_up(int scan, bool extended) { keys_.push_back({false, static_cast<uint8_t>(scan), extended, -1}); }
+
+void WebHost::pump(InputSink& sink) {
+    // As the window host: make (again on repeat) and keystroke, break on release;
+    // a release that comes with its press is held by the keyboard controller.
+    for (const Key& k : keys_) {
+        if (k.scan != 0) {
+            if (k.extended) sink.scancode(scan::kExtended);
+            sink.scancode(k.down ? k.scan : static_cast<uint8_t>(k.scan | scan::kBreak));
+        }
+        if (k.down && k.ascii >= 0) sink.keystroke(static_cast<uint8_t>(k.ascii), k.scan);
+    }
+    keys_.clear();
+}
+
+void WebHost::wait_input(uint64_t timeout_ns) {
+    // Keys arrive only while the browser has a turn: one short sleep gives it one.
+    const uint64_t ms = timeout_ns / 1'000'000;
+    emscripten_sleep(static_cast<unsigned>(ms < 1 ? 1 : ms > 16 ? 16 : ms));
+}
+
+void WebHost::write_stdout(std::string_view text) { page_write(text.data(), static_cast<int>(text.size())); }
+
+void WebHost::write_diagnostic(std::string_view text) {
+    page_write_diagnostic(text.data(), static_cast<int>(text.size()));
+}
+
+}  // namespace pc

@@ -1,0 +1,74 @@
+// The host the program sees in a web page (WebAssembly, one thread).
+//
+// The program runs on the browser's own thread; every wait (a key wait, a
+// delay, the retrace, the port-60h pacing) sleeps through Asyncify, which
+// returns to the browser's event loop and comes back when the time is up, so
+// the page keeps drawing and taking keys while the machine keeps its own
+// 70.086 Hz. present() turns the frame into RGBA through the DAC; the page
+// draws the newest on its canvas at its next animation frame (page.js).
+// Keys come from the page's keyboard events as set-1 scan codes and ASCII,
+// translated in page.js exactly as the window host translates its keys.
+// Text mode is the page's console: what the program prints is shown there.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/host.h"
+
+namespace pc {
+
+// The machine's time in the page: the browser's monotonic clock, and sleeps
+// that yield to the browser.
+class PageClock final : public Clock {
+public:
+    PageClock();
+    uint64_t now_ns() const override;
+    void wait_until(uint64_t deadline_ns) override;
+    int64_t calendar_seconds() const override;
+
+private:
+    double start_ms_;
+};
+
+class WebHost final : public Host {
+public:
+    WebHost();
+
+    Clock& clock() override { return clock_; }
+    bool set_mode(VideoMode mode, std::string& why) override;
+    void present(const Frame& frame) override;
+    void pump(InputSink& sink) override;
+    void wait_input(uint64_t timeout_ns) override;
+    bool input_ended() const override { return false; }
+    bool has_mouse() const override { return false; }
+    void write_stdout(std::string_view text) override;
+    void write_diagnostic(std::string_view text) override;
+
+    // From the page's keyboard events (see page.js). `ascii` < 0: no keystroke.
+    void key_down(int scan, bool extended, int ascii);
+    void key_up(int scan, bool extended);
+
+    // The frame for the page: 320 × 200 RGBA, and whether it changed since last asked.
+    const uint8_t* rgba() const { return rgba_.data(); }
+    bool take_frame();
+
+private:
+    struct Key {
+        bool down;
+        uint8_t scan;
+        bool extended;
+        int ascii;
+    };
+
+    PageClock clock_;
+    VideoMode mode_ = VideoMode::Text;
+    std::vector<Key> keys_;
+    std::array<uint8_t, 320 * 200 * 4> rgba_{};
+    bool fresh_ = false;
+};
+
+}  // namespace pc

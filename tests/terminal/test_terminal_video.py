@@ -1,0 +1,190 @@
+"""The wave demo drawn in a terminal, read back from a pseudo-terminal as a
+user's terminal would show it.
+
+The still picture (SPEED 0: the picture itself, rows 0 and 199 in colour 0)
+drawn as half blocks is compared cell by cell with the frame: each cell's top
+and bottom colours with the mean of the frame's pixels under that half.
+
+    WAVE_DEMO=build/release/wave_demo/wave_demo WAVE_PICTURE=wave_demo/classifi.pcx \
+        /usr/bin/python3 tests/terminal/test_terminal_video.py
+"""
+
+import os
+import shutil
+import signal
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pty_terminal as t  # noqa: E402
+
+from PIL import Image  # noqa: E402
+
+DEMO = os.environ.get("WAVE_DEMO", "wave_demo")
+PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
+BANNER = b"Zephalux Effect - Coded by KORVID (Velindro)"
+INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
+COLS, ROWS = 80, 30  # cells twice as tall as wide: the picture fills 80 × 30 at 4:3
+TOLERANCE = 16       # per channel, for the library's scaling
+
+
+def still_frame(path):
+    """The still frame's RGB rows, as the DAC shows the picture's palette."""
+    image = Image.open(path)
+    indexes = list(image.getdata())
+    palette = image.getpalette()[:768]
+    expand = [((v >> 2) << 2) | ((v >> 2) >> 4) for v in range(256)]
+    colours = [tuple(expand[palette[3 * i + c]] for c in range(3)) for i in range(256)]
+    rows = [[colours[i] for i in indexes[y * 320:(y + 1) * 320]] for y in range(200)]
+    rows[0] = rows[199] = [colours[0]] * 320
+    return rows
+
+
+def mean_colour(frame, x0, x1, y0, y1):
+    """The mean colour of the pixels whose centres lie in [x0, x1) × [y0, y1)."""
+    xs = [x for x in range(320) if x0 <= x + 0.5 < x1]
+    ys = [y for y in range(200) if y0 <= y + 0.5 < y1]
+    total = [0, 0, 0]
+    for y in ys:
+        for x in xs:
+            for c in range(3):
+                total[c] += frame[y][x][c]
+    n = len(xs) * len(ys)
+    return tuple(v / n for v in total)
+
+
+class TerminalVideo(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="terminal-video-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        self.env.update(TERM="xterm-256color", COLORTERM="truecolor")
+        self.env.pop("PC_VIDEO", None)
+
+    def start(self, **extra):
+        env = dict(self.env, **extra)
+        program = t.PtyProgram([DEMO], env, self.folder, COLS, ROWS)
+        self.addCleanup(program.close)
+        program.read_until(lambda p: INSTRUCTIONS in p.output)
+        self.assertTrue(program.output.startswith(BANNER + b"\r\n" + INSTRUCTIONS), program.output)
+        self.assertFalse(program.terminal_cooked(), "keys are read without echo")
+        program.send(b"x")
+        program.read_until(lambda p: t.SYNC_END in p.output)
+        return program
+
+    def assert_ended_well(self, program):
+        self.assertEqual(program.wait(10), 0, program.stderr())
+        self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
+        tail = program.output[program.output.rfind(t.SYNC_END):]
+        self.assertIn(b"\x1b[?25h" + t.LEAVE_SCREEN, tail, "cursor and screen given back")
+        # Then what the program printed meanwhile, and its last line ended for the shell.
+        self.assertTrue(program.output.endswith(b"\r\n"), program.output[-80:])
+
+    def compare_still(self, screen, frame):
+        """Share of half cells within the tolerance, and the worst misses."""
+        good, misses = 0, []
+        for row in range(ROWS):
+            for col in range(COLS):
+                top, bottom = screen.halves(col, row)
+                x0, x1 = col * 320 / COLS, (col + 1) * 320 / COLS
+                for half, shown in ((0, top), (1, bottom)):
+                    y0 = (2 * row + half) * 200 / (2 * ROWS)
+                    y1 = (2 * row + half + 1) * 200 / (2 * ROWS)
+                    # The library's scaling filter reaches a little past the half's own pixels.
+                    wants = [mean_colour(frame, x0, x1, y0, y1),
+                             mean_colour(frame, x0 - 1, x1 + 1, y0 - 1, y1 + 1)]
+                    want = wants[0]
+                    if any(all(abs(a - b) <= TOLERANCE for a, b in zip(shown, w)) for w in wants):
+                        good += 1
+                    else:
+                        misses.append((col, row, half, shown, tuple(round(v) for v in want)))
+        return good / (2 * ROWS * COLS), misses[:8]
+
+    def test_still_picture_as_blocks_then_plus_moves_it_and_esc_ends(self):
+        shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
+        program = self.start()
+        self.assertEqual(program.stderr(),
+                         "pc: no display (no display available (DISPLAY is not set)): "
+                         "drawing mode 13h in the terminal\n")
+        program.settle()
+        share, misses = self.compare_still(program.screen, still_frame(PICTURE))
+        self.assertGreaterEqual(share, 0.99, misses)
+        still = program.screen.text(), [list(r) for r in program.screen.cells]
+
+        program.send(b"+" * 20)
+        frames = program.output.count(t.SYNC_END)
+        program.read_until(lambda p: p.output.count(t.SYNC_END) >= frames + 10)
+        moved = [list(r) for r in program.screen.cells]
+        self.assertNotEqual(moved, still[1], "the wave moves at SPEED 20")
+        program.read_until(lambda p: p.output.count(t.SYNC_END) >= frames + 20)
+        self.assertNotEqual([list(r) for r in program.screen.cells], moved, "and goes on moving")
+
+        program.send(b"\x1b")  # a lone Esc: the key, once no sequence follows
+        self.assert_ended_well(program)
+
+    def test_arrows_and_function_keys_are_not_esc(self):
+        program = self.start(PC_VIDEO="terminal")
+        self.assertEqual(program.stderr(), "")
+        program.send(b"\x1b[A\x1bOP\x1b[24~")
+        program.settle(0.3)
+        self.assertIsNone(program.proc.poll(), "an escape sequence ended the program")
+        program.send(b"\x1b")
+        self.assert_ended_well(program)
+
+    def test_a_resize_draws_the_picture_again_at_the_new_size(self):
+        program = self.start(PC_VIDEO="terminal")
+        program.settle()
+        program.resize(40, 30)  # 40 columns: 15 rows at 4:3, from row 8
+        program.settle()
+        painted = [r for r in range(30) if any(c[2] is not None for c in program.screen.cells[r])]
+        self.assertEqual((painted[0], painted[-1]), (7, 21), painted)
+        program.send(b"\x1b")
+        self.assert_ended_well(program)
+
+    def test_killed_while_drawing_the_terminal_is_given_back(self):
+        shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                program = self.start(PC_VIDEO="terminal")
+                program.send(b"+" * 20)
+                program.read_until(lambda p: p.output.count(t.SYNC_END) >= 5)
+                os.kill(program.proc.pid, sig)
+                self.assertEqual(program.wait(10), -sig)
+                self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
+                self.assertIn(b"\x1b[?25h" + t.LEAVE_SCREEN, program.output[program.output.rfind(t.SYNC_END):])
+
+    def test_ctrl_z_gives_the_terminal_back_and_fg_draws_again(self):
+        shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
+        program = self.start(PC_VIDEO="terminal")
+        program.settle()
+        os.kill(program.proc.pid, signal.SIGTSTP)
+        program.read_until(lambda p: p.output.endswith(t.LEAVE_SCREEN))
+        self.assertTrue(program.terminal_cooked(), "the shell gets its terminal")
+        drawn = program.output.count(t.SYNC_END)
+        os.kill(program.proc.pid, signal.SIGCONT)
+        program.read_until(lambda p: p.output.count(t.SYNC_END) > drawn)
+        self.assertFalse(program.terminal_cooked(), "raw again after fg")
+        program.settle()
+        share, misses = self.compare_still(program.screen, still_frame(PICTURE))
+        self.assertGreaterEqual(share, 0.99, misses)
+        program.send(b"\x1b")
+        self.assert_ended_well(program)
+
+    def test_with_no_display_and_no_terminal_the_reason_and_exit_3(self):
+        cases = [({}, "pc: cannot show mode 13h: no display available (DISPLAY is not set)"),
+                 ({"PC_VIDEO": "terminal"}, "pc: cannot show mode 13h: standard output is not a terminal")]
+        for extra, reason in cases:
+            with self.subTest(**extra):
+                program = t.PtyProgram([DEMO], dict(self.env, **extra), self.folder, COLS, ROWS,
+                                       stdout_to_pty=False)
+                self.addCleanup(program.close)
+                self.assertEqual(program.wait(10), 3)
+                self.assertEqual(program.proc.stdout.read(), b"", "no banner")
+                program.proc.stdout.close()
+                self.assertEqual(program.stderr().splitlines(), [reason])
+                self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
+
+
+if __name__ == "__main__":
+    unittest.main()

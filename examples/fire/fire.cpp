@@ -1,7 +1,7 @@
 // A fire in a window: the engine's palette, its seed rows and one pass a
 // refresh, copied to the screen after each retrace. Esc leaves.
 #include "gfx/gfx.h"
-#include "host/sdl2/run_in_window.h"
+#include "host/launch/run_program.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // with the engine's transparent copy over a background, double-buffered
 // through virtualscreen, bouncing off the edges. Esc leaves.
 #include "gfx/gfx.h"
-#include "host/sdl2/run_in_window.h"
+#include "host/launch/run_program.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "gallery/stage.h"
 #include "gfx/gfx.h"
 #include "tests/gallery/gallery_run.h"
+#include "tests/support/guest_slack.h"
 #include "tests/support/pcx_files.h"
 
 namespace {
@@ -136,9 +137,11 @@ TEST(Gallery, EveryScenesRunsForHundredsOfFramesInsideItsBuffers) {
             GALLERY_DIR,
             [&](const pc::CapturedFrame&, int scene, uint64_t n) {
                 if (!planted) {  // the buffers exist by the first frame
-                    for (const Slack& s : slack())
+                    for (const Slack& s : slack()) {
+                        testing_support::claim_slack(s.block);  // the canaries' bytes are the test's
                         dos::far_fill(s.block + static_cast<uint16_t>(s.from), kCanary,
                                       0x10000 - s.from);
+                    }
                     planted = true;
                 }
                 if (scene != c.scene) return true;

@@ -19,7 +19,6 @@
 namespace pc {
 namespace {
 
-constexpr uint64_t kF = RetraceTiming::kFrameNs;
 constexpr uint64_t kMs = 1'000'000;
 
 uint8_t expand(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }

@@ -24,9 +24,11 @@ struct TestFrame {
     std::array<pc::DacColor, 256> dac{};
     explicit TestFrame(int64_t kind) {
         for (size_t i = 0; i < kPixels; ++i) {
-            pixels[i] = static_cast<uint8_t>(kind == 0 ? i * 7 + i / 320 : (i % 320) / 3 + (i / 320) / 5);
+            pixels[i] =
+                static_cast<uint8_t>(kind == 0 ? i * 7 + i / 320 : (i % 320) / 3 + (i / 320) / 5);
         }
-        for (int i = 0; i < 256; ++i) dac[i] = {uint8_t(i & 63), uint8_t((i >> 2) & 63), uint8_t((i * 5) & 63)};
+        for (int i = 0; i < 256; ++i)
+            dac[i] = {uint8_t(i & 63), uint8_t((i >> 2) & 63), uint8_t((i * 5) & 63)};
     }
 };
 
@@ -60,8 +62,8 @@ BENCHMARK(PlainLoop)->Arg(0)->Arg(1);
 void SdlBlitSurface(benchmark::State& state) {
     const TestFrame frame(state.range(0));
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.pixels.data()),
-                                                          pc::kFrameWidth, pc::kFrameHeight, 8, pc::kFrameWidth,
-                                                          SDL_PIXELFORMAT_INDEX8);
+                                                          pc::kFrameWidth, pc::kFrameHeight, 8,
+                                                          pc::kFrameWidth, SDL_PIXELFORMAT_INDEX8);
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, pc::kFrameWidth, pc::kFrameHeight, 32,
                                                       SDL_PIXELFORMAT_ARGB8888);
     if (src == nullptr || dst == nullptr) {

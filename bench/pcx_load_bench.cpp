@@ -36,11 +36,13 @@ struct Pictures {
     std::string paths[2];
     std::vector<uint8_t> bytes[2];
     Pictures() {
-        paths[0] = (std::filesystem::temp_directory_path() / ("wave-bench-varied-" + std::to_string(getpid()) + ".pcx"))
+        paths[0] = (std::filesystem::temp_directory_path() /
+                    ("wave-bench-varied-" + std::to_string(getpid()) + ".pcx"))
                        .string();
         bytes[0] = bench::varied_pcx();
         std::ofstream(paths[0], std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes[0].data()), static_cast<std::streamsize>(bytes[0].size()));
+            .write(reinterpret_cast<const char*>(bytes[0].data()),
+                   static_cast<std::streamsize>(bytes[0].size()));
         paths[1] = WAVE_SOURCE_DIR "/wave_demo/classifi.pcx";
         bytes[1] = read_all(paths[1]);
     }
@@ -150,7 +152,8 @@ BENCHMARK(BM_SdlImageFromFile)->Arg(0)->Arg(1);
 void BM_SdlImageFromMemory(benchmark::State& state) {
     const std::vector<uint8_t>& file = pictures().bytes[state.range(0)];
     for (auto _ : state) {
-        SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
+        SDL_Surface* s =
+            IMG_Load_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
         if (s == nullptr) {
             state.SkipWithError(IMG_GetError());
             break;

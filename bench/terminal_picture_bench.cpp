@@ -28,7 +28,8 @@ void BM_TerminalFrame(benchmark::State& state) {
     pc::TerminalCaps caps;
     caps.pixels = static_cast<pc::TerminalPixels>(state.range(0));
     const pc::TerminalSize size{static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
-                                static_cast<int>(state.range(1)) * 8, static_cast<int>(state.range(2)) * 16};
+                                static_cast<int>(state.range(1)) * 8,
+                                static_cast<int>(state.range(2)) * 16};
     pc::TerminalPicture picture(caps);
     const pc::Placement where = pc::place_picture(size, caps.pixels);
     std::vector<uint8_t> rgb = test_picture();
@@ -37,13 +38,20 @@ void BM_TerminalFrame(benchmark::State& state) {
         rgb[0] ^= 0x80;  // a new frame each time
         bytes += picture.draw(rgb.data(), where).size();
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["KB/frame"] = static_cast<double>(bytes) / static_cast<double>(state.iterations()) / 1024;
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["KB/frame"] =
+        static_cast<double>(bytes) / static_cast<double>(state.iterations()) / 1024;
     state.counters["machine Hz"] = 70.086;
 }
 BENCHMARK(BM_TerminalFrame)
     ->ArgNames({"pixels", "cols", "rows"})  // pixels: 0 blocks, 1 sixels
-    ->Args({0, 80, 30})->Args({1, 80, 30})->Args({0, 160, 60})->Args({1, 160, 60})
-    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+    ->Args({0, 80, 30})
+    ->Args({1, 80, 30})
+    ->Args({0, 160, 60})
+    ->Args({1, 160, 60})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace

@@ -20,7 +20,9 @@
 
 namespace {
 
-std::string scratch(const char* name) { return "/tmp/wave-bench-" + std::to_string(::getpid()) + "-" + name; }
+std::string scratch(const char* name) {
+    return "/tmp/wave-bench-" + std::to_string(::getpid()) + "-" + name;
+}
 
 void load_palette() {
     dos::outp(0x3C8, 0);
@@ -49,7 +51,8 @@ void BM_PaletteLoad(benchmark::State& state) {
     writer.close(why);
     struct stat st {};
     if (tracing == kToFile && ::stat(path.c_str(), &st) == 0) {
-        state.counters["bytes_per_event"] = static_cast<double>(st.st_size) / (state.iterations() * 769.0);
+        state.counters["bytes_per_event"] =
+            static_cast<double>(st.st_size) / (state.iterations() * 769.0);
     }
     std::remove(path.c_str());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 769);
@@ -65,7 +68,8 @@ void BM_WaveFrameRecorded(benchmark::State& state) {
     gfx::create_screen(1);
     gfx::set_vga_mode();
     for (uint32_t i = 0; i < 64000; ++i) {
-        gfx::virtualscreen[static_cast<uint16_t>(i)] = static_cast<uint8_t>((i % 320) / 8 + (i / 320) / 5 * 16);
+        gfx::virtualscreen[static_cast<uint16_t>(i)] =
+            static_cast<uint8_t>((i % 320) / 8 + (i / 320) / 5 * 16);
     }
     wave::MakeSinCos();
     wave::SPEED = 105;
@@ -85,7 +89,8 @@ void BM_WaveFrameRecorded(benchmark::State& state) {
     if (record) {
         recorder.finish(at, why);
         struct stat st {};
-        if (::stat(path.c_str(), &st) == 0) state.counters["gif_bytes_per_s"] = st.st_size / (at / 1e9);
+        if (::stat(path.c_str(), &st) == 0)
+            state.counters["gif_bytes_per_s"] = st.st_size / (at / 1e9);
         std::remove(path.c_str());
     }
 }

@@ -16,7 +16,8 @@ void BM_WaveFrame(benchmark::State& state) {
     pc::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(1);
-    for (uint32_t i = 0; i < 64000; ++i) gfx::virtualscreen[static_cast<uint16_t>(i)] = static_cast<uint8_t>(i);
+    for (uint32_t i = 0; i < 64000; ++i)
+        gfx::virtualscreen[static_cast<uint16_t>(i)] = static_cast<uint8_t>(i);
     wave::MakeSinCos();
     wave::SPEED = static_cast<int16_t>(state.range(0));
     for (auto _ : state) {

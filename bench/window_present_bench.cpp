@@ -29,11 +29,13 @@ void Present(benchmark::State& state) {
         state.SkipWithError(why.c_str());
         return;
     }
-    SDL_SetWindowSize(SDL_GetWindowFromID(1), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    SDL_SetWindowSize(SDL_GetWindowFromID(1), static_cast<int>(state.range(0)),
+                      static_cast<int>(state.range(1)));
     SDL_PumpEvents();
     std::vector<uint8_t> pixels(size_t{pc::kFrameWidth} * pc::kFrameHeight);
     std::array<pc::DacColor, 256> dac{};
-    for (int i = 0; i < 256; ++i) dac[i] = {uint8_t(i & 63), uint8_t((i >> 2) & 63), uint8_t((i * 5) & 63)};
+    for (int i = 0; i < 256; ++i)
+        dac[i] = {uint8_t(i & 63), uint8_t((i >> 2) & 63), uint8_t((i * 5) & 63)};
     uint8_t phase = 0;
     for (auto _ : state) {
         for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i + phase);
@@ -41,8 +43,14 @@ void Present(benchmark::State& state) {
         view.show(pc::Frame{pixels.data(), &dac, 0xFF});
         SDL_PumpEvents();
     }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(Present)->Args({960, 720})->Args({1600, 1200})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(Present)
+    ->Args({960, 720})
+    ->Args({1600, 1200})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace

@@ -19,8 +19,9 @@
 
 namespace fuzzing {
 
-inline void decode_any_body(const uint8_t* data, size_t size,
-                            const std::function<void(pc::far_ptr<int8_t>, pc::far_ptr<int8_t>)>& decode) {
+inline void decode_any_body(
+    const uint8_t* data, size_t size,
+    const std::function<void(pc::far_ptr<int8_t>, pc::far_ptr<int8_t>)>& decode) {
     ensure_machine();
     InputReader in(data, size);
     const bool whole_segment = (in.byte() & 1) != 0;

@@ -32,11 +32,14 @@ struct State {
 bool same_ranges(const std::vector<Watched>& watched, const std::vector<GuestRange>& ranges) {
     if (watched.size() != ranges.size()) return false;
     for (size_t i = 0; i < ranges.size(); ++i)
-        if (watched[i].range.begin != ranges[i].begin || watched[i].range.end != ranges[i].end) return false;
+        if (watched[i].range.begin != ranges[i].begin || watched[i].range.end != ranges[i].end)
+            return false;
     return true;
 }
 
-bool overlaps(const GuestRange& a, const GuestRange& b) { return a.begin < b.end && b.begin < a.end; }
+bool overlaps(const GuestRange& a, const GuestRange& b) {
+    return a.begin < b.end && b.begin < a.end;
+}
 
 State& state() {
     static State s;
@@ -54,14 +57,16 @@ std::vector<GuestRange> owned_ranges(pc::Machine& m) {
     std::vector<GuestRange> out{{0, 0x10000}};
     for (uint32_t segment = 0x1000; segment <= 0x9000; segment += 0x1000) {
         const pc::far_ptr<const uint8_t> block(static_cast<uint16_t>(segment), 0);
-        if (const uint32_t size = m.heap().block_size(block)) out.push_back({block.linear(), block.linear() + size});
+        if (const uint32_t size = m.heap().block_size(block))
+            out.push_back({block.linear(), block.linear() + size});
     }
     out.push_back({pc::linear_address(pc::kVideoSegment, 0), pc::kGuestMemorySize});
     return out;
 }
 
 // `ranges` without the parts inside any of `cut`.
-std::vector<GuestRange> subtract(std::vector<GuestRange> ranges, const std::vector<GuestRange>& cut) {
+std::vector<GuestRange> subtract(std::vector<GuestRange> ranges,
+                                 const std::vector<GuestRange>& cut) {
     for (const GuestRange& c : cut) {
         std::vector<GuestRange> next;
         for (const GuestRange& r : ranges) {
@@ -85,12 +90,15 @@ void ensure_machine() {
     s.machine = std::make_unique<pc::Machine>(s.host);
     gfx::set_vga_mode();
     if (gfx::create_screen(2) != 0) fail("create_screen(2) failed", 0);
-    for (uint32_t i = 0; i < 64640; ++i) gfx::virtualscreen[static_cast<uint16_t>(i)] = static_cast<uint8_t>(i * 13 + 7);
-    for (uint32_t i = 0; i < 64000; ++i) gfx::tempscreen[static_cast<uint16_t>(i)] = static_cast<int8_t>(i * 5 + 1);
+    for (uint32_t i = 0; i < 64640; ++i)
+        gfx::virtualscreen[static_cast<uint16_t>(i)] = static_cast<uint8_t>(i * 13 + 7);
+    for (uint32_t i = 0; i < 64000; ++i)
+        gfx::tempscreen[static_cast<uint16_t>(i)] = static_cast<int8_t>(i * 5 + 1);
 
     const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : nullptr;
     const char* tmp = getenv("TMPDIR");
-    std::string folder = std::string(shm ? shm : (tmp && *tmp ? tmp : "/tmp")) + "/wave-fuzz-XXXXXX";
+    std::string folder =
+        std::string(shm ? shm : (tmp && *tmp ? tmp : "/tmp")) + "/wave-fuzz-XXXXXX";
     if (mkdtemp(folder.data()) == nullptr) fail("cannot make a scratch folder", 0);
     s.file = folder + "/input.pcx";
     static const std::string remove_at_exit = folder;
@@ -120,7 +128,8 @@ Run::Run(const std::vector<GuestRange>& may_write, const std::vector<GuestRange>
     if (!keep) s.watched.resize(ranges.size());
     for (size_t i = 0; i < ranges.size(); ++i) {
         Watched& w = s.watched[i];
-        const bool stale = std::any_of(refreshed.begin(), refreshed.end(), [&](const GuestRange& r) { return overlaps(r, ranges[i]); });
+        const bool stale = std::any_of(refreshed.begin(), refreshed.end(),
+                                       [&](const GuestRange& r) { return overlaps(r, ranges[i]); });
         if (keep && !stale) continue;
         const uint8_t* from = m.memory().data() + ranges[i].begin;
         w.range = ranges[i];
@@ -135,7 +144,8 @@ void Run::finish() {
     for (const Watched& w : s.watched) {
         const uint8_t* now = m.memory().data() + w.range.begin;
         if (std::memcmp(now, w.before.data(), w.before.size()) == 0) continue;
-        const auto at = std::mismatch(w.before.begin(), w.before.end(), now).first - w.before.begin();
+        const auto at =
+            std::mismatch(w.before.begin(), w.before.end(), now).first - w.before.begin();
         fail("a byte outside the destination changed", w.range.begin + static_cast<uint32_t>(at));
     }
 }

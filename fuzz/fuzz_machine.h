@@ -57,7 +57,8 @@ private:
 class Run {
 public:
     // Watches every owned guest byte outside `may_write`.
-    explicit Run(const std::vector<GuestRange>& may_write, const std::vector<GuestRange>& refreshed = {});
+    explicit Run(const std::vector<GuestRange>& may_write,
+                 const std::vector<GuestRange>& refreshed = {});
     // Aborts if a watched byte changed or a heap block leaked.
     void finish();
 

@@ -25,9 +25,13 @@ Bytes pattern(uint16_t w, uint16_t h, int kind) {
     for (size_t i = 0; i < p.size(); ++i) {
         const size_t x = i % w, y = i / w;
         switch (kind) {
-            case 0: p[i] = static_cast<uint8_t>(x ^ y); break;            // short runs and bare bytes
-            case 1: p[i] = static_cast<uint8_t>(200 + (x / 7) % 50); break;  // colours that need runs
-            default: p[i] = static_cast<uint8_t>((i * 2654435761u) >> 24); break;  // noise: a long file
+            case 0: p[i] = static_cast<uint8_t>(x ^ y); break;  // short runs and bare bytes
+            case 1:
+                p[i] = static_cast<uint8_t>(200 + (x / 7) % 50);
+                break;  // colours that need runs
+            default:
+                p[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+                break;  // noise: a long file
         }
     }
     return p;
@@ -35,8 +39,10 @@ Bytes pattern(uint16_t w, uint16_t h, int kind) {
 
 void write(const fs::path& path, const Bytes& prefix, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(prefix.data()), static_cast<std::streamsize>(prefix.size()));
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(prefix.data()),
+              static_cast<std::streamsize>(prefix.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -58,7 +64,8 @@ int main(int argc, char** argv) {
         {"flat_320x200", encode(Bytes(64000, 3), 320, 200, wave.palette.data())},
         {"noise_320x200", encode(pattern(320, 200, 2), 320, 200, wave.palette.data())},
     };
-    for (const char* t : {"pcx", "read_header", "pcxtrasp", "fadein", "spritebuffer", "write_imm", "write_immtrasp"})
+    for (const char* t : {"pcx", "read_header", "pcxtrasp", "fadein", "spritebuffer", "write_imm",
+                          "write_immtrasp"})
         fs::create_directories(root / t);
     for (const auto& p : pictures) {
         const std::string leaf = std::string(p.name) + ".pcx";
@@ -70,7 +77,8 @@ int main(int argc, char** argv) {
         // The body alone, decoded from offset 0 to its end.
         const Bytes body(p.file.begin() + 128, p.file.end() - 768);
         const auto n = static_cast<uint16_t>(std::min<size_t>(body.size(), 0xFFFF));
-        const Bytes layout = {0, 0, 0, static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8)};
+        const Bytes layout = {0, 0, 0, static_cast<uint8_t>(n & 0xFF),
+                              static_cast<uint8_t>(n >> 8)};
         write(root / "write_imm" / leaf, layout, body);
         Bytes trasp = layout;
         trasp.insert(trasp.begin(), uint8_t{0});  // the transparent colour first

@@ -8,7 +8,8 @@ RealClock::RealClock() : start_(std::chrono::steady_clock::now()) {}
 
 uint64_t RealClock::now_ns() const {
     const auto elapsed = std::chrono::steady_clock::now() - start_;
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
 }
 
 void RealClock::wait_until(uint64_t deadline_ns) {

@@ -38,7 +38,9 @@ public:
 
     const std::array<DacColor, 256>& entries() const { return entries_; }
     // Direct state, for the BIOS mode set and for tests.
-    void set_entry(uint8_t index, DacColor c) { entries_[index] = {uint8_t(c.r & 63), uint8_t(c.g & 63), uint8_t(c.b & 63)}; }
+    void set_entry(uint8_t index, DacColor c) {
+        entries_[index] = {uint8_t(c.r & 63), uint8_t(c.g & 63), uint8_t(c.b & 63)};
+    }
     DacColor entry(uint8_t index) const { return entries_[index]; }
     uint8_t mask() const { return mask_; }
 

@@ -20,16 +20,21 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
-void set_data_folders(std::vector<std::string> list) { folders() = std::move(list); }
+void set_data_folders(std::vector<std::string> list) {
+    folders() = std::move(list);
+}
 
-const std::vector<std::string>& data_folders() { return folders(); }
+const std::vector<std::string>& data_folders() {
+    return folders();
+}
 
 std::string find_program_file(const std::string& name) {
     const std::string here = resolve_dos_name(name);
     if (name.empty() || name[0] == '/' || exists(here)) return here;
     for (const std::string& folder : folders()) {
         if (folder.empty()) continue;
-        const std::string there = resolve_dos_name(folder.back() == '/' ? folder + name : folder + "/" + name);
+        const std::string there =
+            resolve_dos_name(folder.back() == '/' ? folder + name : folder + "/" + name);
         if (exists(there)) return there;
     }
     return here;

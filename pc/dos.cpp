@@ -18,18 +18,36 @@ namespace dos {
 
 using pc::Machine;
 
-uint8_t inp(uint16_t port) { return Machine::current().in(port); }
-void outp(uint16_t port, uint8_t value) { Machine::current().out(port, value); }
-void int86(uint8_t number, REGS& regs) { Machine::current().interrupt(number, regs); }
+uint8_t inp(uint16_t port) {
+    return Machine::current().in(port);
+}
+void outp(uint16_t port, uint8_t value) {
+    Machine::current().out(port, value);
+}
+void int86(uint8_t number, REGS& regs) {
+    Machine::current().interrupt(number, regs);
+}
 
-far_ptr<uint8_t> farmalloc(uint32_t bytes) { return Machine::current().heap().allocate(bytes); }
-void farfree(far_ptr<uint8_t> block) { Machine::current().heap().release(far_cast<const uint8_t>(block)); }
-far_ptr<uint8_t> malloc(uint16_t bytes) { return Machine::current().heap().allocate(bytes); }
-void free(far_ptr<uint8_t> block) { farfree(block); }
+far_ptr<uint8_t> farmalloc(uint32_t bytes) {
+    return Machine::current().heap().allocate(bytes);
+}
+void farfree(far_ptr<uint8_t> block) {
+    Machine::current().heap().release(far_cast<const uint8_t>(block));
+}
+far_ptr<uint8_t> malloc(uint16_t bytes) {
+    return Machine::current().heap().allocate(bytes);
+}
+void free(far_ptr<uint8_t> block) {
+    farfree(block);
+}
 
-bool kbhit() { return Machine::current().key_waiting(); }
+bool kbhit() {
+    return Machine::current().key_waiting();
+}
 
-int16_t getch() { return static_cast<int16_t>(Machine::current().read_key()); }
+int16_t getch() {
+    return static_cast<int16_t>(Machine::current().read_key());
+}
 
 int printf(const char* format, ...) {
     va_list args;
@@ -47,9 +65,13 @@ int printf(const char* format, ...) {
     return n;
 }
 
-void set_title(const char* title) { Machine::current().host().set_title(title); }
+void set_title(const char* title) {
+    Machine::current().host().set_title(title);
+}
 
-void delay(uint16_t ms) { Machine::current().delay(ms); }
+void delay(uint16_t ms) {
+    Machine::current().delay(ms);
+}
 
 int32_t time() {
     // The runtime's 32-bit time wraps in 2038 rather than sticking: its low
@@ -66,7 +88,9 @@ int16_t rand() {
     return static_cast<int16_t>((state >> 16) & 0x7FFF);
 }
 
-void srand(uint16_t seed) { Machine::current().rand_state() = seed; }
+void srand(uint16_t seed) {
+    Machine::current().rand_state() = seed;
+}
 
 FILE* fopen(const char* name, const char* mode) {
     if (name == nullptr || mode == nullptr) return nullptr;
@@ -82,9 +106,13 @@ FILE* fopen(const char* name, const char* mode) {
     return std::fopen(path.c_str(), mode);
 }
 
-int fclose(FILE* f) { return f ? std::fclose(f) : EOF; }
+int fclose(FILE* f) {
+    return f ? std::fclose(f) : EOF;
+}
 
-int fseek(FILE* f, int32_t offset, int whence) { return f ? std::fseek(f, offset, whence) : -1; }
+int fseek(FILE* f, int32_t offset, int whence) {
+    return f ? std::fseek(f, offset, whence) : -1;
+}
 
 int32_t ftell(FILE* f) {
     if (!f) return -1;
@@ -120,9 +148,15 @@ uint16_t fread_far(far_ptr<T> dst, uint16_t size, uint16_t count, FILE* f) {
 }
 }  // namespace
 
-uint16_t fread(far_ptr<uint8_t> dst, uint16_t size, uint16_t count, FILE* f) { return fread_far(dst, size, count, f); }
-uint16_t fread(far_ptr<int8_t> dst, uint16_t size, uint16_t count, FILE* f) { return fread_far(dst, size, count, f); }
+uint16_t fread(far_ptr<uint8_t> dst, uint16_t size, uint16_t count, FILE* f) {
+    return fread_far(dst, size, count, f);
+}
+uint16_t fread(far_ptr<int8_t> dst, uint16_t size, uint16_t count, FILE* f) {
+    return fread_far(dst, size, count, f);
+}
 
-int16_t fgetc(FILE* f) { return f ? static_cast<int16_t>(std::fgetc(f)) : int16_t{EOF}; }
+int16_t fgetc(FILE* f) {
+    return f ? static_cast<int16_t>(std::fgetc(f)) : int16_t{EOF};
+}
 
 }  // namespace dos

@@ -31,12 +31,14 @@ using pc::far_fill;
 using pc::far_read;
 using pc::far_write;
 // Host-speed views of stretches of guest memory (see far_span.h).
+using pc::far_cast;
 using pc::far_span;
 using pc::for_each_piece;
-using pc::far_cast;
 
 // The video frame of mode 13h.
-inline constexpr far_ptr<uint8_t> video_frame() { return {pc::kVideoSegment, 0}; }
+inline constexpr far_ptr<uint8_t> video_frame() {
+    return {pc::kVideoSegment, 0};
+}
 
 // --- Memory ----------------------------------------------------------------
 // Far heap: a block of up to 65536 bytes on a segment of its own; null on failure.

@@ -13,7 +13,8 @@ std::string resolve_dos_name(const std::string& name) {
     if (name.empty() || ::stat(name.c_str(), &st) == 0) return name;
 
     const auto slash = name.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
     const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
     if (leaf.empty()) return name;
 
@@ -21,7 +22,8 @@ std::string resolve_dos_name(const std::string& name) {
     if (!dir) return name;
     std::string best;
     while (const dirent* e = ::readdir(dir.get())) {
-        if (::strcasecmp(e->d_name, leaf.c_str()) == 0 && (best.empty() || best > e->d_name)) best = e->d_name;
+        if (::strcasecmp(e->d_name, leaf.c_str()) == 0 && (best.empty() || best > e->d_name))
+            best = e->d_name;
     }
     if (best.empty()) return name;
     return slash == std::string::npos ? best : name.substr(0, slash + 1) + best;

@@ -7,7 +7,9 @@
 namespace pc {
 
 namespace {
-uint16_t segment_of(int slot) { return static_cast<uint16_t>((slot + 1) * 0x1000); }
+uint16_t segment_of(int slot) {
+    return static_cast<uint16_t>((slot + 1) * 0x1000);
+}
 int slot_of(far_ptr<const uint8_t> p) {
     if (p.offset() != 0 || p.segment() % 0x1000 != 0) return -1;
     const int slot = p.segment() / 0x1000 - 1;
@@ -26,7 +28,9 @@ FarHeap::~FarHeap() {
         if (ram_) poison::owned(segment_bytes(slot), kMaxBlockBytes);
 }
 
-uint8_t* FarHeap::segment_bytes(int slot) const { return ram_ + linear_address(segment_of(slot), 0); }
+uint8_t* FarHeap::segment_bytes(int slot) const {
+    return ram_ + linear_address(segment_of(slot), 0);
+}
 
 far_ptr<uint8_t> FarHeap::allocate(uint32_t bytes) {
     if (fail_next_ > 0) {
@@ -52,10 +56,13 @@ bool FarHeap::release(far_ptr<const uint8_t> block) {
     return true;
 }
 
-void FarHeap::set_capacity(int blocks) { capacity_ = std::clamp(blocks, 0, kMaxBlocks); }
+void FarHeap::set_capacity(int blocks) {
+    capacity_ = std::clamp(blocks, 0, kMaxBlocks);
+}
 
 int FarHeap::blocks_in_use() const {
-    return static_cast<int>(std::count_if(sizes_.begin(), sizes_.end(), [](uint32_t s) { return s != 0; }));
+    return static_cast<int>(
+        std::count_if(sizes_.begin(), sizes_.end(), [](uint32_t s) { return s != 0; }));
 }
 
 uint32_t FarHeap::block_size(far_ptr<const uint8_t> block) const {

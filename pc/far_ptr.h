@@ -28,7 +28,7 @@ extern uint8_t* guest_ram;
 
 template <typename T>
 concept GuestByte = std::is_same_v<std::remove_const_t<T>, uint8_t> ||
-                    std::is_same_v<std::remove_const_t<T>, int8_t>;
+    std::is_same_v<std::remove_const_t<T>, int8_t>;
 
 template <GuestByte T>
 class far_ptr {
@@ -41,8 +41,9 @@ public:
     // Unsigned and signed byte views of one address convert into each other,
     // as the 16-bit compilers let char and unsigned char pointers mix.
     template <GuestByte U>
-        requires(!std::is_same_v<T, U> && (std::is_const_v<T> || !std::is_const_v<U>))
-    constexpr far_ptr(far_ptr<U> other) : seg_(other.segment()), off_(other.offset()) {}
+    requires(!std::is_same_v<T, U> &&
+             (std::is_const_v<T> || !std::is_const_v<U>)) constexpr far_ptr(far_ptr<U> other)
+        : seg_(other.segment()), off_(other.offset()) {}
 
     constexpr uint16_t segment() const { return seg_; }
     constexpr uint16_t offset() const { return off_; }
@@ -54,14 +55,32 @@ public:
     // The index is added to the offset in 16 bits: p[-1] is offset − 1, wrapped.
     T& operator[](uint16_t index) const { return *(*this + index); }
 
-    constexpr far_ptr operator+(uint16_t n) const { return {seg_, static_cast<uint16_t>(off_ + n)}; }
-    constexpr far_ptr operator-(uint16_t n) const { return {seg_, static_cast<uint16_t>(off_ - n)}; }
-    constexpr far_ptr& operator+=(uint16_t n) { off_ = static_cast<uint16_t>(off_ + n); return *this; }
-    constexpr far_ptr& operator-=(uint16_t n) { off_ = static_cast<uint16_t>(off_ - n); return *this; }
+    constexpr far_ptr operator+(uint16_t n) const {
+        return {seg_, static_cast<uint16_t>(off_ + n)};
+    }
+    constexpr far_ptr operator-(uint16_t n) const {
+        return {seg_, static_cast<uint16_t>(off_ - n)};
+    }
+    constexpr far_ptr& operator+=(uint16_t n) {
+        off_ = static_cast<uint16_t>(off_ + n);
+        return *this;
+    }
+    constexpr far_ptr& operator-=(uint16_t n) {
+        off_ = static_cast<uint16_t>(off_ - n);
+        return *this;
+    }
     constexpr far_ptr& operator++() { return *this += 1; }
     constexpr far_ptr& operator--() { return *this -= 1; }
-    constexpr far_ptr operator++(int) { far_ptr old = *this; ++*this; return old; }
-    constexpr far_ptr operator--(int) { far_ptr old = *this; --*this; return old; }
+    constexpr far_ptr operator++(int) {
+        far_ptr old = *this;
+        ++*this;
+        return old;
+    }
+    constexpr far_ptr operator--(int) {
+        far_ptr old = *this;
+        --*this;
+        return old;
+    }
 
     // Far pointers compare segment and offset, as the 16-bit compilers did.
     friend constexpr bool operator==(far_ptr a, far_ptr b) = default;

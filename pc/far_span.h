@@ -23,7 +23,7 @@ namespace pc {
 
 template <GuestByte T>
 class far_span {
-  public:
+public:
     // `count` is at most 65536, the bytes one segment holds.
     far_span(far_ptr<T> start, uint32_t count)
         : start_(start),
@@ -51,7 +51,7 @@ class far_span {
         return a < b + other.size() && b < a + size();
     }
 
-  private:
+private:
     far_ptr<T> start_;
     uint32_t count_;
     uint32_t first_;

@@ -7,13 +7,17 @@ namespace pc {
 
 GuestMemory::GuestMemory() : bytes_(new uint8_t[kGuestMemorySize]()) {}
 
-void GuestMemory::clear() { std::memset(bytes_.get(), 0, kGuestMemorySize); }
+void GuestMemory::clear() {
+    std::memset(bytes_.get(), 0, kGuestMemorySize);
+}
 
 namespace detail {
 
 namespace {
 // Bytes left before the offset wraps.
-uint32_t room(uint16_t offset) { return 0x10000u - offset; }
+uint32_t room(uint16_t offset) {
+    return 0x10000u - offset;
+}
 }  // namespace
 
 void copy_bytes(uint32_t dst_base, uint16_t dst_off, uint32_t src_base, uint16_t src_off,

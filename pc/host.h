@@ -23,9 +23,9 @@ struct DacColor {
 
 // A view of the picture the adapter shows; valid only during present().
 struct Frame {
-    const uint8_t* pixels;                    // 320 × 200 palette indexes, row-major
-    const std::array<DacColor, 256>* dac;     // the colour registers
-    uint8_t pixel_mask;                       // DAC pixel mask (3C6h)
+    const uint8_t* pixels;                 // 320 × 200 palette indexes, row-major
+    const std::array<DacColor, 256>* dac;  // the colour registers
+    uint8_t pixel_mask;                    // DAC pixel mask (3C6h)
 };
 
 // Where a host delivers input. Scan codes are those of scan code set 1.

@@ -22,7 +22,9 @@ struct RetraceTiming {
     static constexpr bool in_retrace(uint64_t now_ns) { return now_ns % kFrameNs < kRetraceNs; }
     static constexpr uint8_t status(uint64_t now_ns) { return in_retrace(now_ns) ? 0x09 : 0x00; }
     // The first frame start strictly after `now_ns`.
-    static constexpr uint64_t next_frame(uint64_t now_ns) { return (now_ns / kFrameNs + 1) * kFrameNs; }
+    static constexpr uint64_t next_frame(uint64_t now_ns) {
+        return (now_ns / kFrameNs + 1) * kFrameNs;
+    }
     // When bit 3 next changes after `now_ns`.
     static constexpr uint64_t next_change(uint64_t now_ns) {
         const uint64_t start = now_ns / kFrameNs * kFrameNs;

@@ -14,8 +14,8 @@ void KeyboardController::deliver(uint8_t code, uint64_t now_ns) {
     }
     const bool prefixed = prefix_pending_;
     prefix_pending_ = false;
-    const bool breaks_latest = (code & scan::kBreak) != 0 && (code & 0x7F) == latest_ &&
-                               prefixed == latest_prefixed_;
+    const bool breaks_latest =
+        (code & scan::kBreak) != 0 && (code & 0x7F) == latest_ && prefixed == latest_prefixed_;
     if (breaks_latest && !latest_read_ && now_ns - latest_at_ns_ < kSampleNs) {
         held_ = true;
         held_code_ = code;
@@ -81,20 +81,23 @@ uint8_t scancode_for_ascii(uint8_t ascii, bool* shifted) {
         case 27: return 0x01;
         case 8: return 0x0E;
         case 9: return 0x0F;
-        case 13: case 10: return 0x1C;
+        case 13:
+        case 10: return 0x1C;
         case ' ': return 0x39;
         default: break;
     }
     for (const Row& row : rows) {
         for (int i = 0; row.plain[i] != '\0'; ++i) {
-            if (static_cast<uint8_t>(row.plain[i]) == ascii) return static_cast<uint8_t>(row.first + i);
+            if (static_cast<uint8_t>(row.plain[i]) == ascii)
+                return static_cast<uint8_t>(row.first + i);
             if (static_cast<uint8_t>(row.shift[i]) == ascii) {
                 if (shifted) *shifted = true;
                 return static_cast<uint8_t>(row.first + i);
             }
         }
     }
-    if (ascii >= 1 && ascii <= 26) return scancode_for_ascii(static_cast<uint8_t>('a' + ascii - 1));  // Ctrl+letter
+    if (ascii >= 1 && ascii <= 26)
+        return scancode_for_ascii(static_cast<uint8_t>('a' + ascii - 1));  // Ctrl+letter
     return 0;
 }
 

@@ -40,11 +40,11 @@ public:
 
 private:
     uint8_t latest_ = 0;
-    bool latest_read_ = true;     // the byte on the port has been read once
+    bool latest_read_ = true;  // the byte on the port has been read once
     bool latest_prefixed_ = false;
-    uint64_t latest_at_ns_ = 0;   // when it arrived
+    uint64_t latest_at_ns_ = 0;    // when it arrived
     bool prefix_pending_ = false;  // an E0h waiting for the byte it prefixes
-    bool held_ = false;           // a break waits for its make to be read
+    bool held_ = false;            // a break waits for its make to be read
     uint8_t held_code_ = 0;
 };
 

@@ -20,7 +20,8 @@ constexpr uint64_t kNsPerMs = 1'000'000;
 Machine::Machine(Host& host, MachineOptions options)
     : host_(host),
       options_(options),
-      own_clock_(options.paced ? nullptr : std::make_unique<VirtualClock>(host.clock().calendar_seconds())),
+      own_clock_(options.paced ? nullptr
+                               : std::make_unique<VirtualClock>(host.clock().calendar_seconds())),
       clock_(options.paced ? &host.clock() : own_clock_.get()),
       heap_(memory_.data()),
       rand_state_(options.rand_seed),
@@ -45,7 +46,9 @@ Machine& Machine::current() {
     return *g_current;
 }
 
-bool Machine::installed() { return g_current != nullptr; }
+bool Machine::installed() {
+    return g_current != nullptr;
+}
 
 // --- Ports -----------------------------------------------------------------
 
@@ -84,8 +87,8 @@ void Machine::note_unknown_port(uint16_t port, bool write) {
     if (byte & (1u << (bit % 8))) return;
     byte |= static_cast<uint8_t>(1u << (bit % 8));
     char line[96];
-    std::snprintf(line, sizeof line, "pc: %s of unknown port %04Xh (%s)\n", write ? "write" : "read", port,
-                  write ? "dropped" : "reads FFh");
+    std::snprintf(line, sizeof line, "pc: %s of unknown port %04Xh (%s)\n",
+                  write ? "write" : "read", port, write ? "dropped" : "reads FFh");
     host_.write_diagnostic(line);
 }
 
@@ -144,8 +147,7 @@ void Machine::interrupt(uint8_t number, Regs& regs) {
         case 0x33:
             if (mouse_.call(regs)) host_.show_pointer(mouse_.cursor_shown());
             break;
-        default:
-            break;  // an interrupt nobody hooked returns at once
+        default: break;  // an interrupt nobody hooked returns at once
     }
     trace_.record(InterruptCall{number, in, regs});
 }
@@ -163,8 +165,9 @@ void Machine::set_mode(uint8_t al) {
     }
     std::string why;
     if (!host_.set_mode(mode, why)) {
-        const std::string line = "pc: cannot show mode " + std::string(mode == VideoMode::Graphics ? "13h" : "03h") +
-                                 ": " + why;
+        const std::string line = "pc: cannot show mode " +
+                                 std::string(mode == VideoMode::Graphics ? "13h" : "03h") + ": " +
+                                 why;
         host_.write_diagnostic(line + "\n");
         throw MachineStopped(kExitNoDisplay, line);
     }
@@ -180,7 +183,8 @@ void Machine::set_mode(uint8_t al) {
 
 void Machine::present() {
     if (mode_ != VideoMode::Graphics) return;
-    const Frame frame{memory_.data() + linear_address(kVideoSegment, 0), &dac_.entries(), dac_.mask()};
+    const Frame frame{memory_.data() + linear_address(kVideoSegment, 0), &dac_.entries(),
+                      dac_.mask()};
     host_.present(frame);
 }
 
@@ -221,7 +225,8 @@ void Machine::delay(uint32_t ms) {
 void Machine::pump() {
     if (clock_->now_ns() >= options_.deadline_ns) {
         const std::string line = "pc: the program was stopped at its deadline of " +
-                                 std::to_string(options_.deadline_ns / 1'000'000) + " ms of machine time";
+                                 std::to_string(options_.deadline_ns / 1'000'000) +
+                                 " ms of machine time";
         host_.write_diagnostic(line + "\n");
         throw MachineStopped(kExitDeadline, line);
     }

@@ -135,7 +135,7 @@ private:
     MouseDriver mouse_;
     Trace trace_;
     VideoMode mode_ = VideoMode::Text;
-    int last_retrace_bit_ = -1;  // none read yet
+    int last_retrace_bit_ = -1;         // none read yet
     bool retrace_repeat_seen_ = false;  // the last two reads showed the same bit
     uint64_t last_presented_refresh_ = UINT64_MAX;
     uint32_t rand_state_;

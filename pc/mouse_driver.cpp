@@ -30,9 +30,7 @@ bool MouseDriver::call(Regs& r) {
         case 0x0001:
             if (cursor_counter_ < 0) ++cursor_counter_;
             break;
-        case 0x0002:
-            --cursor_counter_;
-            break;
+        case 0x0002: --cursor_counter_; break;
         case 0x0003:
             r.bx = buttons_;
             r.cx = static_cast<uint16_t>(x_);
@@ -56,8 +54,7 @@ bool MouseDriver::call(Regs& r) {
             mickey_x_ = static_cast<int16_t>(r.cx);
             mickey_y_ = static_cast<int16_t>(r.dx);
             break;
-        default:
-            break;  // functions the engine does not use are ignored
+        default: break;  // functions the engine does not use are ignored
     }
     return was_shown != cursor_shown();
 }

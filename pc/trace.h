@@ -40,7 +40,10 @@ public:
 
 class Trace {
 public:
-    void start() { on_ = true; clear(); }
+    void start() {
+        on_ = true;
+        clear();
+    }
     void stop() { on_ = false; }
     bool on() const { return on_; }
     void set_sink(TraceSink* sink) { sink_ = sink; }  // nullptr: none
@@ -55,7 +58,10 @@ public:
     const std::vector<TraceEvent>& events() const { return events_; }
     // One entry for every Interrupt event, in the same order.
     const std::vector<InterruptCall>& interrupts() const { return interrupts_; }
-    void clear() { events_.clear(); interrupts_.clear(); }
+    void clear() {
+        events_.clear();
+        interrupts_.clear();
+    }
 
 private:
     bool on_ = false;

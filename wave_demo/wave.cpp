@@ -34,7 +34,8 @@ void VLine(int16_t Y, uint8_t Col) {
 void CopiaLinea_posY(int16_t Y, int16_t Y1, far_ptr<uint8_t> Where, far_ptr<uint8_t> Where1) {
     // Taken unsigned, a negative row counts as too large.
     if (static_cast<uint16_t>(Y1) > 199 || static_cast<uint16_t>(Y) > 199) return;
-    dos::far_copy(Where1 + static_cast<uint16_t>(Y1 * 320), Where + static_cast<uint16_t>(Y * 320), 320);
+    dos::far_copy(Where1 + static_cast<uint16_t>(Y1 * 320), Where + static_cast<uint16_t>(Y * 320),
+                  320);
 }
 
 namespace {
@@ -83,8 +84,10 @@ void detail::draw_frame() {
     const int first = (t % 360 == 359) ? 0 : t % 360 + 1;
     const int before_wrap = std::min(200, 360 - first);
     int16_t shifts[200];
-    for (int r = 0; r < before_wrap; ++r) shifts[r] = static_cast<int16_t>(sinT[first + r] * speed / 960);
-    for (int r = before_wrap; r < 200; ++r) shifts[r] = static_cast<int16_t>(sinT[r - before_wrap] * speed / 960);
+    for (int r = 0; r < before_wrap; ++r)
+        shifts[r] = static_cast<int16_t>(sinT[first + r] * speed / 960);
+    for (int r = before_wrap; r < 200; ++r)
+        shifts[r] = static_cast<int16_t>(sinT[r - before_wrap] * speed / 960);
     int16_t source[200];  // the buffer row each frame row shows, −1 for black
     for (int r = 0; r < 200; ++r) {
         const auto s = static_cast<int16_t>(shifts[r] + r);
@@ -98,8 +101,8 @@ void detail::draw_frame() {
     const far_span<const uint8_t> from(virtualscreen, kScreenBytes);
     const far_span<uint8_t> to(physicalscreen, kScreenBytes);
     const far_span<uint8_t> frame(dos::video_frame(), kScreenBytes);
-    const bool direct = from.contiguous() && to.contiguous() && frame.contiguous() && !from.overlaps(to) &&
-                        !from.overlaps(frame);
+    const bool direct = from.contiguous() && to.contiguous() && frame.contiguous() &&
+                        !from.overlaps(to) && !from.overlaps(frame);
     if (direct) {
         move_rows(to.data(), from.data(), frame.data(), source);
     } else {

@@ -8,17 +8,18 @@
 
 namespace wave {
 
-inline int16_t SPEED = 0;   // amplitude setting, 0..105
-inline int8_t sinT[360];    // 127 × sin(T degrees), truncated
-inline int16_t t = 0;       // phase, in degrees
-inline int16_t t1 = 0;      // displacement of the current row, in rows
-inline int16_t y = 0;       // screen row of the frame loop
+inline int16_t SPEED = 0;  // amplitude setting, 0..105
+inline int8_t sinT[360];   // 127 × sin(T degrees), truncated
+inline int16_t t = 0;      // phase, in degrees
+inline int16_t t1 = 0;     // displacement of the current row, in rows
+inline int16_t y = 0;      // screen row of the frame loop
 
 void MakeSinCos();
 // Fills row Y of the video frame with Col.
 void VLine(int16_t Y, uint8_t Col);
 // Copies row Y of Where onto row Y1 of Where1; nothing when either row is outside 0..199.
-void CopiaLinea_posY(int16_t Y, int16_t Y1, gfx::far_ptr<uint8_t> Where, gfx::far_ptr<uint8_t> Where1);
+void CopiaLinea_posY(int16_t Y, int16_t Y1, gfx::far_ptr<uint8_t> Where,
+                     gfx::far_ptr<uint8_t> Where1);
 // The program: 0 after Esc, 1 when the off-screen buffer cannot be allocated.
 int16_t main();
 

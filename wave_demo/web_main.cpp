@@ -2,4 +2,6 @@
 #include "host/web/run_in_page.h"
 #include "wave_demo/wave.h"
 
-int main() { return pc::run_in_page([] { return static_cast<int>(wave::main()); }); }
+int main() {
+    return pc::run_in_page([] { return static_cast<int>(wave::main()); });
+}

@@ -25,4 +25,6 @@ int16_t fire() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return pc::run_program(argc, argv, {"Fire", "fire"}, fire); }
+int main(int argc, char** argv) {
+    return pc::run_program(argc, argv, {"Fire", "fire"}, fire);
+}

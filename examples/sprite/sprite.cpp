@@ -6,20 +6,22 @@
 
 namespace {
 
-constexpr int16_t kSize = 31;       // an odd width, as sprites often have
-constexpr int8_t kClear = 5;        // the sprite's transparent colour
+constexpr int16_t kSize = 31;  // an odd width, as sprites often have
+constexpr int8_t kClear = 5;   // the sprite's transparent colour
 
 void draw_background(dos::far_ptr<int8_t> screen) {
     for (uint16_t y = 0; y < 200; ++y)
         for (uint16_t x = 0; x < 320; ++x)
-            gfx::putpixel(x, y, static_cast<int8_t>(16 + (x / 20 + y / 20) % 2 * 8 + y / 25), screen);
+            gfx::putpixel(x, y, static_cast<int8_t>(16 + (x / 20 + y / 20) % 2 * 8 + y / 25),
+                          screen);
 }
 
 void draw_ball(dos::far_ptr<int8_t> sprite) {
     gfx::clrscreen(sprite);
     for (int16_t y = 0; y < kSize; ++y)
         for (int16_t x = 0; x < kSize; ++x) {
-            const int16_t dx = static_cast<int16_t>(x - kSize / 2), dy = static_cast<int16_t>(y - kSize / 2);
+            const int16_t dx = static_cast<int16_t>(x - kSize / 2),
+                          dy = static_cast<int16_t>(y - kSize / 2);
             const bool inside = dx * dx + dy * dy <= (kSize / 2) * (kSize / 2);
             gfx::putpixel(static_cast<uint16_t>(x), static_cast<uint16_t>(y),
                           inside ? static_cast<int8_t>(40 + (dx + dy + 30) / 8) : kClear, sprite);
@@ -28,7 +30,8 @@ void draw_ball(dos::far_ptr<int8_t> sprite) {
 
 int16_t sprite() {
     using namespace gfx;
-    if (create_screen(2) != 0) return 1;  // virtualscreen: the frame being built; tempscreen: the sprite
+    if (create_screen(2) != 0)
+        return 1;  // virtualscreen: the frame being built; tempscreen: the sprite
     set_vga_mode();
     dos::far_ptr<int8_t> background = dos::far_ptr<int8_t>(dos::farmalloc(64000));
     if (background == dos::far_ptr<int8_t>{}) return 1;
@@ -51,4 +54,6 @@ int16_t sprite() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return pc::run_program(argc, argv, {"Sprite", "sprite"}, sprite); }
+int main(int argc, char** argv) {
+    return pc::run_program(argc, argv, {"Sprite", "sprite"}, sprite);
+}

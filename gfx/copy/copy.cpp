@@ -8,7 +8,9 @@ enum class Walk { Plain, Transparent, Mirrored };
 
 // limit is the destination column plus one, row the destination row: the
 // writable area is columns 0..318 and rows 1..199.
-bool writable(int16_t limit, int16_t row) { return limit > 0 && limit < 320 && row > 0 && row < 200; }
+bool writable(int16_t limit, int16_t row) {
+    return limit > 0 && limit < 320 && row > 0 && row < 200;
+}
 
 // The one walk of the three copies: row by row from the top, one increment a
 // pixel and one addition a row, every position wrapping in its segment.
@@ -17,8 +19,8 @@ bool writable(int16_t limit, int16_t row) { return limit > 0 && limit < 320 && r
 // pointer's offset wraps within its segment, and every heap block (like the
 // video frame) owns its whole 64 KiB segment, so a stray offset reads another
 // byte of the same segment.
-void copy_block(Walk walk, far_ptr<int8_t> destscreen, far_ptr<int8_t> srcscreen, int16_t w, int16_t h, int16_t x,
-                int16_t y, int16_t xdest, int16_t ydest, int8_t coltrasp) {
+void copy_block(Walk walk, far_ptr<int8_t> destscreen, far_ptr<int8_t> srcscreen, int16_t w,
+                int16_t h, int16_t x, int16_t y, int16_t xdest, int16_t ydest, int8_t coltrasp) {
     width = static_cast<uint16_t>(w);
     height = static_cast<uint16_t>(h);
     const bool mirrored = walk == Walk::Mirrored;
@@ -31,7 +33,8 @@ void copy_block(Walk walk, far_ptr<int8_t> destscreen, far_ptr<int8_t> srcscreen
     uint16_t pw = 0;
 
     const auto ys = static_cast<uint16_t>(y);
-    far_ptr<int8_t> src = srcscreen + static_cast<uint16_t>((ys << 8) + (ys << 6) + static_cast<uint16_t>(x));
+    far_ptr<int8_t> src =
+        srcscreen + static_cast<uint16_t>((ys << 8) + (ys << 6) + static_cast<uint16_t>(x));
     far_ptr<int8_t> dst =
         destscreen + static_cast<uint16_t>(int32_t{ydest} * 320 + xdest + (mirrored ? width : 0));
     const auto src_row_step = static_cast<uint16_t>(320 - width);
@@ -55,7 +58,8 @@ void copy_block(Walk walk, far_ptr<int8_t> destscreen, far_ptr<int8_t> srcscreen
         ++pw;
 
         const int8_t pixel = *src;
-        if (writable(mirrored ? limitfx : limitix, limitiy) && (walk == Walk::Plain || pixel != coltrasp)) {
+        if (writable(mirrored ? limitfx : limitix, limitiy) &&
+            (walk == Walk::Plain || pixel != coltrasp)) {
             *dst = pixel;
         }
         ++src;
@@ -69,18 +73,18 @@ void copy_block(Walk walk, far_ptr<int8_t> destscreen, far_ptr<int8_t> srcscreen
 
 }  // namespace
 
-void copyimm(far_ptr<int8_t> destscreen, far_ptr<int8_t> srcscreen, int16_t w, int16_t h, int16_t x, int16_t y,
-             int16_t xdest, int16_t ydest) {
+void copyimm(far_ptr<int8_t> destscreen, far_ptr<int8_t> srcscreen, int16_t w, int16_t h, int16_t x,
+             int16_t y, int16_t xdest, int16_t ydest) {
     copy_block(Walk::Plain, destscreen, srcscreen, w, h, x, y, xdest, ydest, 0);
 }
 
-void copyimmtrasp(far_ptr<int8_t> destscreen, far_ptr<int8_t> srcscreen, int16_t w, int16_t h, int16_t x, int16_t y,
-                  int16_t xdest, int16_t ydest, int8_t coltrasp) {
+void copyimmtrasp(far_ptr<int8_t> destscreen, far_ptr<int8_t> srcscreen, int16_t w, int16_t h,
+                  int16_t x, int16_t y, int16_t xdest, int16_t ydest, int8_t coltrasp) {
     copy_block(Walk::Transparent, destscreen, srcscreen, w, h, x, y, xdest, ydest, coltrasp);
 }
 
-void copyimmtraspflip(far_ptr<int8_t> destscreen, far_ptr<int8_t> srcscreen, int16_t w, int16_t h, int16_t x,
-                      int16_t y, int16_t xdest, int16_t ydest, int8_t coltrasp) {
+void copyimmtraspflip(far_ptr<int8_t> destscreen, far_ptr<int8_t> srcscreen, int16_t w, int16_t h,
+                      int16_t x, int16_t y, int16_t xdest, int16_t ydest, int8_t coltrasp) {
     copy_block(Walk::Mirrored, destscreen, srcscreen, w, h, x, y, xdest, ydest, coltrasp);
 }
 

@@ -18,13 +18,13 @@
 
 namespace gfx {
 
-void copyimm(far_ptr<int8_t> destscreen, far_ptr<int8_t> srcscreen, int16_t w, int16_t h, int16_t x, int16_t y,
-             int16_t xdest, int16_t ydest);
+void copyimm(far_ptr<int8_t> destscreen, far_ptr<int8_t> srcscreen, int16_t w, int16_t h, int16_t x,
+             int16_t y, int16_t xdest, int16_t ydest);
 // Leaves out the source bytes equal to coltrasp.
-void copyimmtrasp(far_ptr<int8_t> destscreen, far_ptr<int8_t> srcscreen, int16_t w, int16_t h, int16_t x, int16_t y,
-                  int16_t xdest, int16_t ydest, int8_t coltrasp);
+void copyimmtrasp(far_ptr<int8_t> destscreen, far_ptr<int8_t> srcscreen, int16_t w, int16_t h,
+                  int16_t x, int16_t y, int16_t xdest, int16_t ydest, int8_t coltrasp);
 // As copyimmtrasp with every row mirrored left to right.
-void copyimmtraspflip(far_ptr<int8_t> destscreen, far_ptr<int8_t> srcscreen, int16_t w, int16_t h, int16_t x,
-                      int16_t y, int16_t xdest, int16_t ydest, int8_t coltrasp);
+void copyimmtraspflip(far_ptr<int8_t> destscreen, far_ptr<int8_t> srcscreen, int16_t w, int16_t h,
+                      int16_t x, int16_t y, int16_t xdest, int16_t ydest, int8_t coltrasp);
 
 }  // namespace gfx

@@ -11,9 +11,9 @@
 // 0..255), row 201 the second (heat 1..100). The seed rows lie in the 640 bytes
 // just past the 64000-byte buffer. A buffer from create_screen() holds them:
 // it asks the heap for all 64640 bytes, and every heap block owns its whole
-// 64 KiB segment, so those bytes belong to the buffer and to no other block. A program that points virtualscreen at storage
-// of its own must give it 64640 bytes. Offsets are 16-bit and wrap within the
-// buffer's segment, so no size setting takes the fire outside guest memory.
+// 64 KiB segment, so those bytes belong to the buffer and to no other block. A program that points
+// virtualscreen at storage of its own must give it 64640 bytes. Offsets are 16-bit and wrap within
+// the buffer's segment, so no size setting takes the fire outside guest memory.
 //
 // None of these routines shows anything: the caller sends the palette with
 // set_palette and brings the buffer to the frame, with copyscr for instance.

@@ -18,7 +18,9 @@ constexpr Kind kRainKinds[] = {{4, 53}, {10, 54}, {14, 58}};
 
 constexpr int8_t kSnowColour = 107;
 
-int16_t add(int16_t a, int16_t b) { return static_cast<int16_t>(a + b); }
+int16_t add(int16_t a, int16_t b) {
+    return static_cast<int16_t>(a + b);
+}
 
 // putpixel at the 16-bit offset 320 × y + x, unless that offset lies past the
 // buffer: drifting snow and rain get there, and nothing of ours lives there.
@@ -28,7 +30,9 @@ void plot(int16_t x, int16_t y, int8_t color, far_ptr<int8_t> screen) {
     putpixel(ux, uy, color, screen);
 }
 
-int8_t low_byte(int16_t color) { return static_cast<int8_t>(color); }
+int8_t low_byte(int16_t color) {
+    return static_cast<int8_t>(color);
+}
 
 // Clears star_first and reports whether this call is the initialising one.
 bool first_call() {

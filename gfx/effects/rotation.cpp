@@ -35,7 +35,8 @@ namespace {
 
 // The frame as the byte loop on the far pointers, for buffers that do not
 // start at offset 0 of their segments (their 16-bit indices may wrap).
-void rotate_bytewise(far_ptr<int8_t> image, far_ptr<int8_t> screen, int32_t c, int32_t s, int32_t S) {
+void rotate_bytewise(far_ptr<int8_t> image, far_ptr<int8_t> screen, int32_t c, int32_t s,
+                     int32_t S) {
     // With |c|, |s| ≤ 1024 and S ≤ 16160 every product stays below 2^23 and
     // xT, yT within ±4104, so the 16-bit cuts below lose nothing.
     for (int16_t y = -100; y <= 99; ++y) {
@@ -47,7 +48,8 @@ void rotate_bytewise(far_ptr<int8_t> image, far_ptr<int8_t> screen, int32_t c, i
             const auto xT = static_cast<int16_t>(((((int32_t{x} * c) >> 10) - ys) * S) >> 10);
             const auto yT = static_cast<int16_t>(((((int32_t{x} * s) >> 10) + yc) * S) >> 10);
             if (xT > -160 && xT < 160 && yT > -100 && yT < 100) {
-                const auto from = static_cast<uint16_t>(static_cast<uint16_t>(yTab[yT + 100]) + xT + 160);
+                const auto from =
+                    static_cast<uint16_t>(static_cast<uint16_t>(yTab[yT + 100]) + xT + 160);
                 screen[static_cast<uint16_t>(row + x + 160)] = image[from];
             }
         }
@@ -96,7 +98,8 @@ void row_sources(const int32_t* cs, const int32_t* ss, int32_t ys, int32_t yc, i
 // its pixels are read and written in the byte loop's order, so a buffer turned
 // onto itself comes out the same too.
 void rotate_walk(const int8_t* image, int8_t* screen, int32_t c, int32_t s, int32_t S) {
-    alignas(32) int32_t cs[kWidth], ss[kWidth];  // (x·c >> 10)·S and (x·s >> 10)·S for x = −160 .. 159
+    alignas(32) int32_t cs[kWidth],
+        ss[kWidth];  // (x·c >> 10)·S and (x·s >> 10)·S for x = −160 .. 159
     {
         int32_t xc = -160 * c, xs = -160 * s;
         int32_t fc = xc >> 10, fs = xs >> 10;
@@ -134,14 +137,15 @@ bool standard_row_table() {
 
 }  // namespace
 
-void RotateFullScreenImage(far_ptr<int8_t> image, far_ptr<int8_t> screen, int16_t angle, int16_t scale) {
+void RotateFullScreenImage(far_ptr<int8_t> image, far_ptr<int8_t> screen, int16_t angle,
+                           int16_t scale) {
     const auto turn = static_cast<uint8_t>(255 - angle);  // low 8 bits: wraps with the angle
     const int32_t c = cosTab[turn];
     const int32_t s = sinTab[turn];
     const int32_t S = scaleTab[std::clamp<int16_t>(scale, 0, kLastScale)];
     if (image.offset() == 0 && screen.offset() == 0 && standard_row_table()) {
-        rotate_walk(far_span<const int8_t>(image, 0x10000).data(), far_span<int8_t>(screen, 0x10000).data(), c, s,
-                    S);
+        rotate_walk(far_span<const int8_t>(image, 0x10000).data(),
+                    far_span<int8_t>(screen, 0x10000).data(), c, s, S);
     } else {
         rotate_bytewise(image, screen, c, s, S);
     }

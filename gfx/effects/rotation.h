@@ -28,6 +28,7 @@ void InitTables();
 // (256 is 0, −1 is 255) and a caller may count it up or down without bound.
 // scale is clamped to 0..1009: beyond the table the picture stays at its
 // largest or smallest size instead of reading past the factors.
-void RotateFullScreenImage(far_ptr<int8_t> image, far_ptr<int8_t> screen, int16_t angle, int16_t scale);
+void RotateFullScreenImage(far_ptr<int8_t> image, far_ptr<int8_t> screen, int16_t angle,
+                           int16_t scale);
 
 }  // namespace gfx

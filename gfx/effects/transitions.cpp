@@ -16,8 +16,10 @@ constexpr int16_t kRows = 200;
 // One pixel of an outline; unclipped corners wrap inside the segment, and
 // whatever falls past the buffer's 64000 bytes is left out.
 void outline_pixel(int32_t x, int32_t y, int8_t colore) {
-    const auto offset = static_cast<uint16_t>(static_cast<uint32_t>(y) * 320u + static_cast<uint32_t>(x));
-    if (offset < kScreenBytes) putpixel(static_cast<uint16_t>(x), static_cast<uint16_t>(y), colore, virtualscreen);
+    const auto offset =
+        static_cast<uint16_t>(static_cast<uint32_t>(y) * 320u + static_cast<uint32_t>(x));
+    if (offset < kScreenBytes)
+        putpixel(static_cast<uint16_t>(x), static_cast<uint16_t>(y), colore, virtualscreen);
 }
 
 }  // namespace
@@ -61,7 +63,8 @@ void effect2(int8_t colore) {
         const int16_t r = random(kColumns);
         int16_t* column = colonne[r];
         if (column[kNextRow] != kRows) {
-            putpixel(static_cast<uint16_t>(r), static_cast<uint16_t>(column[kNextRow]), colore, physicalscreen);
+            putpixel(static_cast<uint16_t>(r), static_cast<uint16_t>(column[kNextRow]), colore,
+                     physicalscreen);
             ++column[kNextRow];
         } else if (column[kDone] == 0) {
             ++count;

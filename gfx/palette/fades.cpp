@@ -17,9 +17,13 @@ constexpr int kPaletteBytes = 768;
 // negative time would become its 16-bit pattern, -1 a pause of 65.5 s per step
 // and a fade of over an hour; a negative time pauses 0 ms instead, so the
 // effect runs its steps at full speed. Every step still calls the delay.
-void pause(int16_t time) { dos::delay(time < 0 ? uint16_t{0} : static_cast<uint16_t>(time)); }
+void pause(int16_t time) {
+    dos::delay(time < 0 ? uint16_t{0} : static_cast<uint16_t>(time));
+}
 
-int8_t darker(int8_t v) { return v != 0 ? static_cast<int8_t>(v - 1) : v; }
+int8_t darker(int8_t v) {
+    return v != 0 ? static_cast<int8_t>(v - 1) : v;
+}
 
 }  // namespace
 

@@ -7,7 +7,9 @@ namespace {
 constexpr uint16_t kPixelMask = 0x3C6, kReadIndex = 0x3C7, kWriteIndex = 0x3C8, kData = 0x3C9;
 
 // Channels and indexes go out as their bit patterns: a signed byte of -1 is FFh.
-constexpr uint8_t as_byte(int8_t v) { return static_cast<uint8_t>(v); }
+constexpr uint8_t as_byte(int8_t v) {
+    return static_cast<uint8_t>(v);
+}
 
 void write_register(uint8_t index, int8_t r, int8_t g, int8_t b) {
     // FFh before every register: all 8 bits of a pixel select its entry.
@@ -20,7 +22,9 @@ void write_register(uint8_t index, int8_t r, int8_t g, int8_t b) {
 
 }  // namespace
 
-void change_pal(int8_t colore, int8_t r, int8_t g, int8_t b) { write_register(as_byte(colore), r, g, b); }
+void change_pal(int8_t colore, int8_t r, int8_t g, int8_t b) {
+    write_register(as_byte(colore), r, g, b);
+}
 
 void read_pal(int8_t colore, int8_t* r, int8_t* g, int8_t* b) {
     dos::outp(kPixelMask, 0xFF);

@@ -39,6 +39,7 @@ int16_t pcxtrasp(const char* nomefile, uint8_t col_trasp);
 // bytes that end each row of an odd-width file (bytesperline past the width)
 // are passed over. 1 drawn; 2 the file cannot be opened (after read_header's
 // message).
-int16_t spritebuffer(const char* nomefile, int16_t x, int16_t y, int16_t pal, far_ptr<int8_t> destscreen);
+int16_t spritebuffer(const char* nomefile, int16_t x, int16_t y, int16_t pal,
+                     far_ptr<int8_t> destscreen);
 
 }  // namespace gfx

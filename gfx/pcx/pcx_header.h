@@ -14,17 +14,17 @@
 namespace gfx {
 
 typedef struct PCXHeader {
-    uint8_t id;             // manufacturer, 10
-    uint8_t version;        // 5 with a 256-colour palette
-    uint8_t rle;            // 1: run-length
-    uint8_t bpp;            // bits per pixel and plane
-    uint16_t xstart;        // picture window, inclusive
+    uint8_t id;       // manufacturer, 10
+    uint8_t version;  // 5 with a 256-colour palette
+    uint8_t rle;      // 1: run-length
+    uint8_t bpp;      // bits per pixel and plane
+    uint16_t xstart;  // picture window, inclusive
     uint16_t ystart;
     uint16_t xend;
     uint16_t yend;
     uint16_t hres;
     uint16_t vres;
-    uint8_t pal[48];        // 16-colour palette
+    uint8_t pal[48];  // 16-colour palette
     uint8_t rsvd1;
     uint8_t nbitp;          // colour planes
     uint16_t bytesperline;  // per row and plane; the decoders ignore it

@@ -21,8 +21,9 @@ PictureFile::PictureFile(const char* nomefile) {
     }
     dos::fseek(file_, 0, SEEK_END);
     filesize_ = dos::ftell(file_);
-    block_bytes_ = filesize_ > kLongestInBlock ? uint16_t{0xFFFF}
-                                               : static_cast<uint16_t>(static_cast<uint32_t>(filesize_) - kLayoutBytes);
+    block_bytes_ = filesize_ > kLongestInBlock
+                       ? uint16_t{0xFFFF}
+                       : static_cast<uint16_t>(static_cast<uint32_t>(filesize_) - kLayoutBytes);
     block_ = dos::malloc(block_bytes_);
     if (!block_) {
         dos::printf("%s", kNoMemoryMessage);
@@ -49,7 +50,8 @@ void PictureFile::decode_body(RleDecoder& decoder, const std::function<void()>& 
     dos::fseek(file_, kHeaderBytes, SEEK_SET);
     // Within the 16-bit rule the body is one piece of block_bytes_; a longer
     // file's body is filesize − 896 bytes, read a block at a time.
-    int64_t remaining = filesize_ > kLongestInBlock ? int64_t{filesize_} - kLayoutBytes : block_bytes_;
+    int64_t remaining =
+        filesize_ > kLongestInBlock ? int64_t{filesize_} - kLayoutBytes : block_bytes_;
     bool first = true;
     do {
         const auto piece = static_cast<uint16_t>(std::min<int64_t>(remaining, block_bytes_));

@@ -6,7 +6,9 @@ namespace gfx {
 namespace detail {
 
 namespace {
-uint16_t le16(const uint8_t (&b)[128], size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint16_t le16(const uint8_t (&b)[128], size_t at) {
+    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
 
 template <size_t N>
 void copy_bytes(uint8_t (&to)[N], const uint8_t (&b)[128], size_t at) {

@@ -23,8 +23,12 @@ inline uint64_t load8(const uint8_t* p) {
     std::memcpy(&w, p, 8);
     return w;
 }
-inline void store8(uint8_t* p, uint64_t w) { std::memcpy(p, &w, 8); }
-inline void copy_ahead(uint8_t* to, const uint8_t* from) { std::memcpy(to, from, kAhead); }
+inline void store8(uint8_t* p, uint64_t w) {
+    std::memcpy(p, &w, 8);
+}
+inline void copy_ahead(uint8_t* to, const uint8_t* from) {
+    std::memcpy(to, from, kAhead);
+}
 // 32 bytes of colour, 64 for a run longer than 32.
 inline void fill_ahead(uint8_t* to, uint8_t color, uint32_t count) {
     std::memset(to, color, kAhead / 2);
@@ -56,8 +60,8 @@ thread_local uint8_t before[kScreenBytes];
 // pieces stay in one place. Returns the body offset reached; `out` is the
 // pixel offset.
 template <bool kTransparent>
-inline uint32_t feed_words(uint8_t* screen, const uint8_t* bytes, uint32_t i, uint32_t n, uint32_t& out,
-                           uint8_t skip) {
+inline uint32_t feed_words(uint8_t* screen, const uint8_t* bytes, uint32_t i, uint32_t n,
+                           uint32_t& out, uint8_t skip) {
     constexpr uint32_t kSaved = 2 * kAhead;  // a step moves at most 8 + 63 pixels
     constexpr uint32_t kRoom = 3 * kSaved;
     uint32_t o = out;
@@ -83,7 +87,8 @@ inline uint32_t feed_words(uint8_t* screen, const uint8_t* bytes, uint32_t i, ui
         } else {
             const uint64_t w = load8(bytes + i);
             const uint64_t counts = w & (w << 1) & kHigh;  // the high bit of each byte 192..255
-            const unsigned literals = counts == 0 ? 8u : static_cast<unsigned>(std::countr_zero(counts)) / 8;
+            const unsigned literals =
+                counts == 0 ? 8u : static_cast<unsigned>(std::countr_zero(counts)) / 8;
             if constexpr (kTransparent) {
                 const uint64_t keep = bytes_equal(w, skip);
                 store8(screen + o, (w & ~keep) | (load8(before + o) & keep));
@@ -109,12 +114,13 @@ inline uint32_t feed_words(uint8_t* screen, const uint8_t* bytes, uint32_t i, ui
 }
 
 // The two kinds, each built for AVX2 too where the processor has it.
-WAVE_VECTOR_CLONES uint32_t feed_words_opaque(uint8_t* screen, const uint8_t* bytes, uint32_t i, uint32_t n,
-                                              uint32_t& out) {
+WAVE_VECTOR_CLONES uint32_t feed_words_opaque(uint8_t* screen, const uint8_t* bytes, uint32_t i,
+                                              uint32_t n, uint32_t& out) {
     return feed_words<false>(screen, bytes, i, n, out, 0);
 }
-WAVE_VECTOR_CLONES uint32_t feed_words_transparent(uint8_t* screen, const uint8_t* bytes, uint32_t i, uint32_t n,
-                                                   uint32_t& out, uint8_t skip) {
+WAVE_VECTOR_CLONES uint32_t feed_words_transparent(uint8_t* screen, const uint8_t* bytes,
+                                                   uint32_t i, uint32_t n, uint32_t& out,
+                                                   uint8_t skip) {
     return feed_words<true>(screen, bytes, i, n, out, skip);
 }
 
@@ -142,9 +148,9 @@ void RleDecoder::feed(const uint8_t* bytes, uint32_t n) {
     const far_span<uint8_t> screen(dos::far_cast<uint8_t>(dest_), kScreenBytes);
     // The word loop reads pixels in memory order from the low bytes up.
     if (std::endian::native == std::endian::little && screen.contiguous()) {
-        i = transparent_ == kOpaque
-                ? feed_words_opaque(screen.data(), bytes, i, n, out_)
-                : feed_words_transparent(screen.data(), bytes, i, n, out_, static_cast<uint8_t>(transparent_));
+        i = transparent_ == kOpaque ? feed_words_opaque(screen.data(), bytes, i, n, out_)
+                                    : feed_words_transparent(screen.data(), bytes, i, n, out_,
+                                                             static_cast<uint8_t>(transparent_));
     }
     while (i < n) {
         const uint8_t b = bytes[i];

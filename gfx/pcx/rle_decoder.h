@@ -21,7 +21,8 @@ public:
     static constexpr uint32_t kScreenBytes = 64000;
     static constexpr int kOpaque = -1;
 
-    explicit RleDecoder(far_ptr<int8_t> dest, int transparent = kOpaque) : dest_(dest), transparent_(transparent) {}
+    explicit RleDecoder(far_ptr<int8_t> dest, int transparent = kOpaque)
+        : dest_(dest), transparent_(transparent) {}
 
     // Decodes `n` body bytes starting at `piece` (its offset wraps in its segment).
     void feed(far_ptr<const int8_t> piece, uint16_t n);

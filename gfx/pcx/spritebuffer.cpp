@@ -47,7 +47,8 @@ struct SpriteWalk {
                 wrapped = true;
                 return;
             }
-            offset = static_cast<uint16_t>(next);  // never below 0: a row change follows a row of `width` pixels
+            offset = static_cast<uint16_t>(
+                next);  // never below 0: a row change follows a row of `width` pixels
             pw = 0;
         }
         pw = static_cast<int16_t>(pw + 1);
@@ -62,12 +63,14 @@ struct SpriteWalk {
 
 // Just past the rectangle's last pixel, from the current globals, modulo 65536.
 uint16_t bound(int16_t x, int16_t y) {
-    return static_cast<uint16_t>((static_cast<uint16_t>(y) + height) * 320u + static_cast<uint16_t>(x) + width);
+    return static_cast<uint16_t>((static_cast<uint16_t>(y) + height) * 320u +
+                                 static_cast<uint16_t>(x) + width);
 }
 
 }  // namespace
 
-int16_t spritebuffer(const char* nomefile, int16_t x, int16_t y, int16_t pal, far_ptr<int8_t> destscreen) {
+int16_t spritebuffer(const char* nomefile, int16_t x, int16_t y, int16_t pal,
+                     far_ptr<int8_t> destscreen) {
     SpriteWalk walk{destscreen, 0};
     read_header(nomefile);
     dos::FILE* f = dos::fopen(nomefile, "rb");

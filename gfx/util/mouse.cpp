@@ -27,15 +27,21 @@ int16_t load_mouse() {
     return stato;
 }
 
-void mouse() { driver(0x01); }
+void mouse() {
+    driver(0x01);
+}
 
-void nomouse() { driver(0x02); }
+void nomouse() {
+    driver(0x02);
+}
 
 void set_mouselimits(int16_t xmin, int16_t xmax, int16_t ymin, int16_t ymax) {
     driver(0x07, xmin, xmax);
     driver(0x08, ymin, ymax);
 }
 
-void set_mousespeed(int16_t x, int16_t y) { driver(0x0F, x, y); }
+void set_mousespeed(int16_t x, int16_t y) {
+    driver(0x0F, x, y);
+}
 
 }  // namespace gfx

@@ -9,7 +9,9 @@ namespace {
 constexpr float kOne = 255.0f;
 
 // Results are 16-bit patterns; the conversion to signed is modular in C++20.
-constexpr int16_t low16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+constexpr int16_t low16(uint32_t v) {
+    return static_cast<int16_t>(static_cast<uint16_t>(v));
+}
 
 struct Division {
     uint16_t quotient, remainder;
@@ -28,7 +30,9 @@ constexpr Division divide(int16_t dividendo, int16_t divisore) {
 
 }  // namespace
 
-float fixed2float(int16_t x) { return static_cast<float>(x) / kOne; }
+float fixed2float(int16_t x) {
+    return static_cast<float>(x) / kOne;
+}
 
 int16_t float2fixed(float x) {
     // A float's 24-bit mantissa times 255 fits a double's 53 bits, so the
@@ -43,14 +47,20 @@ int16_t float2fixed(float x) {
     return low16(static_cast<uint32_t>(low));
 }
 
-int16_t char_to_int(int8_t num) { return static_cast<uint8_t>(num - 48); }
+int16_t char_to_int(int8_t num) {
+    return static_cast<uint8_t>(num - 48);
+}
 
-int8_t int_to_char(int16_t num) { return static_cast<int8_t>(static_cast<uint8_t>(num + 48)); }
+int8_t int_to_char(int16_t num) {
+    return static_cast<int8_t>(static_cast<uint8_t>(num + 48));
+}
 
 int16_t divres(int16_t dividendo, int16_t divisore) {
     return low16(uint32_t{divide(dividendo, divisore).remainder} + 48u);
 }
 
-int16_t divris(int16_t dividendo, int16_t divisore) { return low16(divide(dividendo, divisore).quotient); }
+int16_t divris(int16_t dividendo, int16_t divisore) {
+    return low16(divide(dividendo, divisore).quotient);
+}
 
 }  // namespace gfx

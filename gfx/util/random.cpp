@@ -4,7 +4,9 @@
 
 namespace gfx {
 
-void randomize() { dos::srand(static_cast<uint16_t>(dos::time())); }
+void randomize() {
+    dos::srand(static_cast<uint16_t>(dos::time()));
+}
 
 int16_t random(int16_t num) {
     // |32767 × num| < 2^30: the 32-bit product cannot overflow, and / truncates

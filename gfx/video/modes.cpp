@@ -13,8 +13,12 @@ void bios_set_mode(uint8_t mode) {
 }
 }  // namespace
 
-void set_vga_mode() { bios_set_mode(0x13); }
-void set_text_mode() { bios_set_mode(0x03); }
+void set_vga_mode() {
+    bios_set_mode(0x13);
+}
+void set_text_mode() {
+    bios_set_mode(0x03);
+}
 
 void wait_retrace() {
     while ((dos::inp(kInputStatus) & kVerticalRetrace) == 0) {

@@ -23,7 +23,9 @@ int16_t create_screen(int16_t numscreen) {
     return 0;
 }
 
-void clrscreen(far_ptr<int8_t> screen) { dos::far_fill(screen, 0, kScreenBytes); }
+void clrscreen(far_ptr<int8_t> screen) {
+    dos::far_fill(screen, 0, kScreenBytes);
+}
 
 void copyscr(far_ptr<int8_t> destscreen, far_ptr<int8_t> srcscreen) {
     dos::far_copy(destscreen, srcscreen, kScreenBytes);

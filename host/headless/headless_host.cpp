@@ -26,7 +26,9 @@ void HeadlessHost::type(uint8_t ascii, uint64_t at_ns) {
     if (shifted) key_up(kLeftShift, at_ns);
 }
 
-void HeadlessHost::close_window(uint64_t at_ns) { add(at_ns, {Event::Kind::Close}); }
+void HeadlessHost::close_window(uint64_t at_ns) {
+    add(at_ns, {Event::Kind::Close});
+}
 
 void HeadlessHost::move_pointer(int x, int y, uint8_t buttons, uint64_t at_ns) {
     add(at_ns, {Event::Kind::Pointer, buttons, 0, x, y});
@@ -66,7 +68,8 @@ void HeadlessHost::pump(InputSink& sink) {
 
 void HeadlessHost::wait_input(uint64_t timeout_ns) {
     uint64_t until = clock_.now_ns() + timeout_ns;
-    if (!script_.empty()) until = std::min(until, std::max(script_.begin()->first, clock_.now_ns()));
+    if (!script_.empty())
+        until = std::min(until, std::max(script_.begin()->first, clock_.now_ns()));
     clock_.wait_until(until);
 }
 

@@ -43,7 +43,9 @@ public:
     // Mode changes fail from now on, as a host with no display's do.
     void fail_mode_changes(std::string why) { mode_failure_ = std::move(why); }
     // Called on every presented frame, with its number (0, 1, ...).
-    void on_present(std::function<void(const CapturedFrame&, uint64_t)> callback) { on_present_ = std::move(callback); }
+    void on_present(std::function<void(const CapturedFrame&, uint64_t)> callback) {
+        on_present_ = std::move(callback);
+    }
 
     // --- What the machine did ---
     VirtualClock& virtual_clock() { return clock_; }

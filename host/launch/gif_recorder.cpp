@@ -125,13 +125,15 @@ void GifRecorder::write_image(const Picture& picture, uint32_t delay_cs) {
     if (first) {
         global_colours_ = picture.colours;
         const ColourMap global(global_colours_);
-        if (EGifPutScreenDesc(gif_, kWidth, kHeight, 8, 0, global.map) == GIF_ERROR) return note_error("screen");
+        if (EGifPutScreenDesc(gif_, kWidth, kHeight, 8, 0, global.map) == GIF_ERROR)
+            return note_error("screen");
         // Loop for ever, as viewers expect of a short animation.
         static const GifByteType kNetscape[] = "NETSCAPE2.0";
         static const GifByteType kLoop[] = {1, 0, 0};
         if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
             EGifPutExtensionBlock(gif_, 11, kNetscape) == GIF_ERROR ||
-            EGifPutExtensionBlock(gif_, 3, kLoop) == GIF_ERROR || EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
+            EGifPutExtensionBlock(gif_, 3, kLoop) == GIF_ERROR ||
+            EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
             return note_error("loop extension");
         }
         screen_written_ = true;
@@ -167,7 +169,8 @@ void GifRecorder::write_image(const Picture& picture, uint32_t delay_cs) {
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     const size_t length = EGifGCBToExtension(&control, extension);
-    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_ERROR) {
+    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
+        GIF_ERROR) {
         return note_error("frame delay");
     }
     const bool own_table = picture.colours != global_colours_;
@@ -179,7 +182,8 @@ void GifRecorder::write_image(const Picture& picture, uint32_t delay_cs) {
         gif_->Image.ColorMap = nullptr;
     }
     const int w = right - left + 1, h = bottom - top + 1;
-    if (EGifPutImageDesc(gif_, left, top, w, h, false, own_table ? local.map : nullptr) == GIF_ERROR) {
+    if (EGifPutImageDesc(gif_, left, top, w, h, false, own_table ? local.map : nullptr) ==
+        GIF_ERROR) {
         return note_error("image");
     }
     for (int y = top; y <= bottom; ++y) {
@@ -191,14 +195,16 @@ void GifRecorder::write_image(const Picture& picture, uint32_t delay_cs) {
 }
 
 void GifRecorder::note_error(const char* what) {
-    error_ = std::string("cannot write the ") + what + " to " + path_ + ": " + GifErrorString(gif_->Error);
+    error_ = std::string("cannot write the ") + what + " to " + path_ + ": " +
+             GifErrorString(gif_->Error);
 }
 
 bool GifRecorder::finish(uint64_t machine_ns, std::string& why) {
     if (!gif_) return true;
     if (started_) {
         take_slots_before(machine_ns);
-        if (!have_open_) sample(next_slot_++);  // a run shorter than half a slot still shows its frame
+        if (!have_open_)
+            sample(next_slot_++);  // a run shorter than half a slot still shows its frame
         write_open_picture(next_slot_);
         have_open_ = false;
     }

@@ -61,16 +61,16 @@ private:
     GifFileType* gif_ = nullptr;
     std::string path_;
     std::string error_;
-    bool started_ = false;        // a frame was added
-    uint64_t start_ns_ = 0;       // the first frame's time
-    uint64_t last_ns_ = 0;        // the latest frame's time
-    uint64_t next_slot_ = 0;      // the slot to sample next
-    Picture latest_;              // the frame presented last
-    bool have_open_ = false;      // a picture waits for its delay
+    bool started_ = false;    // a frame was added
+    uint64_t start_ns_ = 0;   // the first frame's time
+    uint64_t last_ns_ = 0;    // the latest frame's time
+    uint64_t next_slot_ = 0;  // the slot to sample next
+    Picture latest_;          // the frame presented last
+    bool have_open_ = false;  // a picture waits for its delay
     Picture open_;
-    uint64_t open_slot_ = 0;      // the slot it began in
+    uint64_t open_slot_ = 0;  // the slot it began in
     bool screen_written_ = false;
-    Picture written_;             // what the canvas shows after the last image
+    Picture written_;  // what the canvas shows after the last image
     std::array<uint8_t, 768> global_colours_{};
     uint64_t images_ = 0;
 };

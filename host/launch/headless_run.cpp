@@ -24,7 +24,8 @@ struct RunStopped {
 // out, and prints the program's output as it comes.
 class LimitedRun final : public ForwardingHost {
 public:
-    LimitedRun(Host& inner, HeadlessHost& headless, const HeadlessOptions& options, uint64_t script_end)
+    LimitedRun(Host& inner, HeadlessHost& headless, const HeadlessOptions& options,
+               uint64_t script_end)
         : ForwardingHost(inner), headless_(headless), options_(options), script_end_(script_end) {
         headless_.keep_input_open(script_end_ > 0);
     }
@@ -67,7 +68,8 @@ private:
 
 }  // namespace
 
-int run_headless(const std::function<int()>& program, const ProgramOptions& options, const ProgramInfo& info) {
+int run_headless(const std::function<int()>& program, const ProgramOptions& options,
+                 const ProgramInfo& info) {
     const auto complain = [&](const std::string& why) {
         std::fprintf(stderr, "%s: %s\n", info.name.c_str(), why.c_str());
     };

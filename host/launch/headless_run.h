@@ -13,6 +13,7 @@ namespace pc {
 
 // The program's status; 0 when a limit ended it; 128 + the signal when one did;
 // 2 when a file the options name cannot be created.
-int run_headless(const std::function<int()>& program, const ProgramOptions& options, const ProgramInfo& info);
+int run_headless(const std::function<int()>& program, const ProgramOptions& options,
+                 const ProgramInfo& info);
 
 }  // namespace pc

@@ -8,7 +8,9 @@ namespace {
 
 volatile std::sig_atomic_t g_signal = 0;
 
-extern "C" void note_signal(int number) { g_signal = number; }
+extern "C" void note_signal(int number) {
+    g_signal = number;
+}
 
 }  // namespace
 
@@ -20,6 +22,8 @@ void catch_interrupts() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-int interrupt_signal() { return g_signal; }
+int interrupt_signal() {
+    return g_signal;
+}
 
 }  // namespace pc

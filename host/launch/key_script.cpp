@@ -52,7 +52,9 @@ bool fail(KeyScriptError& error, const Token& at, std::string message) {
     return false;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 // A decimal count of 1..kMaxNumber, the whole of `digits`.
 bool parse_count(std::string_view digits, uint32_t& value) {
@@ -97,8 +99,10 @@ bool parse_wait(const Token& t, uint64_t& ns, KeyScriptError& error) {
     }
     uint32_t n = 0;
     if (!parse_count(digits, n)) {
-        return fail(error, t, "a wait is a whole number from 1 to 100000000, of refreshes or with ms or s: '" +
-                                  std::string(t.text) + "'");
+        return fail(
+            error, t,
+            "a wait is a whole number from 1 to 100000000, of refreshes or with ms or s: '" +
+                std::string(t.text) + "'");
     }
     ns = uint64_t{n} * unit;
     return true;
@@ -116,20 +120,26 @@ bool parse_statement(const std::vector<Token>& tokens, KeyScript& script, KeyScr
             const Token& times = tokens[2];
             if (times.text.size() < 2 || (times.text[0] != 'x' && times.text[0] != 'X') ||
                 !parse_count(times.text.substr(1), step.repeat)) {
-                return fail(error, times, "expected a repeat such as x20, found '" + std::string(times.text) + "'");
+                return fail(
+                    error, times,
+                    "expected a repeat such as x20, found '" + std::string(times.text) + "'");
             }
         }
-        if (tokens.size() > 3) return fail(error, tokens[3], "unexpected '" + std::string(tokens[3].text) + "'");
+        if (tokens.size() > 3)
+            return fail(error, tokens[3], "unexpected '" + std::string(tokens[3].text) + "'");
     } else if (verb.text == "wait") {
         if (tokens.size() < 2) return fail(error, verb, "'wait' needs a time");
         step.kind = KeyStep::Kind::Wait;
         if (!parse_wait(tokens[1], step.wait_ns, error)) return false;
-        if (tokens.size() > 2) return fail(error, tokens[2], "unexpected '" + std::string(tokens[2].text) + "'");
+        if (tokens.size() > 2)
+            return fail(error, tokens[2], "unexpected '" + std::string(tokens[2].text) + "'");
     } else if (verb.text == "close") {
         step.kind = KeyStep::Kind::Close;
-        if (tokens.size() > 1) return fail(error, tokens[1], "unexpected '" + std::string(tokens[1].text) + "'");
+        if (tokens.size() > 1)
+            return fail(error, tokens[1], "unexpected '" + std::string(tokens[1].text) + "'");
     } else {
-        return fail(error, verb, "expected key, wait or close, found '" + std::string(verb.text) + "'");
+        return fail(error, verb,
+                    "expected key, wait or close, found '" + std::string(verb.text) + "'");
     }
     script.steps.push_back(step);
     return true;
@@ -171,7 +181,8 @@ bool parse_key_script(std::string_view text, KeyScript& script, KeyScriptError& 
         }
         const size_t start = i;
         const int start_column = column;
-        while (i < text.size() && !is_space(text[i]) && text[i] != ';' && text[i] != '\n' && text[i] != '#') {
+        while (i < text.size() && !is_space(text[i]) && text[i] != ';' && text[i] != '\n' &&
+               text[i] != '#') {
             ++i;
             ++column;
         }

@@ -27,7 +27,7 @@ namespace pc {
 class HeadlessHost;
 
 struct KeyStroke {
-    uint8_t scan = 0;     // set-1 make code
+    uint8_t scan = 0;       // set-1 make code
     bool extended = false;  // sent after E0h
     bool shifted = false;   // typed with Left Shift held
     int ascii = 0;          // the keystroke's ASCII code (0: a key reported by scan code)

@@ -22,9 +22,11 @@ constexpr double kMaxSeconds = 1e7;
 // "WxH" with both sides 1..kMaxWindowSide; empty when `text` is one.
 std::string window_size_error(const std::string& text, int* w = nullptr, int* h = nullptr) {
     const auto x = text.find_first_of("xX");
-    const std::string bad =
-        "expected WIDTHxHEIGHT in pixels, 1 to " + std::to_string(kMaxWindowSide) + ", found " + text;
-    if (x == std::string::npos || x == 0 || x + 1 >= text.size() || x > 5 || text.size() - x - 1 > 5) return bad;
+    const std::string bad = "expected WIDTHxHEIGHT in pixels, 1 to " +
+                            std::to_string(kMaxWindowSide) + ", found " + text;
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size() || x > 5 ||
+        text.size() - x - 1 > 5)
+        return bad;
     for (size_t i = 0; i < text.size(); ++i) {
         if (i != x && (text[i] < '0' || text[i] > '9')) return bad;
     }
@@ -51,7 +53,9 @@ bool read_whole_file(const std::string& path, std::string& text) {
 
 }  // namespace
 
-const char* program_version() { return WAVE_VERSION; }
+const char* program_version() {
+    return WAVE_VERSION;
+}
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv, const ProgramInfo& info) {
     ParsedCommandLine result;
@@ -75,60 +79,74 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
 
     // Window.
     std::string window_size, scaling, vsync, present, video;
-    auto* video_opt = app.add_option("--video", video,
-                                     "window: a window only; terminal: mode 13h drawn in the terminal "
-                                     "(default: the window, or the terminal when there is no display)")
-                          ->check(CLI::IsMember({"window", "terminal"}));
-    auto* fullscreen_opt = app.add_flag("--fullscreen", o.window.fullscreen, "Start in full screen");
-    auto* window_opt = app.add_option("--window", window_size, "Window size, e.g. 1280x800")
-                           ->type_name("WxH")
-                           ->check(CLI::Validator([](std::string& v) { return window_size_error(v); }, "WxH"));
-    auto* scaling_opt = app.add_option("--scaling", scaling,
-                                       "sharp: integer multiple then smoothed (default); integer: largest integer "
-                                       "multiple, letterboxed; nearest: plain nearest neighbour")
-                            ->check(CLI::IsMember({"sharp", "integer", "nearest"}));
-    auto* vsync_opt = app.add_option("--vsync", vsync, "Wait for the display's refresh when drawing")
-                          ->check(CLI::IsMember({"on", "off"}));
-    auto* present_opt =
-        app.add_option("--present", present,
-                       "machine: the PC keeps its own 70.086 Hz, the newest frame shown at each display refresh "
-                       "(default); display: each PC refresh starts at a display refresh, every frame shown once")
-            ->check(CLI::IsMember({"machine", "display"}));
-    auto* unpaced_opt = app.add_flag("--unpaced", o.window.unpaced,
-                                     "Delays and retrace waits pass at once (for timing and benchmarks)");
-    auto* screenshots_opt = app.add_option("--screenshots", o.window.screenshot_folder,
-                                           "Folder for F12's screenshots (default: the current folder)")
-                                ->type_name("DIR");
+    auto* video_opt =
+        app.add_option("--video", video,
+                       "window: a window only; terminal: mode 13h drawn in the terminal "
+                       "(default: the window, or the terminal when there is no display)")
+            ->check(CLI::IsMember({"window", "terminal"}));
+    auto* fullscreen_opt =
+        app.add_flag("--fullscreen", o.window.fullscreen, "Start in full screen");
+    auto* window_opt =
+        app.add_option("--window", window_size, "Window size, e.g. 1280x800")
+            ->type_name("WxH")
+            ->check(CLI::Validator([](std::string& v) { return window_size_error(v); }, "WxH"));
+    auto* scaling_opt =
+        app.add_option("--scaling", scaling,
+                       "sharp: integer multiple then smoothed (default); integer: largest integer "
+                       "multiple, letterboxed; nearest: plain nearest neighbour")
+            ->check(CLI::IsMember({"sharp", "integer", "nearest"}));
+    auto* vsync_opt =
+        app.add_option("--vsync", vsync, "Wait for the display's refresh when drawing")
+            ->check(CLI::IsMember({"on", "off"}));
+    auto* present_opt = app.add_option("--present", present,
+                                       "machine: the PC keeps its own 70.086 Hz, the newest frame "
+                                       "shown at each display refresh "
+                                       "(default); display: each PC refresh starts at a display "
+                                       "refresh, every frame shown once")
+                            ->check(CLI::IsMember({"machine", "display"}));
+    auto* unpaced_opt =
+        app.add_flag("--unpaced", o.window.unpaced,
+                     "Delays and retrace waits pass at once (for timing and benchmarks)");
+    auto* screenshots_opt =
+        app.add_option("--screenshots", o.window.screenshot_folder,
+                       "Folder for F12's screenshots (default: the current folder)")
+            ->type_name("DIR");
     bool forget = false;
-    auto* forget_opt = app.add_flag("--no-remember", forget,
-                                    "Neither read nor write the window's remembered size, place and full screen");
+    auto* forget_opt =
+        app.add_flag("--no-remember", forget,
+                     "Neither read nor write the window's remembered size, place and full screen");
 
     // Without a display.
     std::string keys;
     uint64_t frames = 0;
     double seconds = 0;
-    auto* headless_opt = app.add_flag("--headless", o.headless.enabled,
-                                      "No window and no terminal: run on the machine's clock as fast as possible");
-    auto* keys_opt = app.add_option("--keys", keys, "Key script for --headless (see below)")->type_name("SCRIPT");
+    auto* headless_opt =
+        app.add_flag("--headless", o.headless.enabled,
+                     "No window and no terminal: run on the machine's clock as fast as possible");
+    auto* keys_opt = app.add_option("--keys", keys, "Key script for --headless (see below)")
+                         ->type_name("SCRIPT");
     auto* frames_opt = app.add_option("--frames", frames, "With --headless: stop after N frames")
                            ->type_name("N")
                            ->check(CLI::Range(uint64_t{1}, uint64_t{1'000'000'000}));
-    auto* seconds_opt = app.add_option("--seconds", seconds, "With --headless: stop after S seconds of machine time")
+    auto* seconds_opt = app.add_option("--seconds", seconds,
+                                       "With --headless: stop after S seconds of machine time")
                             ->type_name("S")
                             ->check(CLI::Range(1e-3, kMaxSeconds));
     keys_opt->needs(headless_opt);
     frames_opt->needs(headless_opt);
     seconds_opt->needs(headless_opt);
     for (CLI::Option* window_only :
-         {fullscreen_opt, window_opt, scaling_opt, vsync_opt, present_opt, unpaced_opt, screenshots_opt, forget_opt,
-          video_opt}) {
+         {fullscreen_opt, window_opt, scaling_opt, vsync_opt, present_opt, unpaced_opt,
+          screenshots_opt, forget_opt, video_opt}) {
         headless_opt->excludes(window_only);
     }
 
     // Records.
     std::vector<std::string> filter;
-    app.add_option("--record", o.record, "Record what the program shows to a GIF file")->type_name("FILE.gif");
-    auto* trace_opt = app.add_option("--trace", o.trace, "Write every port access, interrupt and delay, one a line")
+    app.add_option("--record", o.record, "Record what the program shows to a GIF file")
+        ->type_name("FILE.gif");
+    auto* trace_opt = app.add_option("--trace", o.trace,
+                                     "Write every port access, interrupt and delay, one a line")
                           ->type_name("FILE");
     app.add_option("--trace-filter", filter, "Only these kinds (comma-separated)")
         ->type_name("ports|int|delay")
@@ -139,12 +157,14 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     try {
         app.parse(argc, argv);
         if (*seconds_opt && !std::isfinite(seconds)) {  // NaN passes any range check
-            throw CLI::ValidationError("--seconds", "expected a number of seconds, found " + std::to_string(seconds));
+            throw CLI::ValidationError(
+                "--seconds", "expected a number of seconds, found " + std::to_string(seconds));
         }
         if (!keys.empty()) {
             std::string script = keys;
             if (keys[0] == '@' && !read_whole_file(keys.substr(1), script)) {
-                throw CLI::ValidationError("--keys", "cannot read the key script " + keys.substr(1));
+                throw CLI::ValidationError("--keys",
+                                           "cannot read the key script " + keys.substr(1));
             }
             KeyScriptError error;
             if (!parse_key_script(script, o.headless.keys, error)) {
@@ -178,13 +198,16 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     if (scaling == "integer") o.window.scaling = Scaling::Integer;
     if (scaling == "nearest") o.window.scaling = Scaling::Nearest;
     if (!vsync.empty()) o.window.vsync = vsync == "on";
-    if (!present.empty()) o.window.present = present == "machine" ? Presentation::Machine : Presentation::Display;
+    if (!present.empty())
+        o.window.present = present == "machine" ? Presentation::Machine : Presentation::Display;
     if (*frames_opt) o.headless.frames = frames;
     if (*seconds_opt) o.headless.seconds_ns = static_cast<uint64_t>(std::llround(seconds * 1e9));
     if (!filter.empty()) {
         o.trace_kinds = 0;
         for (const std::string& kind : filter) {
-            o.trace_kinds |= kind == "ports" ? kTracePorts : kind == "int" ? kTraceInterrupts : kTraceDelays;
+            o.trace_kinds |= kind == "ports" ? kTracePorts
+                             : kind == "int" ? kTraceInterrupts
+                                             : kTraceDelays;
         }
     }
     result.options = std::move(o);

@@ -21,12 +21,17 @@ struct ProgramInfo {
 struct HeadlessOptions {
     bool enabled = false;
     KeyScript keys;
-    std::optional<uint64_t> frames;   // stop after this many presented frames
+    std::optional<uint64_t> frames;      // stop after this many presented frames
     std::optional<uint64_t> seconds_ns;  // stop at this machine time
 };
 
 // Bits of --trace-filter.
-enum TraceKinds : uint8_t { kTracePorts = 1, kTraceInterrupts = 2, kTraceDelays = 4, kTraceAll = 7 };
+enum TraceKinds : uint8_t {
+    kTracePorts = 1,
+    kTraceInterrupts = 2,
+    kTraceDelays = 4,
+    kTraceAll = 7
+};
 
 struct ProgramOptions {
     WindowOptions window;

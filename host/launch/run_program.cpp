@@ -20,7 +20,8 @@ namespace pc {
 namespace {
 
 // The remembered size, place and full screen, where the command line gave none.
-void remembered_placement(const std::string& path, WindowOptions& window, const std::string& program) {
+void remembered_placement(const std::string& path, WindowOptions& window,
+                          const std::string& program) {
     std::string problem;
     const WindowSettings saved = load_window_settings(path, problem);
     if (!problem.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), problem.c_str());
@@ -47,7 +48,8 @@ std::string next_recording_name(const std::string& folder) {
 
 }  // namespace
 
-int run_program(int argc, char** argv, const ProgramInfo& info, const std::function<int()>& program) {
+int run_program(int argc, char** argv, const ProgramInfo& info,
+                const std::function<int()>& program) {
     const ParsedCommandLine parsed = parse_command_line(argc, argv, info);
     std::fputs(parsed.out.c_str(), stdout);
     std::fputs(parsed.err.c_str(), stderr);
@@ -85,7 +87,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     hooks.toggle_recording = [&]() {
         std::string why;
         if (recorded->recording()) {
-            if (!recorded->stop(why)) std::fprintf(stderr, "%s: %s\n", info.name.c_str(), why.c_str());
+            if (!recorded->stop(why))
+                std::fprintf(stderr, "%s: %s\n", info.name.c_str(), why.c_str());
             return false;
         }
         const std::string path = next_recording_name(window.screenshot_folder);
@@ -100,7 +103,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     if (!settings_path.empty()) {
         hooks.window_closed = [&](const WindowPlacement& p) {
             std::string problem;
-            if (!save_window_settings(settings_path, {p.width, p.height, p.x, p.y, p.fullscreen}, problem)) {
+            if (!save_window_settings(settings_path, {p.width, p.height, p.x, p.y, p.fullscreen},
+                                      problem)) {
                 std::fprintf(stderr, "%s: %s\n", info.name.c_str(), problem.c_str());
             }
         };
@@ -118,7 +122,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
             return program();
         },
         info.title, window, hooks);
-    if (!record_failure.empty()) std::fprintf(stderr, "%s: %s\n", info.name.c_str(), record_failure.c_str());
+    if (!record_failure.empty())
+        std::fprintf(stderr, "%s: %s\n", info.name.c_str(), record_failure.c_str());
     return status;
 }
 

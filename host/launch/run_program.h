@@ -1,7 +1,8 @@
 // The entry of every program on the emulated PC:
 //
 //   int main(int argc, char** argv) {
-//       return pc::run_program(argc, argv, {"wave_demo", "Wave demo", "The wave demo"}, [] { return demo(); });
+//       return pc::run_program(argc, argv, {"wave_demo", "Wave demo", "The wave demo"}, [] { return
+//       demo(); });
 //   }
 //
 // Reads the command line (program_options.h: --help lists the options), then
@@ -16,6 +17,7 @@
 
 namespace pc {
 
-int run_program(int argc, char** argv, const ProgramInfo& info, const std::function<int()>& program);
+int run_program(int argc, char** argv, const ProgramInfo& info,
+                const std::function<int()>& program);
 
 }  // namespace pc

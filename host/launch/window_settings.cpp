@@ -82,13 +82,15 @@ WindowSettings load_window_settings(const std::string& path, std::string& proble
         if (!in_window) continue;  // other sections belong to others
         int n = 0;
         if (key == "width" || key == "height") {
-            if (!to_int(value, 1, n)) return broken(number, key + " must be a whole number of pixels");
+            if (!to_int(value, 1, n))
+                return broken(number, key + " must be a whole number of pixels");
             (key == "width" ? s.width : s.height) = n;
         } else if (key == "x" || key == "y") {
             if (!to_int(value, -kLimit, n)) return broken(number, key + " must be a whole number");
             (key == "x" ? s.x : s.y) = n;
         } else if (key == "fullscreen") {
-            if (value != "true" && value != "false") return broken(number, "fullscreen must be true or false");
+            if (value != "true" && value != "false")
+                return broken(number, "fullscreen must be true or false");
             s.fullscreen = value == "true";
         } else {
             return broken(number, "unknown key '" + key + "'");
@@ -109,7 +111,8 @@ bool save_window_settings(const std::string& path, const WindowSettings& s, std:
     }
     const auto slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !make_folders(path.substr(0, slash))) {
-        problem = "cannot save the window's settings in " + path.substr(0, slash) + ": " + std::strerror(errno);
+        problem = "cannot save the window's settings in " + path.substr(0, slash) + ": " +
+                  std::strerror(errno);
         return false;
     }
     std::ostringstream text;

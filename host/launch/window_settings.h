@@ -37,6 +37,7 @@ WindowSettings load_window_settings(const std::string& path, std::string& proble
 
 // Writes `settings` to `path`, creating its folder; false with one line in
 // `problem` when it cannot (the old file, if any, is then left whole).
-bool save_window_settings(const std::string& path, const WindowSettings& settings, std::string& problem);
+bool save_window_settings(const std::string& path, const WindowSettings& settings,
+                          std::string& problem);
 
 }  // namespace pc

@@ -30,8 +30,9 @@ uint64_t DisplayTimeline::real_time_of(uint64_t machine_ns) const {
 DisplayClock::DisplayClock() : start_(std::chrono::steady_clock::now()) {}
 
 uint64_t DisplayClock::real_now() const {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count());
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now() - start_)
+                                     .count());
 }
 
 uint64_t DisplayClock::now_ns() const {
@@ -49,7 +50,8 @@ void DisplayClock::wait_until(uint64_t deadline_ns) {
 }
 
 int64_t DisplayClock::calendar_seconds() const {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 

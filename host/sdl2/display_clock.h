@@ -38,7 +38,7 @@ public:
 private:
     uint64_t base_machine_ = 0;  // machine time at base_real_
     uint64_t base_real_ = 0;
-    bool locked_ = false;        // refreshes follow vsyncs
+    bool locked_ = false;  // refreshes follow vsyncs
 };
 
 class DisplayClock final : public Clock {

@@ -12,8 +12,8 @@ ArgbTable argb_table(const std::array<DacColor, 256>& dac, uint8_t pixel_mask) {
     ArgbTable table;
     for (int i = 0; i < 256; ++i) {
         const DacColor c = dac[static_cast<uint8_t>(i & pixel_mask)];
-        table[i] = 0xFF000000u | uint32_t{expand_6_to_8(c.r)} << 16 | uint32_t{expand_6_to_8(c.g)} << 8 |
-                   uint32_t{expand_6_to_8(c.b)};
+        table[i] = 0xFF000000u | uint32_t{expand_6_to_8(c.r)} << 16 |
+                   uint32_t{expand_6_to_8(c.g)} << 8 | uint32_t{expand_6_to_8(c.b)};
     }
     return table;
 }
@@ -29,8 +29,10 @@ namespace {
 class PairTable {
 public:
     // The table for these registers, or null while they are new.
-    const uint64_t* lookup(const std::array<DacColor, 256>& dac, uint8_t pixel_mask, const ArgbTable& single) {
-        const bool same = seen_ && mask_ == pixel_mask && std::memcmp(dac_.data(), dac.data(), sizeof dac_) == 0;
+    const uint64_t* lookup(const std::array<DacColor, 256>& dac, uint8_t pixel_mask,
+                           const ArgbTable& single) {
+        const bool same =
+            seen_ && mask_ == pixel_mask && std::memcmp(dac_.data(), dac.data(), sizeof dac_) == 0;
         if (!same) {
             dac_ = dac;
             mask_ = pixel_mask;
@@ -49,8 +51,9 @@ private:
             for (uint32_t second = 0; second < 256; ++second) {
                 // The pair's two index bytes as one 16-bit load reads them, the
                 // two 32-bit pixels as one 64-bit store writes them.
-                const uint32_t key = std::endian::native == std::endian::little ? first | second << 8
-                                                                                 : first << 8 | second;
+                const uint32_t key = std::endian::native == std::endian::little
+                                         ? first | second << 8
+                                         : first << 8 | second;
                 pairs_[key] = std::endian::native == std::endian::little
                                   ? uint64_t{single[first]} | uint64_t{single[second]} << 32
                                   : uint64_t{single[first]} << 32 | uint64_t{single[second]};
@@ -81,7 +84,9 @@ void convert_frame_argb(const Frame& frame, void* out, size_t pitch_bytes) {
                 uint64_t keys;
                 std::memcpy(&keys, src + x, sizeof keys);
                 const auto key = [keys](int k) {
-                    return (keys >> (std::endian::native == std::endian::little ? 16 * k : 48 - 16 * k)) & 0xFFFF;
+                    return (keys >>
+                            (std::endian::native == std::endian::little ? 16 * k : 48 - 16 * k)) &
+                           0xFFFF;
                 };
                 using Quad = uint64_t __attribute__((vector_size(16)));
                 const Quad low = {pairs[key(0)], pairs[key(1)]};

@@ -5,7 +5,8 @@ namespace pc {
 void FrameExchange::publish() {
     slots_[back_].number = ++published_;
     // Release: the slot's bytes are visible to the reader that acquires it.
-    const uint8_t previous = middle_.exchange(static_cast<uint8_t>(back_ | kFresh), std::memory_order_acq_rel);
+    const uint8_t previous =
+        middle_.exchange(static_cast<uint8_t>(back_ | kFresh), std::memory_order_acq_rel);
     back_ = previous & 0x3;
 }
 

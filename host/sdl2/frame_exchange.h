@@ -40,10 +40,10 @@ private:
     static constexpr uint8_t kFresh = 0x4;  // the middle slot holds an untaken frame
 
     std::array<FrameSlot, 3> slots_{};
-    uint8_t back_ = 0;                  // writer's
-    uint8_t front_ = 1;                 // reader's
-    std::atomic<uint8_t> middle_{2};    // index | kFresh
-    uint64_t published_ = 0;            // writer's count
+    uint8_t back_ = 0;                // writer's
+    uint8_t front_ = 1;               // reader's
+    std::atomic<uint8_t> middle_{2};  // index | kFresh
+    uint64_t published_ = 0;          // writer's count
 };
 
 }  // namespace pc

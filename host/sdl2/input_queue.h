@@ -21,7 +21,9 @@ public:
     // InputSink, for the window's thread.
     void scancode(uint8_t code) override { push({Kind::Scancode, code}); }
     void keystroke(uint8_t ascii, uint8_t scan) override { push({Kind::Keystroke, ascii, scan}); }
-    void pointer(int x, int y, uint8_t buttons) override { push({Kind::Pointer, buttons, 0, x, y}); }
+    void pointer(int x, int y, uint8_t buttons) override {
+        push({Kind::Pointer, buttons, 0, x, y});
+    }
     void window_closed() override { push({Kind::Close}); }
 
     // For the machine's thread: delivers everything waiting, in order.

@@ -35,8 +35,8 @@ void say(const std::string& line) {
 
 }  // namespace
 
-int run_in_window(const std::function<int()>& program, const std::string& title, const WindowOptions& asked,
-                  const WindowHooks& hooks) {
+int run_in_window(const std::function<int()>& program, const std::string& title,
+                  const WindowOptions& asked, const WindowHooks& hooks) {
     const std::string_view video_choice = asked.video == Video::Terminal ? "terminal"
                                           : asked.video == Video::Window ? "window"
                                                                          : env("PC_VIDEO");
@@ -56,7 +56,8 @@ int run_in_window(const std::function<int()>& program, const std::string& title,
     } else if (!env("PC_PRESENT").empty() && env("PC_PRESENT") != "machine") {
         say("pc: PC_PRESENT is machine or display; presenting at the machine's pace\n");
     }
-    if (unpaced) options.presentation = Presentation::Machine;  // an unpaced machine follows nothing
+    if (unpaced)
+        options.presentation = Presentation::Machine;  // an unpaced machine follows nothing
 
     SdlVideo video;
     std::string why;
@@ -97,7 +98,8 @@ int run_in_window(const std::function<int()>& program, const std::string& title,
     window.run();
     machine_thread.join();
     host.finish_output();
-    if (hooks.window_closed && window.last_placement()) hooks.window_closed(*window.last_placement());
+    if (hooks.window_closed && window.last_placement())
+        hooks.window_closed(*window.last_placement());
     if (failure) std::rethrow_exception(failure);
     return status;
 }

@@ -51,7 +51,8 @@ std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::
     png_image_free(&image);
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
-        error = "cannot write " + path + ": " + (written ? std::string(std::strerror(errno)) : png_message);
+        error = "cannot write " + path + ": " +
+                (written ? std::string(std::strerror(errno)) : png_message);
         unlink(path.c_str());
         return {};
     }

@@ -10,7 +10,9 @@ namespace pc {
 
 SdlHost::SdlHost(WindowLink& link, Clock& clock) : link_(link), clock_(clock) {}
 
-SdlHost::~SdlHost() { finish_output(); }
+SdlHost::~SdlHost() {
+    finish_output();
+}
 
 bool SdlHost::set_mode(VideoMode mode, std::string& why) {
     if (!link_.set_mode(mode, why)) return false;
@@ -27,9 +29,10 @@ bool SdlHost::set_mode(VideoMode mode, std::string& why) {
 void SdlHost::present(const Frame& frame) {
     if (mode_ != VideoMode::Graphics) return;
     static_assert(sizeof(DacColor) == 3, "the colour registers compare as bytes");
-    const bool unchanged = published_ && frame.pixel_mask == last_mask_ &&
-                           std::memcmp(frame.dac->data(), last_dac_.data(), sizeof last_dac_) == 0 &&
-                           std::memcmp(frame.pixels, last_pixels_.data(), last_pixels_.size()) == 0;
+    const bool unchanged =
+        published_ && frame.pixel_mask == last_mask_ &&
+        std::memcmp(frame.dac->data(), last_dac_.data(), sizeof last_dac_) == 0 &&
+        std::memcmp(frame.pixels, last_pixels_.data(), last_pixels_.size()) == 0;
     if (unchanged) return;
     std::memcpy(last_pixels_.data(), frame.pixels, last_pixels_.size());
     last_dac_ = *frame.dac;

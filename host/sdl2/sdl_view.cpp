@@ -35,8 +35,9 @@ bool start_video(std::string& why) {
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* display = std::getenv("DISPLAY");
-        why = x11 && display != nullptr ? "cannot open display " + std::string(display) + ": " + SDL_GetError()
-                                        : std::string("cannot start video: ") + SDL_GetError();
+        why = x11 && display != nullptr
+                  ? "cannot open display " + std::string(display) + ": " + SDL_GetError()
+                  : std::string("cannot start video: ") + SDL_GetError();
         return false;
     }
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -52,7 +53,8 @@ bool start_video(std::string& why) {
 // manager adds (known once it has framed the window) is taken off.
 void fit_with_decorations(SDL_Window* window, const SDL_Rect& usable) {
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return;  // no window manager
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
+        return;  // no window manager
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     const Size fit = fit_inside_4_3(usable.w - left - right, usable.h - top - bottom);
@@ -76,14 +78,16 @@ bool SdlVideo::start(std::string& why) {
     return started_;
 }
 
-bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& window, std::string& why) {
+bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& window,
+                   std::string& why) {
     if (is_open()) return true;
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, vsync ? "1" : "0");
     scaling_ = window.scaling;
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
     const bool asked = window.width && window.height;
-    const Size size = asked ? Size{std::max(*window.width, kMinimumWindow.w), std::max(*window.height, kMinimumWindow.h)}
+    const Size size = asked ? Size{std::max(*window.width, kMinimumWindow.w),
+                                   std::max(*window.height, kMinimumWindow.h)}
                             : default_window_size(usable.w, usable.h);
     const bool placed = window.x && window.y;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -94,12 +98,13 @@ bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& wi
         SDL_SetWindowMinimumSize(window_, kMinimumWindow.w, kMinimumWindow.h);
         const Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
         renderer_ = SDL_CreateRenderer(window_, -1, flags);
-        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        if (renderer_ == nullptr)
+            renderer_ = SDL_CreateRenderer(window_, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
         if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     }
     if (renderer_ != nullptr) {
-        frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kFrameWidth,
-                                   kFrameHeight);
+        frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   kFrameWidth, kFrameHeight);
     }
     if (frame_ == nullptr) {
         why = std::string("cannot open the window: ") + SDL_GetError();
@@ -108,7 +113,8 @@ bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& wi
     }
     SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) max_texture_ = {info.max_texture_width, info.max_texture_height};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0)
+        max_texture_ = {info.max_texture_width, info.max_texture_height};
     SDL_StartTextInput();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -133,11 +139,13 @@ void SdlView::close() {
 }
 
 SDL_Texture* SdlView::sharp_target(Size factors) {
-    if (sharp_ != nullptr && factors.w == sharp_factors_.w && factors.h == sharp_factors_.h) return sharp_;
+    if (sharp_ != nullptr && factors.w == sharp_factors_.w && factors.h == sharp_factors_.h)
+        return sharp_;
     if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
     sharp_ = nullptr;
     sharp_factors_ = {0, 0};
-    if (factors.w * kFrameWidth > max_texture_.w || factors.h * kFrameHeight > max_texture_.h) return nullptr;
+    if (factors.w * kFrameWidth > max_texture_.w || factors.h * kFrameHeight > max_texture_.h)
+        return nullptr;
     sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                kFrameWidth * factors.w, kFrameHeight * factors.h);
     if (sharp_ == nullptr) return nullptr;
@@ -147,7 +155,9 @@ SDL_Texture* SdlView::sharp_target(Size factors) {
 }
 
 uint64_t SdlView::intermediate_bytes() const {
-    return sharp_ == nullptr ? 0 : uint64_t{4} * kFrameWidth * sharp_factors_.w * kFrameHeight * sharp_factors_.h;
+    return sharp_ == nullptr
+               ? 0
+               : uint64_t{4} * kFrameWidth * sharp_factors_.w * kFrameHeight * sharp_factors_.h;
 }
 
 void SdlView::show(const Frame& frame) {
@@ -160,14 +170,16 @@ void SdlView::show(const Frame& frame) {
     }
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-    const Rect dest = scaling_ == Scaling::Integer ? integer_rect(out_w, out_h) : letterbox_4_3(out_w, out_h);
+    const Rect dest =
+        scaling_ == Scaling::Integer ? integer_rect(out_w, out_h) : letterbox_4_3(out_w, out_h);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (dest.w > 0 && dest.h > 0) {  // not minimised
         const SDL_Rect to{dest.x, dest.y, dest.w, dest.h};
-        const ScalePlan plan = scaling_ == Scaling::Sharp
-                                   ? plan_scaling(dest, {max_texture_.w, max_texture_.h}, kMaxIntermediateSide)
-                                   : ScalePlan{{0, 0}};  // integer and nearest: one nearest pass
+        const ScalePlan plan =
+            scaling_ == Scaling::Sharp
+                ? plan_scaling(dest, {max_texture_.w, max_texture_.h}, kMaxIntermediateSide)
+                : ScalePlan{{0, 0}};  // integer and nearest: one nearest pass
         SDL_Texture* source = frame_;
         if (plan.intermediate.w > 0) {
             SDL_Texture* sharp = sharp_target(plan.intermediate);
@@ -199,9 +211,11 @@ void SdlView::resized() {
     const int display = SDL_GetWindowDisplayIndex(window_);
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 &&
+        bounds.h > 0) {
         SDL_SetWindowMaximumSize(window_, bounds.w, bounds.h);
-        if (w > bounds.w || h > bounds.h) SDL_SetWindowSize(window_, std::min(w, bounds.w), std::min(h, bounds.h));
+        if (w > bounds.w || h > bounds.h)
+            SDL_SetWindowSize(window_, std::min(w, bounds.w), std::min(h, bounds.h));
     }
     // Buffers of a larger size are freed by now; give their memory back.
     if (int64_t{w} * h < last_area_) trim_memory_ = true;
@@ -250,7 +264,9 @@ FramePoint SdlView::frame_point(int window_x, int window_y) const {
     // Window coordinates are in points; the letterbox is in drawable pixels.
     const double x = (window_x + 0.5) * out_w / win_w;
     const double y = (window_y + 0.5) * out_h / win_h;
-    return pc::frame_point(scaling_ == Scaling::Integer ? integer_rect(out_w, out_h) : letterbox_4_3(out_w, out_h), x, y);
+    return pc::frame_point(
+        scaling_ == Scaling::Integer ? integer_rect(out_w, out_h) : letterbox_4_3(out_w, out_h), x,
+        y);
 }
 
 uint64_t SdlView::refresh_interval_ns() const {
@@ -259,7 +275,8 @@ uint64_t SdlView::refresh_interval_ns() const {
     SDL_DisplayMode mode{};
     if (is_open()) {
         const int display = SDL_GetWindowDisplayIndex(window_);
-        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 &&
+            mode.refresh_rate > 0) {
             hz = mode.refresh_rate;
         }
     }

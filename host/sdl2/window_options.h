@@ -32,8 +32,8 @@ struct WindowOptions {
     std::optional<int> width, height;  // --window WxH; none: the remembered or default size
     std::optional<int> x, y;           // where to place it; none: centred
     Scaling scaling = Scaling::Sharp;
-    std::optional<bool> vsync;               // none: the host's default
-    std::optional<Presentation> present;     // none: the host's default
+    std::optional<bool> vsync;            // none: the host's default
+    std::optional<Presentation> present;  // none: the host's default
     bool unpaced = false;
     std::string screenshot_folder;  // empty: the current folder
     bool remember = true;           // keep the window's size, place and full screen between runs

@@ -85,7 +85,8 @@ void WindowThread::serve(const WindowLink::Work& work) {
     if (work.mode) {
         if (*work.mode == VideoMode::Graphics) {
             std::string why;
-            const bool ok = view_.is_open() || view_.open(shown_title(), options_.vsync, options_.window, why);
+            const bool ok =
+                view_.is_open() || view_.open(shown_title(), options_.vsync, options_.window, why);
             if (ok) open_window();
             link_.answer_mode(ok, why);
         } else {
@@ -132,11 +133,14 @@ void WindowThread::present_for_display() {
         return static_cast<double>(v[v.size() / 2]);
     };
     const double refresh = static_cast<double>(view_.refresh_interval_ns());
-    const double with_vsync = median(intervals_ + 1, kRun - 1);  // the first may include the window's start
+    const double with_vsync =
+        median(intervals_ + 1, kRun - 1);  // the first may include the window's start
     const double without = median(intervals_ + kRun + 1, kRun - 1);
-    vsync_real_ = options_.vsync && std::abs(with_vsync - refresh) < 0.25 * refresh && without < 0.6 * with_vsync;
+    vsync_real_ = options_.vsync && std::abs(with_vsync - refresh) < 0.25 * refresh &&
+                  without < 0.6 * with_vsync;
     if (!vsync_real_) {
-        say("pc: the display gives no vsync; frames are presented at the machine's own 70.086 Hz\n");
+        say("pc: the display gives no vsync; frames are presented at the machine's own 70.086 "
+            "Hz\n");
         options_.presentation = Presentation::Machine;
         return;
     }
@@ -145,7 +149,8 @@ void WindowThread::present_for_display() {
     if (std::abs(display_hz / machine_hz - 1) > 0.01) {
         char line[160];
         std::snprintf(line, sizeof line,
-                      "pc: the machine follows the display's %.1f Hz: programs run at %.0f %% of their speed\n",
+                      "pc: the machine follows the display's %.1f Hz: programs run at %.0f %% of "
+                      "their speed\n",
                       display_hz, 100 * display_hz / machine_hz);
         say(line);
     }
@@ -154,28 +159,20 @@ void WindowThread::present_for_display() {
 void WindowThread::handle(const SDL_Event& event) {
     InputSink& sink = link_.input;
     switch (event.type) {
-        case SDL_QUIT:
-            sink.window_closed();
-            break;
+        case SDL_QUIT: sink.window_closed(); break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     view_.resized();
                     redraw_ = true;
                     break;
-                case SDL_WINDOWEVENT_EXPOSED:
-                    redraw_ = true;
-                    break;
-                case SDL_WINDOWEVENT_MOVED:
-                    view_.moved();
-                    break;
+                case SDL_WINDOWEVENT_EXPOSED: redraw_ = true; break;
+                case SDL_WINDOWEVENT_MOVED: view_.moved(); break;
                 default: break;
             }
             break;
         case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
-            redraw_ = true;
-            break;
+        case SDL_RENDER_DEVICE_RESET: redraw_ = true; break;
         case SDL_KEYDOWN: key_down(event.key); break;
         case SDL_KEYUP: key_up(event.key); break;
         case SDL_TEXTINPUT: text(event.text.text); break;
@@ -207,7 +204,8 @@ void WindowThread::key_down(const SDL_KeyboardEvent& key) {
     const SDL_Scancode sc = key.keysym.scancode;
     const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
     const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
-    if (sc == SDL_SCANCODE_F10 || sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12 || (alt && enter)) {
+    if (sc == SDL_SCANCODE_F10 || sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12 ||
+        (alt && enter)) {
         host_keys_down_.set(static_cast<size_t>(sc));
         if (key.repeat != 0) return;
         if (sc == SDL_SCANCODE_F12) {

@@ -81,8 +81,8 @@ private:
     static constexpr int kTimedPresents = 24;
     uint64_t intervals_[kTimedPresents] = {};
 
-    uint8_t last_scan_ = 0;  // of the latest key down, for its text
-    uint8_t buttons_ = 0;    // PC order: left, right, middle
+    uint8_t last_scan_ = 0;            // of the latest key down, for its text
+    uint8_t buttons_ = 0;              // PC order: left, right, middle
     std::bitset<512> host_keys_down_;  // their releases are not the program's either
 };
 

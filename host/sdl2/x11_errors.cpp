@@ -22,14 +22,16 @@ namespace {
     _exit(kExitDisplayLost);  // Xlib cannot go on; no destructor may touch the display
 }
 
-int on_io_error(Display*) { end_with("window: the connection to the X server was lost"); }
+int on_io_error(Display*) {
+    end_with("window: the connection to the X server was lost");
+}
 
 int on_error(Display* display, XErrorEvent* error) {
     char text[128] = {};
     XGetErrorText(display, error->error_code, text, sizeof text - 1);
     char line[256];
-    std::snprintf(line, sizeof line, "window: the X server refused a request (%s, request %u)", text,
-                  static_cast<unsigned>(error->request_code));
+    std::snprintf(line, sizeof line, "window: the X server refused a request (%s, request %u)",
+                  text, static_cast<unsigned>(error->request_code));
     end_with(line);
 }
 

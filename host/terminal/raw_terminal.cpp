@@ -15,16 +15,16 @@ namespace {
 
 // Signals whose default action ends the process, and the stop and continue
 // of job control: the terminal is the shell's while the program is stopped.
-constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,   SIGABRT, SIGBUS,  SIGFPE,
-                            SIGILL,  SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,   SIGXCPU, SIGXFSZ, SIGVTALRM,
-                            SIGPROF, SIGTRAP, SIGSYS,  SIGIO,
+constexpr int kSignals[] = {SIGINT,    SIGTERM,   SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
+                            SIGFPE,    SIGILL,    SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                            SIGXFSZ,   SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS,  SIGIO,
 #ifdef SIGSTKFLT
                             SIGSTKFLT,
 #endif
 #ifdef SIGPWR
                             SIGPWR,
 #endif
-                            SIGTSTP, SIGCONT};
+                            SIGTSTP,   SIGCONT};
 
 // Read by the signal handler: plain data, set before the handlers go in.
 int g_fd = -1;
@@ -81,9 +81,11 @@ void on_signal(int sig) {
         reenter_raw();
     } else if (sig == SIGCONT) {
         reenter_raw();  // stopped some other way, and continued
-    } else if (g_requests && g_requested == 0 && (sig == SIGINT || sig == SIGTERM || sig == SIGHUP)) {
+    } else if (g_requests && g_requested == 0 &&
+               (sig == SIGINT || sig == SIGTERM || sig == SIGHUP)) {
         g_requested = sig;  // the host ends the program
-        sigaction(sig, &g_action, nullptr);  // SA_RESETHAND took us off: the next one restores and ends
+        sigaction(sig, &g_action,
+                  nullptr);  // SA_RESETHAND took us off: the next one restores and ends
     } else {
         // The default action was put back by SA_RESETHAND; SA_NODEFER lets
         // raise() deliver it at once.
@@ -121,13 +123,16 @@ RawTerminal::RawTerminal(int fd) {
     g_held = 1;
     if (tcsetattr(fd, TCSANOW, &raw) != 0) {
         g_held = 0;
-        for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            sigaction(kSignals[i], &g_previous[i], nullptr);
         return;
     }
     active_ = true;
 }
 
-void restore_terminal_now() { restore(); }
+void restore_terminal_now() {
+    restore();
+}
 
 void take_interrupts_as_requests() {
     g_requests = 1;
@@ -141,20 +146,25 @@ void take_interrupts_as_requests() {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
-int interrupt_requested() { return g_requested; }
+int interrupt_requested() {
+    return g_requested;
+}
 
 void set_terminal_screen(const char* enter, const char* leave) {
     g_screen_enter = enter;
     g_screen_leave = leave;
 }
 
-int terminal_resumes() { return g_resumes; }
+int terminal_resumes() {
+    return g_resumes;
+}
 
 RawTerminal::~RawTerminal() {
     if (!active_) return;
     restore();
     g_held = 0;
-    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], &g_previous[i], nullptr);
 }
 
 }  // namespace pc

@@ -16,9 +16,9 @@ TerminalHost::TerminalHost(TerminalLink& link, Clock& clock) : link_(link), cloc
 
 uint64_t TerminalHost::now_ns() const {
     // Key timing is the user's, not the machine's (which may run unpaced).
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
 }
 
 bool TerminalHost::set_mode(VideoMode mode, std::string& why) {
@@ -42,9 +42,10 @@ bool TerminalHost::set_mode(VideoMode mode, std::string& why) {
 
 void TerminalHost::present(const Frame& frame) {
     if (mode_ != VideoMode::Graphics) return;
-    const bool unchanged = published_ && frame.pixel_mask == last_mask_ &&
-                           std::memcmp(frame.dac->data(), last_dac_.data(), sizeof last_dac_) == 0 &&
-                           std::memcmp(frame.pixels, last_pixels_.data(), last_pixels_.size()) == 0;
+    const bool unchanged =
+        published_ && frame.pixel_mask == last_mask_ &&
+        std::memcmp(frame.dac->data(), last_dac_.data(), sizeof last_dac_) == 0 &&
+        std::memcmp(frame.pixels, last_pixels_.data(), last_pixels_.size()) == 0;
     if (unchanged) return;
     std::memcpy(last_pixels_.data(), frame.pixels, last_pixels_.size());
     last_dac_ = *frame.dac;

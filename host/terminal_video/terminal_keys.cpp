@@ -47,15 +47,26 @@ SequenceKey letter_key(char final) {
 // "ESC [ n ~": the VT220 numbering of the editing and function keys.
 SequenceKey tilde_key(int n) {
     switch (n) {
-        case 1: case 7: return kHome;
+        case 1:
+        case 7: return kHome;
         case 2: return {0x52, true};  // Insert
         case 3: return {0x53, true};  // Delete
-        case 4: case 8: return kEnd;
+        case 4:
+        case 8: return kEnd;
         case 5: return {0x49, true};  // Page Up
         case 6: return {0x51, true};  // Page Down
-        case 11: case 12: case 13: case 14: case 15: return function_key(n - 10);
-        case 17: case 18: case 19: case 20: case 21: return function_key(n - 11);
-        case 23: case 24: return function_key(n - 12);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return function_key(n - 10);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return function_key(n - 11);
+        case 23:
+        case 24: return function_key(n - 12);
         default: return kNone;
     }
 }
@@ -143,7 +154,8 @@ void TerminalKeys::parse(InputSink& sink, bool timed_out) {
     }
     const char last = pending_.back();
     if (n > 2 && last >= 0x40 && last <= 0x7E) {
-        const int number = std::atoi(pending_.c_str() + 2);  // the first parameter; modifiers follow ';'
+        const int number =
+            std::atoi(pending_.c_str() + 2);  // the first parameter; modifiers follow ';'
         const SequenceKey key = last == '~' ? tilde_key(number) : letter_key(last);
         pending_.clear();
         deliver(key, sink);

@@ -36,7 +36,8 @@ void TerminalLink::end() {
 
 TerminalLink::Work TerminalLink::wait(int timeout_ms) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return fresh_ || !switched_ || ended_; });
+    changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                      [&] { return fresh_ || !switched_ || ended_; });
     return Work{shown_, !switched_, fresh_, ended_};
 }
 

@@ -36,9 +36,9 @@ public:
 
     // --- The drawing thread ---
     struct Work {
-        bool shown = false;        // the picture is to be on screen
-        bool show_changed = false; // answer with screen_switched()
-        bool frame = false;        // a frame was published since the last take
+        bool shown = false;         // the picture is to be on screen
+        bool show_changed = false;  // answer with screen_switched()
+        bool frame = false;         // a frame was published since the last take
         bool ended = false;
     };
     // Waits until there is work, for at most `timeout_ms`.

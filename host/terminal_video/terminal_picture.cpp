@@ -104,27 +104,42 @@ void TerminalPicture::configure(const Placement& where) {
     chafa_canvas_config_set_geometry(config, where.cols, where.rows);
     chafa_canvas_config_set_cell_geometry(config, where.cell_width_px, where.cell_height_px);
     switch (caps_.pixels) {
-        case TerminalPixels::Blocks: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS); break;
-        case TerminalPixels::Sixels: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS); break;
-        case TerminalPixels::Kitty: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY); break;
-        case TerminalPixels::Iterm2: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_ITERM2); break;
+        case TerminalPixels::Blocks:
+            chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+            break;
+        case TerminalPixels::Sixels:
+            chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
+            break;
+        case TerminalPixels::Kitty:
+            chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY);
+            break;
+        case TerminalPixels::Iterm2:
+            chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_ITERM2);
+            break;
     }
     switch (caps_.colours) {
-        case TerminalColours::Direct: chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR); break;
+        case TerminalColours::Direct:
+            chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+            break;
         // The cube and the greys only: the first 16 are the user's theme, any colour at all.
-        case TerminalColours::Indexed256: chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_240); break;
-        case TerminalColours::Indexed16: chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_16); break;
+        case TerminalColours::Indexed256:
+            chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_240);
+            break;
+        case TerminalColours::Indexed16:
+            chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_16);
+            break;
     }
     // Half blocks: each cell shows two of the picture's rows in two colours,
     // the nearest a character comes to pixels and cheap for the library to pick.
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_VHALF |
-                                                                       CHAFA_SYMBOL_TAG_SPACE |
-                                                                       CHAFA_SYMBOL_TAG_SOLID));
+    chafa_symbol_map_add_by_tags(
+        symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_VHALF | CHAFA_SYMBOL_TAG_SPACE |
+                                              CHAFA_SYMBOL_TAG_SOLID));
     chafa_canvas_config_set_symbol_map(config, symbols);
     chafa_symbol_map_unref(symbols);
     chafa_canvas_config_set_work_factor(config, 1.0f);
-    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);  // the colours as the DAC gives them
+    chafa_canvas_config_set_preprocessing_enabled(config,
+                                                  FALSE);  // the colours as the DAC gives them
     chafa_canvas_config_set_optimizations(config, CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
     chafa_->canvas = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
@@ -133,7 +148,8 @@ void TerminalPicture::configure(const Placement& where) {
 
 const std::string& TerminalPicture::draw(const uint8_t* rgb, const Placement& where) {
     configure(where);
-    chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGB8, rgb, kFrameWidth, kFrameHeight, kFrameWidth * 3);
+    chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGB8, rgb, kFrameWidth, kFrameHeight,
+                                 kFrameWidth * 3);
     GString* printed = chafa_canvas_print(chafa_->canvas, chafa_->info);
     const std::string_view text(printed->str, printed->len);
 

@@ -25,7 +25,9 @@ constexpr int kPollMs = 50;  // how soon a resize is seen with no frame to draw
 
 std::atomic<bool> g_resized{false};
 
-void on_resize(int) { g_resized.store(true, std::memory_order_relaxed); }
+void on_resize(int) {
+    g_resized.store(true, std::memory_order_relaxed);
+}
 
 void write_out(std::string_view text) {
     while (!text.empty()) {

@@ -5,13 +5,11 @@
 #include "pc/keyboard.h"
 
 // The page's side (page.js defines window.wavePage).
-EM_JS(void, page_write, (const char* text, int length), {
-    window.wavePage.write(UTF8ToString(text, length));
-});
-EM_JS(void, page_write_diagnostic, (const char* text, int length), {
-    window.wavePage.diagnostic(UTF8ToString(text, length));
-});
-EM_JS(void, page_set_mode, (int graphics), { window.wavePage.setMode(graphics !== 0); });
+EM_JS(void, page_write, (const char* text, int length),
+      { window.wavePage.write(UTF8ToString(text, length)); });
+EM_JS(void, page_write_diagnostic, (const char* text, int length),
+      { window.wavePage.diagnostic(UTF8ToString(text, length)); });
+EM_JS(void, page_set_mode, (int graphics), { window.wavePage.setMode(graphics != = 0); });
 EM_JS(double, page_calendar_ms, (), { return Date.now(); });
 
 namespace pc {
@@ -34,7 +32,9 @@ void PageClock::wait_until(uint64_t deadline_ns) {
     }
 }
 
-int64_t PageClock::calendar_seconds() const { return static_cast<int64_t>(page_calendar_ms() / 1000); }
+int64_t PageClock::calendar_seconds() const {
+    return static_cast<int64_t>(page_calendar_ms() / 1000);
+}
 
 WebHost::WebHost() = default;
 
@@ -71,7 +71,9 @@ void WebHost::key_down(int scan, bool extended, int ascii) {
     keys_.push_back({true, static_cast<uint8_t>(scan), extended, ascii});
 }
 
-void WebHost::key_up(int scan, bool extended) { keys_.push_back({false, static_cast<uint8_t>(scan), extended, -1}); }
+void WebHost::key_up(int scan, bool extended) {
+    keys_.push_back({false, static_cast<uint8_t>(scan), extended, -1});
+}
 
 void WebHost::pump(InputSink& sink) {
     // As the window host: make (again on repeat) and keystroke, break on release;
@@ -92,7 +94,9 @@ void WebHost::wait_input(uint64_t timeout_ns) {
     emscripten_sleep(static_cast<unsigned>(ms < 1 ? 1 : ms > 16 ? 16 : ms));
 }
 
-void WebHost::write_stdout(std::string_view text) { page_write(text.data(), static_cast<int>(text.size())); }
+void WebHost::write_stdout(std::string_view text) {
+    page_write(text.data(), static_cast<int>(text.size()));
+}
 
 void WebHost::write_diagnostic(std::string_view text) {
     page_write_diagnostic(text.data(), static_cast<int>(text.size()));

@@ -26,7 +26,7 @@ inline int scene_of(const std::string& title) {
 }
 
 class GalleryRun {
-  public:
+public:
     // Return false to press Esc (the gallery then ends at its next look at the keys).
     using OnFrame =
         std::function<bool(const pc::CapturedFrame&, int scene, uint64_t number_in_scene)>;
@@ -69,7 +69,7 @@ class GalleryRun {
         return status;
     }
 
-  private:
+private:
     static constexpr uint64_t kRunaway = 200000;
     std::string folder_;
     OnFrame on_frame_;

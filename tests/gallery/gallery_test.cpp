@@ -138,7 +138,8 @@ TEST(Gallery, EveryScenesRunsForHundredsOfFramesInsideItsBuffers) {
             [&](const pc::CapturedFrame&, int scene, uint64_t n) {
                 if (!planted) {  // the buffers exist by the first frame
                     for (const Slack& s : slack()) {
-                        testing_support::claim_slack(s.block);  // the canaries' bytes are the test's
+                        testing_support::claim_slack(
+                            s.block);  // the canaries' bytes are the test's
                         dos::far_fill(s.block + static_cast<uint16_t>(s.from), kCanary,
                                       0x10000 - s.from);
                     }

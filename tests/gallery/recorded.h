@@ -50,7 +50,7 @@ inline std::vector<Shot> record_scene(int scene, uint64_t count, const Script& s
 // A fresh machine in the pictures' folder with the gallery's three buffers, for
 // drawing reference frames with the engine's routines.
 class Reference {
-  public:
+public:
     Reference() {
         machine_ = std::make_unique<pc::Machine>(host_);
         EXPECT_EQ(::getcwd(previous_, sizeof previous_), previous_);
@@ -75,7 +75,7 @@ class Reference {
 
     gfx::far_ptr<uint8_t> sheet;
 
-  private:
+private:
     pc::HeadlessHost host_;
     std::unique_ptr<pc::Machine> machine_;
     char previous_[4096];

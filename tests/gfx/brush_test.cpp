@@ -23,7 +23,8 @@ protected:
     static std::vector<uint16_t> block(int x, int y) {
         std::vector<uint16_t> offsets;
         for (int r = 0; r < 10; ++r) {
-            for (int q = 0; q < 8; ++q) offsets.push_back(static_cast<uint16_t>(320 * (y + r) + x + q));
+            for (int q = 0; q < 8; ++q)
+                offsets.push_back(static_cast<uint16_t>(320 * (y + r) + x + q));
         }
         return offsets;
     }
@@ -58,7 +59,8 @@ TEST_F(Brush, BlocksMoveByWrappedOffsetsAndSkipThoseOutsideTheBuffers) {
         const std::vector<uint16_t> offsets = block(c.x, c.y);
         for (size_t k = 0; k < offsets.size(); ++k) {
             const uint16_t o = offsets[k];
-            EXPECT_EQ(paint[k / 8][k % 8], o < 64000 ? picture_byte(o) : 0) << c.name << ": block pixel " << k;
+            EXPECT_EQ(paint[k / 8][k % 8], o < 64000 ? picture_byte(o) : 0)
+                << c.name << ": block pixel " << k;
         }
         for (uint32_t o = 0; o < 0x10000; ++o) {
             const bool moved = o < 64000 && std::count(offsets.begin(), offsets.end(), o) != 0;
@@ -95,9 +97,12 @@ TEST_F(Brush, BlocksLieOnCirclesOfWholeRadians) {
 }
 
 TEST_F(Brush, BlocksStayInsideTheFrameUpToRadius91) {
-    const auto inside = [](brush_position p) { return p.x >= 0 && p.x <= 312 && p.y >= 0 && p.y <= 190; };
+    const auto inside = [](brush_position p) {
+        return p.x >= 0 && p.x <= 312 && p.y >= 0 && p.y <= 190;
+    };
     for (int16_t raggio = 1; raggio <= 91; ++raggio) {
-        for (int16_t i = 0; i < 360; ++i) ASSERT_TRUE(inside(brush_block(raggio, i))) << raggio << ", " << i;
+        for (int16_t i = 0; i < 360; ++i)
+            ASSERT_TRUE(inside(brush_block(raggio, i))) << raggio << ", " << i;
     }
     int outside = 0;
     for (int16_t i = 0; i < 360; ++i) outside += inside(brush_block(92, i)) ? 0 : 1;
@@ -132,7 +137,8 @@ TEST_F(Brush, LeavesTheFrameEqualToTheOffScreenPicture) {
     EXPECT_EQ(brush(), 1);
     for (uint32_t o = 0; o < 0x10000; ++o) {
         ASSERT_EQ(frame(o), o < 64000 ? picture_byte(o) : kSlack) << o;
-        ASSERT_EQ(static_cast<uint8_t>(virtualscreen[static_cast<uint16_t>(o)]), o < 64000 ? picture_byte(o) : kSlack)
+        ASSERT_EQ(static_cast<uint8_t>(virtualscreen[static_cast<uint16_t>(o)]),
+                  o < 64000 ? picture_byte(o) : kSlack)
             << o;
     }
     // paint keeps the last block: radius 179, angle 359.

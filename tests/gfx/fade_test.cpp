@@ -49,8 +49,9 @@ std::vector<Step> steps_of(const std::vector<TraceEvent>& events) {
             step.pause_ms = e.value;
             steps.emplace_back();
         } else if (e.port >= 0x3C6 && e.port <= 0x3C9) {
-            if (i + 4 >= events.size() || e.kind != Kind::Out || e.port != 0x3C6 || e.value != 0xFF ||
-                events[i + 1].kind != Kind::Out || (events[i + 1].port != 0x3C7 && events[i + 1].port != 0x3C8)) {
+            if (i + 4 >= events.size() || e.kind != Kind::Out || e.port != 0x3C6 ||
+                e.value != 0xFF || events[i + 1].kind != Kind::Out ||
+                (events[i + 1].port != 0x3C7 && events[i + 1].port != 0x3C8)) {
                 ADD_FAILURE() << "event " << i << " does not start a register access";
                 return steps;
             }
@@ -74,12 +75,15 @@ std::vector<Step> steps_of(const std::vector<TraceEvent>& events) {
     return steps;
 }
 
-Rgb rgb_of(pc::DacColor c) { return {c.r, c.g, c.b}; }
+Rgb rgb_of(pc::DacColor c) {
+    return {c.r, c.g, c.b};
+}
 
 class Fade : public testing_support::HeadlessMachine {
 protected:
     void set_all(Rgb v) {
-        for (int i = 0; i < 256; ++i) machine->dac().set_entry(static_cast<uint8_t>(i), {v[0], v[1], v[2]});
+        for (int i = 0; i < 256; ++i)
+            machine->dac().set_entry(static_cast<uint8_t>(i), {v[0], v[1], v[2]});
     }
     std::array<pc::DacColor, 256> dac() const { return machine->dac().entries(); }
     uint64_t now() { return host.virtual_clock().now_ns(); }
@@ -141,8 +145,10 @@ TEST_F(Fade, FadeOutFromFullWhiteIsBlackAtStep63) {
         for (int i = 0; i < 256; ++i) {
             const Access& read = s.accesses[2 * i];
             const Access& write = s.accesses[2 * i + 1];
-            ASSERT_TRUE(read.read && read.index == i && read.rgb == Rgb({before, before, before})) << i;
-            ASSERT_TRUE(!write.read && write.index == i && write.rgb == Rgb({after, after, after})) << i;
+            ASSERT_TRUE(read.read && read.index == i && read.rgb == Rgb({before, before, before}))
+                << i;
+            ASSERT_TRUE(!write.read && write.index == i && write.rgb == Rgb({after, after, after}))
+                << i;
         }
     }
     for (const pc::DacColor& c : dac()) ASSERT_EQ(rgb_of(c), Rgb({0, 0, 0}));
@@ -153,7 +159,8 @@ TEST_F(Fade, FadeOutStepsEachChannelFromWhatTheRegisterHolds) {
         uint8_t index;
         Rgb rgb;
     };
-    const Start starts[] = {{0, {1, 2, 3}}, {7, {0, 5, 63}}, {128, {10, 10, 10}}, {255, {63, 1, 0}}};
+    const Start starts[] = {
+        {0, {1, 2, 3}}, {7, {0, 5, 63}}, {128, {10, 10, 10}}, {255, {63, 1, 0}}};
     set_all({0, 0, 0});
     for (const Start& s : starts) machine->dac().set_entry(s.index, {s.rgb[0], s.rgb[1], s.rgb[2]});
 
@@ -169,8 +176,10 @@ TEST_F(Fade, FadeOutStepsEachChannelFromWhatTheRegisterHolds) {
     for (const Start& s : starts) {
         for (int k = 0; k < 64; ++k) {
             Rgb expected;
-            for (int c = 0; c < 3; ++c) expected[c] = static_cast<uint8_t>(std::max(s.rgb[c] - k, 0));
-            ASSERT_EQ(read_after(k, s.index), expected) << "register " << int{s.index} << " after " << k << " steps";
+            for (int c = 0; c < 3; ++c)
+                expected[c] = static_cast<uint8_t>(std::max(s.rgb[c] - k, 0));
+            ASSERT_EQ(read_after(k, s.index), expected)
+                << "register " << int{s.index} << " after " << k << " steps";
         }
     }
 }
@@ -233,7 +242,8 @@ TEST_F(Fade, FadeInWithEqualBuffersStillLoads256Times) {
         ASSERT_EQ(s.accesses.size(), 256u);
         for (int i = 0; i < 256; ++i) {
             const Access& a = s.accesses[i];
-            const Rgb loaded = {static_cast<uint8_t>(target[3 * i] >> 2), static_cast<uint8_t>(target[3 * i + 1] >> 2),
+            const Rgb loaded = {static_cast<uint8_t>(target[3 * i] >> 2),
+                                static_cast<uint8_t>(target[3 * i + 1] >> 2),
                                 static_cast<uint8_t>(target[3 * i + 2] >> 2)};
             ASSERT_TRUE(!a.read && a.index == i && a.rgb == loaded) << i;
         }
@@ -244,7 +254,8 @@ TEST_F(Fade, FadeInWithEqualBuffersStillLoads256Times) {
 // --- white -------------------------------------------------------------------
 
 TEST_F(Fade, WhiteFlashesRegisterZeroUpAndBackDown) {
-    for (int i = 0; i < 256; ++i) machine->dac().set_entry(static_cast<uint8_t>(i), {uint8_t(i % 64), 7, uint8_t(i / 4)});
+    for (int i = 0; i < 256; ++i)
+        machine->dac().set_entry(static_cast<uint8_t>(i), {uint8_t(i % 64), 7, uint8_t(i / 4)});
     const auto before = dac();
     machine->trace().start();
     gfx::white(4);
@@ -306,13 +317,16 @@ protected:
             gfx::virtualscreen[static_cast<uint16_t>(i)] = 0x5A;
             gfx::physicalscreen[static_cast<uint16_t>(i)] = static_cast<uint8_t>(i % 251);
         }
-        for (int i = 0; i < 256; ++i) machine->dac().set_entry(static_cast<uint8_t>(i), {uint8_t(i % 64), 33, uint8_t(i / 4)});
+        for (int i = 0; i < 256; ++i)
+            machine->dac().set_entry(static_cast<uint8_t>(i),
+                                     {uint8_t(i % 64), 33, uint8_t(i / 4)});
 
         // Bands with single pixels between them: literals, short runs and
         // counted single pixels of colours 192 and up.
         picture.resize(kW * kH);
         for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) picture[y * kW + x] = static_cast<uint8_t>(x % 5 == 0 ? x * 3 + y : y);
+            for (int x = 0; x < kW; ++x)
+                picture[y * kW + x] = static_cast<uint8_t>(x % 5 == 0 ? x * 3 + y : y);
         for (int j = 0; j < 768; ++j) palette[j] = static_cast<uint8_t>(j * 7 + 3);
         const std::vector<uint8_t> bytes = encode_pcx(picture, palette);
         ASSERT_LE(bytes.size(), 896u + 65535u);
@@ -345,7 +359,8 @@ TEST_F(FadeFromFile, LoadsThePictureOffScreenAndFadesItsPaletteInFromBlack) {
     EXPECT_EQ(screen(gfx::virtualscreen), picture);
     EXPECT_EQ(screen(gfx::physicalscreen), frame_before);
     for (int i = 0; i < 256; ++i) {
-        const Rgb expected = {static_cast<uint8_t>(palette[3 * i] >> 2), static_cast<uint8_t>(palette[3 * i + 1] >> 2),
+        const Rgb expected = {static_cast<uint8_t>(palette[3 * i] >> 2),
+                              static_cast<uint8_t>(palette[3 * i + 1] >> 2),
                               static_cast<uint8_t>(palette[3 * i + 2] >> 2)};
         ASSERT_EQ(rgb_of(dac()[i]), expected) << i;
     }

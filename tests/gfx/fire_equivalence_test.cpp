@@ -63,7 +63,7 @@ void reference_pass(bool high) {
 }
 
 class FireFields : public testing_support::HeadlessMachine {
-  protected:
+protected:
     void SetUp() override {
         HeadlessMachine::SetUp();
         testing_support::own_whole_heap();  // the test picks its own segments

@@ -58,7 +58,8 @@ TEST_F(Fire, PaletteRamp) {
         EXPECT_EQ(firepal[c.index].b, c.b) << c.index;
     }
     for (int i = 0; i < 256; ++i) {
-        EXPECT_TRUE(firepal[i].r >= 0 && firepal[i].g >= 0 && firepal[i].b >= 0) << "entry " << i << " left unwritten";
+        EXPECT_TRUE(firepal[i].r >= 0 && firepal[i].g >= 0 && firepal[i].b >= 0)
+            << "entry " << i << " left unwritten";
     }
 }
 
@@ -97,9 +98,9 @@ TEST_F(Fire, AveragedHeatIsCooledOrHeated) {
             MAX_HEIGHT = c.max_height;
             pass.run();
             const int expected = pass.run == move_firebasso ? c.low : c.high;
-            EXPECT_EQ(field()[p], expected) << pass.name << " fire, neighbours " << int{c.n[0]} << " "
-                                            << int{c.n[1]} << " " << int{c.n[2]} << " " << int{c.n[3]}
-                                            << ", FIRE_HEIGHT " << int{c.fire_height};
+            EXPECT_EQ(field()[p], expected)
+                << pass.name << " fire, neighbours " << int{c.n[0]} << " " << int{c.n[1]} << " "
+                << int{c.n[2]} << " " << int{c.n[3]} << ", FIRE_HEIGHT " << int{c.fire_height};
         }
     }
 }
@@ -144,7 +145,8 @@ TEST_F(Fire, PassInPlaceEqualsPassOverACopy) {
 
         pass.run();
         const std::vector<uint8_t> whole(field(), field() + kSegmentBytes);
-        EXPECT_TRUE(std::equal(whole.begin() + kFirstSeed, whole.end(), before.begin() + kFirstSeed))
+        EXPECT_TRUE(
+            std::equal(whole.begin() + kFirstSeed, whole.end(), before.begin() + kFirstSeed))
             << pass.name << ": the seed rows and what follows them are only read";
 
         std::memset(field(), 0, kSegmentBytes);
@@ -152,7 +154,8 @@ TEST_F(Fire, PassInPlaceEqualsPassOverACopy) {
             for (int d : {1, 319, 320, 321}) field()[p + d] = before[p + d];
         }
         pass.run();
-        for (uint16_t p : samples) EXPECT_EQ(field()[p], whole[p]) << pass.name << " fire, pixel " << p;
+        for (uint16_t p : samples)
+            EXPECT_EQ(field()[p], whole[p]) << pass.name << " fire, pixel " << p;
     }
 }
 

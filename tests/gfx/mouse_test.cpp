@@ -47,7 +47,8 @@ TEST_F(MouseRoutines, EachMakesItsDriverCallsInOrder) {
             start(with_mouse);
             machine->trace().start();
             c.call();
-            EXPECT_EQ(driver_calls(), c.functions) << c.name << (with_mouse ? "" : " without a mouse");
+            EXPECT_EQ(driver_calls(), c.functions)
+                << c.name << (with_mouse ? "" : " without a mouse");
         }
     }
 }
@@ -60,14 +61,19 @@ TEST_F(MouseRoutines, LimitsAndSpeedPassTheirArgumentsInCxAndDx) {
         std::function<void()> call;
         std::vector<pc::Regs> in;
     } cases[] = {
-        {"set_mouselimits", [] { set_mouselimits(3, 600, 7, 150); },
+        {"set_mouselimits",
+         [] { set_mouselimits(3, 600, 7, 150); },
          {{0x07, 0, 3, 600}, {0x08, 0, 7, 150}}},
-        {"set_mouselimits reversed", [] { set_mouselimits(600, 3, 150, 7); },
+        {"set_mouselimits reversed",
+         [] { set_mouselimits(600, 3, 150, 7); },
          {{0x07, 0, 600, 3}, {0x08, 0, 150, 7}}},
-        {"set_mouselimits negative", [] { set_mouselimits(-10, 5, -3, 2); },
+        {"set_mouselimits negative",
+         [] { set_mouselimits(-10, 5, -3, 2); },
          {{0x07, 0, 0xFFF6, 5}, {0x08, 0, 0xFFFD, 2}}},
         {"set_mousespeed", [] { set_mousespeed(8, 16); }, {{0x0F, 0, 8, 16}}},
-        {"set_mousespeed extremes", [] { set_mousespeed(32767, -32768); }, {{0x0F, 0, 0x7FFF, 0x8000}}},
+        {"set_mousespeed extremes",
+         [] { set_mousespeed(32767, -32768); },
+         {{0x0F, 0, 0x7FFF, 0x8000}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,9 +164,7 @@ TEST_F(MouseRoutines, LimitsGoHorizontalFirstThenVertical) {
 }
 
 TEST_F(MouseRoutines, SpeedGoesStraightToTheDriver) {
-    const struct {
-        int16_t x, y;
-    } cases[] = {{4, 12}, {-1, 300}, {0, 0}, {32767, -32768}};
+    const struct { int16_t x, y; } cases[] = {{4, 12}, {-1, 300}, {0, 0}, {32767, -32768}};
     for (const auto& c : cases) {
         start(true);
         load_mouse();

@@ -14,7 +14,8 @@
 namespace pc {
 static void PrintTo(const TraceEvent& e, std::ostream* os) {
     static const char* const kinds[] = {"in", "out", "int", "delay"};
-    *os << kinds[static_cast<int>(e.kind)] << ' ' << std::hex << e.port << "h=" << std::dec << e.value;
+    *os << kinds[static_cast<int>(e.kind)] << ' ' << std::hex << e.port << "h=" << std::dec
+        << e.value;
 }
 }  // namespace pc
 
@@ -24,15 +25,21 @@ using pc::TraceEvent;
 using Kind = TraceEvent::Kind;
 
 static_assert(std::is_same_v<gfx::TYPE_PALETTE, gfx::PAL>);
-static_assert(offsetof(gfx::PAL, r) == 0 && offsetof(gfx::PAL, g) == 1 && offsetof(gfx::PAL, b) == 2);
+static_assert(offsetof(gfx::PAL, r) == 0 && offsetof(gfx::PAL, g) == 1 &&
+              offsetof(gfx::PAL, b) == 2);
 
 constexpr uint16_t kMask = 0x3C6, kReadIndex = 0x3C7, kWriteIndex = 0x3C8, kData = 0x3C9;
 
-TraceEvent out(uint16_t port, uint8_t v) { return {Kind::Out, port, v}; }
-TraceEvent in(uint16_t port, uint8_t v) { return {Kind::In, port, v}; }
+TraceEvent out(uint16_t port, uint8_t v) {
+    return {Kind::Out, port, v};
+}
+TraceEvent in(uint16_t port, uint8_t v) {
+    return {Kind::In, port, v};
+}
 
 void append_write(std::vector<TraceEvent>& e, uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
-    e.insert(e.end(), {out(kMask, 0xFF), out(kWriteIndex, index), out(kData, r), out(kData, g), out(kData, b)});
+    e.insert(e.end(), {out(kMask, 0xFF), out(kWriteIndex, index), out(kData, r), out(kData, g),
+                       out(kData, b)});
 }
 
 class PaletteRegisters : public testing_support::HeadlessMachine {};
@@ -45,12 +52,9 @@ struct RegisterCase {
 
 TEST_F(PaletteRegisters, ChangePalSendsItsBytesUnchanged) {
     const RegisterCase cases[] = {
-        {0, 0, 0, 0, 0},
-        {5, 1, 2, 3, 5},
-        {127, 63, 63, 63, 127},
-        {-128, 10, 20, 30, 128},      // indexes 128..255 pass through the signed byte
-        {-1, 63, 0, 63, 255},
-        {9, 64, 127, -1, 9},          // above 63: no masking on the way out
+        {0, 0, 0, 0, 0},          {5, 1, 2, 3, 5},     {127, 63, 63, 63, 127},
+        {-128, 10, 20, 30, 128},  // indexes 128..255 pass through the signed byte
+        {-1, 63, 0, 63, 255},     {9, 64, 127, -1, 9},  // above 63: no masking on the way out
         {10, -128, 100, -64, 10},
     };
     for (const RegisterCase& c : cases) {
@@ -58,18 +62,16 @@ TEST_F(PaletteRegisters, ChangePalSendsItsBytesUnchanged) {
         machine->trace().start();
         gfx::change_pal(c.colore, c.r, c.g, c.b);
         std::vector<TraceEvent> expected;
-        append_write(expected, c.index, static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g), static_cast<uint8_t>(c.b));
+        append_write(expected, c.index, static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g),
+                     static_cast<uint8_t>(c.b));
         EXPECT_EQ(machine->trace().events(), expected);
     }
 }
 
 TEST_F(PaletteRegisters, ReadPalGivesBackWhatChangePalWrote) {
     const RegisterCase cases[] = {
-        {0, 1, 2, 3, 0},
-        {1, 63, 0, 31, 1},
-        {127, 0, 63, 0, 127},
-        {-128, 4, 5, 6, 128},
-        {-1, 62, 61, 60, 255},
+        {0, 1, 2, 3, 0},      {1, 63, 0, 31, 1},     {127, 0, 63, 0, 127},
+        {-128, 4, 5, 6, 128}, {-1, 62, 61, 60, 255},
     };
     for (const RegisterCase& c : cases) gfx::change_pal(c.colore, c.r, c.g, c.b);
     // Read back in the other order: every read must set its own index.
@@ -98,7 +100,9 @@ TEST_F(PaletteRegisters, SetPaletteWritesEveryRegisterFromZeroUp) {
     std::memcpy(table, bytes, sizeof table);
 
     std::vector<TraceEvent> expected;
-    for (int i = 0; i < 256; ++i) append_write(expected, static_cast<uint8_t>(i), bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
+    for (int i = 0; i < 256; ++i)
+        append_write(expected, static_cast<uint8_t>(i), bytes[3 * i], bytes[3 * i + 1],
+                     bytes[3 * i + 2]);
     ASSERT_EQ(expected.size(), 1280u);
 
     // A second load of the same table writes all of it again.
@@ -112,7 +116,8 @@ TEST_F(PaletteRegisters, SetPaletteWritesEveryRegisterFromZeroUp) {
 TEST_F(PaletteRegisters, SetPaletteLoadsTheTableIntoTheRegisters) {
     gfx::PAL table[256];
     for (int i = 0; i < 256; ++i)
-        table[i] = {static_cast<int8_t>(i % 64), static_cast<int8_t>(63 - i % 64), static_cast<int8_t>(i / 4)};
+        table[i] = {static_cast<int8_t>(i % 64), static_cast<int8_t>(63 - i % 64),
+                    static_cast<int8_t>(i / 4)};
     gfx::set_palette(table);
     for (int i = 0; i < 256; ++i) {
         int8_t r, g, b;

@@ -63,7 +63,8 @@ protected:
         star_first = 0;
     }
     // Compares the 64000 bytes of a buffer with what the caller expects.
-    static void expect_buffer(const uint8_t* actual, const std::vector<uint8_t>& expected, const char* what) {
+    static void expect_buffer(const uint8_t* actual, const std::vector<uint8_t>& expected,
+                              const char* what) {
         for (uint32_t o = 0; o < kScreenBytes; ++o) {
             ASSERT_EQ(actual[o], expected[o]) << what << " at offset " << o;
         }
@@ -94,16 +95,20 @@ TEST_F(Particles, FirstCallOnlyFillsTheRecords) {
         c.routine();
         const int16_t next = dos::rand();
         EXPECT_EQ(star_first, 0) << c.name;
-        EXPECT_TRUE(std::all_of(frame(), frame() + kSegmentBytes, [](uint8_t b) { return b == 0x5A; })) << c.name;
-        EXPECT_TRUE(std::all_of(offscreen(), offscreen() + kSegmentBytes, [](uint8_t b) { return b == 0x5A; }))
-            << c.name;
+        EXPECT_TRUE(std::all_of(frame(), frame() + kSegmentBytes, [](uint8_t b) {
+            return b == 0x5A;
+        })) << c.name;
+        EXPECT_TRUE(std::all_of(offscreen(), offscreen() + kSegmentBytes, [](uint8_t b) {
+            return b == 0x5A;
+        })) << c.name;
 
         // Column, row, kind, in that order, for each record or group.
         dos::srand(99);
         for (int i = 0; i < 900; i += c.group) {
             const int16_t x = static_cast<int16_t>(dos::rand() % 320);
             const int16_t y = static_cast<int16_t>(dos::rand() % c.rows + c.first_row);
-            const Kind k = c.kinds[static_cast<size_t>(dos::rand() % static_cast<int>(c.kinds.size()))];
+            const Kind k =
+                c.kinds[static_cast<size_t>(dos::rand() % static_cast<int>(c.kinds.size()))];
             for (int j = 0; j < c.group; ++j) {
                 const star& s = stars[i + j];
                 ASSERT_EQ(s.x, x) << c.name << " record " << i + j;
@@ -147,7 +152,8 @@ TEST_F(Particles, StarsEraseEveryInitialPositionThenMoveAndDrawEachOnce) {
         expected[offset_of(s.x, s.y)] = static_cast<uint8_t>(s.color);
     }
     expect_buffer(frame(), expected, "frame");
-    EXPECT_TRUE(std::all_of(offscreen(), offscreen() + kSegmentBytes, [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(offscreen(), offscreen() + kSegmentBytes, [](uint8_t b) { return b == 0; }));
 }
 
 TEST_F(Particles, SnowFallsAndDriftsEachFlakeOnce) {
@@ -205,7 +211,8 @@ TEST_F(Particles, StarsAfterSnowMoveTheSnowRecordsInTheirColours) {
     }
     expect_buffer(frame(), expected, "frame");
     EXPECT_NE(std::find(frame(), frame() + kScreenBytes, 73), frame() + kScreenBytes);
-    EXPECT_TRUE(std::all_of(offscreen(), offscreen() + kSegmentBytes, [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(offscreen(), offscreen() + kSegmentBytes, [](uint8_t b) { return b == 0; }));
 }
 
 TEST_F(Particles, StarColumns) {
@@ -213,13 +220,10 @@ TEST_F(Particles, StarColumns) {
         int16_t x, vel, color;
         int16_t first, second;  // columns after one and two updates
     } cases[] = {
-        {2, 2, 86, 319, 317},   // 0 is not above 0
-        {3, 2, 86, 1, 319},
-        {7, 6, 215, 1, 319},
-        {6, 6, 215, 319, 313},
-        {0, 0, 37, 319, 319},  // a still star starting in column 0
-        {1, 0, 37, 1, 1},
-        {5, 4, 0x7F81, 1, 319},  // only the low byte is drawn
+        {2, 2, 86, 319, 317},  // 0 is not above 0
+        {3, 2, 86, 1, 319},    {7, 6, 215, 1, 319},
+        {6, 6, 215, 319, 313}, {0, 0, 37, 319, 319},    // a still star starting in column 0
+        {1, 0, 37, 1, 1},      {5, 4, 0x7F81, 1, 319},  // only the low byte is drawn
     };
     constexpr int16_t row = 100;
     for (const auto& c : cases) {
@@ -241,8 +245,11 @@ TEST_F(Particles, StarColumns) {
         if (c.first != c.second) {
             EXPECT_EQ(line[c.first], 0) << c.x << " speed " << c.vel;
         }
-        EXPECT_EQ(std::count_if(frame(), frame() + kSegmentBytes, [](uint8_t b) { return b != 0xEE; }),
-                  c.x == c.first ? 1 : c.first == c.second ? 2 : 3)
+        EXPECT_EQ(
+            std::count_if(frame(), frame() + kSegmentBytes, [](uint8_t b) { return b != 0xEE; }),
+            c.x == c.first        ? 1
+            : c.first == c.second ? 2
+                                  : 3)
             << c.x << " speed " << c.vel;
     }
 }
@@ -252,7 +259,10 @@ TEST_F(Particles, LaterStarsEraseOverEarlierOnes) {
         star first, second;
         uint8_t at8, at6;
     } cases[] = {
-        {{10, 5, 2, 86}, {8, 5, 2, 129}, 0, 129},  // the second star erases the first one's new pixel
+        {{10, 5, 2, 86},
+         {8, 5, 2, 129},
+         0,
+         129},  // the second star erases the first one's new pixel
         {{8, 5, 2, 86}, {10, 5, 2, 129}, 129, 86},
     };
     for (const auto& c : cases) {
@@ -293,8 +303,8 @@ TEST_F(Particles, RainRows) {
         int16_t drawn_top;
     } cases[] = {
         {150, 14, 58, 164},  // 164 is below 165: no restart, drawn down to row 166
-        {151, 14, 58, 44},   {160, 4, 53, 164}, {161, 4, 53, 34}, {154, 10, 54, 164},
-        {155, 10, 54, 40},   {40, 4, 0x1234, 44},
+        {151, 14, 58, 44},  {160, 4, 53, 164}, {161, 4, 53, 34},
+        {154, 10, 54, 164}, {155, 10, 54, 40}, {40, 4, 0x1234, 44},
     };
     constexpr int16_t column = 20;
     for (const auto& c : cases) {
@@ -347,7 +357,8 @@ TEST_F(Particles, DriftPastTheBufferEndDrawsNothingThere) {
         for (uint32_t o = 0; o < kSegmentBytes; ++o) {
             const bool drawn = std::find(c.drawn.begin(), c.drawn.end(), o) != c.drawn.end();
             const uint8_t expected = drawn ? static_cast<uint8_t>(c.record.color) : 0xEE;
-            ASSERT_EQ(buffer[o], expected) << c.name << " from column " << c.record.x << ", offset " << o;
+            ASSERT_EQ(buffer[o], expected)
+                << c.name << " from column " << c.record.x << ", offset " << o;
         }
     }
 }

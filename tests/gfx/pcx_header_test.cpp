@@ -66,9 +66,9 @@ TEST_F(PcxHeader, SizeIsTheWindowModulo65536) {
     } cases[] = {
         {0, 0, 319, 199, 320, 200},
         {10, 20, 10, 20, 1, 1},
-        {10, 20, 9, 19, 0, 0},                // end one below start
-        {10, 20, 8, 18, 65535, 65535},        // two below
-        {0, 0, 0xFFFF, 0xFFFF, 0, 0},         // the full range wraps to 0
+        {10, 20, 9, 19, 0, 0},          // end one below start
+        {10, 20, 8, 18, 65535, 65535},  // two below
+        {0, 0, 0xFFFF, 0xFFFF, 0, 0},   // the full range wraps to 0
         {0xFFFF, 0xFFFF, 0, 0, 2, 2},
         {0x0100, 0x0200, 0x01FF, 0x0263, 256, 100},  // high bytes matter
     };
@@ -90,15 +90,16 @@ TEST_F(PcxHeader, BytesPastTheEndOfAShortFileCountAsZero) {
         uint16_t width, height;
     } cases[] = {
         {0, 1, 1},
-        {5, 0xFFFF, 1},     // xstart 2, the rest 0
+        {5, 0xFFFF, 1},  // xstart 2, the rest 0
         {8, 0xFFFF, 0xFFFE},
-        {9, 0x003F, 0xFFFE},  // xend has only its low byte 40h
+        {9, 0x003F, 0xFFFE},   // xend has only its low byte 40h
         {11, 0x013F, 0x00C6},  // yend has only its low byte C8h
         {12, 0x013F, 0x01C6},
     };
     const std::string path = dir.file("short.pcx");
     for (const auto& c : cases) {
-        write_file(path, std::vector<uint8_t>(full.begin(), full.begin() + static_cast<long>(c.length)));
+        write_file(path,
+                   std::vector<uint8_t>(full.begin(), full.begin() + static_cast<long>(c.length)));
         EXPECT_EQ(read_header(path.c_str()), 1);
         EXPECT_EQ(width, c.width) << c.length << " bytes";
         EXPECT_EQ(height, c.height) << c.length << " bytes";

@@ -70,12 +70,16 @@ protected:
     void SetUp() override {
         HeadlessMachine::SetUp();
         // CI installs Python and Pillow (scripts/install-deps.sh): a missing one is a failure.
-        ASSERT_TRUE(std::filesystem::exists(kPython)) << kPython << " is missing: run scripts/install-deps.sh";
+        ASSERT_TRUE(std::filesystem::exists(kPython))
+            << kPython << " is missing: run scripts/install-deps.sh";
         const std::string script = dir.file("make.py");
-        testing_support::write_file(script, Bytes(kScript, kScript + std::char_traits<char>::length(kScript)));
-        const int status = std::system((std::string(kPython) + " " + script + " " + dir.path().string()).c_str());
+        testing_support::write_file(
+            script, Bytes(kScript, kScript + std::char_traits<char>::length(kScript)));
+        const int status =
+            std::system((std::string(kPython) + " " + script + " " + dir.path().string()).c_str());
         ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_NE(WEXITSTATUS(status), kNoPillow) << "Pillow (python3-pil) is not installed: run scripts/install-deps.sh";
+        ASSERT_NE(WEXITSTATUS(status), kNoPillow)
+            << "Pillow (python3-pil) is not installed: run scripts/install-deps.sh";
         ASSERT_EQ(WEXITSTATUS(status), 0);
 
         ASSERT_EQ(create_screen(1), 0);
@@ -101,7 +105,8 @@ protected:
     testing::AssertionResult registers_hold(const Bytes& palette) {
         for (int i = 0; i < 256; ++i) {
             const pc::DacColor c = machine->dac().entry(static_cast<uint8_t>(i));
-            if (c.r != palette[3 * i] >> 2 || c.g != palette[3 * i + 1] >> 2 || c.b != palette[3 * i + 2] >> 2) {
+            if (c.r != palette[3 * i] >> 2 || c.g != palette[3 * i + 1] >> 2 ||
+                c.b != palette[3 * i + 2] >> 2) {
                 return testing::AssertionFailure() << "register " << i;
             }
         }

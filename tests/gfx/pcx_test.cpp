@@ -26,7 +26,8 @@ protected:
     }
     // A body placed in a heap block of its own, as the loaders keep it.
     far_ptr<int8_t> body_block(const std::vector<uint8_t>& bytes) {
-        far_ptr<uint8_t> block = dos::malloc(static_cast<uint16_t>(std::max<size_t>(bytes.size(), 1)));
+        far_ptr<uint8_t> block =
+            dos::malloc(static_cast<uint16_t>(std::max<size_t>(bytes.size(), 1)));
         dos::far_write(block, bytes.data(), static_cast<uint32_t>(bytes.size()));
         return block;
     }
@@ -84,7 +85,8 @@ TEST_F(Pcx, SetPalSendsEveryRegisterDividedByFour) {
         const char* name;
         uint8_t byte;
         uint8_t sent;
-    } cases[] = {{"255", 255, 63}, {"252", 252, 63}, {"4", 4, 1}, {"3", 3, 0}, {"1", 1, 0}, {"0", 0, 0}};
+    } cases[] = {{"255", 255, 63}, {"252", 252, 63}, {"4", 4, 1},
+                 {"3", 3, 0},      {"1", 1, 0},      {"0", 0, 0}};
     for (const auto& c : cases) {
         const std::vector<uint8_t> palette(768, c.byte);
         machine->trace().start();
@@ -96,7 +98,8 @@ TEST_F(Pcx, SetPalSendsEveryRegisterDividedByFour) {
             using K = pc::TraceEvent::Kind;
             EXPECT_EQ(e[0], (pc::TraceEvent{K::Out, 0x3C6, 0xFF}));
             EXPECT_EQ(e[1], (pc::TraceEvent{K::Out, 0x3C8, static_cast<uint16_t>(i)}));
-            for (int k = 2; k < 5; ++k) EXPECT_EQ(e[k], (pc::TraceEvent{K::Out, 0x3C9, c.sent})) << c.name;
+            for (int k = 2; k < 5; ++k)
+                EXPECT_EQ(e[k], (pc::TraceEvent{K::Out, 0x3C9, c.sent})) << c.name;
         }
     }
     const auto palette = test_palette();
@@ -109,7 +112,8 @@ TEST_F(Pcx, SetPalSendsEveryRegisterDividedByFour) {
 std::vector<uint8_t> picture_pixels() {
     std::vector<uint8_t> pixels(64000);
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) pixels[y * 320 + x] = static_cast<uint8_t>(x < 160 ? y : 255 - (x + y) % 64);
+        for (int x = 0; x < 320; ++x)
+            pixels[y * 320 + x] = static_cast<uint8_t>(x < 160 ? y : 255 - (x + y) % 64);
     return pixels;
 }
 
@@ -168,7 +172,8 @@ TEST_F(Pcx, MissingFileSaysSoAndTouchesNothing) {
 }
 
 TEST_F(Pcx, NameIsMatchedIgnoringCase) {
-    testing_support::write_file(dir.file("CLASSIFI.PCX"), pcx_file(rle_encode(picture_pixels(), 320), test_palette()));
+    testing_support::write_file(dir.file("CLASSIFI.PCX"),
+                                pcx_file(rle_encode(picture_pixels(), 320), test_palette()));
     EXPECT_EQ(pcx(dir.file("classifi.pcx").c_str()), 1);
 }
 
@@ -218,7 +223,8 @@ TEST_F(Pcx, ShortFileKeepsTheLoadersSteps) {
         const auto got = screen(64000);
         const size_t body = c.length - 128;
         EXPECT_TRUE(std::equal(file.begin() + 128, file.end(), got.begin()));
-        EXPECT_EQ(std::count(got.begin() + static_cast<long>(body), got.end(), 0), static_cast<long>(64000 - body));
+        EXPECT_EQ(std::count(got.begin() + static_cast<long>(body), got.end(), 0),
+                  static_cast<long>(64000 - body));
         for (int i = 0; i < 256; ++i) {
             const size_t at = c.length - 768 + 3 * i;
             const auto channel = [&](size_t k) { return c.palette_read ? file[at + k] >> 2 : 0; };
@@ -249,8 +255,8 @@ TEST_F(Pcx, LongFileIsDecodedWhole) {
 TEST_F(Pcx, RunSplitAcrossTheLongFilesPiecesKeepsItsColour) {
     // Body bytes 0..65534 go in the first piece: put a count byte last in it.
     std::vector<uint8_t> body(65534, 0xC0);  // empty runs: pairs of C0 C0, nothing drawn
-    body.push_back(0xC3);                     // byte 65534, the first piece's last
-    body.push_back(0x21);                     // its colour opens the second piece
+    body.push_back(0xC3);                    // byte 65534, the first piece's last
+    body.push_back(0x21);                    // its colour opens the second piece
     body.resize(70000, 0);
     const std::string path = dir.file("split.pcx");
     testing_support::write_file(path, pcx_file(body, test_palette()));

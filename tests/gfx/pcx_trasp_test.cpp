@@ -49,7 +49,11 @@ TEST_F(PcxTrasp, WriteImmTraspLeavesTheTransparentColourUnwritten) {
         {"a colour above 191 only as a run", {0xC2, 0xC8, 0xC1, 0x07}, 200, 0, {K, K, 7, K}},
         {"a count byte is no pixel", {0xC3, 0x05}, 0xC3, 0, {5, 5, 5, K}},
         {"other colours are written", {0xC2, 0x01, 0x00}, 9, 0, {1, 1, 0, K}},
-        {"the body's end wraps in its segment", {0x03, 0x00, 0xC2, 0x00, 0x05}, 0, 0xFFFE, {3, K, K, K, 5, K}},
+        {"the body's end wraps in its segment",
+         {0x03, 0x00, 0xC2, 0x00, 0x05},
+         0,
+         0xFFFE,
+         {3, K, K, K, 5, K}},
     };
     for (const auto& c : cases) {
         dos::far_fill(virtualscreen, kCanary, 0x10000);
@@ -62,7 +66,8 @@ TEST_F(PcxTrasp, WriteImmTraspLeavesTheTransparentColourUnwritten) {
 
         const auto got = segment(virtualscreen);
         for (size_t i = 0; i < c.pixels.size(); ++i) {
-            EXPECT_EQ(got[i], c.pixels[i] == K ? kCanary : c.pixels[i]) << c.name << ", offset " << i;
+            EXPECT_EQ(got[i], c.pixels[i] == K ? kCanary : c.pixels[i])
+                << c.name << ", offset " << i;
         }
         EXPECT_EQ(std::count(got.begin() + static_cast<long>(c.pixels.size()), got.end(), kCanary),
                   0x10000 - static_cast<long>(c.pixels.size()))
@@ -76,7 +81,8 @@ TEST_F(PcxTrasp, BackgroundLeavesTheOldPictureAndTheFrameShowsTheResult) {
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
             if (x == 0 || y == 0 || x == 319 || y == 199) picture[y * 320 + x] = 200;
-            if ((x - y) >= 0 && (x - y) < 7) picture[y * 320 + x] = static_cast<uint8_t>(1 + (x - y));
+            if ((x - y) >= 0 && (x - y) < 7)
+                picture[y * 320 + x] = static_cast<uint8_t>(1 + (x - y));
         }
     }
     const std::string path = dir.file("over.pcx");
@@ -92,7 +98,8 @@ TEST_F(PcxTrasp, BackgroundLeavesTheOldPictureAndTheFrameShowsTheResult) {
     EXPECT_EQ(pcxtrasp(path.c_str(), 0), 1);
     // The retrace comes first: the frame it showed is the one from before the copy.
     EXPECT_GT(host.frames_presented(), frames);
-    EXPECT_EQ(std::count(host.last_frame().pixels.begin(), host.last_frame().pixels.end(), kCanary), 64000);
+    EXPECT_EQ(std::count(host.last_frame().pixels.begin(), host.last_frame().pixels.end(), kCanary),
+              64000);
 
     const auto screen = segment(virtualscreen);
     for (size_t i = 0; i < 64000; ++i) {
@@ -131,7 +138,8 @@ TEST_F(PcxTrasp, FailuresTouchNeitherRegistersNorScreens) {
         if (c.fail_allocation) machine->heap().fail_next();
         machine->trace().start();
         EXPECT_EQ(pcxtrasp(c.path.c_str(), 0), c.result) << c.name;
-        EXPECT_TRUE(machine->trace().events().empty()) << c.name << ": no register written, no retrace awaited";
+        EXPECT_TRUE(machine->trace().events().empty())
+            << c.name << ": no register written, no retrace awaited";
         EXPECT_EQ(host.stdout_text(), c.message) << c.name;
         const auto screen = segment(virtualscreen);
         EXPECT_EQ(std::count(screen.begin(), screen.end(), kCanary), 0x10000) << c.name;

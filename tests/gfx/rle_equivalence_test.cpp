@@ -20,7 +20,7 @@ using detail::RleDecoder;
 
 // The decoder as the byte loop on the far pointer.
 class ReferenceDecoder {
-  public:
+public:
     ReferenceDecoder(far_ptr<int8_t> dest, int transparent)
         : dest_(dest), transparent_(transparent) {}
     void feed(const std::vector<uint8_t>& bytes) {
@@ -46,7 +46,7 @@ class ReferenceDecoder {
     }
     uint32_t pixels() const { return out_; }
 
-  private:
+private:
     void put(uint8_t color, uint32_t count) {
         for (uint32_t k = 0; k < count; ++k, ++out_) {
             if (out_ < 64000 && color != transparent_)
@@ -88,7 +88,7 @@ std::vector<uint8_t> random_body(std::mt19937& gen, uint32_t pixels, int transpa
 }
 
 class RleEquivalence : public testing_support::HeadlessMachine {
-  protected:
+protected:
     void SetUp() override {
         HeadlessMachine::SetUp();
         testing_support::own_whole_heap();  // the test picks its own segments

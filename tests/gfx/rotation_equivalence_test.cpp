@@ -37,7 +37,7 @@ void reference_rotate(far_ptr<int8_t> image, far_ptr<int8_t> screen, int16_t ang
 }
 
 class RotationEquivalence : public testing_support::HeadlessMachine {
-  protected:
+protected:
     void SetUp() override {
         HeadlessMachine::SetUp();
         testing_support::own_whole_heap();  // the test picks its own segments

@@ -16,8 +16,12 @@ namespace {
 using namespace gfx;
 
 // Distinct neighbours everywhere, so a pixel read from the wrong place shows.
-uint8_t source_byte(uint32_t offset) { return static_cast<uint8_t>(offset * 7 ^ offset >> 8); }
-uint8_t old_byte(uint32_t offset) { return static_cast<uint8_t>(offset * 13 + 0x5A); }
+uint8_t source_byte(uint32_t offset) {
+    return static_cast<uint8_t>(offset * 7 ^ offset >> 8);
+}
+uint8_t old_byte(uint32_t offset) {
+    return static_cast<uint8_t>(offset * 13 + 0x5A);
+}
 
 class Rotation : public testing_support::HeadlessMachine {
 protected:
@@ -38,7 +42,9 @@ protected:
             screen[static_cast<uint16_t>(i)] = static_cast<int8_t>(old_byte(i));
         }
     }
-    uint8_t at(far_ptr<int8_t> buffer, uint32_t offset) { return static_cast<uint8_t>(buffer[static_cast<uint16_t>(offset)]); }
+    uint8_t at(far_ptr<int8_t> buffer, uint32_t offset) {
+        return static_cast<uint8_t>(buffer[static_cast<uint16_t>(offset)]);
+    }
 
     far_ptr<int8_t> image, screen;
 };
@@ -48,7 +54,7 @@ TEST_F(Rotation, TablesHoldTheirTellingValues) {
         int i;
         int32_t cos, sin;
     } rows[] = {
-        {0, 1024, 0},   {1, 1023, 25},    {32, 724, 723}, {64, 0, 1023},
+        {0, 1024, 0},    {1, 1023, 25},    {32, 724, 723},   {64, 0, 1023},
         {128, -1023, 1}, {192, -2, -1023}, {244, 978, -300}, {255, 1023, -28},
     };
     for (const auto& r : rows) {
@@ -78,7 +84,9 @@ TEST_F(Rotation, InitTablesAgainWritesTheSameValues) {
 // The source pixel (column, row) of each destination pixel, or none where the
 // destination keeps its old value.
 using Source = std::optional<std::pair<int, int>>;
-int floor_half(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
+int floor_half(int v) {
+    return v >= 0 ? v / 2 : -((1 - v) / 2);
+}
 
 TEST_F(Rotation, UnturnedFramesCopyScaleAndKeepTheRest) {
     const struct {
@@ -109,7 +117,8 @@ TEST_F(Rotation, UnturnedFramesCopyScaleAndKeepTheRest) {
             for (int x = 0; x < 320; ++x) {
                 const Source s = c.source(x, y);
                 const uint32_t offset = y * 320 + x;
-                const uint8_t expected = s ? source_byte(s->second * 320 + s->first) : old_byte(offset);
+                const uint8_t expected =
+                    s ? source_byte(s->second * 320 + s->first) : old_byte(offset);
                 if (at(screen, offset) != expected && ++mismatches <= 5) {
                     ADD_FAILURE() << c.name << ": pixel (" << x << ", " << y << ")";
                 }
@@ -141,11 +150,12 @@ TEST_F(Rotation, QuarterTurnReadsBelowTheCentreForPixelsRightOfIt) {
     } points[] = {
         {210, 100, 160, 149},  // 50 × 1023 / 1024 is 49.95, floored
         {160, 150, 111, 100},
-        {110, 100, 160, 50},   // −50 × 1023 / 1024 floors to −50
+        {110, 100, 160, 50},  // −50 × 1023 / 1024 floors to −50
         {160, 100, 160, 100},
     };
     for (const auto& p : points) {
-        EXPECT_EQ(at(screen, p.y * 320 + p.x), source_byte(p.source_y * 320 + p.source_x)) << p.x << ", " << p.y;
+        EXPECT_EQ(at(screen, p.y * 320 + p.x), source_byte(p.source_y * 320 + p.source_x))
+            << p.x << ", " << p.y;
     }
 }
 
@@ -153,9 +163,10 @@ TEST_F(Rotation, AngleWrapsByItsLowEightBitsAndScaleIsClamped) {
     const struct {
         int16_t angle, scale, same_angle, same_scale;
     } cases[] = {
-        {-1, 63, 255, 63},     {511, 63, 255, 63},   {256 + 100, 40, 100, 40}, {-200, 200, 56, 200},
-        {32767, 63, 255, 63},  {-32768, 63, 0, 63},  {255, -1, 255, 0},        {100, -32768, 100, 0},
-        {255, 1010, 255, 1009}, {30, 32767, 30, 1009},
+        {-1, 63, 255, 63},     {511, 63, 255, 63},    {256 + 100, 40, 100, 40},
+        {-200, 200, 56, 200},  {32767, 63, 255, 63},  {-32768, 63, 0, 63},
+        {255, -1, 255, 0},     {100, -32768, 100, 0}, {255, 1010, 255, 1009},
+        {30, 32767, 30, 1009},
     };
     for (const auto& c : cases) {
         fill();

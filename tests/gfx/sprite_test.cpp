@@ -43,7 +43,8 @@ protected:
         reset_dac();
     }
     void reset_dac() {
-        for (int i = 0; i < 256; ++i) machine->dac().set_entry(static_cast<uint8_t>(i), {uint8_t(i % 64), 1, 2});
+        for (int i = 0; i < 256; ++i)
+            machine->dac().set_entry(static_cast<uint8_t>(i), {uint8_t(i % 64), 1, 2});
     }
     Segment segment() {
         Segment out(0x10000);
@@ -52,19 +53,22 @@ protected:
     }
     static Segment expected(const std::vector<Span>& spans) {
         Segment out(0x10000, kCanary);
-        for (const Span& s : spans) std::copy(s.pixels.begin(), s.pixels.end(), out.begin() + s.offset);
+        for (const Span& s : spans)
+            std::copy(s.pixels.begin(), s.pixels.end(), out.begin() + s.offset);
         return out;
     }
     // Names the first differing offset rather than dumping 64 KiB.
     static testing::AssertionResult same(const Segment& got, const Segment& want) {
         const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin());
         if (g == got.end()) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "offset " << (g - got.begin()) << " holds " << int(*g) << ", expected "
-                                           << int(*w);
+        return testing::AssertionFailure() << "offset " << (g - got.begin()) << " holds " << int(*g)
+                                           << ", expected " << int(*w);
     }
-    std::string sprite_file(const std::string& name, const std::vector<uint8_t>& body, uint16_t w, uint16_t h) {
+    std::string sprite_file(const std::string& name, const std::vector<uint8_t>& body, uint16_t w,
+                            uint16_t h) {
         const std::string path = dir.file(name);
-        write_file(path, pcx_file(body, test_palette(), static_cast<uint16_t>(w - 1), static_cast<uint16_t>(h - 1)));
+        write_file(path, pcx_file(body, test_palette(), static_cast<uint16_t>(w - 1),
+                                  static_cast<uint16_t>(h - 1)));
         return path;
     }
     bool dac_is_initial() {
@@ -78,7 +82,8 @@ protected:
         const auto pal = test_palette();
         for (int i = 0; i < 256; ++i) {
             const pc::DacColor c = machine->dac().entry(static_cast<uint8_t>(i));
-            if (c.r != pal[3 * i] >> 2 || c.g != pal[3 * i + 1] >> 2 || c.b != pal[3 * i + 2] >> 2) return false;
+            if (c.r != pal[3 * i] >> 2 || c.g != pal[3 * i + 1] >> 2 || c.b != pal[3 * i + 2] >> 2)
+                return false;
         }
         return true;
     }
@@ -93,7 +98,8 @@ TEST_F(Sprite, DrawsTheRectangleAndNothingElseLoadingThePaletteOnlyForPalOne) {
         reset_dac();
         machine->trace().start();
         EXPECT_EQ(spritebuffer(path.c_str(), 5, 3, pal, virtualscreen), 1);
-        EXPECT_EQ(machine->trace().events().size(), pal == 1 ? 1280u : 0u);  // set_pal's port writes, or none
+        EXPECT_EQ(machine->trace().events().size(),
+                  pal == 1 ? 1280u : 0u);  // set_pal's port writes, or none
         // Row 3 from column 5 is offset 965; the second row is 320 further on.
         EXPECT_TRUE(same(segment(), expected({{965, kRow0}, {1285, kRow1}})));
         EXPECT_EQ(width, 10);
@@ -105,7 +111,8 @@ TEST_F(Sprite, DrawsTheRectangleAndNothingElseLoadingThePaletteOnlyForPalOne) {
 
 TEST_F(Sprite, HeightStaysOneLessAndASecondCallDrawsTheSame) {
     std::vector<uint8_t> picture(4 * 100);
-    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(i % 4 == 0 ? 0xF0 : i / 4 % 180);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<uint8_t>(i % 4 == 0 ? 0xF0 : i / 4 % 180);
     const std::string path = sprite_file("tall.pcx", rle_encode(picture, 4), 4, 100);
 
     EXPECT_EQ(spritebuffer(path.c_str(), 7, 50, 0, virtualscreen), 1);
@@ -113,7 +120,8 @@ TEST_F(Sprite, HeightStaysOneLessAndASecondCallDrawsTheSame) {
     const Segment first = segment();
     std::vector<Span> rows;
     for (uint16_t r = 0; r < 100; ++r) {
-        rows.push_back({static_cast<uint16_t>((50 + r) * 320 + 7), {picture.begin() + r * 4, picture.begin() + r * 4 + 4}});
+        rows.push_back({static_cast<uint16_t>((50 + r) * 320 + 7),
+                        {picture.begin() + r * 4, picture.begin() + r * 4 + 4}});
     }
     EXPECT_TRUE(same(first, expected(rows)));
 
@@ -131,7 +139,9 @@ TEST_F(Sprite, OddWidthRowsSkipTheirPadByte) {
         std::vector<Span> spans;
     } cases[] = {
         {"single bytes", {1, 2, 3, 0, 4, 5, 6, 0}, {{965, {1, 2, 3}}, {1285, {4, 5, 6}}}},
-        {"a run through the pad byte", {0xC4, 9, 4, 5, 6, 0}, {{965, {9, 9, 9}}, {1285, {4, 5, 6}}}},
+        {"a run through the pad byte",
+         {0xC4, 9, 4, 5, 6, 0},
+         {{965, {9, 9, 9}}, {1285, {4, 5, 6}}}},
     };
     const std::string path = dir.file("odd.pcx");
     for (const auto& c : cases) {
@@ -170,17 +180,32 @@ TEST_F(Sprite, FileEndingEarlyFillsOnWithColour255InRunsOf63) {
         // of 63, written whole even past the rectangle's last pixel.
         {"three pixels, then the end",
          {1, 2, 3},
-         {{965, {1, 2, 3, 255, 255, 255, 255, 255, 255, 255}}, {1285, f255}, {1605, f255}, {1925, f255},
-          {2245, f255}, {2565, f255}, {2885, std::vector<uint8_t>(6, 255)}}},
+         {{965, {1, 2, 3, 255, 255, 255, 255, 255, 255, 255}},
+          {1285, f255},
+          {1605, f255},
+          {1925, f255},
+          {2245, f255},
+          {2565, f255},
+          {2885, std::vector<uint8_t>(6, 255)}}},
         {"no body at all",
          {},
-         {{965, f255}, {1285, f255}, {1605, f255}, {1925, f255}, {2245, f255}, {2565, f255},
+         {{965, f255},
+          {1285, f255},
+          {1605, f255},
+          {1925, f255},
+          {2245, f255},
+          {2565, f255},
           {2885, std::vector<uint8_t>(3, 255)}}},
         // Its value byte is the end of the file, 255; then one more run of 63.
         {"a count byte without its value",
          {1, 0xC4},
-         {{965, {1, 255, 255, 255, 255, 255, 255, 255, 255, 255}}, {1285, f255}, {1605, f255}, {1925, f255},
-          {2245, f255}, {2565, f255}, {2885, std::vector<uint8_t>(8, 255)}}},
+         {{965, {1, 255, 255, 255, 255, 255, 255, 255, 255, 255}},
+          {1285, f255},
+          {1605, f255},
+          {1925, f255},
+          {2245, f255},
+          {2565, f255},
+          {2885, std::vector<uint8_t>(8, 255)}}},
     };
     const std::string path = dir.file("short.pcx");
     for (const auto& c : cases) {
@@ -216,15 +241,28 @@ TEST_F(Sprite, PixelsAtOffset64000OrBeyondAreDropped) {
     } cases[] = {
         {"the last row's right edge", kBody10x2, 10, 2, 315, 199, {{63995, {7, 7, 7, 1, 2}}}},
         {"wholly below the last row", kBody10x2, 10, 2, 0, 200, {}},
-        {"a run's tail past the end", {0xFF, 6}, 10, 1, 310, 199, {{63990, std::vector<uint8_t>(10, 6)}}},
-        // Its tail would carry on at offset 64 of the next row: the walk stops at the segment's end.
+        {"a run's tail past the end",
+         {0xFF, 6},
+         10,
+         1,
+         310,
+         199,
+         {{63990, std::vector<uint8_t>(10, 6)}}},
+        // Its tail would carry on at offset 64 of the next row: the walk stops at the segment's
+        // end.
         {"a run's tail that would wrap to the top", {0xFF, 6}, 10, 1, 0, 204, {}},
-        {"rows past the end", rle_encode(std::vector<uint8_t>(320 * 5, 4), 320), 320, 5, 100, 199,
+        {"rows past the end",
+         rle_encode(std::vector<uint8_t>(320 * 5, 4), 320),
+         320,
+         5,
+         100,
+         199,
          {{63780, std::vector<uint8_t>(220, 4)}}},
     };
     const std::string path = dir.file("edge.pcx");
     for (const auto& c : cases) {
-        write_file(path, pcx_file(c.body, test_palette(), static_cast<uint16_t>(c.w - 1), static_cast<uint16_t>(c.h - 1)));
+        write_file(path, pcx_file(c.body, test_palette(), static_cast<uint16_t>(c.w - 1),
+                                  static_cast<uint16_t>(c.h - 1)));
         dos::far_fill(virtualscreen, kCanary, 0x10000);
         EXPECT_EQ(spritebuffer(path.c_str(), c.x, c.y, 0, virtualscreen), 1) << c.name;
         EXPECT_TRUE(same(segment(), expected(c.spans))) << c.name;

@@ -71,8 +71,18 @@ TEST_F(Rettangolo, CornerOrderDecidesTheSidesAndTheWholeBufferIsShown) {
     } cases[] = {
         {"upper left, lower right", 10, 20, 100, 50, outline(10, 20, 100, 50)},
         {"lower right, upper left", 100, 50, 10, 20, outline(10, 20, 100, 50)},
-        {"only the rows reversed: left and right sides", 10, 50, 100, 20, {{10, 10, 20, 50}, {100, 100, 20, 50}}},
-        {"only the columns reversed: top and bottom", 100, 20, 10, 50, {{10, 100, 20, 20}, {10, 100, 50, 50}}},
+        {"only the rows reversed: left and right sides",
+         10,
+         50,
+         100,
+         20,
+         {{10, 10, 20, 50}, {100, 100, 20, 50}}},
+        {"only the columns reversed: top and bottom",
+         100,
+         20,
+         10,
+         50,
+         {{10, 100, 20, 20}, {10, 100, 50, 50}}},
         {"columns reversed on one row: the whole line", 100, 50, 10, 50, {{10, 100, 50, 50}}},
         {"equal corners: one pixel", 7, 9, 7, 9, {{7, 7, 9, 9}}},
         {"the whole frame's edge", 0, 0, 319, 199, outline(0, 0, 319, 199)},
@@ -96,7 +106,8 @@ TEST_F(Rettangolo, CornerOrderDecidesTheSidesAndTheWholeBufferIsShown) {
         EXPECT_EQ(waits_and_pauses(), "W") << c.name;
         int wrong = 0, not_shown = 0;
         for (uint32_t o = 0; o < 64000; ++o) {
-            const uint8_t expected = drawn.count(static_cast<uint16_t>(o)) ? uint8_t{249} : picture_byte(o);
+            const uint8_t expected =
+                drawn.count(static_cast<uint16_t>(o)) ? uint8_t{249} : picture_byte(o);
             if (buffer(o) != expected) ++wrong;
             if (frame(o) != buffer(o)) ++not_shown;
         }
@@ -123,9 +134,9 @@ TEST_F(Effect1, HundredOutlinesEachShownAndFollowedByItsPause) {
     int wrong_frames = 0;
     host.on_present([&](const pc::CapturedFrame& f, uint64_t) {
         const auto& events = machine->trace().events();
-        const int pauses = static_cast<int>(std::count_if(events.begin(), events.end(), [](const pc::TraceEvent& e) {
-            return e.kind == pc::TraceEvent::Kind::Delay;
-        }));
+        const int pauses = static_cast<int>(std::count_if(
+            events.begin(), events.end(),
+            [](const pc::TraceEvent& e) { return e.kind == pc::TraceEvent::Kind::Delay; }));
         ++presents_after_pause[pauses];
         for (uint32_t o = 0; o < 64000; ++o) {
             if (f.pixels[o] != expected(pauses, o)) {
@@ -163,8 +174,10 @@ TEST_F(Effect1, PausesTakeTheGivenTime) {
         machine->trace().start();
         effect1(3, time);
         const auto& events = machine->trace().events();
-        EXPECT_EQ(std::count(events.begin(), events.end(), pc::TraceEvent{pc::TraceEvent::Kind::Delay, 0, static_cast<uint16_t>(time)}),
-                  100)
+        EXPECT_EQ(
+            std::count(events.begin(), events.end(),
+                       pc::TraceEvent{pc::TraceEvent::Kind::Delay, 0, static_cast<uint16_t>(time)}),
+            100)
             << time;
     }
 }

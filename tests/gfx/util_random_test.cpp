@@ -20,7 +20,8 @@ protected:
 TEST_F(RandomHelpers, RandomStaysBelowItsBound) {
     const struct {
         int16_t num, lowest, highest;
-    } cases[] = {{1, 0, 0}, {0, 0, 0}, {320, 0, 319}, {-10, -9, 0}, {32767, 0, 32766}, {-32768, -32767, 0}};
+    } cases[] = {{1, 0, 0},    {0, 0, 0},         {320, 0, 319},
+                 {-10, -9, 0}, {32767, 0, 32766}, {-32768, -32767, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "num " << c.num);
         int16_t lo = INT16_MAX, hi = INT16_MIN;
@@ -46,7 +47,8 @@ TEST_F(RandomHelpers, RandomScalesTheGeneratorsDraw) {
         std::vector<int32_t> raw;
         for (int i = 0; i < 100; ++i) raw.push_back(dos::rand());
         dos::srand(99);
-        for (int i = 0; i < 100; ++i) ASSERT_EQ(gfx::random(num), raw[i] * num / 32768) << num << " draw " << i;
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(gfx::random(num), raw[i] * num / 32768) << num << " draw " << i;
     }
 }
 

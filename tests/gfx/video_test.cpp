@@ -22,7 +22,9 @@ protected:
     uint8_t* frame() { return machine->memory().data() + 0xA0000; }
 };
 
-TEST_F(Video, ScreenSizeIsSetBeforeMain) { EXPECT_EQ(SCREEN_SIZE, 64000); }
+TEST_F(Video, ScreenSizeIsSetBeforeMain) {
+    EXPECT_EQ(SCREEN_SIZE, 64000);
+}
 
 TEST_F(Video, CreateScreenAllocatesByCount) {
     const struct {
@@ -41,7 +43,8 @@ TEST_F(Video, CreateScreenAllocatesByCount) {
     const far_ptr<uint8_t> old_virtual(0x1234, 0x10);
     const far_ptr<int8_t> old_temp(0x4321, 0x20);
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "numscreen " << c.numscreen << ", fail after " << c.fail_after);
+        SCOPED_TRACE(testing::Message()
+                     << "numscreen " << c.numscreen << ", fail after " << c.fail_after);
         machine = std::make_unique<pc::Machine>(host);
         physicalscreen = {};
         virtualscreen = old_virtual;
@@ -51,8 +54,9 @@ TEST_F(Video, CreateScreenAllocatesByCount) {
         EXPECT_EQ(physicalscreen, dos::video_frame());
         const bool virtual_asked = c.numscreen == 1 || c.numscreen == 2;
         const bool temp_asked = c.numscreen == 2 && (c.fail_after < 0 || c.fail_after >= 1);
-        EXPECT_EQ(virtualscreen, c.virtual_set ? far_ptr<uint8_t>(0x1000, 0)
-                                               : (virtual_asked ? far_ptr<uint8_t>() : old_virtual));
+        EXPECT_EQ(virtualscreen, c.virtual_set
+                                     ? far_ptr<uint8_t>(0x1000, 0)
+                                     : (virtual_asked ? far_ptr<uint8_t>() : old_virtual));
         EXPECT_EQ(tempscreen, c.temp_set ? far_ptr<int8_t>(0x2000, 0)
                                          : (temp_asked ? far_ptr<int8_t>() : old_temp));
         EXPECT_EQ(machine->heap().blocks_in_use(), c.blocks);
@@ -104,7 +108,8 @@ TEST_F(Video, ModesGoThroughTheVideoBios) {
     set_vga_mode();
     set_text_mode();
     using K = pc::TraceEvent::Kind;
-    const std::vector<pc::TraceEvent> expected = {{K::Interrupt, 0x10, 0x0013}, {K::Interrupt, 0x10, 0x0003}};
+    const std::vector<pc::TraceEvent> expected = {{K::Interrupt, 0x10, 0x0013},
+                                                  {K::Interrupt, 0x10, 0x0003}};
     EXPECT_EQ(machine->trace().events(), expected);
 }
 

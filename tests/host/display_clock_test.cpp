@@ -13,7 +13,8 @@ TEST(DisplayTimeline, EachMachineRefreshStartsAtADisplayVsync) {
     const struct {
         const char* name;
         uint64_t vsync_every_ns;
-    } displays[] = {{"60 Hz", 16'666'667}, {"75 Hz", 13'333'333}, {"70 Hz", F}, {"144 Hz", 6'944'444}};
+    } displays[] = {
+        {"60 Hz", 16'666'667}, {"75 Hz", 13'333'333}, {"70 Hz", F}, {"144 Hz", 6'944'444}};
     for (const auto& d : displays) {
         DisplayTimeline t;
         uint64_t real = 5'000'000;  // the window opens a little after the machine started

@@ -38,9 +38,7 @@ TEST(FrameConversion, LooksUpEachPixelThroughTheMaskAndTheExpandedDac) {
     dac[0xF5] = {0, 63, 0};
     const Case cases[] = {
         {0x05, 0xFF, 0xFFFF0082},  // 32 → 130: (32 << 2) | (32 >> 4)
-        {0x15, 0xFF, 0xFF04080C},
-        {0x35, 0xFF, 0xFF41C3FF},
-        {0xF5, 0xFF, 0xFF00FF00},
+        {0x15, 0xFF, 0xFF04080C}, {0x35, 0xFF, 0xFF41C3FF}, {0xF5, 0xFF, 0xFF00FF00},
         {0xF5, 0x3F, 0xFF41C3FF},  // the mask drops the top bits: entry 35h
         {0x35, 0x0F, 0xFFFF0082},  // entry 05h
         {0xF5, 0x00, 0xFF000000},  // every pixel is entry 0
@@ -55,7 +53,8 @@ TEST(FrameConversion, LooksUpEachPixelThroughTheMaskAndTheExpandedDac) {
             for (int x : {0, 160, 319}) {
                 uint32_t got;
                 std::memcpy(&got, out.data() + y * kPitch + x * 4, 4);
-                EXPECT_EQ(got, c.argb) << std::hex << "pixel " << int(c.pixel) << " mask " << int(c.mask);
+                EXPECT_EQ(got, c.argb)
+                    << std::hex << "pixel " << int(c.pixel) << " mask " << int(c.mask);
             }
             EXPECT_EQ(out[y * kPitch + kFrameWidth * 4], 0xAB);
         }
@@ -71,7 +70,8 @@ TEST(FrameConversion, LooksUpEachPixelThroughTheMaskAndTheExpandedDac) {
 
 TEST(FrameConversion, KeepsEveryPixelInPlace) {
     std::array<DacColor, 256> dac{};
-    for (int i = 0; i < 256; ++i) dac[i] = {uint8_t(i & 63), uint8_t(i >> 2), uint8_t(63 - (i & 63))};
+    for (int i = 0; i < 256; ++i)
+        dac[i] = {uint8_t(i & 63), uint8_t(i >> 2), uint8_t(63 - (i & 63))};
     std::vector<uint8_t> pixels(kFrameWidth * kFrameHeight);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + i / 320);
     std::vector<uint32_t> out(pixels.size());

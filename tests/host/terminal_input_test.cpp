@@ -42,7 +42,9 @@ struct Pipe {
         close(read_end);
         if (write_end >= 0) close(write_end);
     }
-    void write_text(const std::string& s) const { ASSERT_EQ(write(write_end, s.data(), s.size()), ssize_t(s.size())); }
+    void write_text(const std::string& s) const {
+        ASSERT_EQ(write(write_end, s.data(), s.size()), ssize_t(s.size()));
+    }
     void close_write() {
         close(write_end);
         write_end = -1;
@@ -78,10 +80,10 @@ TEST(TerminalInput, DeliversTypedKeysInOrderWithTheirKeysOnPort60) {
     const std::string typed = "aB\x1b+";
     ASSERT_EQ(write(pty.master, typed.data(), typed.size()), ssize_t(typed.size()));
     const Events expected = {
-        "s1E", "k61/1E", "s9E",                // a
-        "s2A", "s30", "k42/30", "sB0", "sAA",  // B: Left Shift around b
-        "s01", "k1B/01", "s81",                // Esc
-        "s2A", "s0D", "k2B/0D", "s8D", "sAA",  // + is Shift and =
+        "s1E", "k61/1E", "s9E",                   // a
+        "s2A", "s30",    "k42/30", "sB0", "sAA",  // B: Left Shift around b
+        "s01", "k1B/01", "s81",                   // Esc
+        "s2A", "s0D",    "k2B/0D", "s8D", "sAA",  // + is Shift and =
     };
     test::RecordingSink sink;
     for (int tries = 0; tries < 10 && sink.events.size() < expected.size(); ++tries) {

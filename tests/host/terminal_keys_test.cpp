@@ -19,7 +19,8 @@ constexpr uint64_t kMs = 1'000'000;
 Events typed(const std::string& bytes, uint64_t settle_ns = 0) {
     test::RecordingSink sink;
     TerminalKeys keys;
-    keys.feed(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), 0, sink);
+    keys.feed(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), 0,
+              sink);
     if (settle_ns != 0) keys.tick(settle_ns, sink);
     return sink.events;
 }
@@ -55,20 +56,21 @@ TEST(TerminalKeys, EachKeyIsMakeKeystrokeAndBreakAsTheWindowGivesThem) {
         {"\x1b[B", key("E050", "00")},
         {"\x1b[C", key("E04D", "00")},
         {"\x1b[D", key("E04B", "00")},
-        {"\x1bOA", key("E048", "00")},       // application cursor keys
-        {"\x1b[1;5D", key("E04B", "00")},    // Ctrl+Left: the arrow alone
-        {"\x1bOP", key("3B", "00")},         // F1
-        {"\x1bOS", key("3E", "00")},         // F4
-        {"\x1b[[A", key("3B", "00")},        // F1 on the Linux console
-        {"\x1b[15~", key("3F", "00")},       // F5
-        {"\x1b[21~", key("44", "00")},       // F10
-        {"\x1b[23~", key("57", "00")},       // F11
-        {"\x1b[24~", key("58", "00")},       // F12
-        {"\x1b[24;2~", key("58", "00")},     // Shift+F12
-        {"\x1b[99~", Events{}},              // no such key
-        {"\x1b[M", Events{}},                // a final byte with no key
+        {"\x1bOA", key("E048", "00")},     // application cursor keys
+        {"\x1b[1;5D", key("E04B", "00")},  // Ctrl+Left: the arrow alone
+        {"\x1bOP", key("3B", "00")},       // F1
+        {"\x1bOS", key("3E", "00")},       // F4
+        {"\x1b[[A", key("3B", "00")},      // F1 on the Linux console
+        {"\x1b[15~", key("3F", "00")},     // F5
+        {"\x1b[21~", key("44", "00")},     // F10
+        {"\x1b[23~", key("57", "00")},     // F11
+        {"\x1b[24~", key("58", "00")},     // F12
+        {"\x1b[24;2~", key("58", "00")},   // Shift+F12
+        {"\x1b[99~", Events{}},            // no such key
+        {"\x1b[M", Events{}},              // a final byte with no key
     };
-    for (const Case& c : cases) EXPECT_EQ(typed(c.bytes), c.expected) << "bytes " << testing::PrintToString(c.bytes);
+    for (const Case& c : cases)
+        EXPECT_EQ(typed(c.bytes), c.expected) << "bytes " << testing::PrintToString(c.bytes);
 }
 
 TEST(TerminalKeys, ALoneEscIsAKeyOnlyOnceItsTimeIsUp) {
@@ -126,8 +128,8 @@ TEST(TerminalPicture, ThePictureIsCentredAtFourToThree) {
     };
     for (const Case& c : cases) {
         const Placement p = place_picture(c.size, c.pixels);
-        EXPECT_EQ(p, c.expected) << c.size.cols << "x" << c.size.rows << ": " << p.col << "," << p.row << " "
-                                 << p.cols << "x" << p.rows;
+        EXPECT_EQ(p, c.expected) << c.size.cols << "x" << c.size.rows << ": " << p.col << ","
+                                 << p.row << " " << p.cols << "x" << p.rows;
     }
 }
 

@@ -73,9 +73,10 @@ TEST_P(TerminalRestore, TerminalIsRestoredAndTheDefaultActionRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndsOfAProcess, TerminalRestore,
-                         ::testing::Values(kExitCase, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
-                                           SIGFPE, SIGILL, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
-                                           SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS),
+                         ::testing::Values(kExitCase, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                           SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGPIPE, SIGALRM,
+                                           SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                           SIGTRAP, SIGSYS),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == kExitCase ? std::string("exit")
                                                             : std::string(sigabbrev_np(info.param));
@@ -91,7 +92,8 @@ bool raw(int fd) {
 bool wait_for(pid_t child, bool stopped) {
     int status = 0;
     const int flags = stopped ? WUNTRACED : WCONTINUED;
-    return waitpid(child, &status, flags) == child && (stopped ? WIFSTOPPED(status) : WIFCONTINUED(status));
+    return waitpid(child, &status, flags) == child &&
+           (stopped ? WIFSTOPPED(status) : WIFCONTINUED(status));
 }
 
 TEST(TerminalJobControl, CtrlZGivesTheShellItsTerminalAndFgTakesItBack) {
@@ -115,7 +117,8 @@ TEST(TerminalJobControl, CtrlZGivesTheShellItsTerminalAndFgTakesItBack) {
     kill(child, SIGCONT);
     ASSERT_TRUE(wait_for(child, false));
     bool raw_again = false;
-    for (int i = 0; i < 500 && !(raw_again = raw(slave)); ++i) usleep(1000);  // the handler runs after the continue
+    for (int i = 0; i < 500 && !(raw_again = raw(slave)); ++i)
+        usleep(1000);  // the handler runs after the continue
     EXPECT_TRUE(raw_again) << "continued in line mode";
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);

@@ -18,8 +18,8 @@ TEST(WindowGeometry, FrameFillsTheLargestCentred4To3RectangleFromWholeFactors) {
         {800, 800, {0, 100, 800, 600}, {3, 3}},      // tall: bars above and below
         {641, 480, {0, 0, 640, 480}, {2, 3}},        // one spare column, left over on the right
         {320, 240, {0, 0, 320, 240}, {1, 2}},
-        {100, 75, {0, 0, 100, 75}, {1, 1}},          // smaller than the frame
-        {0, 0, {0, 0, 0, 0}, {1, 1}},                // minimised
+        {100, 75, {0, 0, 100, 75}, {1, 1}},  // smaller than the frame
+        {0, 0, {0, 0, 0, 0}, {1, 1}},        // minimised
     };
     for (const LetterboxCase& c : cases) {
         const Rect r = letterbox_4_3(c.w, c.h);
@@ -40,9 +40,9 @@ TEST(WindowGeometry, PointerPositionsMapToFramePixelsClampedToTheFrame) {
         int fx, fy;
     };
     const Case cases[] = {
-        {240, 0, 0, 0},          {244.4, 5.3, 0, 0},   {244.6, 5.5, 1, 1},
-        {960, 540, 160, 100},    {1679.9, 1079.9, 319, 199},
-        {10, -40, 0, 0},         {1900, 1200, 319, 199},  // over the bars: the nearest edge
+        {240, 0, 0, 0},         {244.4, 5.3, 0, 0},         {244.6, 5.5, 1, 1},
+        {960, 540, 160, 100},   {1679.9, 1079.9, 319, 199}, {10, -40, 0, 0},
+        {1900, 1200, 319, 199},  // over the bars: the nearest edge
     };
     for (const Case& c : cases) {
         const FramePoint p = frame_point(dest, c.x, c.y);
@@ -79,24 +79,27 @@ TEST(WindowGeometry, ScalingTakesOnePassWhereOneIsEnoughAndMemoryStaysBounded) {
         int out_w, out_h;
         Size intermediate;  // factors; {0, 0}: one nearest pass, no intermediate
     } cases[] = {
-        {1600, 1200, {0, 0}},   // 5 × 6: exact
-        {320, 240, {1, 2}},     // 320 × 240 letterboxes to 320 × 240: 1 × 1.2
-        {960, 720, {3, 4}},     // 3 × 3.6
-        {1280, 1024, {4, 5}},   // letterboxed to 1280 × 960: 4 × 4.8
-        {3200, 2400, {0, 0}},   // 10 × 12: exact
-        {4000, 3000, {0, 0}},   // 12.5 × 15: the intermediate would be 4160 wide
-        {8000, 8000, {0, 0}},   // no 192 MB intermediate for a huge window
+        {1600, 1200, {0, 0}},  // 5 × 6: exact
+        {320, 240, {1, 2}},    // 320 × 240 letterboxes to 320 × 240: 1 × 1.2
+        {960, 720, {3, 4}},    // 3 × 3.6
+        {1280, 1024, {4, 5}},  // letterboxed to 1280 × 960: 4 × 4.8
+        {3200, 2400, {0, 0}},  // 10 × 12: exact
+        {4000, 3000, {0, 0}},  // 12.5 × 15: the intermediate would be 4160 wide
+        {8000, 8000, {0, 0}},  // no 192 MB intermediate for a huge window
         {16000, 16000, {0, 0}},
     };
     for (const auto& c : cases) {
-        const ScalePlan plan = plan_scaling(letterbox_4_3(c.out_w, c.out_h), gl_limit, kMaxIntermediateSide);
+        const ScalePlan plan =
+            plan_scaling(letterbox_4_3(c.out_w, c.out_h), gl_limit, kMaxIntermediateSide);
         EXPECT_EQ(plan.intermediate.w, c.intermediate.w) << c.out_w << "x" << c.out_h;
         EXPECT_EQ(plan.intermediate.h, c.intermediate.h) << c.out_w << "x" << c.out_h;
         EXPECT_LE(plan.intermediate.w * 320, kMaxIntermediateSide);
         EXPECT_LE(plan.intermediate.h * 200, kMaxIntermediateSide);
     }
     // A renderer with small textures gets no intermediate it cannot hold.
-    EXPECT_EQ(plan_scaling(letterbox_4_3(2000, 1500), {2048, 2048}, kMaxIntermediateSide).intermediate.w, 0);
+    EXPECT_EQ(
+        plan_scaling(letterbox_4_3(2000, 1500), {2048, 2048}, kMaxIntermediateSide).intermediate.w,
+        0);
 }
 
 TEST(WindowGeometry, ADesktopTooSmallForTheWindowGetsTheLargest4To3ThatFits) {

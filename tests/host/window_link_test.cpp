@@ -36,7 +36,7 @@ TEST(FrameExchange, TheReaderTakesTheNewestFrameOnce) {
     ASSERT_TRUE(x.take());
     EXPECT_EQ(x.front().number, 3u);  // 1 and 2 were never shown
     EXPECT_EQ(x.front().pixels[123], 3);
-    EXPECT_FALSE(x.take());           // nothing new: the front stays
+    EXPECT_FALSE(x.take());  // nothing new: the front stays
     EXPECT_EQ(x.front().pixels[0], 3);
     fill(x.back(), 4);
     x.publish();

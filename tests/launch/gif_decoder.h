@@ -36,7 +36,8 @@ inline bool decode_gif(const std::string& path, std::vector<ShownFrame>& frames,
         GraphicsControlBlock control{};
         DGifSavedExtensionToGCB(gif, i, &control);
         const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-        if (!map || map->ColorCount != 256 || d.Left + d.Width > 320 || d.Top + d.Height > 200 || d.Interlace) {
+        if (!map || map->ColorCount != 256 || d.Left + d.Width > 320 || d.Top + d.Height > 200 ||
+            d.Interlace) {
             why = "image " + std::to_string(i) + " is not as recorded";
             break;
         }

@@ -21,7 +21,9 @@ namespace {
 
 constexpr uint64_t kMs = 1'000'000;
 
-uint8_t expand(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+uint8_t expand(uint8_t v) {
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
 
 struct Presented {
     CapturedFrame frame;
@@ -98,7 +100,8 @@ protected:
             const uint64_t middle = start + at_cs * 10 * kMs + 10 * kMs;
             size_t j = 0;
             while (j + 1 < presented.size() && presented[j + 1].at_ns <= middle) ++j;
-            EXPECT_EQ(shown.pixels, presented[j].frame.pixels) << "gif frame " << i << " vs presented " << j;
+            EXPECT_EQ(shown.pixels, presented[j].frame.pixels)
+                << "gif frame " << i << " vs presented " << j;
             EXPECT_EQ(shown.colours, shown_colours(presented[j].frame)) << "gif frame " << i;
             at_cs += static_cast<uint64_t>(shown.delay_cs);
         }
@@ -133,7 +136,8 @@ TEST_F(Recording, FramesAt70HzBecome50ASecondEachWithin10Ms) {
     for (size_t i = 0; i < frames.size(); ++i) {
         while (j < presented.size() && presented[j].frame.pixels != frames[i].pixels) ++j;
         ASSERT_LT(j, presented.size()) << i;
-        const int64_t off = static_cast<int64_t>(i * 20 * kMs) - static_cast<int64_t>(presented[j].at_ns);
+        const int64_t off =
+            static_cast<int64_t>(i * 20 * kMs) - static_cast<int64_t>(presented[j].at_ns);
         EXPECT_LE(std::abs(off), static_cast<int64_t>(10 * kMs)) << i;
     }
 }

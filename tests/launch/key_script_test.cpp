@@ -23,11 +23,13 @@ std::string describe(const KeyScript& script) {
         char text[64];
         switch (s.kind) {
             case KeyStep::Kind::Press:
-                std::snprintf(text, sizeof text, "key %s%02X/%d%s x%u; ", s.key.extended ? "E0 " : "", s.key.scan,
-                              s.key.ascii, s.key.shifted ? " shift" : "", s.repeat);
+                std::snprintf(text, sizeof text, "key %s%02X/%d%s x%u; ",
+                              s.key.extended ? "E0 " : "", s.key.scan, s.key.ascii,
+                              s.key.shifted ? " shift" : "", s.repeat);
                 break;
             case KeyStep::Kind::Wait:
-                std::snprintf(text, sizeof text, "wait %llu; ", static_cast<unsigned long long>(s.wait_ns));
+                std::snprintf(text, sizeof text, "wait %llu; ",
+                              static_cast<unsigned long long>(s.wait_ns));
                 break;
             case KeyStep::Kind::Close: std::snprintf(text, sizeof text, "close; "); break;
         }
@@ -42,10 +44,11 @@ TEST(KeyScript, Statements) {
         std::string steps;
     } cases[] = {
         {"wait 70; key + x20; wait 140; key Esc",
-         "wait " + std::to_string(70 * kF) + "; key 0D/43 shift x20; wait " + std::to_string(140 * kF) +
-             "; key 01/27 x1; "},
+         "wait " + std::to_string(70 * kF) + "; key 0D/43 shift x20; wait " +
+             std::to_string(140 * kF) + "; key 01/27 x1; "},
         {"key a\nkey A\nkey 1", "key 1E/97 x1; key 1E/65 shift x1; key 02/49 x1; "},
-        {"wait 500ms; wait 2s; wait 1", "wait 500000000; wait 2000000000; wait " + std::to_string(kF) + "; "},
+        {"wait 500ms; wait 2s; wait 1",
+         "wait 500000000; wait 2000000000; wait " + std::to_string(kF) + "; "},
         {"key Up; key pgdn; key F12 X2; key space; key ENTER",
          "key E0 48/0 x1; key E0 51/0 x1; key 58/0 x2; key 39/32 x1; key 1C/13 x1; "},
         {"  # only a comment\n\n ; ;\n", ""},
@@ -88,9 +91,10 @@ TEST(KeyScript, MistakesNameTheirLineAndColumn) {
         EXPECT_FALSE(parse_key_script(c.script, script, error)) << c.script;
         EXPECT_EQ(error.line, c.line) << c.script;
         EXPECT_EQ(error.column, c.column) << c.script;
-        EXPECT_NE(error.message.find(c.says), std::string::npos) << c.script << ": " << error.message;
-        EXPECT_EQ(error.text().rfind("line " + std::to_string(c.line) + ", column " + std::to_string(c.column) +
-                                         ": ",
+        EXPECT_NE(error.message.find(c.says), std::string::npos)
+            << c.script << ": " << error.message;
+        EXPECT_EQ(error.text().rfind("line " + std::to_string(c.line) + ", column " +
+                                         std::to_string(c.column) + ": ",
                                      0),
                   0u);
     }
@@ -111,7 +115,8 @@ TEST_F(KeyScriptRun, KeystrokesArriveAtTheirMachineTimes) {
     const uint64_t press = 2 * (3 * kF / 2);  // hold and gap, 1.5 refreshes each
     EXPECT_EQ(end, 3 * press + 10 * kF);
     std::vector<std::pair<int, uint64_t>> got;
-    for (int key = dos::getch(); key >= 0; key = dos::getch()) got.emplace_back(key, host.virtual_clock().now_ns());
+    for (int key = dos::getch(); key >= 0; key = dos::getch())
+        got.emplace_back(key, host.virtual_clock().now_ns());
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0], std::make_pair(97, uint64_t{0}));
     EXPECT_EQ(got[1], std::make_pair(97, press));

@@ -62,7 +62,8 @@ TEST_F(SettingsFile, SavedSettingsReadBack) {
     };
     for (const WindowSettings& s : cases) {
         std::string problem;
-        ASSERT_TRUE(save_window_settings(path, s, problem)) << problem;  // creates the folder the first time
+        ASSERT_TRUE(save_window_settings(path, s, problem))
+            << problem;  // creates the folder the first time
         EXPECT_EQ(load_window_settings(path, problem), s);
         EXPECT_EQ(problem, "");
     }
@@ -70,7 +71,9 @@ TEST_F(SettingsFile, SavedSettingsReadBack) {
 }
 
 TEST_F(SettingsFile, CommentsOtherSectionsAndSpacesAreFine) {
-    write("# mine\n; also mine\n[other]\nanything = at all\n\n[window]\n  width=900 \nfullscreen =true\n");
+    write(
+        "# mine\n; also mine\n[other]\nanything = at all\n\n[window]\n  width=900 \nfullscreen "
+        "=true\n");
     std::string problem;
     const WindowSettings s = load_window_settings(path, problem);
     EXPECT_EQ(problem, "");
@@ -107,7 +110,8 @@ TEST_F(SettingsFile, AnUnwritableFolderIsReported) {
     // No one, root included, creates files in /proc/self.
     std::string problem;
     EXPECT_FALSE(save_window_settings("/proc/self/window.ini", {1024, 768, 0, 0, true}, problem));
-    EXPECT_NE(problem.find("cannot save the window's settings to /proc/self/window.ini: "), std::string::npos)
+    EXPECT_NE(problem.find("cannot save the window's settings to /proc/self/window.ini: "),
+              std::string::npos)
         << problem;
     EXPECT_EQ(problem.find('\n'), std::string::npos);
 }

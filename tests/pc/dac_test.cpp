@@ -22,28 +22,75 @@ TEST_F(DacPorts, SequencesStepRedGreenBlueThenTheIndex) {
         std::vector<Step> steps;
     } cases[] = {
         {"write then read back one entry",
-         {{true, 0x3C8, 5}, {true, 0x3C9, 10}, {true, 0x3C9, 20}, {true, 0x3C9, 30},
-          {true, 0x3C7, 5}, {false, 0x3C9, 10}, {false, 0x3C9, 20}, {false, 0x3C9, 30}}},
+         {{true, 0x3C8, 5},
+          {true, 0x3C9, 10},
+          {true, 0x3C9, 20},
+          {true, 0x3C9, 30},
+          {true, 0x3C7, 5},
+          {false, 0x3C9, 10},
+          {false, 0x3C9, 20},
+          {false, 0x3C9, 30}}},
         {"after blue the write index moves on",
-         {{true, 0x3C8, 7}, {true, 0x3C9, 1}, {true, 0x3C9, 2}, {true, 0x3C9, 3},
-          {true, 0x3C9, 4}, {true, 0x3C9, 5}, {true, 0x3C9, 6}, {false, 0x3C8, 9},
-          {true, 0x3C7, 8}, {false, 0x3C9, 4}, {false, 0x3C9, 5}, {false, 0x3C9, 6}}},
+         {{true, 0x3C8, 7},
+          {true, 0x3C9, 1},
+          {true, 0x3C9, 2},
+          {true, 0x3C9, 3},
+          {true, 0x3C9, 4},
+          {true, 0x3C9, 5},
+          {true, 0x3C9, 6},
+          {false, 0x3C8, 9},
+          {true, 0x3C7, 8},
+          {false, 0x3C9, 4},
+          {false, 0x3C9, 5},
+          {false, 0x3C9, 6}}},
         {"the index wraps after 255",
-         {{true, 0x3C8, 255}, {true, 0x3C9, 1}, {true, 0x3C9, 1}, {true, 0x3C9, 1},
-          {true, 0x3C9, 9}, {true, 0x3C9, 8}, {true, 0x3C9, 7},
-          {true, 0x3C7, 0}, {false, 0x3C9, 9}, {false, 0x3C9, 8}, {false, 0x3C9, 7}}},
+         {{true, 0x3C8, 255},
+          {true, 0x3C9, 1},
+          {true, 0x3C9, 1},
+          {true, 0x3C9, 1},
+          {true, 0x3C9, 9},
+          {true, 0x3C9, 8},
+          {true, 0x3C9, 7},
+          {true, 0x3C7, 0},
+          {false, 0x3C9, 9},
+          {false, 0x3C9, 8},
+          {false, 0x3C9, 7}}},
         {"reads step on to the next entry",
-         {{true, 0x3C8, 1}, {true, 0x3C9, 11}, {true, 0x3C9, 12}, {true, 0x3C9, 13},
-          {true, 0x3C9, 21}, {true, 0x3C9, 22}, {true, 0x3C9, 23},
-          {true, 0x3C7, 1}, {false, 0x3C9, 11}, {false, 0x3C9, 12}, {false, 0x3C9, 13},
-          {false, 0x3C9, 21}, {false, 0x3C9, 22}, {false, 0x3C9, 23}}},
+         {{true, 0x3C8, 1},
+          {true, 0x3C9, 11},
+          {true, 0x3C9, 12},
+          {true, 0x3C9, 13},
+          {true, 0x3C9, 21},
+          {true, 0x3C9, 22},
+          {true, 0x3C9, 23},
+          {true, 0x3C7, 1},
+          {false, 0x3C9, 11},
+          {false, 0x3C9, 12},
+          {false, 0x3C9, 13},
+          {false, 0x3C9, 21},
+          {false, 0x3C9, 22},
+          {false, 0x3C9, 23}}},
         {"channels keep 6 bits",
-         {{true, 0x3C8, 3}, {true, 0x3C9, 0xFF}, {true, 0x3C9, 64}, {true, 0x3C9, 63},
-          {true, 0x3C7, 3}, {false, 0x3C9, 63}, {false, 0x3C9, 0}, {false, 0x3C9, 63}}},
+         {{true, 0x3C8, 3},
+          {true, 0x3C9, 0xFF},
+          {true, 0x3C9, 64},
+          {true, 0x3C9, 63},
+          {true, 0x3C7, 3},
+          {false, 0x3C9, 63},
+          {false, 0x3C9, 0},
+          {false, 0x3C9, 63}}},
         {"a new index drops an incomplete entry",
-         {{true, 0x3C8, 4}, {true, 0x3C9, 50}, {true, 0x3C9, 50}, {true, 0x3C8, 4},
-          {true, 0x3C9, 1}, {true, 0x3C9, 2}, {true, 0x3C9, 3},
-          {true, 0x3C7, 4}, {false, 0x3C9, 1}, {false, 0x3C9, 2}, {false, 0x3C9, 3}}},
+         {{true, 0x3C8, 4},
+          {true, 0x3C9, 50},
+          {true, 0x3C9, 50},
+          {true, 0x3C8, 4},
+          {true, 0x3C9, 1},
+          {true, 0x3C9, 2},
+          {true, 0x3C9, 3},
+          {true, 0x3C7, 4},
+          {false, 0x3C9, 1},
+          {false, 0x3C9, 2},
+          {false, 0x3C9, 3}}},
         {"state register tells reading from writing",
          {{true, 0x3C7, 0}, {false, 0x3C7, 3}, {true, 0x3C8, 0}, {false, 0x3C7, 0}}},
         {"pixel mask reads back",
@@ -68,7 +115,9 @@ TEST_F(DacPorts, UnknownPortReadsFFDropsWritesAndIsNotedOnce) {
     EXPECT_EQ(dos::inp(0x1234), 0xFF);
     EXPECT_EQ(dos::inp(0x1234), 0xFF);
     const std::string& notes = host.diagnostics();
-    EXPECT_EQ(notes, "pc: write of unknown port 03C0h (dropped)\npc: read of unknown port 1234h (reads FFh)\n");
+    EXPECT_EQ(
+        notes,
+        "pc: write of unknown port 03C0h (dropped)\npc: read of unknown port 1234h (reads FFh)\n");
 }
 
 TEST_F(DacPorts, TraceRecordsEveryAccessInOrder) {
@@ -77,7 +126,8 @@ TEST_F(DacPorts, TraceRecordsEveryAccessInOrder) {
     dos::outp(0x3C9, 40);
     (void)dos::inp(0x3C8);
     using K = pc::TraceEvent::Kind;
-    const std::vector<pc::TraceEvent> expected = {{K::Out, 0x3C8, 2}, {K::Out, 0x3C9, 40}, {K::In, 0x3C8, 2}};
+    const std::vector<pc::TraceEvent> expected = {
+        {K::Out, 0x3C8, 2}, {K::Out, 0x3C9, 40}, {K::In, 0x3C8, 2}};
     EXPECT_EQ(machine->trace().events(), expected);
 }
 

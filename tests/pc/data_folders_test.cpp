@@ -15,7 +15,9 @@
 
 namespace {
 
-void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
 
 std::string read_via_dos(const char* name) {
     dos::FILE* f = dos::fopen(name, "rb");

@@ -83,7 +83,8 @@ TEST_F(Runtime, AModeTheHostCannotShowStopsTheProgramWithItsStatus) {
     } catch (const pc::MachineStopped& stop) {
         EXPECT_EQ(stop.status(), 3);
     }
-    EXPECT_EQ(host.diagnostics(), "pc: cannot show mode 13h: no display available (DISPLAY is not set)\n");
+    EXPECT_EQ(host.diagnostics(),
+              "pc: cannot show mode 13h: no display available (DISPLAY is not set)\n");
     EXPECT_EQ(machine->mode(), pc::VideoMode::Text);
     EXPECT_TRUE(host.mode_changes().empty());
 }

@@ -18,7 +18,7 @@ using pc::far_ptr;
 using pc::far_span;
 
 class FarSpan : public testing_support::HeadlessMachine {
-  protected:
+protected:
     void SetUp() override {
         HeadlessMachine::SetUp();
         testing_support::own_whole_heap();  // the test picks its own segments

@@ -11,7 +11,9 @@ namespace {
 
 class GuestPoison : public testing_support::HeadlessMachine {};
 
-TEST_F(GuestPoison, TheBuildMarksUnownedBytes) { EXPECT_TRUE(pc::poison::enabled()); }
+TEST_F(GuestPoison, TheBuildMarksUnownedBytes) {
+    EXPECT_TRUE(pc::poison::enabled());
+}
 
 TEST_F(GuestPoison, ABlockOwnsWhatItAskedForAndNothingPast) {
     const auto block = dos::farmalloc(100);
@@ -37,7 +39,8 @@ TEST_F(GuestPoison, TheFireSeedRowsBelongToTheScreenBuffer) {
 
 TEST_F(GuestPoison, AnOffByOneCopyIsReportedWithItsStack) {
     ASSERT_EQ(gfx::create_screen(2), 0);
-    EXPECT_DEATH(dos::far_copy(gfx::tempscreen, gfx::virtualscreen, 64001), "use-after-poison.*\n(.*\n)*.*far_copy");
+    EXPECT_DEATH(dos::far_copy(gfx::tempscreen, gfx::virtualscreen, 64001),
+                 "use-after-poison.*\n(.*\n)*.*far_copy");
 }
 
 }  // namespace

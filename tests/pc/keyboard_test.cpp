@@ -132,7 +132,7 @@ TEST(ScanCodes, UsLayoutCharacters) {
         uint8_t ascii, scan;
         bool shifted;
     } cases[] = {{'1', 0x02, false}, {'=', 0x0D, false}, {'+', 0x0D, true}, {'-', 0x0C, false},
-                 {'a', 0x1E, false}, {'Q', 0x10, true},  {27, 0x01, false},  {13, 0x1C, false},
+                 {'a', 0x1E, false}, {'Q', 0x10, true},  {27, 0x01, false}, {13, 0x1C, false},
                  {' ', 0x39, false}, {'?', 0x35, true},  {0x80, 0, false}};
     for (const auto& c : cases) {
         bool shifted = !c.shifted;
@@ -149,16 +149,16 @@ TEST(ScanCodes, EveryByteMatchesTheKeyboardChart) {
         char plain, shifted;
     };
     static constexpr Key kChart[] = {
-        {0x02, '1', '!'},  {0x03, '2', '@'},  {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
-        {0x07, '6', '^'},  {0x08, '7', '&'},  {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
-        {0x0C, '-', '_'},  {0x0D, '=', '+'},  {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
-        {0x13, 'r', 'R'},  {0x14, 't', 'T'},  {0x15, 'y', 'Y'}, {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
-        {0x18, 'o', 'O'},  {0x19, 'p', 'P'},  {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
-        {0x1F, 's', 'S'},  {0x20, 'd', 'D'},  {0x21, 'f', 'F'}, {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
-        {0x24, 'j', 'J'},  {0x25, 'k', 'K'},  {0x26, 'l', 'L'}, {0x27, ';', ':'}, {0x28, '\'', '"'},
-        {0x29, '`', '~'},  {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
-        {0x2F, 'v', 'V'},  {0x30, 'b', 'B'},  {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'},
-        {0x34, '.', '>'},  {0x35, '/', '?'},  {0x39, ' ', ' '},
+        {0x02, '1', '!'}, {0x03, '2', '@'},  {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
+        {0x07, '6', '^'}, {0x08, '7', '&'},  {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
+        {0x0C, '-', '_'}, {0x0D, '=', '+'},  {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
+        {0x13, 'r', 'R'}, {0x14, 't', 'T'},  {0x15, 'y', 'Y'}, {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
+        {0x18, 'o', 'O'}, {0x19, 'p', 'P'},  {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
+        {0x1F, 's', 'S'}, {0x20, 'd', 'D'},  {0x21, 'f', 'F'}, {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
+        {0x24, 'j', 'J'}, {0x25, 'k', 'K'},  {0x26, 'l', 'L'}, {0x27, ';', ':'}, {0x28, '\'', '"'},
+        {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
+        {0x2F, 'v', 'V'}, {0x30, 'b', 'B'},  {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'},
+        {0x34, '.', '>'}, {0x35, '/', '?'},  {0x39, ' ', ' '},
     };
     struct Expected {
         uint8_t scan = 0;
@@ -178,7 +178,8 @@ TEST(ScanCodes, EveryByteMatchesTheKeyboardChart) {
     want[27] = {0x01, false};  // Esc
     for (int b = 0; b < 256; ++b) {
         bool shifted = true;
-        EXPECT_EQ(pc::scancode_for_ascii(static_cast<uint8_t>(b), &shifted), want[b].scan) << "byte " << b;
+        EXPECT_EQ(pc::scancode_for_ascii(static_cast<uint8_t>(b), &shifted), want[b].scan)
+            << "byte " << b;
         EXPECT_EQ(shifted, want[b].shifted) << "byte " << b;
     }
 }

@@ -33,17 +33,17 @@ TEST_F(StatusPort, RetraceBitOverOneVirtualFrame) {
 
 TEST_F(StatusPort, PollingMovesTimeToTheBitsNextChange) {
     auto& clock = host.virtual_clock();
-    clock.wait_until(1000 * 1000);  // inside frame 0, after its retrace
+    clock.wait_until(1000 * 1000);      // inside frame 0, after its retrace
     EXPECT_EQ(dos::inp(0x3DA) & 8, 0);  // the bit as it is now
     EXPECT_EQ(dos::inp(0x3DA) & 8, 0);  // a first repeat: still as it is now
     EXPECT_EQ(clock.now_ns(), 1000u * 1000u);
     EXPECT_EQ(dos::inp(0x3DA) & 8, 8);  // polling on: the retrace of frame 1 begins
     EXPECT_EQ(clock.now_ns(), RetraceTiming::kFrameNs);
-    EXPECT_EQ(dos::inp(0x3DA), 0x09);   // bits 3 and 0 during the retrace
+    EXPECT_EQ(dos::inp(0x3DA), 0x09);  // bits 3 and 0 during the retrace
     EXPECT_EQ(dos::inp(0x3DA), 0x00);
     EXPECT_EQ(clock.now_ns(), RetraceTiming::kFrameNs + RetraceTiming::kRetraceNs);
     clock.wait_until(2 * RetraceTiming::kFrameNs);  // time moves on by itself
-    EXPECT_EQ(dos::inp(0x3DA), 0x09);  // a change, seen at once
+    EXPECT_EQ(dos::inp(0x3DA), 0x09);               // a change, seen at once
     EXPECT_EQ(clock.now_ns(), 2 * RetraceTiming::kFrameNs);
 }
 
@@ -84,12 +84,14 @@ TEST(StatusPortWaits, RightAfterTheProgramSawARetraceEndWithIt) {
         const char* lead_in;
         void (*before)(pc::VirtualClock&);
     } cases[] = {
-        {"poll until set", [](pc::VirtualClock& c) {
+        {"poll until set",
+         [](pc::VirtualClock& c) {
              c.wait_until(3 * F - 1000);
              poll_until_set();
              EXPECT_EQ(c.now_ns(), 3 * F);
          }},
-        {"one read inside a retrace, time moves on inside it", [](pc::VirtualClock& c) {
+        {"one read inside a retrace, time moves on inside it",
+         [](pc::VirtualClock& c) {
              c.wait_until(3 * F + 100);
              EXPECT_EQ(dos::inp(0x3DA) & 8, 8);
              c.wait_until(3 * F + R / 2);

@@ -20,8 +20,11 @@ namespace testing_support {
 class ScratchDir {
 public:
     ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wave-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::filesystem::filesystem_error("mkdtemp", pattern, std::error_code(errno, std::generic_category()));
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "wave-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::filesystem::filesystem_error(
+                "mkdtemp", pattern, std::error_code(errno, std::generic_category()));
         path_ = pattern;
     }
     ~ScratchDir() { std::filesystem::remove_all(path_); }
@@ -34,12 +37,14 @@ private:
 
 inline void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // Header (xend, yend given), raw body, then the marker 12 and the palette.
-inline std::vector<uint8_t> pcx_file(const std::vector<uint8_t>& body, const std::vector<uint8_t>& palette,
-                                     uint16_t xend = 319, uint16_t yend = 199) {
+inline std::vector<uint8_t> pcx_file(const std::vector<uint8_t>& body,
+                                     const std::vector<uint8_t>& palette, uint16_t xend = 319,
+                                     uint16_t yend = 199) {
     std::vector<uint8_t> f(128, 0);
     f.reserve(128 + body.size() + 1 + palette.size());
     f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8;

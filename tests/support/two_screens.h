@@ -13,8 +13,12 @@
 
 namespace testing_support {
 
-inline uint8_t picture_byte(uint32_t offset) { return static_cast<uint8_t>(offset * 7 ^ offset >> 8); }
-inline uint8_t old_byte(uint32_t offset) { return static_cast<uint8_t>(offset * 13 + 0x5A); }
+inline uint8_t picture_byte(uint32_t offset) {
+    return static_cast<uint8_t>(offset * 7 ^ offset >> 8);
+}
+inline uint8_t old_byte(uint32_t offset) {
+    return static_cast<uint8_t>(offset * 13 + 0x5A);
+}
 inline constexpr uint8_t kSlack = 0xC3;
 
 class TwoScreens : public HeadlessMachine {

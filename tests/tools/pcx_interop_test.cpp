@@ -50,7 +50,7 @@ Bytes read_file(const fs::path& path) {
 }
 
 class PilReadsPcx : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         // CI installs Python and PIL (scripts/install-deps.sh): a missing one is a failure.
         ASSERT_TRUE(fs::exists(kPython)) << kPython << " is missing: run scripts/install-deps.sh";

@@ -24,11 +24,13 @@ TEST(PcxtoolPaletteOrder, ColoursWithLonePixelsMoveBelow192AndNoPixelChangesColo
     Indexed picture;
     picture.pixels.assign(64000, 3);
     for (size_t i = 0; i < 64000; i += 2) picture.pixels[i] = (i / 320) % 2 ? 250 : 251;
-    for (int i = 0; i < 256; ++i) picture.palette[3 * i] = static_cast<uint8_t>(i), picture.palette[3 * i + 1] = 7;
+    for (int i = 0; i < 256; ++i)
+        picture.palette[3 * i] = static_cast<uint8_t>(i), picture.palette[3 * i + 1] = 7;
     const Indexed before = picture;
 
     pcxtool::order_for_size(picture);
-    for (size_t i = 0; i < 64000; ++i) ASSERT_EQ(colour(picture, i), colour(before, i)) << "pixel " << i;
+    for (size_t i = 0; i < 64000; ++i)
+        ASSERT_EQ(colour(picture, i), colour(before, i)) << "pixel " << i;
     EXPECT_LT(picture.pixels[0], 192);
     EXPECT_LT(picture.pixels[320], 192);
     EXPECT_LT(encoded_size(picture), encoded_size(before) * 3 / 4);
@@ -43,7 +45,9 @@ TEST(PcxtoolPaletteOrder, FewColoursAreKeptExactly) {
     }
     const Indexed picture = pcxtool::to_palette(rgb, 1.0f, 256);
     for (size_t i = 0; i < 64000; ++i)
-        ASSERT_EQ(colour(picture, i), (std::array<uint8_t, 3>{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]})) << i;
+        ASSERT_EQ(colour(picture, i),
+                  (std::array<uint8_t, 3>{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]}))
+            << i;
 }
 
 }  // namespace

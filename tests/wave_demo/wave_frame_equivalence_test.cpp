@@ -35,7 +35,7 @@ void reference_frame() {
 }
 
 class WaveFrameEquivalence : public testing_support::HeadlessMachine {
-  protected:
+protected:
     void SetUp() override {
         HeadlessMachine::SetUp();
         ASSERT_EQ(gfx::create_screen(1), 0);

@@ -16,7 +16,9 @@ namespace {
 using Pixels = std::array<uint8_t, 64000>;
 
 // The wave as the demo must draw it, computed here from first principles.
-int sine_table(int degrees) { return static_cast<int>(127.0 * std::sin(degrees * M_PI / 180.0)); }
+int sine_table(int degrees) {
+    return static_cast<int>(127.0 * std::sin(degrees * M_PI / 180.0));
+}
 
 Pixels expected_frame(const std::vector<uint8_t>& picture, long frame, int speed) {
     Pixels out{};
@@ -43,9 +45,10 @@ class WaveDemo : public ::testing::Test {
 protected:
     void SetUp() override {
         picture = test_picture();
-        testing_support::write_file(dir.file("classifi.pcx"),
-                                    testing_support::pcx_file(testing_support::rle_encode(picture, 320),
-                                                              testing_support::test_palette()));
+        testing_support::write_file(
+            dir.file("classifi.pcx"),
+            testing_support::pcx_file(testing_support::rle_encode(picture, 320),
+                                      testing_support::test_palette()));
         ASSERT_EQ(::getcwd(previous_dir, sizeof previous_dir), previous_dir);
         ASSERT_EQ(::chdir(dir.path().c_str()), 0);
         restart();
@@ -58,7 +61,8 @@ protected:
     void restart(pc::MachineOptions options = {}) {
         machine.reset();
         host = std::make_unique<pc::HeadlessHost>();
-        options.deadline_ns = 24ull * 3600 * 1'000'000'000;  // a demo that never ends fails the test
+        options.deadline_ns =
+            24ull * 3600 * 1'000'000'000;  // a demo that never ends fails the test
         machine = std::make_unique<pc::Machine>(*host, options);
         gfx::physicalscreen = gfx::virtualscreen = {};
         // Present 0 is the loader's retrace wait; present n + 1 ends demo frame n.
@@ -81,15 +85,16 @@ protected:
     std::vector<uint8_t> picture;
     std::unique_ptr<pc::HeadlessHost> host;
     std::unique_ptr<pc::Machine> machine;
-    long stop_after = 0;                        // Esc arrives at the end of this frame
-    std::map<long, std::function<void()>> keys;  // scripted at the end of a frame, taken by the next
+    long stop_after = 0;  // Esc arrives at the end of this frame
+    std::map<long, std::function<void()>>
+        keys;  // scripted at the end of a frame, taken by the next
     std::function<void(long, const Pixels&)> check;
 };
 
 TEST_F(WaveDemo, SineTableTruncatesTowardZero) {
     wave::MakeSinCos();
-    const std::pair<int, int> values[] = {{1, 2},    {3, 6},      {30, 63},     {45, 89},   {89, 126},
-                                          {90, 127}, {180, 0},    {210, -63},   {270, -127}, {359, -2}};
+    const std::pair<int, int> values[] = {{1, 2},    {3, 6},   {30, 63},   {45, 89},    {89, 126},
+                                          {90, 127}, {180, 0}, {210, -63}, {270, -127}, {359, -2}};
     for (auto [degrees, value] : values) EXPECT_EQ(wave::sinT[degrees], value) << degrees;
 }
 
@@ -114,7 +119,11 @@ TEST_F(WaveDemo, FramesFollowTheWaveForEachAmplitude) {
         int speed;
         std::vector<long> frames;
     } cases[] = {
-        {0, {0, 1, 90}}, {7, {0, 45, 200}}, {8, {0, 10, 100, 359}}, {50, {0, 77}}, {105, {0, 1, 2, 89, 269, 400}},
+        {0, {0, 1, 90}},
+        {7, {0, 45, 200}},
+        {8, {0, 10, 100, 359}},
+        {50, {0, 77}},
+        {105, {0, 1, 2, 89, 269, 400}},
     };
     for (const auto& c : cases) {
         wave::SPEED = static_cast<int16_t>(c.speed);
@@ -123,7 +132,8 @@ TEST_F(WaveDemo, FramesFollowTheWaveForEachAmplitude) {
         check = [&](long frame, const Pixels& got) {
             if (std::find(c.frames.begin(), c.frames.end(), frame) == c.frames.end()) return;
             ++checked;
-            EXPECT_TRUE(got == expected_frame(picture, frame, c.speed)) << "SPEED " << c.speed << ", frame " << frame;
+            EXPECT_TRUE(got == expected_frame(picture, frame, c.speed))
+                << "SPEED " << c.speed << ", frame " << frame;
         };
         restart();
         EXPECT_EQ(run(), 0);
@@ -177,7 +187,9 @@ TEST_F(WaveDemo, AmplitudeKeysOnePerFrameWithinTheLimits) {
     for (const auto& c : cases) {
         wave::SPEED = static_cast<int16_t>(c.start);
         stop_after = 3;
-        keys = {{0, [&] { for (uint8_t k : c.typed) host->type(k); }}};
+        keys = {{0, [&] {
+                     for (uint8_t k : c.typed) host->type(k);
+                 }}};
         std::vector<int> seen;
         check = [&](long frame, const Pixels&) {
             if (frame >= 1) seen.push_back(wave::SPEED);
@@ -191,7 +203,10 @@ TEST_F(WaveDemo, AmplitudeKeysOnePerFrameWithinTheLimits) {
 TEST_F(WaveDemo, KeypadPlusAndMinusWorkToo) {
     wave::SPEED = 50;
     stop_after = 2;
-    keys = {{0, [&] { host->key_down(0x4E, '+'); }}, {1, [&] { host->key_down(0x4A, '-'); host->key_down(0x4A, '-'); }}};
+    keys = {{0, [&] { host->key_down(0x4E, '+'); }}, {1, [&] {
+                                                          host->key_down(0x4A, '-');
+                                                          host->key_down(0x4A, '-');
+                                                      }}};
     std::vector<int> seen;
     check = [&](long, const Pixels&) { seen.push_back(wave::SPEED); };
     EXPECT_EQ(run(), 0);
@@ -209,8 +224,16 @@ TEST_F(WaveDemo, EveryEscTapEndsTheLoop) {
         std::function<void()> keys;  // at the end of frame 1, in one pump
     } cases[] = {
         {"an Esc tap", true, tap_esc},
-        {"a key then Esc", true, [&] { host->type('a'); tap_esc(); }},
-        {"2000 keys then Esc", true, [&] { for (int i = 0; i < 2000; ++i) host->type("+-ax"[i % 4]); tap_esc(); }},
+        {"a key then Esc", true,
+         [&] {
+             host->type('a');
+             tap_esc();
+         }},
+        {"2000 keys then Esc", true,
+         [&] {
+             for (int i = 0; i < 2000; ++i) host->type("+-ax"[i % 4]);
+             tap_esc();
+         }},
         {"an Esc tap, unpaced", false, tap_esc},
     };
     for (const auto& c : cases) {
@@ -262,7 +285,8 @@ TEST_F(WaveDemo, MissingPictureGivesTheMessageAndABlackWave) {
         EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](uint8_t p) { return p == 0; }));
     };
     EXPECT_EQ(run(), 0);
-    EXPECT_NE(host->stdout_text().find("Errore: Impossibile trovare il file : classifi.pcx"), std::string::npos);
+    EXPECT_NE(host->stdout_text().find("Errore: Impossibile trovare il file : classifi.pcx"),
+              std::string::npos);
 }
 
 TEST_F(WaveDemo, NoMemoryForTheBufferEndsWithStatusOneAndNothingShown) {

@@ -19,14 +19,17 @@ int check(const std::string& path) {
     const EngineLoad engine = load_with_engine(path);
     if (!engine.output.empty()) std::printf("the loader said: %s\n", engine.output.c_str());
     if (engine.result != 1) {
-        std::printf("%s: the engine did not load it (pcx() returned %d)\n", path.c_str(), engine.result);
+        std::printf("%s: the engine did not load it (pcx() returned %d)\n", path.c_str(),
+                    engine.result);
         return 1;
     }
 
     bool same = true;
     if (picture.width != kScreenWidth || picture.height != kScreenHeight) {
-        std::printf("pixels: the picture is %u x %u; the engine shows any body as 320-pixel rows of a "
-                    "320 x 200 screen\n", picture.width, picture.height);
+        std::printf(
+            "pixels: the picture is %u x %u; the engine shows any body as 320-pixel rows of a "
+            "320 x 200 screen\n",
+            picture.width, picture.height);
         same = false;
     } else {
         size_t differ = 0, first = 0;
@@ -35,8 +38,10 @@ int check(const std::string& path) {
         if (differ == 0) {
             std::printf("pixels: all 64000 equal\n");
         } else {
-            std::printf("pixels: %zu of 64000 differ, the first at x %zu, y %zu (engine %u, file %u)\n", differ,
-                        first % kScreenWidth, first / kScreenWidth, engine.pixels[first], picture.pixels[first]);
+            std::printf(
+                "pixels: %zu of 64000 differ, the first at x %zu, y %zu (engine %u, file %u)\n",
+                differ, first % kScreenWidth, first / kScreenWidth, engine.pixels[first],
+                picture.pixels[first]);
             same = false;
         }
     }
@@ -55,14 +60,18 @@ int check(const std::string& path) {
     } else {
         const uint8_t* e = &engine.registers[3 * first];
         const uint8_t* p = &picture.palette[3 * first];
-        std::printf("registers: %d of 256 differ, the first %d (engine %u %u %u, palette / 4 %u %u %u)\n", differ,
-                    first, e[0], e[1], e[2], p[0] >> 2, p[1] >> 2, p[2] >> 2);
+        std::printf(
+            "registers: %d of 256 differ, the first %d (engine %u %u %u, palette / 4 %u %u %u)\n",
+            differ, first, e[0], e[1], e[2], p[0] >> 2, p[1] >> 2, p[2] >> 2);
         same = false;
     }
     if (same && file.size() > kMaxEngineFileBytes)
-        std::printf("note: at %zu bytes (more than %u) it loads whole here but not on the original machine\n",
-                    file.size(), kMaxEngineFileBytes);
-    std::printf("%s: %s\n", path.c_str(), same ? "the engine loads it as it decodes" : "the engine shows it otherwise");
+        std::printf(
+            "note: at %zu bytes (more than %u) it loads whole here but not on the original "
+            "machine\n",
+            file.size(), kMaxEngineFileBytes);
+    std::printf("%s: %s\n", path.c_str(),
+                same ? "the engine loads it as it decodes" : "the engine shows it otherwise");
     return same ? 0 : 1;
 }
 

@@ -16,7 +16,8 @@ EngineLoad load_with_engine(const std::string& path) {
         return load;
     }
     load.result = gfx::pcx(path.c_str());
-    dos::far_read(load.pixels.data(), gfx::virtualscreen, static_cast<uint32_t>(load.pixels.size()));
+    dos::far_read(load.pixels.data(), gfx::virtualscreen,
+                  static_cast<uint32_t>(load.pixels.size()));
     for (int i = 0; i < 256; ++i) {
         const pc::DacColor c = machine.dac().entry(static_cast<uint8_t>(i));
         load.registers[3 * i] = c.r;

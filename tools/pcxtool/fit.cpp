@@ -14,9 +14,13 @@ namespace {
 // The screen's shape in display units.
 constexpr double kScreenAspect = 4.0 / 3.0;
 
-uint32_t at_least_one(double v) { return static_cast<uint32_t>(std::max(1.0, std::round(v))); }
+uint32_t at_least_one(double v) {
+    return static_cast<uint32_t>(std::max(1.0, std::round(v)));
+}
 
-uint8_t over_black(uint8_t c, uint8_t alpha) { return static_cast<uint8_t>((c * alpha + 127) / 255); }
+uint8_t over_black(uint8_t c, uint8_t alpha) {
+    return static_cast<uint8_t>((c * alpha + 127) / 255);
+}
 
 struct ImageDeleter {
     void operator()(pixman_image_t* i) const { pixman_image_unref(i); }
@@ -36,23 +40,27 @@ Placement place(uint32_t width, uint32_t height, uint32_t ppu_x, uint32_t ppu_y,
     p.src_w = width, p.src_h = height;
     p.dst_w = kScreenWidth, p.dst_h = kScreenHeight;
     // Shown width over shown height: a pixel is 1/ppu_x wide and 1/ppu_y high.
-    const double aspect = (static_cast<double>(width) * ppu_y) / (static_cast<double>(height) * ppu_x);
+    const double aspect =
+        (static_cast<double>(width) * ppu_y) / (static_cast<double>(height) * ppu_x);
     const double ratio = aspect / kScreenAspect;  // > 1: wider than the screen
     switch (fit) {
-    case Fit::Stretch:
-        break;
-    case Fit::Keep4x3:
-        if (ratio >= 1) p.dst_h = std::min(kScreenHeight, at_least_one(kScreenHeight / ratio));
-        else p.dst_w = std::min(kScreenWidth, at_least_one(kScreenWidth * ratio));
-        p.dst_x = (kScreenWidth - p.dst_w) / 2;
-        p.dst_y = (kScreenHeight - p.dst_h) / 2;
-        break;
-    case Fit::Crop:
-        if (ratio >= 1) p.src_w = width / ratio;
-        else p.src_h = height * ratio;
-        p.src_x = (width - p.src_w) / 2;
-        p.src_y = (height - p.src_h) / 2;
-        break;
+        case Fit::Stretch: break;
+        case Fit::Keep4x3:
+            if (ratio >= 1)
+                p.dst_h = std::min(kScreenHeight, at_least_one(kScreenHeight / ratio));
+            else
+                p.dst_w = std::min(kScreenWidth, at_least_one(kScreenWidth * ratio));
+            p.dst_x = (kScreenWidth - p.dst_w) / 2;
+            p.dst_y = (kScreenHeight - p.dst_h) / 2;
+            break;
+        case Fit::Crop:
+            if (ratio >= 1)
+                p.src_w = width / ratio;
+            else
+                p.src_h = height * ratio;
+            p.src_x = (width - p.src_w) / 2;
+            p.src_y = (height - p.src_h) / 2;
+            break;
     }
     return p;
 }
@@ -76,8 +84,9 @@ std::vector<uint8_t> render(const std::vector<uint8_t>& rgba, uint32_t width, ui
                  uint32_t{over_black(s[1], s[3])} << 8 | over_black(s[2], s[3]);
     }
     std::vector<uint32_t> dst(size_t{kScreenWidth} * kScreenHeight, 0);
-    Image source(pixman_image_create_bits(PIXMAN_a8r8g8b8, static_cast<int>(width), static_cast<int>(height),
-                                          src.data(), static_cast<int>(width * 4)));
+    Image source(pixman_image_create_bits(PIXMAN_a8r8g8b8, static_cast<int>(width),
+                                          static_cast<int>(height), src.data(),
+                                          static_cast<int>(width * 4)));
     Image screen(pixman_image_create_bits(PIXMAN_x8r8g8b8, kScreenWidth, kScreenHeight, dst.data(),
                                           kScreenWidth * 4));
     if (!source || !screen) throw std::runtime_error("out of memory for the resampler");
@@ -96,11 +105,12 @@ std::vector<uint8_t> render(const std::vector<uint8_t>& rgba, uint32_t width, ui
 
     int n_params = 0;
     std::unique_ptr<pixman_fixed_t, decltype(&free)> params(
-        pixman_filter_create_separable_convolution(&n_params, pixman_double_to_fixed(sx),
-                                                   pixman_double_to_fixed(sy), PIXMAN_KERNEL_CUBIC,
-                                                   PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 4, 4),
+        pixman_filter_create_separable_convolution(
+            &n_params, pixman_double_to_fixed(sx), pixman_double_to_fixed(sy), PIXMAN_KERNEL_CUBIC,
+            PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 4, 4),
         &free);
-    if (!params || !pixman_image_set_filter(source.get(), PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params.get(), n_params))
+    if (!params || !pixman_image_set_filter(source.get(), PIXMAN_FILTER_SEPARABLE_CONVOLUTION,
+                                            params.get(), n_params))
         throw std::runtime_error("the resampler refused its filter");
 
     pixman_image_composite32(PIXMAN_OP_SRC, source.get(), nullptr, screen.get(), 0, 0, 0, 0,

@@ -17,7 +17,8 @@ namespace pcxtool {
 namespace {
 
 std::vector<uint8_t> encode(const Indexed& picture) {
-    return picture::encode_pcx_256(picture.pixels.data(), kScreenWidth, kScreenHeight, picture.palette.data());
+    return picture::encode_pcx_256(picture.pixels.data(), kScreenWidth, kScreenHeight,
+                                   picture.palette.data());
 }
 
 // A JPEG by its first bytes, anything else as a PNG.
@@ -77,7 +78,8 @@ int from_png(const FromPngOptions& o) {
         }
         if (pcx.size() > *o.max_size)
             throw std::runtime_error(o.pcx + ": cannot be made " + std::to_string(*o.max_size) +
-                                     " bytes or less (the smallest is " + std::to_string(pcx.size()) + ")");
+                                     " bytes or less (the smallest is " +
+                                     std::to_string(pcx.size()) + ")");
     }
     try {
         write_file_whole(o.pcx, pcx);
@@ -85,12 +87,16 @@ int from_png(const FromPngOptions& o) {
         throw std::runtime_error(o.pcx + ": " + e.what());
     }
     if (pcx.size() > kMaxEngineFileBytes)
-        warn(o.pcx + " is " + std::to_string(pcx.size()) + " bytes: it loads whole here, but the original " +
-             "machine's loader takes at most " + std::to_string(kMaxEngineFileBytes) +
-             (o.dither ? "; --max-size trades dithering for size" : "; --max-size trades colours for size"));
+        warn(o.pcx + " is " + std::to_string(pcx.size()) +
+             " bytes: it loads whole here, but the original " + "machine's loader takes at most " +
+             std::to_string(kMaxEngineFileBytes) +
+             (o.dither ? "; --max-size trades dithering for size"
+                       : "; --max-size trades colours for size"));
     return 0;
 }
 
-void warn(const std::string& text) { std::fprintf(stderr, "pcxtool: warning: %s\n", text.c_str()); }
+void warn(const std::string& text) {
+    std::fprintf(stderr, "pcxtool: warning: %s\n", text.c_str());
+}
 
 }  // namespace pcxtool

@@ -16,14 +16,18 @@ namespace {
 std::vector<std::string> full_screen_faults(const PcxLayout& l, const std::vector<uint8_t>& file) {
     const PcxHeader& h = l.header;
     std::vector<std::string> faults;
-    if (h.manufacturer != 10) faults.push_back("not a PCX file (first byte " + std::to_string(h.manufacturer) + ", not 10)");
+    if (h.manufacturer != 10)
+        faults.push_back("not a PCX file (first byte " + std::to_string(h.manufacturer) +
+                         ", not 10)");
     if (h.width() != 320) faults.push_back("width " + std::to_string(h.width()) + ", not 320");
     if (h.height() != 200) faults.push_back("height " + std::to_string(h.height()) + ", not 200");
     if (h.bytes_per_line != h.width())
         faults.push_back("bytesperline " + std::to_string(h.bytes_per_line) + ", not the width");
-    if (h.bits_per_pixel != 8) faults.push_back(std::to_string(h.bits_per_pixel) + " bits per pixel, not 8");
+    if (h.bits_per_pixel != 8)
+        faults.push_back(std::to_string(h.bits_per_pixel) + " bits per pixel, not 8");
     if (h.planes != 1) faults.push_back(std::to_string(h.planes) + " planes, not 1");
-    if (h.encoding != 1) faults.push_back("encoding " + std::to_string(h.encoding) + ", not run-length");
+    if (h.encoding != 1)
+        faults.push_back("encoding " + std::to_string(h.encoding) + ", not run-length");
     if (!l.palette_marker) faults.push_back("no palette marker before the last 768 bytes");
     if (faults.empty()) {
         try {
@@ -52,7 +56,8 @@ int info(const std::string& path) {
     std::printf("  version          %u\n", h.version);
     std::printf("  encoding         %u%s\n", h.encoding, h.encoding == 1 ? " (run-length)" : "");
     std::printf("  bits per pixel   %u\n", h.bits_per_pixel);
-    std::printf("  window           %u,%u to %u,%u: %u x %u\n", h.xmin, h.ymin, h.xmax, h.ymax, h.width(), h.height());
+    std::printf("  window           %u,%u to %u,%u: %u x %u\n", h.xmin, h.ymin, h.xmax, h.ymax,
+                h.width(), h.height());
     std::printf("  resolution       %u x %u\n", h.hres, h.vres);
     std::printf("  planes           %u\n", h.planes);
     std::printf("  bytesperline     %u\n", h.bytes_per_line);
@@ -64,7 +69,8 @@ int info(const std::string& path) {
         for (int row = 0; row < 32; ++row) {
             std::printf("    %3d:", row * 8);
             for (int i = row * 8; i < row * 8 + 8; ++i)
-                std::printf(" %02x%02x%02x", l.palette[3 * i], l.palette[3 * i + 1], l.palette[3 * i + 2]);
+                std::printf(" %02x%02x%02x", l.palette[3 * i], l.palette[3 * i + 1],
+                            l.palette[3 * i + 2]);
             std::printf("\n");
         }
     } else {
@@ -74,14 +80,16 @@ int info(const std::string& path) {
     const std::vector<std::string> faults = full_screen_faults(l, file);
     if (!faults.empty()) {
         std::printf("full screen: no:");
-        for (size_t i = 0; i < faults.size(); ++i) std::printf("%s %s", i ? ";" : "", faults[i].c_str());
+        for (size_t i = 0; i < faults.size(); ++i)
+            std::printf("%s %s", i ? ";" : "", faults[i].c_str());
         std::printf("\n");
         return 1;
     }
     if (l.file_bytes > kMaxEngineFileBytes) {
-        std::printf("full screen: yes, here; not on the original machine: at %llu bytes (more than %u) "
-                    "its body does not fit the loader's 16-bit size\n",
-                    static_cast<unsigned long long>(l.file_bytes), kMaxEngineFileBytes);
+        std::printf(
+            "full screen: yes, here; not on the original machine: at %llu bytes (more than %u) "
+            "its body does not fit the loader's 16-bit size\n",
+            static_cast<unsigned long long>(l.file_bytes), kMaxEngineFileBytes);
     } else {
         std::printf("full screen: yes\n");
     }

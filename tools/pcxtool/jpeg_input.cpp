@@ -36,7 +36,8 @@ Size frame_size(const std::vector<uint8_t>& f) {
             continue;
         }
         const size_t length = size_t{f[at + 2]} << 8 | f[at + 3];
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (at + 9 > f.size() || length < 7) break;
             return {uint32_t{f[at + 7]} << 8 | f[at + 8], uint32_t{f[at + 5]} << 8 | f[at + 6], at};
@@ -60,29 +61,33 @@ SourcePicture read_jpeg(const std::string& path) {
     } catch (const PcxError& e) {
         throw PngError(e.what());
     }
-    if (file.size() > size_t{INT32_MAX}) throw PngError("the file is too large to be a photo pcxtool reads");
+    if (file.size() > size_t{INT32_MAX})
+        throw PngError("the file is too large to be a photo pcxtool reads");
     const Size size = frame_size(file);
     if (size.width == 0 || size.height == 0)
         throw PngError("the picture has no pixels (" + std::to_string(size.width) + " x " +
                        std::to_string(size.height) + ")");
-    if (size.width > kMaxSide || size.height > kMaxSide || uint64_t{size.width} * size.height > kMaxPixels)
+    if (size.width > kMaxSide || size.height > kMaxSide ||
+        uint64_t{size.width} * size.height > kMaxPixels)
         throw PngError(std::to_string(size.width) + " x " + std::to_string(size.height) +
-                       " pixels is more than pcxtool reads (" + std::to_string(kMaxSide) + " a side, " +
-                       std::to_string(kMaxPixels) + " in all)");
+                       " pixels is more than pcxtool reads (" + std::to_string(kMaxSide) +
+                       " a side, " + std::to_string(kMaxPixels) + " in all)");
 
     // The decoder fills a cut-off photo with grey and says nothing, so a file
     // must end its picture: FF D9 after the frame header (the coded data never
     // holds it, and an embedded thumbnail's comes before the frame).
     const uint8_t end_of_image[] = {0xFF, 0xD9};
-    if (std::search(file.begin() + static_cast<std::ptrdiff_t>(size.frame_at), file.end(), end_of_image,
-                    end_of_image + 2) == file.end())
+    if (std::search(file.begin() + static_cast<std::ptrdiff_t>(size.frame_at), file.end(),
+                    end_of_image, end_of_image + 2) == file.end())
         throw PngError("the JPEG ends early (no end-of-image marker)");
 
     using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
-    Surface decoded(IMG_LoadTyped_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, "JPG"),
-                    SDL_FreeSurface);
+    Surface decoded(
+        IMG_LoadTyped_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, "JPG"),
+        SDL_FreeSurface);
     if (!decoded) throw PngError(std::string("damaged JPEG: ") + IMG_GetError());
-    Surface rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
+    Surface rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0),
+                 SDL_FreeSurface);
     if (!rgba) throw PngError(std::string("cannot convert the JPEG: ") + SDL_GetError());
 
     SourcePicture pic;
@@ -90,7 +95,8 @@ SourcePicture read_jpeg(const std::string& path) {
     pic.height = static_cast<uint32_t>(rgba->h);
     pic.rgba.resize(size_t{pic.width} * pic.height * 4);
     for (uint32_t y = 0; y < pic.height; ++y)
-        std::memcpy(&pic.rgba[size_t{y} * pic.width * 4], static_cast<const uint8_t*>(rgba->pixels) + size_t{y} * rgba->pitch,
+        std::memcpy(&pic.rgba[size_t{y} * pic.width * 4],
+                    static_cast<const uint8_t*>(rgba->pixels) + size_t{y} * rgba->pitch,
                     size_t{pic.width} * 4);
     return pic;
 }

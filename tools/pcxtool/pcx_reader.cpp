@@ -42,19 +42,23 @@ std::vector<uint8_t> read_whole_file(const std::string& path) {
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    if (std::ferror(f.get())) throw PcxError("cannot read it: " + std::string(std::strerror(errno)));
+    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    if (std::ferror(f.get()))
+        throw PcxError("cannot read it: " + std::string(std::strerror(errno)));
     return bytes;
 }
 
 PcxLayout read_layout(const std::vector<uint8_t>& file) {
     if (file.size() < kHeaderBytes)
-        throw PcxError("not a PCX file: " + std::to_string(file.size()) + " bytes, shorter than a header");
+        throw PcxError("not a PCX file: " + std::to_string(file.size()) +
+                       " bytes, shorter than a header");
     PcxLayout l;
     l.header = decode_header(file);
     l.file_bytes = file.size();
     const uint64_t tail = kPaletteBytes + 1;
-    l.palette_marker = file.size() >= kHeaderBytes + tail && file[file.size() - tail] == kPaletteMarker;
+    l.palette_marker =
+        file.size() >= kHeaderBytes + tail && file[file.size() - tail] == kPaletteMarker;
     if (l.palette_marker) {
         std::memcpy(l.palette.data(), file.data() + file.size() - kPaletteBytes, kPaletteBytes);
         l.body_bytes = file.size() - kHeaderBytes - tail;
@@ -67,7 +71,9 @@ PcxLayout read_layout(const std::vector<uint8_t>& file) {
 PcxPicture decode_pcx(const std::vector<uint8_t>& file) {
     const PcxLayout l = read_layout(file);
     const PcxHeader& h = l.header;
-    if (h.manufacturer != 10) throw PcxError("not a PCX file (first byte " + std::to_string(h.manufacturer) + ", not 10)");
+    if (h.manufacturer != 10)
+        throw PcxError("not a PCX file (first byte " + std::to_string(h.manufacturer) +
+                       ", not 10)");
     if (h.bits_per_pixel != 8 || h.planes != 1)
         throw PcxError("not a 256-colour PCX: " + std::to_string(h.bits_per_pixel) + " bits in " +
                        std::to_string(h.planes) + " planes (only 8 bits in 1 plane is read)");
@@ -78,21 +84,23 @@ PcxPicture decode_pcx(const std::vector<uint8_t>& file) {
         throw PcxError(std::to_string(h.width()) + " x " + std::to_string(h.height()) +
                        " pixels is more than pcxtool reads (" + std::to_string(kMaxPixels) + ")");
     if (h.bytes_per_line < h.width())
-        throw PcxError("bytesperline " + std::to_string(h.bytes_per_line) + " is less than the width " +
-                       std::to_string(h.width()));
+        throw PcxError("bytesperline " + std::to_string(h.bytes_per_line) +
+                       " is less than the width " + std::to_string(h.width()));
 
     // The scan lines with their padding, decoded as one stream: a run that
     // crosses a line's end goes on into the next, as readers have long allowed.
     const uint64_t stride = h.bytes_per_line;
     const uint64_t total = stride * h.height();
     if (total > kMaxPixels)
-        throw PcxError(std::to_string(h.bytes_per_line) + " bytes a line for " + std::to_string(h.height()) +
-                       " lines is more than pcxtool reads (" + std::to_string(kMaxPixels) + ")");
+        throw PcxError(std::to_string(h.bytes_per_line) + " bytes a line for " +
+                       std::to_string(h.height()) + " lines is more than pcxtool reads (" +
+                       std::to_string(kMaxPixels) + ")");
     // Two body bytes make at most 63 pixels: a body too short for the lines
     // is refused before their buffer is taken.
     const uint64_t most = h.encoding == 1 ? (l.body_bytes + 1) / 2 * 63 : l.body_bytes;
-    if (total > most) throw PcxError("the picture data ends early: " + std::to_string(l.body_bytes) +
-                                     " bytes cannot hold " + std::to_string(h.height()) + " rows");
+    if (total > most)
+        throw PcxError("the picture data ends early: " + std::to_string(l.body_bytes) +
+                       " bytes cannot hold " + std::to_string(h.height()) + " rows");
     std::vector<uint8_t> lines(total);
     const uint8_t* in = file.data() + kHeaderBytes;
     const uint8_t* end = in + l.body_bytes;
@@ -110,8 +118,8 @@ PcxPicture decode_pcx(const std::vector<uint8_t>& file) {
         out += count;
     }
     if (out < total)
-        throw PcxError("the picture data ends early, after " + std::to_string(out / stride) + " of " +
-                       std::to_string(h.height()) + " rows");
+        throw PcxError("the picture data ends early, after " + std::to_string(out / stride) +
+                       " of " + std::to_string(h.height()) + " rows");
 
     PcxPicture p;
     p.width = h.width();

@@ -47,8 +47,8 @@ struct PcxHeader {
 struct PcxLayout {
     PcxHeader header;
     uint64_t file_bytes = 0;
-    uint64_t body_bytes = 0;        // between the header and the palette (or the end)
-    bool palette_marker = false;    // byte 12 right before the last 768 bytes
+    uint64_t body_bytes = 0;             // between the header and the palette (or the end)
+    bool palette_marker = false;         // byte 12 right before the last 768 bytes
     std::array<uint8_t, 768> palette{};  // 8-bit RGB triples; zeros without a marker
 };
 

@@ -57,20 +57,23 @@ bool decode(Reading& s) {
     SourcePicture& pic = *s.pic;
     pic.width = png_get_image_width(s.png, s.info);
     pic.height = png_get_image_height(s.png, s.info);
-    if (pic.width > kMaxSide || pic.height > kMaxSide || uint64_t{pic.width} * pic.height > kMaxPixels) {
+    if (pic.width > kMaxSide || pic.height > kMaxSide ||
+        uint64_t{pic.width} * pic.height > kMaxPixels) {
         std::snprintf(s.message, sizeof s.message,
-                      "%u x %u pixels is more than pcxtool reads (%u a side, %llu in all)", pic.width,
-                      pic.height, kMaxSide, static_cast<unsigned long long>(kMaxPixels));
+                      "%u x %u pixels is more than pcxtool reads (%u a side, %llu in all)",
+                      pic.width, pic.height, kMaxSide, static_cast<unsigned long long>(kMaxPixels));
         return false;
     }
     png_uint_32 px = 0, py = 0;
     int unit = 0;
-    if (png_get_pHYs(s.png, s.info, &px, &py, &unit) && px > 0 && py > 0) pic.ppu_x = px, pic.ppu_y = py;
+    if (png_get_pHYs(s.png, s.info, &px, &py, &unit) && px > 0 && py > 0)
+        pic.ppu_x = px, pic.ppu_y = py;
 
     const int type = png_get_color_type(s.png, s.info);
     png_colorp plte = nullptr;
     int entries = 0;
-    const bool palette = type == PNG_COLOR_TYPE_PALETTE && !png_get_valid(s.png, s.info, PNG_INFO_tRNS) &&
+    const bool palette = type == PNG_COLOR_TYPE_PALETTE &&
+                         !png_get_valid(s.png, s.info, PNG_INFO_tRNS) &&
                          png_get_PLTE(s.png, s.info, &plte, &entries);
     if (palette) {
         png_set_packing(s.png);  // 1, 2 and 4-bit indices one to a byte
@@ -84,11 +87,13 @@ bool decode(Reading& s) {
     png_read_update_info(s.png, s.info);
 
     const size_t bytes = palette ? 1 : 4;
-    if (png_get_rowbytes(s.png, s.info) != pic.width * bytes) png_error(s.png, "unexpected row layout");
+    if (png_get_rowbytes(s.png, s.info) != pic.width * bytes)
+        png_error(s.png, "unexpected row layout");
     std::vector<uint8_t>& out = palette ? pic.indices.emplace() : pic.rgba;
     out.resize(size_t{pic.width} * pic.height * bytes);
     s.rows->resize(pic.height);
-    for (uint32_t y = 0; y < pic.height; ++y) (*s.rows)[y] = out.data() + size_t{y} * pic.width * bytes;
+    for (uint32_t y = 0; y < pic.height; ++y)
+        (*s.rows)[y] = out.data() + size_t{y} * pic.width * bytes;
     png_read_image(s.png, s.rows->data());
     png_read_end(s.png, nullptr);
 
@@ -100,7 +105,8 @@ bool decode(Reading& s) {
         }
         pic.rgba.resize(size_t{pic.width} * pic.height * 4);
         for (size_t i = 0; i < out.size(); ++i) {
-            const uint8_t* c = pic.palette.data() + 3 * out[i];  // indices past the palette's end read 0s
+            const uint8_t* c =
+                pic.palette.data() + 3 * out[i];  // indices past the palette's end read 0s
             uint8_t* p = pic.rgba.data() + 4 * i;
             p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 0xFF;
         }
@@ -128,8 +134,7 @@ bool encode(Writing& s) {
     png_set_PLTE(s.png, s.info, plte, 256);
     png_set_pHYs(s.png, s.info, s.ppu_x, s.ppu_y, PNG_RESOLUTION_UNKNOWN);
     png_write_info(s.png, s.info);
-    for (uint32_t y = 0; y < s.height; ++y)
-        png_write_row(s.png, s.indices + size_t{y} * s.width);
+    for (uint32_t y = 0; y < s.height; ++y) png_write_row(s.png, s.indices + size_t{y} * s.width);
     png_write_end(s.png, s.info);
     return true;
 }
@@ -147,13 +152,16 @@ SourcePicture read_png(const std::string& path) {
     if (got < 8 || png_sig_cmp(start, 0, 8) != 0) throw PngError("not a PNG (or JPEG) file");
     if (got == sizeof start && std::memcmp(start + 12, "IHDR", 4) == 0) {
         const uint32_t width = png_get_uint_32(start + 16), height = png_get_uint_32(start + 20);
-        if (width == 0 || height == 0) throw PngError("the picture has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")");
+        if (width == 0 || height == 0)
+            throw PngError("the picture has no pixels (" + std::to_string(width) + " x " +
+                           std::to_string(height) + ")");
         if (width > kMaxSide || height > kMaxSide || uint64_t{width} * height > kMaxPixels)
             throw PngError(std::to_string(width) + " x " + std::to_string(height) +
-                           " pixels is more than pcxtool reads (" + std::to_string(kMaxSide) + " a side, " +
-                           std::to_string(kMaxPixels) + " in all)");
+                           " pixels is more than pcxtool reads (" + std::to_string(kMaxSide) +
+                           " a side, " + std::to_string(kMaxPixels) + " in all)");
     }
-    if (std::fseek(s.file, 8, SEEK_SET) != 0) throw PngError("cannot read it: " + std::string(std::strerror(errno)));
+    if (std::fseek(s.file, 8, SEEK_SET) != 0)
+        throw PngError("cannot read it: " + std::string(std::strerror(errno)));
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, on_error, on_warning);
     if (s.png) s.info = png_create_info_struct(s.png);
     if (!s.info) throw PngError("out of memory");

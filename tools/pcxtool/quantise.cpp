@@ -28,7 +28,8 @@ uint32_t colour_at(const std::vector<uint8_t>& rgb, size_t i) {
 std::optional<Indexed> exact(const std::vector<uint8_t>& rgb, int colours) {
     std::map<uint32_t, uint8_t> index;
     for (size_t i = 0; i < kPixels; ++i) {
-        if (index.emplace(colour_at(rgb, i), 0).second && index.size() > size_t(colours)) return std::nullopt;
+        if (index.emplace(colour_at(rgb, i), 0).second && index.size() > size_t(colours))
+            return std::nullopt;
     }
     Indexed out;
     uint8_t next = 0;
@@ -46,7 +47,9 @@ std::optional<Indexed> exact(const std::vector<uint8_t>& rgb, int colours) {
 template <auto destroy>
 struct Destroyer {
     template <typename T>
-    void operator()(T* p) const { destroy(p); }
+    void operator()(T* p) const {
+        destroy(p);
+    }
 };
 
 Indexed quantised(const std::vector<uint8_t>& rgb, float dither, int colours) {
@@ -62,7 +65,8 @@ Indexed quantised(const std::vector<uint8_t>& rgb, float dither, int colours) {
     }
     std::unique_ptr<liq_attr, Destroyer<liq_attr_destroy>> attr(liq_attr_create());
     // The slowest, most careful search: 64000 pixels take it a fraction of a second.
-    if (!attr || liq_set_max_colors(attr.get(), colours) != LIQ_OK || liq_set_speed(attr.get(), 1) != LIQ_OK)
+    if (!attr || liq_set_max_colors(attr.get(), colours) != LIQ_OK ||
+        liq_set_speed(attr.get(), 1) != LIQ_OK)
         throw std::runtime_error("the quantiser cannot start");
     std::unique_ptr<liq_image, Destroyer<liq_image_destroy>> image(
         liq_image_create_rgba(attr.get(), rgba.data(), kScreenWidth, kScreenHeight, 0));
@@ -101,13 +105,15 @@ void order_for_size(Indexed& picture) {
     for (uint32_t y = 0; y < kScreenHeight; ++y) {
         const uint8_t* row = &picture.pixels[size_t{y} * kScreenWidth];
         for (uint32_t x = 0; x < kScreenWidth; ++x) {
-            const bool alone = (x == 0 || row[x - 1] != row[x]) && (x + 1 == kScreenWidth || row[x + 1] != row[x]);
+            const bool alone =
+                (x == 0 || row[x - 1] != row[x]) && (x + 1 == kScreenWidth || row[x + 1] != row[x]);
             lone[row[x]] += alone;
         }
     }
     std::array<uint8_t, 256> order;  // order[new] = old
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](uint8_t a, uint8_t b) { return lone[a] > lone[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint8_t a, uint8_t b) { return lone[a] > lone[b]; });
     std::array<uint8_t, 256> renumber;
     std::array<uint8_t, 768> palette;
     for (int n = 0; n < 256; ++n) {

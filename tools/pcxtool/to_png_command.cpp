@@ -16,8 +16,8 @@ int to_png(const std::string& pcx, const std::string& png) {
     }
     try {
         OutputFile out(png);
-        write_png(out.stream(), picture.pixels.data(), picture.width, picture.height, picture.palette.data(),
-                  kScreenPpuX, kScreenPpuY);
+        write_png(out.stream(), picture.pixels.data(), picture.width, picture.height,
+                  picture.palette.data(), kScreenPpuX, kScreenPpuY);
         out.commit();
     } catch (const std::exception& e) {
         throw std::runtime_error(png + ": " + e.what());

@@ -140,7 +140,7 @@ int clamp(int v, int lo, int hi) {
 }
 
 class Canvas {
-  public:
+public:
     Canvas() : px_(static_cast<size_t>(kW) * kH, kBlack) {}
     bool inside(int x, int y) const { return x >= 0 && x < kW && y >= 0 && y < kH; }
     void set(int x, int y, uint8_t c) {
@@ -148,7 +148,7 @@ class Canvas {
     }
     std::vector<uint8_t> take() { return std::move(px_); }
 
-  private:
+private:
     std::vector<uint8_t> px_;
 };
 

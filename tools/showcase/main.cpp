@@ -38,7 +38,8 @@ void draw(int shift, uint8_t code) {
         for (int x = 0; x < 320; ++x) {
             const int cell = x / kBarWidth;
             if (y < kBarRows) {
-                row[x] = static_cast<uint8_t>((cell + shift) % kBars * kShades + y * kShades / kBarRows);
+                row[x] =
+                    static_cast<uint8_t>((cell + shift) % kBars * kShades + y * kShades / kBarRows);
             } else {
                 row[x] = (code >> (7 - cell)) & 1 ? kBitSet : kBitClear;
             }
@@ -74,6 +75,7 @@ int showcase() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const pc::ProgramInfo info{"pc_showcase", "PC showcase", "Colour bars of the emulated PC that answer the keyboard."};
+    const pc::ProgramInfo info{"pc_showcase", "PC showcase",
+                               "Colour bars of the emulated PC that answer the keyboard."};
     return pc::run_program(argc, argv, info, showcase);
 }

@@ -1,4 +1,10 @@
 // Screenshots of the exact 320 × 200 frame, as PNG files that never overwrite anything.
+//
+// Each screenshot is two files: screenshot-NNNN.png, the frame's own 320 × 200
+// pixels with a pHYs chunk saying they are 5 wide for 6 high (so a viewer that
+// reads it shows the 4:3 picture), and screenshot-NNNN-4x3.png, the picture as
+// the window shows it at 1600 × 1200 (each pixel 5 × 6, the sharp scaling at
+// that size), for viewers that ignore pHYs.
 #pragma once
 
 #include <cstdint>
@@ -6,9 +12,9 @@
 
 namespace pc {
 
-// Writes `rgb` (320 × 200 × 3 bytes, 8-bit RGB) to the first free name
-// screenshot-0001.png, screenshot-0002.png ... in `folder`. Returns the path
-// written, or an empty string with the reason in `error`.
+// Writes `rgb` (320 × 200 × 3 bytes, 8-bit RGB) under the first free number in
+// `folder`. Returns the path of the 320 × 200 file, or an empty string with the
+// reason in `error` (then neither file is left behind).
 std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::string& error);
 
 }  // namespace pc

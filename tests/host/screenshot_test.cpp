@@ -1,6 +1,8 @@
 #include "host/sdl2/screenshot.h"
 
 #include <png.h>
+#include <csetjmp>
+#include <cstdio>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -58,6 +60,41 @@ TEST_F(Screenshot, WritesTheExactFrameUnderTheFirstFreeNameAndNeverOverwrites) {
     EXPECT_EQ(read_png(first, w, h), rgb);
     EXPECT_EQ(w, 320u);
     EXPECT_EQ(h, 200u);
+
+    // Beside it, the picture as shown at 4:3: every pixel 5 across, 6 down.
+    const std::vector<uint8_t> wide =
+        read_png((folder_ / "screenshot-0002-4x3.png").string(), w, h);
+    ASSERT_EQ(w, 1600u);
+    ASSERT_EQ(h, 1200u);
+    int wrong = 0;
+    for (unsigned y = 0; y < h; y += 7)
+        for (unsigned x = 0; x < w; x += 3)
+            for (int c = 0; c < 3; ++c)
+                wrong += wide[(y * w + x) * 3 + c] != rgb[((y / 6) * 320 + x / 5) * 3 + c];
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Screenshot, TheFramesPixelsAreMarkedFiveWideForSixHigh) {
+    std::vector<uint8_t> rgb(320 * 200 * 3, 7);
+    std::string error;
+    const std::string path = save_screenshot(folder_.string(), rgb.data(), error);
+    ASSERT_FALSE(path.empty()) << error;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_uint_32 x = 0, y = 0;
+    int unit = -1;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_read_info(png, info);
+        png_get_pHYs(png, info, &x, &y, &unit);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(x, 6u);
+    EXPECT_EQ(y, 5u);
+    EXPECT_EQ(unit, PNG_RESOLUTION_UNKNOWN);
 }
 
 TEST_F(Screenshot, AFolderThatCannotBeWrittenGivesAReasonAndNoFile) {

@@ -197,6 +197,10 @@ class Showcase(h.WindowTest):
         pixels = shot.load()
         wrong = [(x, y) for y in range(200) for x in range(320) if pixels[x, y] != expected(x, y)]
         self.assertEqual(wrong[:5], [], "the screenshot is the frame itself, exactly")
+        self.assertEqual(shot.info.get("aspect"), (6, 5), "its pixels are marked 5 wide for 6 high")
+        wide = Image.open(path.replace(".png", "-4x3.png")).convert("RGB")
+        self.assertEqual(wide.size, (1600, 1200))
+        self.assertEqual(wide.getpixel((5 * 100 + 2, 6 * 50 + 3)), expected(100, 50))
 
     def test_a_resized_window_letterboxes_the_frame_at_4_to_3(self):
         program = self.start()

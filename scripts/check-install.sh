@@ -16,6 +16,24 @@ for example in fire sprite; do
     echo "example $example: built against the installed engine and ran"
 done
 
+# Pulled into another project's build, the tree gives its libraries and no more.
+mkdir -p "$work/parent"
+cat >"$work/parent/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.22)
+project(parent LANGUAGES C CXX)
+set(CMAKE_CXX_STANDARD 20)
+add_subdirectory("$root" wave)
+add_executable(fire "$root/examples/fire/fire.cpp")
+target_link_libraries(fire PRIVATE WaveEngine::gfx WaveEngine::launch)
+CMAKE
+cmake -S "$work/parent" -B "$work/parent/build" -G Ninja >/dev/null
+cmake --build "$work/parent/build" >/dev/null
+for part in tests tools bench fuzz wave_demo gallery; do
+    if [ -d "$work/parent/build/wave/$part" ]; then echo "as a subproject, $part was built too"; exit 1; fi
+done
+"$work/parent/build/fire" --headless --seconds 1 </dev/null
+echo "subproject: the libraries alone, a program on them ran"
+
 (cd build/release && cpack -G DEB -B "$work/package" >/dev/null)
 deb=$(ls "$work"/package/*.deb)
 dpkg-deb --info "$deb" | grep -E "Package|Depends"

@@ -5,7 +5,9 @@
 #include "host/web/web_host.h"
 #include "pc/machine.h"
 
+// clang-format off
 EM_JS(void, page_ended, (int status), { window.wavePage.ended(status); });
+// clang-format on
 
 namespace {
 pc::WebHost* g_host = nullptr;

@@ -4,13 +4,18 @@
 
 #include "pc/keyboard.h"
 
-// The page's side (page.js defines window.wavePage).
-EM_JS(void, page_write, (const char* text, int length),
-      { window.wavePage.write(UTF8ToString(text, length)); });
-EM_JS(void, page_write_diagnostic, (const char* text, int length),
-      { window.wavePage.diagnostic(UTF8ToString(text, length)); });
-EM_JS(void, page_set_mode, (int graphics), { window.wavePage.setMode(graphics != = 0); });
+// The page's side (page.js defines window.wavePage). JavaScript, which the
+// C++ formatter must leave alone.
+// clang-format off
+EM_JS(void, page_write, (const char* text, int length), {
+    window.wavePage.write(UTF8ToString(text, length));
+});
+EM_JS(void, page_write_diagnostic, (const char* text, int length), {
+    window.wavePage.diagnostic(UTF8ToString(text, length));
+});
+EM_JS(void, page_set_mode, (int graphics), { window.wavePage.setMode(graphics !== 0); });
 EM_JS(double, page_calendar_ms, (), { return Date.now(); });
+// clang-format on
 
 namespace pc {
 

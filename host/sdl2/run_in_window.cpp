@@ -16,7 +16,17 @@
 #include "host/sdl2/window_thread.h"
 #include "host/sdl2/x11_errors.h"
 #include "host/terminal/raw_terminal.h"
+#ifdef WAVE_TERMINAL_VIDEO
 #include "host/terminal_video/run_in_terminal.h"
+#else
+namespace pc {
+// Built without the terminal's graphics host: there is no terminal to fall back to.
+inline int run_in_terminal(const std::function<int()>&) {
+    std::fputs("pc: cannot show mode 13h in the terminal: built without libchafa\n", stderr);
+    return kExitNoDisplay;
+}
+}  // namespace pc
+#endif
 #include "pc/machine.h"
 
 namespace pc {
@@ -62,7 +72,13 @@ int run_in_window(const std::function<int()>& program, const std::string& title,
     SdlVideo video;
     std::string why;
     if (!video.start(why)) {
-        if (video_choice.empty() && isatty(STDOUT_FILENO) == 1) {
+        const bool terminal_video =
+#ifdef WAVE_TERMINAL_VIDEO
+            true;
+#else
+            false;
+#endif
+        if (terminal_video && video_choice.empty() && isatty(STDOUT_FILENO) == 1) {
             say("pc: no display (" + why + "): drawing mode 13h in the terminal\n");
             return run_in_terminal(program);
         }

@@ -11,7 +11,7 @@ set -euo pipefail
 seconds=${1:-60}
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-targets=(pcx pcxtrasp fadein read_header spritebuffer write_imm write_immtrasp)
+targets=(pcx pcxtrasp fadein read_header spritebuffer write_imm write_immtrasp key_script window_settings)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j6 >/dev/null
@@ -24,7 +24,10 @@ rm -rf "$runs" && mkdir -p "$runs"
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$work/corpus/$t" "$work/crashes/$t"
-  inputs=("$work/corpus/$t" "$work/seeds/$t" fuzz/edge)
+  case $t in
+    key_script|window_settings) inputs=("$work/corpus/$t" fuzz/edge_text) ;;
+    *) inputs=("$work/corpus/$t" "$work/seeds/$t" fuzz/edge) ;;
+  esac
   [ -d "fuzz/regressions/$t" ] && inputs+=("fuzz/regressions/$t")
   "$bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=140000 \
     -print_final_stats=1 -artifact_prefix="$work/crashes/$t/" "${inputs[@]}" >"$runs/$t.log" 2>&1 &

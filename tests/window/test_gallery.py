@@ -115,6 +115,8 @@ class Gallery(h.WindowTest):
                            ("space", 7), ("Right", 8), ("Left", 7), ("1", 1)]:
             h.send_key(self.xvfb, window, key)
             image = self.assert_shows_scene(window, scene, "scene %d after %s" % (scene, key), unlike=image)
+            # The window's title names the scene too.
+            h.wait_window(self.xvfb, r"Gallery - %d/8 .*" % scene)
         h.send_last_key(self.xvfb, window, "Escape")
         self.assert_ended_well(program)
 

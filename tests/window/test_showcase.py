@@ -120,12 +120,17 @@ class Showcase(h.WindowTest):
         for n in range(gif.n_frames):
             gif.seek(n)
             frames.append(gif.convert("RGB"))
-        self.assertEqual(len(frames), 2, "the frame before a, then after it")
-        for image, (shift, code) in zip(frames, [(0, 0), (1, ord("a"))]):
+        # What was shown between the two F10s: the bars before a (unless the
+        # machine, starved, drew a at once: a frame shorter than the recording's
+        # 20 ms slot is left out), then after a; never the frame after b.
+        def shows(image, shift, code):
             expected = showcase_frame(shift, code)
             pixels = image.load()
-            wrong = sum(pixels[x, y] != expected(x, y) for y in range(0, 200, 7) for x in range(0, 320, 5))
-            self.assertEqual(wrong, 0, "frame with shift %d" % shift)
+            return all(pixels[x, y] == expected(x, y) for y in range(0, 200, 7) for x in range(0, 320, 5))
+        states = [(0, 0), (1, ord("a"))]
+        self.assertIn(len(frames), (1, 2))
+        for image, state in zip(frames, states[-len(frames):]):
+            self.assertTrue(shows(image, *state), "the frame with shift %d" % state[0])
 
     def test_the_window_keeps_its_size_between_runs_unless_told(self):
         def size(w):

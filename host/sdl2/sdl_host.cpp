@@ -22,27 +22,17 @@ bool SdlHost::set_mode(VideoMode mode, std::string& why) {
         terminal_.discard_pending();
     }
     mode_ = mode;
-    published_ = false;
+    shown_.forget();
     return true;
 }
 
 void SdlHost::present(const Frame& frame) {
     if (mode_ != VideoMode::Graphics) return;
-    static_assert(sizeof(DacColor) == 3, "the colour registers compare as bytes");
-    const bool unchanged =
-        published_ && frame.pixel_mask == last_mask_ &&
-        std::memcmp(frame.dac->data(), last_dac_.data(), sizeof last_dac_) == 0 &&
-        std::memcmp(frame.pixels, last_pixels_.data(), last_pixels_.size()) == 0;
-    if (unchanged) return;
-    std::memcpy(last_pixels_.data(), frame.pixels, last_pixels_.size());
-    last_dac_ = *frame.dac;
-    last_mask_ = frame.pixel_mask;
-    published_ = true;
-
+    if (!shown_.keep_if_changed(frame)) return;
     FrameSlot& slot = link_.frames.back();
-    slot.pixels = last_pixels_;
-    slot.dac = last_dac_;
-    slot.pixel_mask = last_mask_;
+    slot.pixels = shown_.pixels();
+    slot.dac = shown_.dac();
+    slot.pixel_mask = shown_.mask();
     link_.frames.publish();
     link_.frame_published();
 }

@@ -23,6 +23,7 @@
 #include "host/sdl2/window_link.h"
 #include "host/terminal/terminal_input.h"
 #include "pc/clock.h"
+#include "pc/frame_memory.h"
 #include "pc/host.h"
 
 namespace pc {
@@ -61,12 +62,7 @@ private:
     bool line_open_ = false;  // standard output does not end with a newline
     std::function<bool()> toggle_recording_;
 
-    // The frame last published: a program waiting for a key presents the same
-    // frame every refresh, and the window need not see it again.
-    std::array<uint8_t, 320 * 200> last_pixels_{};
-    std::array<DacColor, 256> last_dac_{};
-    uint8_t last_mask_ = 0xFF;
-    bool published_ = false;
+    FrameMemory shown_;  // the frame last published
 };
 
 }  // namespace pc

@@ -36,21 +36,13 @@ bool TerminalHost::set_mode(VideoMode mode, std::string& why) {
         if (!held_.empty()) write_stdout(std::exchange(held_, {}));
     }
     mode_ = mode;
-    published_ = false;
+    shown_.forget();
     return true;
 }
 
 void TerminalHost::present(const Frame& frame) {
     if (mode_ != VideoMode::Graphics) return;
-    const bool unchanged =
-        published_ && frame.pixel_mask == last_mask_ &&
-        std::memcmp(frame.dac->data(), last_dac_.data(), sizeof last_dac_) == 0 &&
-        std::memcmp(frame.pixels, last_pixels_.data(), last_pixels_.size()) == 0;
-    if (unchanged) return;
-    std::memcpy(last_pixels_.data(), frame.pixels, last_pixels_.size());
-    last_dac_ = *frame.dac;
-    last_mask_ = frame.pixel_mask;
-    published_ = true;
+    if (!shown_.keep_if_changed(frame)) return;
     link_.publish(frame);
 }
 

@@ -17,6 +17,7 @@
 #include "host/terminal_video/terminal_keys.h"
 #include "host/terminal_video/terminal_link.h"
 #include "pc/clock.h"
+#include "pc/frame_memory.h"
 #include "pc/host.h"
 
 namespace pc {
@@ -51,10 +52,7 @@ private:
     bool line_open_ = false;
     std::string held_;  // printed while the picture was up
 
-    std::array<uint8_t, 320 * 200> last_pixels_{};
-    std::array<DacColor, 256> last_dac_{};
-    uint8_t last_mask_ = 0xFF;
-    bool published_ = false;
+    FrameMemory shown_;  // the frame last published
 };
 
 }  // namespace pc

@@ -10,9 +10,9 @@
 
 #include "gfx/gfx.h"
 #include "host/headless/headless_host.h"
-#include "host/launch/gif_recorder.h"
+#include "host/capture/gif_recorder.h"
 #include "host/launch/program_options.h"
-#include "host/launch/trace_writer.h"
+#include "host/capture/trace_writer.h"
 #include "pc/dos.h"
 #include "pc/input_status.h"
 #include "pc/machine.h"

@@ -40,6 +40,7 @@ check host/headless 'SDL|gfx/|wave_demo/' "the headless host includes no SDL, en
 check host/sdl2 'gfx/|wave_demo/' "the window host includes no engine or demo header"
 check host/terminal 'SDL|gfx/|wave_demo/' "the terminal console includes no SDL, engine or demo header"
 check host/launch 'SDL|gfx/|wave_demo/' "the launcher includes no SDL, engine or demo header"
+check host/capture 'SDL|gfx/|wave_demo/|host/launch/|host/sdl2/' "what is written about a run includes no SDL, launcher, engine or demo header"
 check tools/pcxtool 'wave_demo/|gallery/|host/sdl2/' "pcxtool stands on the engine and the headless machine only"
 check host/terminal_video 'SDL|gfx/|wave_demo/|host/sdl2/|host/headless/' "the terminal's graphics host sees only the PC's host interface"
 check host/web 'SDL|gfx/|wave_demo/|host/sdl2/|host/headless/|host/terminal' "the web host sees only the PC's host interface"

@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "host/headless/headless_host.h"
-#include "host/launch/forwarding_host.h"
+#include "pc/forwarding_host.h"
 #include "host/launch/interrupts.h"
-#include "host/launch/recording_host.h"
-#include "host/launch/trace_writer.h"
+#include "host/capture/recording_host.h"
+#include "host/capture/trace_writer.h"
 #include "pc/machine.h"
 
 namespace pc {

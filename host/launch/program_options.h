@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "host/capture/trace_writer.h"
 #include "host/launch/key_script.h"
 #include "host/sdl2/window_options.h"
 
@@ -23,14 +24,6 @@ struct HeadlessOptions {
     KeyScript keys;
     std::optional<uint64_t> frames;      // stop after this many presented frames
     std::optional<uint64_t> seconds_ns;  // stop at this machine time
-};
-
-// Bits of --trace-filter.
-enum TraceKinds : uint8_t {
-    kTracePorts = 1,
-    kTraceInterrupts = 2,
-    kTraceDelays = 4,
-    kTraceAll = 7
 };
 
 struct ProgramOptions {

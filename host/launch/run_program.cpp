@@ -8,9 +8,9 @@
 
 #include "host/launch/headless_run.h"
 #include "host/launch/program_folders.h"
-#include "host/launch/recording_host.h"
+#include "host/capture/recording_host.h"
 #include "host/launch/window_settings.h"
-#include "host/launch/trace_writer.h"
+#include "host/capture/trace_writer.h"
 #include "host/sdl2/run_in_window.h"
 #include "pc/data_folders.h"
 #include "pc/machine.h"

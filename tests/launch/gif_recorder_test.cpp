@@ -1,6 +1,6 @@
 // Recordings read back with giflib and compared with the frames the machine
 // presented: pixels, colours and times.
-#include "host/launch/gif_recorder.h"
+#include "host/capture/gif_recorder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
-#include "host/launch/recording_host.h"
+#include "host/capture/recording_host.h"
 #include "pc/dos.h"
 #include "pc/input_status.h"
 #include "pc/machine.h"

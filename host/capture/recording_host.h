@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "host/launch/forwarding_host.h"
-#include "host/launch/gif_recorder.h"
+#include "pc/forwarding_host.h"
+#include "host/capture/gif_recorder.h"
 
 namespace pc {
 

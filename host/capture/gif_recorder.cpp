@@ -1,4 +1,4 @@
-#include "host/launch/gif_recorder.h"
+#include "host/capture/gif_recorder.h"
 
 #include <fcntl.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "host/launch/recording_host.h"
+#include "host/capture/recording_host.h"
 
 #include "pc/machine.h"
 

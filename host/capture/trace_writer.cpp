@@ -1,9 +1,8 @@
-#include "host/launch/trace_writer.h"
+#include "host/capture/trace_writer.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "host/launch/program_options.h"
 #include "pc/machine.h"
 
 namespace pc {

@@ -19,9 +19,17 @@
 
 namespace pc {
 
+// Bits of --trace-filter.
+enum TraceKinds : uint8_t {
+    kTracePorts = 1,
+    kTraceInterrupts = 2,
+    kTraceDelays = 4,
+    kTraceAll = 7
+};
+
 class TraceWriter final : public TraceSink {
 public:
-    // `kinds`: bits of TraceKinds (program_options.h).
+    // `kinds`: bits of TraceKinds.
     explicit TraceWriter(uint8_t kinds);
     ~TraceWriter() override;
     TraceWriter(const TraceWriter&) = delete;

@@ -45,6 +45,10 @@ inline constexpr far_ptr<uint8_t> video_frame() {
 far_ptr<uint8_t> farmalloc(uint32_t bytes);
 void farfree(far_ptr<uint8_t> block);
 // Heap for picture bodies: 16-bit sizes; null for 0 bytes and on failure.
+// Names a heap block for the machine's inspector and state dumps; the program
+// sees no difference. `name` must outlive the block (a string literal).
+void name_block(far_ptr<uint8_t> block, const char* name);
+
 far_ptr<uint8_t> malloc(uint16_t bytes);
 void free(far_ptr<uint8_t> block);
 

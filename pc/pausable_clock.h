@@ -36,8 +36,8 @@ private:
     Clock& inner_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    uint64_t offset_ = 0;          // inner time spent paused so far
-    uint64_t hold_ = UINT64_MAX;   // machine time stands here; UINT64_MAX: running
+    uint64_t offset_ = 0;         // inner time spent paused so far
+    uint64_t hold_ = UINT64_MAX;  // machine time stands here; UINT64_MAX: running
 };
 
 }  // namespace pc

@@ -22,8 +22,7 @@ void no_flush(png_structp) {}
 
 // Encodes rows of `bytes_per_row` from `pixels`; `setup` sets the header.
 template <typename Setup>
-std::vector<uint8_t> encode(const uint8_t* pixels, int height, size_t bytes_per_row,
-                            Setup setup) {
+std::vector<uint8_t> encode(const uint8_t* pixels, int height, size_t bytes_per_row, Setup setup) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -46,9 +45,8 @@ std::vector<uint8_t> encode(const uint8_t* pixels, int height, size_t bytes_per_
 std::vector<uint8_t> encode_indexed_png(const uint8_t* indexes, int width, int height,
                                         const RgbPalette& palette, bool aspect_5_6) {
     return encode(indexes, height, size_t(width), [&](png_structp png, png_infop info) {
-        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
-                     PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_color colours[256];
         for (int i = 0; i < 256; ++i)
             colours[i] = {palette[size_t(i)][0], palette[size_t(i)][1], palette[size_t(i)][2]};

@@ -35,8 +35,8 @@ void StateDumpHost::present(const Frame& frame) {
         std::string why;
         if (mkdir(folder_.c_str(), 0755) != 0 && errno != EEXIST)
             failure_ = "cannot make " + folder_ + ": " + std::strerror(errno);
-        else if (!write_machine_state(Machine::current(), attached_ ? &ring_ : nullptr,
-                                      presented_, folder_ + name, why))
+        else if (!write_machine_state(Machine::current(), attached_ ? &ring_ : nullptr, presented_,
+                                      folder_ + name, why))
             failure_ = why;
     }
     ForwardingHost::present(frame);

@@ -33,8 +33,9 @@ std::string TraceRing::lines() const {
     char line[kLongestTraceLine + 32];
     for (size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[(oldest_ + i) % entries_.size()];
-        const int lead = std::snprintf(line, 32, "refresh %llu  ",
-                                       static_cast<unsigned long long>(e.ns / RetraceTiming::kFrameNs));
+        const int lead =
+            std::snprintf(line, 32, "refresh %llu  ",
+                          static_cast<unsigned long long>(e.ns / RetraceTiming::kFrameNs));
         char* end = e.is_call ? put_interrupt_call(line + lead, e.ns, e.call)
                               : put_trace_event(line + lead, e.ns, e.event);
         text.append(line, end);

@@ -48,7 +48,8 @@ Png read_png(const std::string& path) {
         png_get_pHYs(png, info, &out.phys_x, &out.phys_y, &unit);
         const size_t row = png_get_rowbytes(png, info);
         out.indexes.resize(row * size_t(out.height));
-        for (int y = 0; y < out.height; ++y) png_read_row(png, &out.indexes[row * size_t(y)], nullptr);
+        for (int y = 0; y < out.height; ++y)
+            png_read_row(png, &out.indexes[row * size_t(y)], nullptr);
     } else {
         ADD_FAILURE() << "cannot decode " << path;
     }
@@ -116,8 +117,8 @@ TEST_F(StateDump, TheListedFrameCarriesTheBuffersPaletteHeapAndTrace) {
     ASSERT_FALSE(std::filesystem::exists(folder + "/frame-000001"));
     ASSERT_FALSE(std::filesystem::exists(folder + "/frame-000003"));
 
-    for (const auto& [file, expected] : {std::pair{"screen.png", &screen_at_2},
-                                         std::pair{"virtualscreen.png", &buffer_at_2}}) {
+    for (const auto& [file, expected] :
+         {std::pair{"screen.png", &screen_at_2}, std::pair{"virtualscreen.png", &buffer_at_2}}) {
         const Png png = read_png(at + file);
         EXPECT_EQ(png.width, 320);
         EXPECT_EQ(png.height, 200);

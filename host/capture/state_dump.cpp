@@ -7,23 +7,21 @@
 
 #include <sys/stat.h>
 
+#include "host/capture/machine_snapshot.h"
 #include "host/capture/png_file.h"
-#include "host/capture/trace_ring.h"
-#include "pc/input_status.h"
-#include "pc/machine.h"
+#include "pc/dac.h"
 
 namespace pc {
 
 namespace {
 
 constexpr int kWidth = 320, kHeight = 200;
-constexpr uint32_t kScreenBytes = kWidth * kHeight;
 constexpr int kCell = 16;  // palette grid: 16 × 16 cells of 16 × 16 pixels
 
-RgbPalette widened(const Dac& dac) {
+RgbPalette widened(const std::array<DacColor, 256>& dac) {
     RgbPalette palette{};
     for (int i = 0; i < 256; ++i) {
-        const DacColor c = dac.entry(uint8_t(i));
+        const DacColor c = dac[size_t(i)];
         palette[size_t(i)] = {expand_6_to_8(c.r), expand_6_to_8(c.g), expand_6_to_8(c.b)};
     }
     return palette;
@@ -33,13 +31,14 @@ std::vector<uint8_t> text_bytes(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
-std::string palette_text(const Dac& dac) {
+std::string palette_text(const MachineSnapshot& state) {
     std::string text;
     char line[64];
-    std::snprintf(line, sizeof line, "mask %02X\n# index red green blue (0..63)\n", dac.mask());
+    std::snprintf(line, sizeof line, "mask %02X\n# index red green blue (0..63)\n",
+                  state.pixel_mask);
     text += line;
     for (int i = 0; i < 256; ++i) {
-        const DacColor c = dac.entry(uint8_t(i));
+        const DacColor c = state.dac[size_t(i)];
         std::snprintf(line, sizeof line, "%3d %2u %2u %2u\n", i, c.r, c.g, c.b);
         text += line;
     }
@@ -56,66 +55,62 @@ std::vector<uint8_t> palette_grid(const RgbPalette& palette) {
     return rgb;
 }
 
-std::string heap_text(const FarHeap& heap) {
+std::string heap_text(const MachineSnapshot& state) {
     std::string text = "# segment bytes name\n";
     char line[96];
-    for (int slot = 0; slot < FarHeap::kMaxBlocks; ++slot) {
-        const FarHeap::BlockInfo b = heap.block(slot);
+    for (const HeapBlockView& b : state.heap) {
         if (b.bytes == 0)
             std::snprintf(line, sizeof line, "%04X free\n", b.segment);
         else
             std::snprintf(line, sizeof line, "%04X %u %s\n", b.segment, b.bytes,
-                          b.name ? b.name : "-");
+                          b.name.empty() ? "-" : b.name.c_str());
         text += line;
     }
     return text;
 }
 
-std::string machine_text(Machine& machine, uint64_t frames_presented) {
-    const uint64_t ns = machine.clock().now_ns();
+std::string machine_text(const MachineSnapshot& state) {
     char text[256];
     std::snprintf(text, sizeof text,
-                  "time %llu.%09llu\nrefresh %llu\nmode %02Xh\nframes %llu\nmouse %d %d\n",
-                  static_cast<unsigned long long>(ns / 1'000'000'000u),
-                  static_cast<unsigned long long>(ns % 1'000'000'000u),
-                  static_cast<unsigned long long>(ns / RetraceTiming::kFrameNs),
-                  unsigned(machine.mode()), static_cast<unsigned long long>(frames_presented),
-                  machine.mouse().x(), machine.mouse().y());
+                  "time %llu.%09llu\nrefresh %llu\nmode %02Xh\nframes %llu\nmouse %d %d\n"
+                  "port60 %02X\nkeys %zu\n",
+                  static_cast<unsigned long long>(state.time_ns / 1'000'000'000u),
+                  static_cast<unsigned long long>(state.time_ns % 1'000'000'000u),
+                  static_cast<unsigned long long>(state.refresh), unsigned(state.mode),
+                  static_cast<unsigned long long>(state.frames_presented), state.mouse_x,
+                  state.mouse_y, state.keyboard_port, state.keys_buffered);
     return text;
 }
 
 }  // namespace
 
-bool write_machine_state(Machine& machine, const TraceRing* ring, uint64_t frames_presented,
-                         const std::string& folder, std::string& why) {
+bool write_machine_state(const MachineSnapshot& state, const std::string& folder,
+                         std::string& why) {
     if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
         why = "cannot make " + folder + ": " + std::strerror(errno);
         return false;
     }
     const std::string base = folder + "/";
-    const RgbPalette palette = widened(machine.dac());
-    const auto screen = [&](uint16_t segment) {
-        std::vector<uint8_t> bytes(kScreenBytes);
-        far_read(bytes.data(), far_ptr<const uint8_t>(segment, 0), kScreenBytes);
-        return encode_indexed_png(bytes.data(), kWidth, kHeight, palette, true);
+    const RgbPalette palette = widened(state.dac);
+    const auto picture = [&](const std::vector<uint8_t>& pixels) {
+        return encode_indexed_png(pixels.data(), kWidth, kHeight, palette, true);
     };
-    bool ok = write_whole_file(base + "screen.png", screen(0xA000), why) &&
+    bool ok = write_whole_file(base + "screen.png", picture(state.screen), why) &&
               write_whole_file(base + "palette.png",
                                encode_rgb_png(palette_grid(palette).data(), 16 * kCell, 16 * kCell),
                                why) &&
-              write_whole_file(base + "dac.txt", text_bytes(palette_text(machine.dac())), why) &&
-              write_whole_file(base + "heap.txt", text_bytes(heap_text(machine.heap())), why) &&
-              write_whole_file(base + "machine.txt",
-                               text_bytes(machine_text(machine, frames_presented)), why);
-    for (int slot = 0; ok && slot < FarHeap::kMaxBlocks; ++slot) {
-        const FarHeap::BlockInfo b = machine.heap().block(slot);
-        if (b.bytes < kScreenBytes) continue;
+              write_whole_file(base + "dac.txt", text_bytes(palette_text(state)), why) &&
+              write_whole_file(base + "heap.txt", text_bytes(heap_text(state)), why) &&
+              write_whole_file(base + "machine.txt", text_bytes(machine_text(state)), why);
+    for (const HeapBlockView& b : state.heap) {
+        if (!ok || b.pixels.empty()) continue;
         char name[32];
-        if (b.name == nullptr) std::snprintf(name, sizeof name, "block-%04X", b.segment);
-        const std::string file = base + (b.name ? b.name : name) + ".png";
-        ok = write_whole_file(file, screen(b.segment), why);
+        std::snprintf(name, sizeof name, "block-%04X", b.segment);
+        ok = write_whole_file(base + (b.name.empty() ? name : b.name) + ".png", picture(b.pixels),
+                              why);
     }
-    if (ok && ring) ok = write_whole_file(base + "trace.txt", text_bytes(ring->lines()), why);
+    if (ok && !state.trace.empty())
+        ok = write_whole_file(base + "trace.txt", text_bytes(state.trace), why);
     return ok;
 }
 

@@ -18,13 +18,11 @@
 
 namespace pc {
 
-class Machine;
-class TraceRing;
+struct MachineSnapshot;
 
-// Writes the installed machine's state into `folder` (made if missing; files
-// of these names in it are replaced whole). `ring` may be null (no trace.txt).
-// False with the reason of the first file that could not be written.
-bool write_machine_state(Machine& machine, const TraceRing* ring, uint64_t frames_presented,
-                         const std::string& folder, std::string& why);
+// Writes `state` into `folder` (made if missing; files of these names in it
+// are replaced whole; no trace.txt when it holds no trace). False with the
+// reason of the first file that could not be written.
+bool write_machine_state(const MachineSnapshot& state, const std::string& folder, std::string& why);
 
 }  // namespace pc

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "host/capture/machine_snapshot.h"
 #include "host/capture/state_dump.h"
 #include "pc/machine.h"
 
@@ -15,7 +16,7 @@ StateDumpHost::StateDumpHost(Host& inner, FrameList frames, std::string folder)
     : ForwardingHost(inner), frames_(std::move(frames)), folder_(std::move(folder)) {}
 
 StateDumpHost::~StateDumpHost() {
-    if (attached_ && Machine::installed()) Machine::current().trace().set_sink(nullptr);
+    if (attached_ && Machine::installed()) Machine::current().trace().set_sink(ring_.next());
 }
 
 void StateDumpHost::attach() {
@@ -35,8 +36,10 @@ void StateDumpHost::present(const Frame& frame) {
         std::string why;
         if (mkdir(folder_.c_str(), 0755) != 0 && errno != EEXIST)
             failure_ = "cannot make " + folder_ + ": " + std::strerror(errno);
-        else if (!write_machine_state(Machine::current(), attached_ ? &ring_ : nullptr, presented_,
-                                      folder_ + name, why))
+        else if (!write_machine_state(
+                     take_snapshot(Machine::current(), attached_ ? &ring_ : nullptr, presented_,
+                                   nullptr),
+                     folder_ + name, why))
             failure_ = why;
     }
     ForwardingHost::present(frame);

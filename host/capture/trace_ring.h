@@ -18,6 +18,7 @@ public:
 
     void set_clock(const Clock* clock) { clock_ = clock; }
     void set_next(TraceSink* next) { next_ = next; }
+    TraceSink* next() const { return next_; }
 
     void event(const TraceEvent& e) override;
     void interrupt(const InterruptCall& call) override;

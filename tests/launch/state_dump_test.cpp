@@ -225,7 +225,9 @@ TEST(Inspector, SeesEachPresentedFrameAndChangesNothingTheProgramSees) {
         EXPECT_EQ(s.screen[frame], frame);
         EXPECT_TRUE(s.changed[frame]);
         // The first frame also shows the mode set's palette as changed.
-        if (i > 0) EXPECT_EQ(s.changed.count(), 1u) << "only this frame's register changed";
+        if (i > 0) {
+            EXPECT_EQ(s.changed.count(), 1u) << "only this frame's register changed";
+        }
         EXPECT_NE(s.trace.find(" out 03C8 0" + std::to_string(frame)), std::string::npos);
     }
 }

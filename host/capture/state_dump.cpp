@@ -7,7 +7,7 @@
 
 #include <sys/stat.h>
 
-#include "host/capture/machine_snapshot.h"
+#include "pc/machine_snapshot.h"
 #include "host/capture/png_file.h"
 #include "pc/dac.h"
 

@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "host/capture/machine_snapshot.h"
+#include "pc/machine_snapshot.h"
 #include "host/capture/state_dump.h"
 #include "pc/machine.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/capture/frame_list.h"
-#include "host/capture/trace_ring.h"
+#include "pc/trace_ring.h"
 #include "pc/forwarding_host.h"
 
 namespace pc {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/capture/trace_lines.h"
+#include "pc/trace_text.h"
 #include "pc/machine.h"
 
 namespace pc {

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "host/capture/inspector_link.h"
-#include "host/capture/trace_ring.h"
+#include "host/sdl2/inspector_link.h"
+#include "pc/trace_ring.h"
 #include "pc/forwarding_host.h"
 
 namespace pc {

@@ -1,8 +1,8 @@
-#include "host/capture/machine_snapshot.h"
+#include "pc/machine_snapshot.h"
 
 #include <cstdio>
 
-#include "host/capture/trace_ring.h"
+#include "pc/trace_ring.h"
 #include "pc/input_status.h"
 #include "pc/machine.h"
 

@@ -1,8 +1,8 @@
-#include "host/capture/trace_ring.h"
+#include "pc/trace_ring.h"
 
 #include <cstdio>
 
-#include "host/capture/trace_lines.h"
+#include "pc/trace_text.h"
 #include "pc/input_status.h"
 
 namespace pc {

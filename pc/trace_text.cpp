@@ -1,4 +1,4 @@
-#include "host/capture/trace_lines.h"
+#include "pc/trace_text.h"
 
 #include <cstring>
 

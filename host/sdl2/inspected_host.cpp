@@ -1,4 +1,4 @@
-#include "host/capture/inspected_host.h"
+#include "host/sdl2/inspected_host.h"
 
 #include "pc/machine.h"
 

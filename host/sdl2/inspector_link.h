@@ -13,7 +13,7 @@
 #include <memory>
 #include <mutex>
 
-#include "host/capture/machine_snapshot.h"
+#include "pc/machine_snapshot.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "host/capture/inspector_link.h"
+#include "host/sdl2/inspector_link.h"
 
 namespace pc {
 

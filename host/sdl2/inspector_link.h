@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "pc/machine_snapshot.h"
 
@@ -37,6 +38,12 @@ public:
     void set_clock(PausableClock* clock) { clock_ = clock; }
     PausableClock* clock() const { return clock_; }
 
+    // Writes a snapshot to files (set by whoever can; called on the window's
+    // thread): the folder written, or an empty string with the reason.
+    using Dumper = std::function<std::string(const MachineSnapshot&, std::string& why)>;
+    void set_dumper(Dumper dumper) { dumper_ = std::move(dumper); }
+    const Dumper& dumper() const { return dumper_; }
+
 private:
     std::atomic<bool> open_{false};
     std::function<void()> wake_;
@@ -44,6 +51,7 @@ private:
     std::shared_ptr<const MachineSnapshot> newest_;
     uint64_t serial_ = 0;
     PausableClock* clock_ = nullptr;
+    Dumper dumper_;
 };
 
 }  // namespace pc

@@ -8,6 +8,7 @@
 #include "pc/forwarding_host.h"
 #include "host/launch/interrupts.h"
 #include "host/capture/recording_host.h"
+#include "host/capture/state_dump_host.h"
 #include "host/capture/trace_writer.h"
 #include "pc/machine.h"
 
@@ -95,13 +96,17 @@ int run_headless(const std::function<int()>& program, const ProgramOptions& opti
     }
 
     catch_interrupts();
-    Host& below = recording ? static_cast<Host&>(*recording) : headless;
+    Host& recorded = recording ? static_cast<Host&>(*recording) : headless;
+    std::optional<StateDumpHost> dumping;
+    if (options.dump_frames) dumping.emplace(recorded, *options.dump_frames, options.dump_folder);
+    Host& below = dumping ? static_cast<Host&>(*dumping) : recorded;
     LimitedRun run(below, headless, options.headless, script_end);
     int status = 0;
     {
         Machine machine(run);
         {
             TraceAttachment attached(trace.get());
+            if (dumping) dumping->attach();  // after the trace file: both see every event
             try {
                 status = program();
             } catch (const RunStopped& stop) {
@@ -110,6 +115,10 @@ int run_headless(const std::function<int()>& program, const ProgramOptions& opti
         }
         // Finished while the machine still keeps time.
         if (recording && !recording->stop(why)) complain("record: " + why);
+        if (dumping && !dumping->finish(why)) {
+            complain("dump-state: " + why);
+            if (status == 0) status = 1;
+        }
     }
     if (trace && !trace->close(why)) complain("trace: " + why);
     if (interrupt_signal() != 0) {

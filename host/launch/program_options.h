@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "host/capture/frame_list.h"
 #include "host/capture/trace_writer.h"
 #include "host/launch/key_script.h"
 #include "host/sdl2/window_options.h"
@@ -29,8 +30,10 @@ struct HeadlessOptions {
 struct ProgramOptions {
     WindowOptions window;
     HeadlessOptions headless;
-    std::string record;  // GIF file; empty: no recording
-    std::string trace;   // trace file; empty: no trace
+    std::string record;                    // GIF file; empty: no recording
+    std::string trace;                     // trace file; empty: no trace
+    std::optional<FrameList> dump_frames;  // --dump-state: at these frames ...
+    std::string dump_folder;               // ... into this folder
     uint8_t trace_kinds = kTraceAll;
 };
 

@@ -9,6 +9,8 @@
 #include "host/launch/headless_run.h"
 #include "host/launch/program_folders.h"
 #include "host/capture/recording_host.h"
+#include "host/capture/state_dump.h"
+#include "host/capture/state_dump_host.h"
 #include "host/launch/window_settings.h"
 #include "host/capture/trace_writer.h"
 #include "host/sdl2/run_in_window.h"
@@ -34,11 +36,11 @@ void remembered_placement(const std::string& path, WindowOptions& window,
     if (!window.fullscreen) window.fullscreen = saved.fullscreen;
 }
 
-// The first free recording-NNNN.gif in `folder` (the current one when empty).
-std::string next_recording_name(const std::string& folder) {
+// The first free name of `pattern` (one %04d) in `folder` (the current one when empty).
+std::string next_free_name(const std::string& folder, const char* pattern) {
     for (int n = 1; n <= 9999; ++n) {
         char name[32];
-        std::snprintf(name, sizeof name, "recording-%04d.gif", n);
+        std::snprintf(name, sizeof name, pattern, n);
         const std::string path = folder.empty() ? std::string(name) : folder + "/" + name;
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) return path;
@@ -75,6 +77,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     // The recorder sits between the machine and the window; --record starts it
     // with the program, F10 starts and stops it at any time.
     std::optional<RecordingHost> recorded;
+    std::optional<StateDumpHost> dumping;
     std::string record_failure;
     WindowHooks hooks;
     hooks.wrap_host = [&](Host& host) -> Host& {
@@ -82,7 +85,20 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
         if (!options.record.empty() && !recorded->start(options.record, record_failure)) {
             throw MachineStopped(2, record_failure);
         }
-        return *recorded;
+        if (!options.dump_frames) return *recorded;
+        dumping.emplace(*recorded, *options.dump_frames, options.dump_folder);
+        return *dumping;
+    };
+    hooks.dump_state = [&](const MachineSnapshot& state, std::string& why) -> std::string {
+        const std::string folder = next_free_name(window.screenshot_folder, "state-%04d");
+        if (folder.empty()) {
+            why = "no free state-NNNN name left";
+            return {};
+        }
+        if (!write_machine_state(state, folder, why)) return {};
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(folder, ec).lexically_normal();
+        return ec ? folder : absolute.string();
     };
     hooks.toggle_recording = [&]() {
         std::string why;
@@ -91,7 +107,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
                 std::fprintf(stderr, "%s: %s\n", info.name.c_str(), why.c_str());
             return false;
         }
-        const std::string path = next_recording_name(window.screenshot_folder);
+        const std::string path = next_free_name(window.screenshot_folder, "recording-%04d.gif");
         if (path.empty() || !recorded->start(path, why)) {
             std::fprintf(stderr, "%s: recording not started: %s\n", info.name.c_str(),
                          path.empty() ? "no free recording name left" : why.c_str());
@@ -109,9 +125,10 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
             }
         };
     }
-    const int status = run_in_window(
+    int status = run_in_window(
         [&] {
             TraceAttachment attached(trace.get());
+            if (dumping) dumping->attach();
             struct Finish {  // the recording ends with the program, however it ends
                 std::optional<RecordingHost>& recorded;
                 ~Finish() {
@@ -124,6 +141,11 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
         info.title, window, hooks);
     if (!record_failure.empty())
         std::fprintf(stderr, "%s: %s\n", info.name.c_str(), record_failure.c_str());
+    std::string why;
+    if (dumping && !dumping->finish(why)) {
+        std::fprintf(stderr, "%s: dump-state: %s\n", info.name.c_str(), why.c_str());
+        if (status == 0) status = 1;
+    }
     return status;
 }
 

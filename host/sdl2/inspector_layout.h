@@ -28,7 +28,9 @@ struct InspectorLayout {
 
     struct Rect {
         int x, y, w, h;
-        bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+        bool contains(int px, int py) const {
+            return px >= x && py >= y && px < x + w && py < y + h;
+        }
     };
 
     static constexpr Rect grid() { return {kMargin, kMargin + kLabel, kGrid, kGrid}; }
@@ -40,7 +42,9 @@ struct InspectorLayout {
     }
     static constexpr Rect status() { return {kMargin, grid().y + kGrid + kMargin, kGrid, 300}; }
     static constexpr Rect heap() { return {picture(0).x, kTextTop, kPictureW, kHeight - kTextTop}; }
-    static constexpr Rect trace() { return {picture(1).x, kTextTop, kPictureW, kHeight - kTextTop}; }
+    static constexpr Rect trace() {
+        return {picture(1).x, kTextTop, kPictureW, kHeight - kTextTop};
+    }
 
     struct Hit {
         enum Kind : uint8_t { Nothing, Colour, Pixel } kind = Nothing;

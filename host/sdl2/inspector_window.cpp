@@ -34,7 +34,8 @@ uint32_t rgb_of(DacColor c) {
 
 void fill(SDL_Surface* s, int x, int y, int w, int h, uint32_t argb) {
     SDL_Rect r{x, y, w, h};
-    SDL_FillRect(s, &r, SDL_MapRGB(s->format, uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)));
+    SDL_FillRect(s, &r,
+                 SDL_MapRGB(s->format, uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)));
 }
 
 uint32_t window_of(const SDL_Event& e) {
@@ -81,16 +82,39 @@ uint32_t InspectorWindow::window_id() const {
     return window_ ? SDL_GetWindowID(window_) : 0;
 }
 
-void InspectorWindow::toggle() {
+void InspectorWindow::toggle(uint32_t beside) {
     if (is_open())
         close();
     else
-        open();
+        open(beside);
 }
 
-void InspectorWindow::open() {
-    window_ = SDL_CreateWindow("Inspector", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               L::kWidth, L::kHeight, SDL_WINDOW_SHOWN);
+namespace {
+
+// Right of the picture's window where the display has room, else left of it,
+// else at the display's right edge: the picture stays in view.
+SDL_Point place_beside(uint32_t beside) {
+    SDL_Window* main = beside ? SDL_GetWindowFromID(beside) : nullptr;
+    if (!main) return {int(SDL_WINDOWPOS_UNDEFINED), int(SDL_WINDOWPOS_UNDEFINED)};
+    int x = 0, y = 0, w = 0, h = 0, top = 0;
+    SDL_GetWindowPosition(main, &x, &y);
+    SDL_GetWindowSize(main, &w, &h);
+    SDL_GetWindowBordersSize(main, &top, nullptr, nullptr, nullptr);
+    SDL_Rect usable{0, 0, 0, 0};
+    const int display = SDL_GetWindowDisplayIndex(main);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return {x + w, y};
+    const int gap = 4;
+    int at = x + w + gap;
+    if (at + L::kWidth > usable.x + usable.w) at = x - gap - L::kWidth;
+    if (at < usable.x) at = usable.x + usable.w - L::kWidth;
+    return {std::max(at, usable.x), std::max(y - top, usable.y) + top};
+}
+
+}  // namespace
+
+void InspectorWindow::open(uint32_t beside) {
+    const SDL_Point at = place_beside(beside);
+    window_ = SDL_CreateWindow("Inspector", at.x, at.y, L::kWidth, L::kHeight, SDL_WINDOW_SHOWN);
     if (!window_) {
         std::fprintf(stderr, "inspector: cannot open its window: %s\n", SDL_GetError());
         return;
@@ -125,8 +149,10 @@ bool InspectorWindow::handle(const SDL_Event& event) {
     PausableClock* clock = link_.clock();
     switch (event.type) {
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) close();
-            else dirty_ = true;
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                close();
+            else
+                dirty_ = true;
             break;
         case SDL_MOUSEMOTION:
             mouse_x_ = event.motion.x;
@@ -139,8 +165,10 @@ bool InspectorWindow::handle(const SDL_Event& event) {
                 break;
             switch (event.key.keysym.scancode) {
                 case SDL_SCANCODE_SPACE:
-                    if (clock && clock->paused()) clock->resume();
-                    else if (clock) clock->pause();
+                    if (clock && clock->paused())
+                        clock->resume();
+                    else if (clock)
+                        clock->pause();
                     dirty_ = true;
                     break;
                 case SDL_SCANCODE_N:
@@ -211,12 +239,13 @@ std::string InspectorWindow::status_lines() const {
         rate = double(rate_.back().second - rate_.front().second) * 1e9 /
                double(rate_.back().first - rate_.front().first);
     char text[512];
-    std::snprintf(text, sizeof text,
-                  "refresh %llu   time %.3f s\nframes %llu   %.1f a second\nmode %02Xh   mask %02X\n"
-                  "port 60h %02X   keys waiting %zu\nmouse %d, %d",
-                  static_cast<unsigned long long>(s.refresh), double(s.time_ns) / 1e9,
-                  static_cast<unsigned long long>(s.frames_presented), rate, unsigned(s.mode),
-                  s.pixel_mask, s.keyboard_port, s.keys_buffered, s.mouse_x, s.mouse_y);
+    std::snprintf(
+        text, sizeof text,
+        "refresh %llu   time %.3f s\nframes %llu   %.1f a second\nmode %02Xh   mask %02X\n"
+        "port 60h %02X   keys waiting %zu\nmouse %d, %d",
+        static_cast<unsigned long long>(s.refresh), double(s.time_ns) / 1e9,
+        static_cast<unsigned long long>(s.frames_presented), rate, unsigned(s.mode), s.pixel_mask,
+        s.keyboard_port, s.keys_buffered, s.mouse_x, s.mouse_y);
     return text;
 }
 

@@ -37,7 +37,8 @@ public:
     InspectorWindow& operator=(const InspectorWindow&) = delete;
 
     bool is_open() const { return window_ != nullptr; }
-    void toggle();
+    // Opens it beside the window `beside` (an SDL window id; 0: anywhere), or closes it.
+    void toggle(uint32_t beside = 0);
     // The window's SDL id, 0 while closed.
     uint32_t window_id() const;
     // Takes the event when it is the inspector's (true), else leaves it.
@@ -47,7 +48,7 @@ public:
     void update();
 
 private:
-    void open();
+    void open(uint32_t beside);
     void close();
     void draw();
     void text(int x, int y, const std::string& line, uint32_t colour = 0xFFD8D8D8);
@@ -63,7 +64,7 @@ private:
     uint64_t seen_ = 0;
     int mouse_x_ = -1, mouse_y_ = -1;
     bool dirty_ = false;
-    std::string note_;                                 // the last thing said (a dump)
+    std::string note_;                                // the last thing said (a dump)
     std::deque<std::pair<uint64_t, uint64_t>> rate_;  // (machine ns, frames) of the last second
 };
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "host/sdl2/inspector_link.h"
 #include "host/sdl2/window_options.h"
 #include "pc/host.h"
 
@@ -20,6 +21,8 @@ struct WindowHooks {
     std::function<bool()> toggle_recording;
     // Where the window was as it last closed, after the program ended.
     std::function<void(const WindowPlacement&)> window_closed;
+    // D in the inspector: writes the state it shows (inspector_link.h).
+    InspectorLink::Dumper dump_state;
 };
 
 // Checks that a window can be shown, builds the host and the machine, runs

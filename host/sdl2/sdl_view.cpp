@@ -127,6 +127,10 @@ bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& wi
     return true;
 }
 
+uint32_t SdlView::window_id() const {
+    return window_ ? SDL_GetWindowID(window_) : 0;
+}
+
 void SdlView::close() {
     if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
     if (frame_ != nullptr) SDL_DestroyTexture(frame_);

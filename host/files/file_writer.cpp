@@ -1,0 +1,232 @@
+#include "host/files/file_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace files {
+
+namespace {
+
+constexpr size_t kBufferBytes = 64 * 1024;
+constexpr int kMaxLinks = 40;  // as the kernel allows in one lookup
+// The leaf kept in a temporary name, so that ".LEAF.XXXXXX" fits NAME_MAX.
+constexpr size_t kMaxLeafInTemporary = 200;
+
+std::string folder_of(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string leaf_of(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+uint32_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666u & ~static_cast<uint32_t>(mask);
+}
+
+}  // namespace
+
+std::string follow_links(const std::string& path) {
+    std::string at = path;
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+        if (n < 0) return {};
+        const std::string link(target, static_cast<size_t>(n));
+        if (!link.empty() && link[0] == '/') {
+            at = link;
+        } else {
+            const auto slash = at.find_last_of('/');
+            at = slash == std::string::npos ? link : at.substr(0, slash + 1) + link;
+        }
+    }
+    errno = ELOOP;
+    return {};
+}
+
+FileWriter::~FileWriter() {
+    abandon();
+}
+
+void FileWriter::close_fd() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void FileWriter::abandon() {
+    close_fd();
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    used_ = 0;
+}
+
+bool FileWriter::open(const std::string& path, std::string& why) {
+    abandon();
+    path_ = path;
+    error_.clear();
+    in_place_ = finished_ = false;
+    used_ = 0;
+    if (path.empty()) {
+        why = "cannot write a file with no name";
+        return false;
+    }
+    target_ = follow_links(path);
+    if (target_.empty()) {
+        why = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        why = "cannot write " + path + ": it is a folder";
+        return false;
+    }
+    if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kBufferBytes);
+
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A device, FIFO or socket is written where it is; never truncated,
+        // never replaced.
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0) {
+            why = "cannot write " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        in_place_ = true;
+        return true;
+    }
+
+    std::string leaf = leaf_of(target_);
+    if (leaf.size() > kMaxLeafInTemporary) leaf.resize(kMaxLeafInTemporary);
+    std::string pattern = folder_of(target_) + "/." + leaf + ".XXXXXX";
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        why = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    temporary_ = pattern;
+    // mkostemp makes the file private: give it the old file's permissions, or
+    // those any new file would have.
+    mode_ = exists ? (st.st_mode & 0777) : new_file_mode();
+    ::fchmod(fd_, static_cast<mode_t>(mode_));
+    return true;
+}
+
+void FileWriter::note_failure(const std::string& what, int error_number) {
+    if (error_.empty()) error_ = "cannot " + what + " " + path_ + ": " + std::strerror(error_number);
+}
+
+bool FileWriter::write_out(const uint8_t* bytes, size_t size) {
+    size_t done = 0;
+    while (done < size && error_.empty()) {
+        const ssize_t n = ::write(fd_, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            note_failure("write", n < 0 ? errno : ENOSPC);
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return error_.empty();
+}
+
+bool FileWriter::flush_buffer() {
+    const size_t n = used_;
+    used_ = 0;
+    return write_out(buffer_.get(), n);
+}
+
+bool FileWriter::write(const void* data, size_t size) {
+    if (fd_ < 0 || finished_) {
+        if (error_.empty()) error_ = "cannot write " + path_ + ": it is not open";
+        return false;
+    }
+    if (!error_.empty()) return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (used_ == 0 && size >= kBufferBytes) return write_out(bytes, size);  // no copy for a block
+    while (size > 0) {
+        if (used_ == kBufferBytes && !flush_buffer()) return false;
+        const size_t n = std::min(size, kBufferBytes - used_);
+        std::memcpy(buffer_.get() + used_, bytes, n);
+        used_ += n;
+        bytes += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool FileWriter::finish(std::string& why) {
+    if (finished_) return true;
+    if (fd_ < 0) {
+        why = error_.empty() ? "cannot write " + path_ + ": it is not open" : error_;
+        return false;
+    }
+    flush_buffer();
+    // The data reaches the disk before the name points at it, so a crash
+    // leaves the old file or the new one, never a torn one.
+    if (error_.empty() && !in_place_ && ::fsync(fd_) != 0) note_failure("write", errno);
+    if (::close(fd_) != 0) note_failure("write", errno);
+    fd_ = -1;
+    if (!error_.empty()) {
+        why = error_;
+        abandon();
+        return false;
+    }
+    finished_ = true;
+    return true;
+}
+
+bool FileWriter::commit(std::string& why) {
+    if (finished_ && temporary_.empty()) return true;
+    if (!finish(why)) return false;
+    if (in_place_) return true;
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        note_failure("write", errno);
+        why = error_;
+        abandon();
+        return false;
+    }
+    temporary_.clear();
+    return true;
+}
+
+FileWriter::Claim FileWriter::commit_as_new(const std::string& path, std::string& why) {
+    if (in_place_) {
+        why = "cannot name " + path_ + " anew: it is written in place";
+        return Claim::Failed;
+    }
+    if (!finish(why)) return Claim::Failed;
+    if (temporary_.empty()) {
+        why = "cannot name " + path + ": the file was already committed";
+        return Claim::Failed;
+    }
+    if (::link(temporary_.c_str(), path.c_str()) != 0) {
+        if (errno == EEXIST) return Claim::Taken;
+        why = "cannot write " + path + ": " + std::strerror(errno);
+        return Claim::Failed;
+    }
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
+    return Claim::Done;
+}
+
+bool write_whole_file(const std::string& path, const void* data, size_t size, std::string& why) {
+    FileWriter out;
+    if (!out.open(path, why)) return false;
+    out.write(data, size);
+    return out.commit(why);
+}
+
+}  // namespace files

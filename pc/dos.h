@@ -69,7 +69,9 @@ void srand(uint16_t seed);
 // that is not found as given from a case-insensitive match in the same folder,
 // as DOS names are case-insensitive; a file opened for reading that is not in
 // the current folder is looked for in the program's data folders (data_folders.h).
-// Seeks take SEEK_SET and SEEK_END; fgetc returns EOF (-1) at the end.
+// Seeks take SEEK_SET and SEEK_END; fgetc returns EOF (-1) at the end. Only
+// regular files open: a folder, a FIFO or a device fails as a missing file
+// does (the machine's diagnostics say what it was), and no open waits.
 using FILE = std::FILE;
 FILE* fopen(const char* name, const char* mode);
 int fclose(FILE* f);

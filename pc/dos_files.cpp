@@ -54,10 +54,10 @@ std::FILE* open_regular_file(const std::string& path, const char* mode, std::str
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const bool folder = S_ISDIR(st.st_mode);
         refused = path + " is " +
-                  (folder                     ? "a folder"
-                   : S_ISFIFO(st.st_mode)     ? "a FIFO"
-                   : S_ISSOCK(st.st_mode)     ? "a socket"
-                                              : "a device") +
+                  (folder                 ? "a folder"
+                   : S_ISFIFO(st.st_mode) ? "a FIFO"
+                   : S_ISSOCK(st.st_mode) ? "a socket"
+                                          : "a device") +
                   ", not a file: not opened";
         ::close(fd);
         errno = folder ? EISDIR : ENXIO;

@@ -26,7 +26,8 @@ uint8_t scancode_for_ascii(uint8_t ascii, bool* shifted) {
     if (ascii == 0) return 0;
     for (const KeyInfo& key : kKeys) {
         if (key.set1.extended) continue;  // the main block's keys come first
-        if (key.keystroke == ascii || static_cast<uint8_t>(key.plain) == ascii) return key.set1.code;
+        if (key.keystroke == ascii || static_cast<uint8_t>(key.plain) == ascii)
+            return key.set1.code;
         if (static_cast<uint8_t>(key.shifted) == ascii) {
             if (shifted) *shifted = true;
             return key.set1.code;

@@ -22,15 +22,15 @@ struct Set1Key {
 
 // The keystroke a key makes in the BIOS key buffer.
 namespace keystroke {
-inline constexpr int16_t kText = -2;  // its character, from the layout (typed text)
-inline constexpr int16_t kNone = -1;  // none: Shift, Ctrl, Alt, the locks, the Windows keys
+inline constexpr int16_t kText = -2;     // its character, from the layout (typed text)
+inline constexpr int16_t kNone = -1;     // none: Shift, Ctrl, Alt, the locks, the Windows keys
 inline constexpr int16_t kScanOnly = 0;  // ASCII 0 with the scan code: cursor and function keys
 // Any other value: the ASCII code the key itself gives (Esc 27, Enter 13 ...).
 }  // namespace keystroke
 
 struct KeyInfo {
-    std::string_view code;    // KeyboardEvent.code
-    uint16_t usb_usage;       // USB HID usage, keyboard page
+    std::string_view code;  // KeyboardEvent.code
+    uint16_t usb_usage;     // USB HID usage, keyboard page
     Set1Key set1;
     char plain, shifted;      // typed on the US layout, without and with Shift; 0 for none
     int16_t keystroke;        // see `keystroke`

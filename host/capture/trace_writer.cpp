@@ -60,7 +60,9 @@ bool TraceWriter::open(const std::string& path, std::string& why) {
 
 void TraceWriter::event(const TraceEvent& e) {
     // An interrupt is written once its registers in and out are known.
-    if (!file_.is_open() || e.kind == TraceEvent::Kind::Interrupt || (kind_bit(e.kind) & kinds_) == 0) return;
+    if (!file_.is_open() || e.kind == TraceEvent::Kind::Interrupt ||
+        (kind_bit(e.kind) & kinds_) == 0)
+        return;
     if (used_ + kLongestLine > kBufferBytes) flush();
     const uint64_t ns = clock_ ? clock_->now_ns() : 0;
     char* p = buffer_.get() + used_;

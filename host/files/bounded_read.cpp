@@ -61,8 +61,8 @@ bool read_into(const std::string& path, size_t max_bytes, Bytes& contents, std::
         const int n = ::poll(&ready, 1, quiet_ms);
         if (n < 0) return fail(std::strerror(errno));
         if (n == 0) {
-            const std::string note = "waiting for " + path + " (" + kind_of(st) +
-                                     ") to be written and closed";
+            const std::string note =
+                "waiting for " + path + " (" + kind_of(st) + ") to be written and closed";
             if (on_wait) {
                 on_wait(note);
             } else {

@@ -125,7 +125,8 @@ bool FileWriter::open(const std::string& path, std::string& why) {
 }
 
 void FileWriter::note_failure(const std::string& what, int error_number) {
-    if (error_.empty()) error_ = "cannot " + what + " " + path_ + ": " + std::strerror(error_number);
+    if (error_.empty())
+        error_ = "cannot " + what + " " + path_ + ": " + std::strerror(error_number);
 }
 
 bool FileWriter::write_out(const uint8_t* bytes, size_t size) {

@@ -17,7 +17,7 @@ namespace pc {
 
 namespace {
 
-constexpr int kLimit = 1 << 20;  // sizes and positions beyond any display
+constexpr int kLimit = 1 << 20;              // sizes and positions beyond any display
 constexpr size_t kMaxFileBytes = 64 * 1024;  // a few lines are written
 
 std::string trim(const std::string& s) {

@@ -35,7 +35,8 @@ int keydown_ascii(int sdl_scancode, int sdl_keycode, bool ctrl) {
     const KeyInfo* key = key_at(sdl_scancode);
     if (key != nullptr && key->keystroke > 0) return key->keystroke;  // Esc, Enter, Backspace, Tab
     if (ctrl && sdl_keycode >= 'a' && sdl_keycode <= 'z') return 1 + (sdl_keycode - 'a');
-    if (key == nullptr || key->keystroke == keystroke::kText) return -1;  // typed text comes as such
+    if (key == nullptr || key->keystroke == keystroke::kText)
+        return -1;  // typed text comes as such
     return key->keystroke == keystroke::kNone ? -1 : 0;
 }
 

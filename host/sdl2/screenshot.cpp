@@ -26,8 +26,7 @@ void flush_nothing(png_structp) {}
 
 // Encodes an RGB image into `out`; `aspect_5_6` adds the pHYs chunk. A failed
 // write shows in `out`.
-bool write_png(files::FileWriter& out, const uint8_t* rgb, int width, int height,
-               bool aspect_5_6) {
+bool write_png(files::FileWriter& out, const uint8_t* rgb, int width, int height, bool aspect_5_6) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     bool ok = png != nullptr && info != nullptr;

@@ -19,8 +19,8 @@ constexpr SequenceKey kNone{};
 constexpr SequenceKey kEnter = key("Enter"), kBackspace = key("Backspace");
 
 SequenceKey function_key(int n) {  // F1..F12
-    static constexpr SequenceKey kF[] = {key("F1"), key("F2"), key("F3"), key("F4"),
-                                         key("F5"), key("F6"), key("F7"), key("F8"),
+    static constexpr SequenceKey kF[] = {key("F1"), key("F2"),  key("F3"),  key("F4"),
+                                         key("F5"), key("F6"),  key("F7"),  key("F8"),
                                          key("F9"), key("F10"), key("F11"), key("F12")};
     return n >= 1 && n <= 12 ? kF[n - 1] : kNone;
 }
@@ -95,7 +95,8 @@ void TerminalKeys::feed(const uint8_t* bytes, int count, uint64_t now_ns, InputS
             if (c == '\r' || c == '\n') {
                 deliver_key(kEnter.code, kEnter.extended, 13, sink);
             } else if (c == 0x7F) {
-                deliver_key(kBackspace.code, kBackspace.extended, 8, sink);  // the terminal's Backspace
+                deliver_key(kBackspace.code, kBackspace.extended, 8,
+                            sink);  // the terminal's Backspace
             } else {
                 deliver_typed_byte(static_cast<uint8_t>(c), sink);
             }

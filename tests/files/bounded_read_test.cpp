@@ -29,20 +29,16 @@ TEST_F(Reader, AFileIsJudgedByTheLimitAndWhatItIs) {
         size_t bytes;       // read when the reason is empty
         std::string cause;  // after "cannot read PATH: "
     } cases[] = {
-        {at("empty"), 0, ""},
-        {at("at-limit"), kLimit, ""},
-        {at("over"), 0, too_large},
-        {at("sparse"), 0, too_large},
-        {dir, 0, "it is a folder"},
-        {at("missing"), 0, std::strerror(ENOENT)},
-        {"/dev/null", 0, ""},
-        {"/dev/zero", 0, too_large},
+        {at("empty"), 0, ""},       {at("at-limit"), kLimit, ""},
+        {at("over"), 0, too_large}, {at("sparse"), 0, too_large},
+        {dir, 0, "it is a folder"}, {at("missing"), 0, std::strerror(ENOENT)},
+        {"/dev/null", 0, ""},       {"/dev/zero", 0, too_large},
     };
     for (const Case& c : cases) {
         std::string contents = "stale", why;
         bool waited = false;
-        const bool ok =
-            read_bounded_file(c.path, kLimit, contents, why, [&](const std::string&) { waited = true; });
+        const bool ok = read_bounded_file(c.path, kLimit, contents, why,
+                                          [&](const std::string&) { waited = true; });
         EXPECT_EQ(ok, c.cause.empty()) << c.path << ": " << why;
         EXPECT_FALSE(waited) << c.path;
         if (c.cause.empty()) {

@@ -23,15 +23,15 @@ struct Place {
 };
 
 constexpr Place kPlaces[] = {
-    {"esc", 41, "\x1b"},        {"enter", 40, "\r"},       {"space", 44, " "},
-    {"tab", 43, "\t"},          {"backspace", 42, "\x7f"}, {"up", 82, "\x1b[A"},
-    {"down", 81, "\x1b[B"},     {"left", 80, "\x1b[D"},    {"right", 79, "\x1b[C"},
-    {"home", 74, "\x1b[H"},     {"end", 77, "\x1b[F"},     {"pgup", 75, "\x1b[5~"},
-    {"pgdn", 78, "\x1b[6~"},    {"insert", 73, "\x1b[2~"}, {"delete", 76, "\x1b[3~"},
-    {"f1", 58, "\x1bOP"},       {"f2", 59, "\x1bOQ"},      {"f3", 60, "\x1bOR"},
-    {"f4", 61, "\x1bOS"},       {"f5", 62, "\x1b[15~"},    {"f6", 63, "\x1b[17~"},
-    {"f7", 64, "\x1b[18~"},     {"f8", 65, "\x1b[19~"},    {"f9", 66, "\x1b[20~"},
-    {"f10", 67, "\x1b[21~"},    {"f11", 68, "\x1b[23~"},   {"f12", 69, "\x1b[24~"},
+    {"esc", 41, "\x1b"},     {"enter", 40, "\r"},       {"space", 44, " "},
+    {"tab", 43, "\t"},       {"backspace", 42, "\x7f"}, {"up", 82, "\x1b[A"},
+    {"down", 81, "\x1b[B"},  {"left", 80, "\x1b[D"},    {"right", 79, "\x1b[C"},
+    {"home", 74, "\x1b[H"},  {"end", 77, "\x1b[F"},     {"pgup", 75, "\x1b[5~"},
+    {"pgdn", 78, "\x1b[6~"}, {"insert", 73, "\x1b[2~"}, {"delete", 76, "\x1b[3~"},
+    {"f1", 58, "\x1bOP"},    {"f2", 59, "\x1bOQ"},      {"f3", 60, "\x1bOR"},
+    {"f4", 61, "\x1bOS"},    {"f5", 62, "\x1b[15~"},    {"f6", 63, "\x1b[17~"},
+    {"f7", 64, "\x1b[18~"},  {"f8", 65, "\x1b[19~"},    {"f9", 66, "\x1b[20~"},
+    {"f10", 67, "\x1b[21~"}, {"f11", 68, "\x1b[23~"},   {"f12", 69, "\x1b[24~"},
 };
 
 std::string hex(const char* format, int a, int b = 0) {
@@ -61,7 +61,8 @@ TEST(KeyTable, EveryScriptKeyIsWhatTheWindowAndTheTerminalSend) {
         TerminalKeys keys;
         const std::string sent = place.terminal;
         keys.feed(reinterpret_cast<const uint8_t*>(sent.data()), int(sent.size()), 0, terminal);
-        keys.tick(TerminalKeys::kEscTimeoutNs, terminal);  // a lone Esc is a key once its time is up
+        keys.tick(TerminalKeys::kEscTimeoutNs,
+                  terminal);  // a lone Esc is a key once its time is up
         std::vector<std::string> expected;
         if (k.extended) expected.push_back("sE0");
         expected.push_back(hex("s%02X", k.scan));

@@ -280,8 +280,7 @@ TEST(GifRecorder, AFullDiskIsNamedWhenTheRecordingEnds) {
 // Killed outright half way through, a recording leaves the earlier file of its
 // name as it was (the frames so far went to a temporary file).
 TEST(GifRecorder, KilledMidRecordingTheEarlierFileStays) {
-    const std::string path =
-        ::testing::TempDir() + "killed-" + std::to_string(::getpid()) + ".gif";
+    const std::string path = ::testing::TempDir() + "killed-" + std::to_string(::getpid()) + ".gif";
     std::ofstream(path) << "the recording to keep";
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);

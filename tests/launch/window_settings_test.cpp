@@ -135,8 +135,9 @@ TEST_F(SettingsFile, AnUnwritableFolderIsReported) {
     // No one, root included, creates files in /proc/self.
     std::string problem;
     EXPECT_FALSE(save_window_settings("/proc/self/window.ini", {1024, 768, 0, 0, true}, problem));
-    EXPECT_NE(problem.find("cannot save the window's settings: cannot create /proc/self/window.ini: "),
-              std::string::npos)
+    EXPECT_NE(
+        problem.find("cannot save the window's settings: cannot create /proc/self/window.ini: "),
+        std::string::npos)
         << problem;
     EXPECT_EQ(problem.find('\n'), std::string::npos);
 }

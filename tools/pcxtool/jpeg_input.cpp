@@ -84,8 +84,7 @@ bool decode(Decoding& d, const std::vector<uint8_t>& file, SourcePicture& pic,
     d.created = true;
     jpeg_mem_src(&d.info, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&d.info, TRUE);
-    const bool cmyk =
-        d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
+    const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
     d.info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&d.info);
     pic.width = d.info.output_width;

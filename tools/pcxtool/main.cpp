@@ -85,8 +85,10 @@ constexpr const char* kCheckHelp =
 
 // The help for the command named before --help, or the whole tool's.
 const char* help_for(int argc, char** argv) {
-    const std::map<std::string, const char*> commands{
-        {"info", kInfoHelp}, {"to-png", kToPngHelp}, {"from-png", kFromPngHelp}, {"check", kCheckHelp}};
+    const std::map<std::string, const char*> commands{{"info", kInfoHelp},
+                                                      {"to-png", kToPngHelp},
+                                                      {"from-png", kFromPngHelp},
+                                                      {"check", kCheckHelp}};
     for (int i = 1; i < argc; ++i) {
         const auto c = commands.find(argv[i]);
         if (c != commands.end()) return c->second;

@@ -161,7 +161,8 @@ SourcePicture read_png(const std::vector<uint8_t>& file) {
     // The signature, then the header chunk's length, name, width and height:
     // a zero or outsized picture is named before libpng starts.
     const uint8_t* start = file.data();
-    if (file.size() < 8 || png_sig_cmp(start, 0, 8) != 0) throw PngError("not a PNG (or JPEG) file");
+    if (file.size() < 8 || png_sig_cmp(start, 0, 8) != 0)
+        throw PngError("not a PNG (or JPEG) file");
     if (file.size() >= 24 && std::memcmp(start + 12, "IHDR", 4) == 0) {
         const uint32_t width = png_get_uint_32(start + 16), height = png_get_uint_32(start + 20);
         if (width == 0 || height == 0)

@@ -128,7 +128,8 @@ void put_darkest_first(Indexed& picture) {
     for (int i = 0; i < 256; ++i)
         renumber[i] = static_cast<uint8_t>(i < first ? i + 1 : i == first ? 0 : i);
     std::array<uint8_t, 768> palette;
-    for (int i = 0; i < 256; ++i) std::copy_n(&picture.palette[3 * i], 3, &palette[3 * renumber[i]]);
+    for (int i = 0; i < 256; ++i)
+        std::copy_n(&picture.palette[3 * i], 3, &palette[3 * renumber[i]]);
     for (uint8_t& p : picture.pixels) p = renumber[p];
     picture.palette = palette;
 }

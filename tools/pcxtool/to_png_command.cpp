@@ -23,9 +23,8 @@ int to_png(const std::string& pcx, const std::string& png) {
                        std::to_string(picture.height) + " pixels");
     try {
         write_file_whole(png, format == Format::Png
-                                  ? encode_png(picture.pixels.data(), picture.width,
-                                               picture.height, picture.palette.data(),
-                                               kScreenPpuX, kScreenPpuY)
+                                  ? encode_png(picture.pixels.data(), picture.width, picture.height,
+                                               picture.palette.data(), kScreenPpuX, kScreenPpuY)
                                   : picture::encode_pcx_256(picture.pixels.data(),
                                                             static_cast<uint16_t>(picture.width),
                                                             static_cast<uint16_t>(picture.height),

@@ -157,17 +157,12 @@ inline constexpr auto kKeys = [] {
     };
 }();
 
-// The key of a KeyboardEvent.code name; for a name the table lacks, a compile
-// error where it is used as a constant, else nothing (code 0).
-constexpr const KeyInfo* find_key(std::string_view code) {
-    for (const KeyInfo& key : kKeys)
-        if (key.code == code) return &key;
-    return nullptr;
-}
+// The key of a KeyboardEvent.code name, at compile time: a name the table
+// lacks stops the build.
 consteval Set1Key key(std::string_view code) {
-    const KeyInfo* found = find_key(code);
-    if (found == nullptr) throw "no such key";  // not a constant: the build stops here
-    return found->set1;
+    for (const KeyInfo& k : kKeys)
+        if (k.code == code) return k.set1;
+    throw "no such key";  // not a constant: the build stops here
 }
 
 // The key a key script names (ignoring ASCII case), or null.

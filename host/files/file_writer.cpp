@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace files {
 
@@ -29,10 +30,25 @@ std::string leaf_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-uint32_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666u & ~static_cast<uint32_t>(mask);
+// A new file named ".LEAF.XXXXXX" in `folder` that was not there before
+// (O_EXCL), created with `mode` through the umask as any new file is; -1 with
+// errno set when none can be made.
+int create_temporary(const std::string& folder, const std::string& leaf, mode_t mode,
+                     std::string& name) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::minstd_rand random(static_cast<uint32_t>(
+        std::random_device{}() ^ static_cast<uint32_t>(::getpid()) ^
+        static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = folder + "/." + leaf + ".";
+        for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+        const int fd =
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 }  // namespace
@@ -110,17 +126,15 @@ bool FileWriter::open(const std::string& path, std::string& why) {
 
     std::string leaf = leaf_of(target_);
     if (leaf.size() > kMaxLeafInTemporary) leaf.resize(kMaxLeafInTemporary);
-    std::string pattern = folder_of(target_) + "/." + leaf + ".XXXXXX";
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    std::string name;
+    fd_ = create_temporary(folder_of(target_), leaf, 0666, name);
     if (fd_ < 0) {
         why = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    temporary_ = pattern;
-    // mkostemp makes the file private: give it the old file's permissions, or
-    // those any new file would have.
-    mode_ = exists ? (st.st_mode & 0777) : new_file_mode();
-    ::fchmod(fd_, static_cast<mode_t>(mode_));
+    temporary_ = name;
+    // The file it replaces keeps its permissions.
+    if (exists) ::fchmod(fd_, st.st_mode & 0777);
     return true;
 }
 

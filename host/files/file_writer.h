@@ -77,7 +77,6 @@ private:
     std::string path_, target_, temporary_;
     bool in_place_ = false;
     bool finished_ = false;  // closed, temporary file complete
-    uint32_t mode_ = 0;      // permission bits for the finished file
     std::string error_;
     std::unique_ptr<uint8_t[]> buffer_;
     size_t used_ = 0;

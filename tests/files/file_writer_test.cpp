@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <cstring>
@@ -85,9 +86,13 @@ TEST_F(Writer, AFifoOrADeviceIsWrittenInPlace) {
     ::close(reader);
     EXPECT_TRUE(S_ISFIFO(mode_of(fifo)));
 
-    ASSERT_TRUE(write_text("/dev/null", "discarded", why)) << why;
-    EXPECT_TRUE(S_ISCHR(mode_of("/dev/null")));
-    EXPECT_EQ(entries(), std::vector<std::string>{"player.fifo"});
+    // As root, a null device of our own: a fault would replace it, not the system's.
+    std::string device = "/dev/null";
+    if (::geteuid() == 0 && ::mknod(at("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        device = at("null");
+    ASSERT_TRUE(write_text(device, "discarded", why)) << why;
+    EXPECT_TRUE(S_ISCHR(mode_of(device)));
+    EXPECT_EQ(entries().size(), device == "/dev/null" ? 1u : 2u);  // no temporary file left
 }
 
 TEST_F(Writer, AFolderIsRefused) {

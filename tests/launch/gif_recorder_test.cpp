@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -252,7 +253,11 @@ TEST(GifRecorder, AnEndWithoutFramesLeavesWhatWasThere) {
     std::ofstream(file) << "an earlier recording";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     const int reader = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // so the open does not wait
-    for (const std::string& path : {file, fifo, std::string("/dev/null")}) {
+    // As root, a null device of our own: a fault would remove it, not the system's.
+    std::string device = "/dev/null";
+    if (::geteuid() == 0 && ::mknod((base + ".null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        device = base + ".null";
+    for (const std::string& path : {file, fifo, device}) {
         GifRecorder recorder;
         std::string why;
         ASSERT_TRUE(recorder.open(path, why)) << why;
@@ -262,10 +267,11 @@ TEST(GifRecorder, AnEndWithoutFramesLeavesWhatWasThere) {
     EXPECT_EQ(contents_of(file), "an earlier recording");
     struct stat st {};
     EXPECT_TRUE(::stat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
-    EXPECT_TRUE(::stat("/dev/null", &st) == 0 && S_ISCHR(st.st_mode));
+    EXPECT_TRUE(::stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode));
     ::close(reader);
     std::remove(file.c_str());
     std::remove(fifo.c_str());
+    if (device != "/dev/null") std::remove(device.c_str());
 }
 
 TEST(GifRecorder, AFullDiskIsNamedWhenTheRecordingEnds) {

@@ -5,6 +5,7 @@
 #include "host/files/bounded_read.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -46,8 +47,13 @@ std::string usage_line(const std::string& name) {
 
 constexpr size_t kMaxKeyScriptBytes = 1 << 20;
 
-bool read_whole_file(const std::string& path, std::string& text, std::string& why) {
-    return files::read_bounded_file(path, kMaxKeyScriptBytes, text, why);
+// A FIFO or terminal that has sent nothing yet is waited on, saying so.
+bool read_whole_file(const std::string& path, std::string& text, std::string& why,
+                     const std::string& program) {
+    return files::read_bounded_file(
+        path, kMaxKeyScriptBytes, text, why, [&](const std::string& note) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), note.c_str());
+        });
 }
 
 }  // namespace
@@ -162,7 +168,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         if (!keys.empty()) {
             std::string script = keys;
             std::string why;
-            if (keys[0] == '@' && !read_whole_file(keys.substr(1), script, why)) {
+            if (keys[0] == '@' && !read_whole_file(keys.substr(1), script, why, info.name)) {
                 const std::string prefix = "cannot read " + keys.substr(1) + ": ";
                 throw CLI::ValidationError(
                     "--keys", "cannot read the key script " + keys.substr(1) + ": " +

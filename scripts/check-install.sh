@@ -20,8 +20,8 @@ cat >"$work/consumer.cpp" <<'CPP'
 
 int main() {
     // Taken, not called: the link needs the loaders, the effects and the PC beneath them.
-    int16_t (*const loader)(const char*) = gfx::pcx;
-    void (*const effects[])() = {gfx::move_firebasso, gfx::InitTables, gfx::stelle, gfx::set_vga_mode};
+    int16_t (*volatile loader)(const char*) = gfx::pcx;
+    void (*volatile effects[])() = {gfx::move_firebasso, gfx::InitTables, gfx::stelle, gfx::set_vga_mode};
     std::printf("%d %d\n", gfx::float2fixed(200.0f), gfx::divris(-1, 10));
     return loader == nullptr || effects[0] == nullptr;
 }

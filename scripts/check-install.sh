@@ -41,9 +41,37 @@ examples_against() {  # the prefix to build against, a name for the build folder
     done
 }
 
+# The manual: Doxygen again over what the build documented, any warning an error.
+(cat build/release/docs/Doxyfile
+ echo "WARN_AS_ERROR = YES"
+ echo "WARN_LOGFILE ="
+ echo "OUTPUT_DIRECTORY = $work/manual") | doxygen - >/dev/null
+echo "manual: built without a warning; every effect's page has its picture (checked as it was built)"
+
 cmake --install build/release --prefix "$work/prefix" >/dev/null
 examples_against "$work/prefix" prefix
 echo "examples fire, sprite: built against the engine installed to a prefix and ran"
+
+# The manual's examples, one a part of the engine, as another project builds them.
+cmake -S examples/effects -B "$work/effects" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/effects" >/dev/null
+for program in "$work"/effects/*; do
+    [ -f "$program" ] && [ -x "$program" ] || continue
+    # The PCX example loads the demo's picture, from the demo's folder.
+    (cd wave_demo && "$program" --headless --frames 20 </dev/null >/dev/null) ||
+        { echo "example $(basename "$program") failed"; exit 1; }
+done
+echo "examples/effects: built against the installed engine, each ran"
+
+# The guide's program, taken from its page and built the way the page says.
+mkdir -p "$work/guide"
+awk '/^```cmake$/ {f="CMakeLists.txt"; next} /^```cpp$/ {f="fire.cpp"; next} /^```$/ {f=""; next}
+     f != "" {print > (dir "/" f)}' dir="$work/guide" docs/writing-a-program.md
+cmake -S "$work/guide" -B "$work/guide/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/guide/build" >/dev/null
+"$work/guide/build/fire" --headless --frames 140 --record "$work/guide/fire.gif" </dev/null >/dev/null
+[ -s "$work/guide/fire.gif" ] || { echo "guide: the fire recorded nothing"; exit 1; }
+echo "guide: its CMakeLists.txt and fire.cpp built against the installed engine, the fire recorded"
 build_with_pkg_config "$work/prefix/lib/pkgconfig" "$work/consumer-prefix"
 echo "pkg-config: a program built and run against the engine installed to a prefix"
 
@@ -89,6 +117,9 @@ for entry in wave-demo wave-gallery; do
     grep -q "^Icon=$entry$" "$usr/share/applications/$entry.desktop"
     [ -f "$usr/share/icons/hicolor/scalable/apps/$entry.svg" ]
 done
+manual="$usr/share/doc/wave-engine-dev/manual"
+[ -f "$manual/index.html" ] && [ -f "$manual/group__fire.html" ] && [ -f "$manual/fire.gif" ] ||
+    { echo "package: the manual is not in the -dev package"; exit 1; }
 if [ -d "$usr/include/wave-engine/wave_demo" ] || [ -d "$usr/include/wave-engine/gallery" ]; then
     echo "package: the demo's or the gallery's headers are installed as a library's"
     exit 1

@@ -13,9 +13,9 @@
 ///
 /// | port | device |
 /// |---|---|
-/// | 60h | the keyboard controller's data port: the last scan code (a key's make code, or its break code with bit 7 set) |
-/// | 3C6h, 3C7h, 3C8h, 3C9h | the colour DAC: pixel mask, read index, write index, data (\ref palette) |
-/// | 3DAh | the input status port: bit 3 set during the vertical retrace (\ref video) |
+/// | 60h | keyboard controller data: the last scan code, a release with bit 7 set |
+/// | 3C6h..3C9h | colour DAC: pixel mask, read index, write index, data (\ref palette) |
+/// | 3DAh | input status: bit 3 set during the vertical retrace (\ref video) |
 ///
 /// | interrupt | service |
 /// |---|---|
@@ -58,12 +58,12 @@ void int86(uint8_t number, REGS& regs);
 // Bulk moves on far pointers (far_copy, far_fill, far_read, far_write), in
 // ascending order, wrapping like byte loops, and host-speed views of
 // stretches of guest memory (far_span, for_each_piece): see pc/far_span.h.
+using pc::far_cast;
 using pc::far_copy;
 using pc::far_fill;
 using pc::far_read;
-using pc::far_write;
-using pc::far_cast;
 using pc::far_span;
+using pc::far_write;
 using pc::for_each_piece;
 
 /// The video frame of mode 13h, A000:0000.

@@ -43,9 +43,10 @@ int16_t copies() {
         copyscr(virtualscreen, background);
         const int16_t x = static_cast<int16_t>(t * 3 % 400 - 60);
         copyimm(virtualscreen, tempscreen, kW, kH, 0, 0, x, 30);
-        copyimmtrasp(virtualscreen, tempscreen, kW, kH, 0, 0, static_cast<int16_t>(x + 40), 90, kClear);
-        copyimmtraspflip(virtualscreen, tempscreen, kW, kH, 0, 0, static_cast<int16_t>(300 - x), 140,
-                         kClear);
+        copyimmtrasp(virtualscreen, tempscreen, kW, kH, 0, 0, static_cast<int16_t>(x + 40), 90,
+                     kClear);
+        copyimmtraspflip(virtualscreen, tempscreen, kW, kH, 0, 0, static_cast<int16_t>(300 - x),
+                         140, kClear);
         wait_retrace();
         copyscr(physicalscreen, virtualscreen);
         ++t;
@@ -57,5 +58,6 @@ int16_t copies() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv, {"copies", "Copies", "Rectangular copies: Esc ends"}, copies);
+    return pc::run_program(argc, argv, {"copies", "Copies", "Rectangular copies: Esc ends"},
+                           copies);
 }

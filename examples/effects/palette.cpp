@@ -24,7 +24,8 @@ int16_t palette() {
         set_palette(pal);
         // One register alone: the sun's centre, brighter and darker in turn.
         const int16_t glow = static_cast<int16_t>(frame % 40 < 20 ? frame % 40 : 40 - frame % 40);
-        change_pal(static_cast<int8_t>(141), 63, static_cast<int8_t>(43 + glow), static_cast<int8_t>(glow * 3));
+        change_pal(static_cast<int8_t>(141), 63, static_cast<int8_t>(43 + glow),
+                   static_cast<int8_t>(glow * 3));
         ++frame;
     } while (dos::inp(0x60) != 1);
     set_text_mode();
@@ -34,5 +35,6 @@ int16_t palette() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv, {"palette", "Palette", "Colour registers: Esc ends"}, palette);
+    return pc::run_program(argc, argv, {"palette", "Palette", "Colour registers: Esc ends"},
+                           palette);
 }

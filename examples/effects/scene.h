@@ -32,9 +32,11 @@ inline int8_t colour_at(int16_t x, int16_t y) {
     const int16_t sx = static_cast<int16_t>(x - 232), sy = static_cast<int16_t>(y - 62);
     const int32_t sun = 25 * sx * sx + 36 * sy * sy;  // (sx / 6)² + (sy / 5)², times 900
     if (sun < 900 * 5 * 5) return static_cast<int8_t>(141 + sun * 19 / (900 * 25));
-    const int16_t hill = static_cast<int16_t>(128 + 14 * ((x / 4) % 24 < 12 ? (x / 4) % 12 : 12 - (x / 4) % 12) / 12 -
-                                              (x > 160 ? (x - 160) / 10 : 0));
-    if (y >= 170) return static_cast<int8_t>(161 + ((x / 20 + y / 10) % 2) * 20 + (y - 170) * 19 / 29);
+    const int16_t hill = static_cast<int16_t>(
+        128 + 14 * ((x / 4) % 24 < 12 ? (x / 4) % 12 : 12 - (x / 4) % 12) / 12 -
+        (x > 160 ? (x - 160) / 10 : 0));
+    if (y >= 170)
+        return static_cast<int8_t>(161 + ((x / 20 + y / 10) % 2) * 20 + (y - 170) * 19 / 29);
     if (y >= hill) return static_cast<int8_t>(110 + (y - hill) * 30 / 60);
     return static_cast<int8_t>(1 + y * 99 / 170);
 }
@@ -43,7 +45,8 @@ inline int8_t colour_at(int16_t x, int16_t y) {
 inline void draw(dos::far_ptr<int8_t> screen) {
     for (uint16_t y = 0; y < 200; ++y)
         for (uint16_t x = 0; x < 320; ++x)
-            gfx::putpixel(x, y, colour_at(static_cast<int16_t>(x), static_cast<int16_t>(y)), screen);
+            gfx::putpixel(x, y, colour_at(static_cast<int16_t>(x), static_cast<int16_t>(y)),
+                          screen);
 }
 
 }  // namespace scene

@@ -14,7 +14,9 @@
 ///
 /// Each copy leaves the block's size in width and height.
 ///
-/// \image html copies.gif "From the top: copyimm (the box and all), copyimmtrasp (without colour 0), copyimmtraspflip (mirrored); clipped at the edges" width=640px height=480px
+/// From the top: copyimm (the box and all), copyimmtrasp (without colour 0), copyimmtraspflip
+/// (mirrored); clipped at the edges.
+/// \image html copies.gif width=640px height=480px
 ///
 /// Recorded by `examples/effects/copies.cpp`:
 /// \include effects/copies.cpp

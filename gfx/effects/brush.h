@@ -9,7 +9,9 @@
 /// 64000..65535 lie past the end of both 64000-byte buffers; carica reads 0 for
 /// them and copia skips them, so neither buffer's slack is read or written.
 ///
-/// \image html brush.gif "The blocks of brush() moved with carica and copia, a retrace every four radii; then brush() itself, all at once" width=640px height=480px
+/// The blocks of brush() moved with carica and copia, a retrace every four radii; then brush()
+/// itself, all at once.
+/// \image html brush.gif width=640px height=480px
 ///
 /// Recorded by `examples/effects/brush.cpp`:
 /// \include effects/brush.cpp

@@ -20,7 +20,8 @@
 /// None of these routines shows anything: the caller sends the palette with
 /// set_palette and brings the buffer to the frame, with copyscr for instance.
 ///
-/// \image html fire.gif "update_last_lines and move_firebasso once a refresh, with generate_fire_palette's colours" width=640px height=480px
+/// update_last_lines and move_firebasso once a refresh, with generate_fire_palette's colours.
+/// \image html fire.gif width=640px height=480px
 ///
 /// Recorded by `examples/fire/fire.cpp`:
 /// \include fire/fire.cpp

@@ -18,9 +18,11 @@
 /// record moves on all the same. The same holds when stelle draws records that
 /// neve or pioggia filled.
 ///
-/// \image html stars.gif "stelle, one step a refresh, on the power-on palette" width=640px height=480px
-/// \image html snow.gif "neve over a picture that the program lays again each refresh" width=640px height=480px
-/// \image html rain.gif "pioggia the same way" width=640px height=480px
+/// stelle one step a refresh on the power-on palette; neve and pioggia over a
+/// picture that the program lays again each refresh:
+/// \image html stars.gif "stelle" width=640px height=480px
+/// \image html snow.gif "neve" width=640px height=480px
+/// \image html rain.gif "pioggia" width=640px height=480px
 ///
 /// Recorded by `examples/effects/stars.cpp`, `snow.cpp` and `rain.cpp`:
 /// \include effects/snow.cpp

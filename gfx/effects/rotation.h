@@ -5,7 +5,8 @@
 /// Fixed point with 10 fractional bits: 1024 is 1.0. InitTables does the
 /// trigonometry once; a frame is then integer multiplications and shifts only.
 ///
-/// \image html rotation.gif "RotateFullScreenImage each refresh, the angle two steps on, the scale between 40 and 120" width=640px height=480px
+/// RotateFullScreenImage each refresh, the angle two steps on, the scale between 40 and 120.
+/// \image html rotation.gif width=640px height=480px
 ///
 /// Recorded by `examples/effects/rotation.cpp`:
 /// \include effects/rotation.cpp

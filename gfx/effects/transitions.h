@@ -5,7 +5,9 @@
 /// All of them run to completion before returning; effect2 and pixelizza reseed
 /// the runtime's generator from the time of day on every call.
 ///
-/// \image html transitions.gif "Twelve rettangolo outlines, effect1 closing the picture, then the results of effect2 and pixelizza" width=640px height=480px
+/// Twelve rettangolo outlines, effect1 closing the picture, then the results of effect2 and
+/// pixelizza.
+/// \image html transitions.gif width=640px height=480px
 ///
 /// effect2 and pixelizza wait for nothing, so on this machine they finish between two
 /// refreshes and the recording shows only what they leave.

@@ -5,7 +5,8 @@
 /// pauses 0 ms (see fades.cpp). Pauses only: fade_out 64 × time, fade_in and
 /// fadein 256 × time, white 128 × time.
 ///
-/// \image html fades.gif "fade_in from black to the picture's palette, white on register 0, fade_out to black" width=640px height=480px
+/// fade_in from black to the picture's palette, white on register 0, fade_out to black.
+/// \image html fades.gif width=640px height=480px
 ///
 /// Recorded by `examples/effects/fades.cpp`:
 /// \include effects/fades.cpp

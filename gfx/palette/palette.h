@@ -11,7 +11,9 @@
 /// Values go to the DAC as given: nothing here scales, masks or range-tests
 /// them (the DAC keeps the low 6 bits of what it is sent).
 ///
-/// \image html palette.gif "The sky's registers turned by one each refresh with set_palette; the sun's centre pulsing with change_pal" width=640px height=480px
+/// The sky's registers turned by one each refresh with set_palette; the sun's centre pulsing with
+/// change_pal.
+/// \image html palette.gif width=640px height=480px
 ///
 /// Recorded by `examples/effects/palette.cpp`:
 /// \include effects/palette.cpp

@@ -16,7 +16,8 @@
 /// A palette buffer (768 bytes, 8-bit channels) belongs to the caller and is
 /// passed by host pointer.
 ///
-/// \image html pcx.gif "The wave demo's classifi.pcx loaded with pcx() and shown with copyscr" width=640px height=480px
+/// The wave demo's classifi.pcx loaded with pcx() and shown with copyscr.
+/// \image html pcx.gif width=640px height=480px
 ///
 /// Recorded by `examples/effects/pcx.cpp`:
 /// \include effects/pcx.cpp

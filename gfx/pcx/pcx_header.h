@@ -17,25 +17,25 @@ namespace gfx {
 
 /// The 128-byte header of a PCX file, member by member in the file's order.
 typedef struct PCXHeader {
-    uint8_t id;       ///< manufacturer, 10
-    uint8_t version;  ///< 5 with a 256-colour palette
-    uint8_t rle;      ///< 1: run-length
-    uint8_t bpp;      ///< bits per pixel and plane
-    uint16_t xstart;  ///< the picture window: left column, inclusive
-    uint16_t ystart;  ///< top row of the window
-    uint16_t xend;    ///< right column, inclusive
-    uint16_t yend;    ///< bottom row, inclusive
-    uint16_t hres;    ///< horizontal resolution, unused
-    uint16_t vres;    ///< vertical resolution, unused
-    uint8_t pal[48];  ///< 16-colour palette
-    uint8_t rsvd1;    ///< reserved
+    uint8_t id;             ///< manufacturer, 10
+    uint8_t version;        ///< 5 with a 256-colour palette
+    uint8_t rle;            ///< 1: run-length
+    uint8_t bpp;            ///< bits per pixel and plane
+    uint16_t xstart;        ///< the picture window: left column, inclusive
+    uint16_t ystart;        ///< top row of the window
+    uint16_t xend;          ///< right column, inclusive
+    uint16_t yend;          ///< bottom row, inclusive
+    uint16_t hres;          ///< horizontal resolution, unused
+    uint16_t vres;          ///< vertical resolution, unused
+    uint8_t pal[48];        ///< 16-colour palette
+    uint8_t rsvd1;          ///< reserved
     uint8_t nbitp;          ///< colour planes
     uint16_t bytesperline;  ///< per row and plane; the decoders ignore it
     uint16_t paltype;       ///< palette kind, unused
     uint16_t hsize;         ///< screen size, unused
     uint16_t vsize;         ///< screen size, unused
     uint8_t rsvd2[54];      ///< reserved, to 128 bytes
-} PCXHeader;  ///< The header as a record; the engine's typedef names the struct.
+} PCXHeader;
 
 // Every 16-bit member sits on an even offset, so the record has the file's
 // layout with no padding.

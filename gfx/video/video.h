@@ -8,7 +8,9 @@
 /// Row offsets are formed with the constant 320, not with X_SIZE. The pixel,
 /// clear and copy routines test nothing: callers keep offsets below 64000.
 ///
-/// \image html pixels.gif "The picture drawn with putpixel, five rows a refresh; its mirror image, built with read_pixel in virtualscreen, shown with copyscr" width=640px height=480px
+/// The picture drawn with putpixel, five rows a refresh; its mirror image, built with read_pixel in
+/// virtualscreen, shown with copyscr.
+/// \image html pixels.gif width=640px height=480px
 ///
 /// Recorded by `examples/effects/pixels.cpp`:
 /// \include effects/pixels.cpp

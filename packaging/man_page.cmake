@@ -2,7 +2,7 @@
 #       -DVERSION=<version> -DOUT=<page.1.gz> [-DSUBCOMMANDS="a;b"] -P man_page.cmake
 #
 # Writes the program's manual page from its own --help, under the name it is
-# installed as, compressed as Debian wants it (gzip -9n: no name, no time).
+# installed as (its synopsis too), compressed as Debian wants it (gzip -9n: no name, no time).
 # With SUBCOMMANDS, each one's --help becomes a section of its own.
 get_filename_component(work ${OUT} DIRECTORY)
 set(work ${work}/${NAME}.d)
@@ -33,6 +33,11 @@ execute_process(
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "help2man could not write the page of ${NAME} (${status})")
 endif()
+# The usage line names the program as built (wave_demo); the page, as installed.
+get_filename_component(built_name ${PROGRAM} NAME)
+file(READ ${work}/${NAME}.1 page)
+string(REPLACE "\n.B ${built_name}\n" "\n.B ${NAME}\n" page "${page}")
+file(WRITE ${work}/${NAME}.1 "${page}")
 execute_process(COMMAND gzip -9n -c ${work}/${NAME}.1 OUTPUT_FILE ${OUT} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "gzip failed on the page of ${NAME}")

@@ -7,10 +7,10 @@
 /// drawing. Every later call of any of them is one animation step over the
 /// records as they are, whichever routine filled them.
 ///
-///   stelle   stars scrolling left on the video frame, each erased and redrawn;
-///   neve     snow falling in rows 40..159 of virtualscreen, always colour 107;
-///   pioggia  rain, groups of three records drawn as vertical streaks falling in
-///            virtualscreen; only each group's first record decides its restart.
+/// - stelle: stars scrolling left on the video frame, each erased and redrawn;
+/// - neve: snow falling in rows 40..159 of virtualscreen, always colour 107;
+/// - pioggia: rain, groups of three records drawn as vertical streaks falling in
+///   virtualscreen; only each group's first record decides its restart.
 ///
 /// Snow and rain never erase and drift one column right per call without bound,
 /// so a column past 319 shows on a following row. A pixel whose 16-bit offset

@@ -3,10 +3,14 @@
 /// PCX pictures with 8 bits per pixel and a 256-colour palette at the end.
 ///
 /// Every loader cuts a file the same way:
-///   0 .. 127                    the header
-///   128 .. filesize − 769       the run-length body (the palette marker 12, the
-///                               body's last byte, decodes as one pixel like any other)
-///   filesize − 768 .. end       the trailing palette: 256 × (red, green, blue), 8 bits each
+///
+/// | bytes | what they hold |
+/// |---|---|
+/// | 0 .. 127 | the header |
+/// | 128 .. filesize − 769 | the run-length body (its last byte, the palette marker 12, |
+/// | | decodes as one pixel like any other) |
+/// | filesize − 768 .. end | the trailing palette: 256 × (red, green, blue), 8 bits each |
+///
 /// The body is one stream of pixels from offset 0 of the destination: 320 of
 /// them make a screen row, whatever the header says.
 ///

@@ -31,8 +31,10 @@ void carica(int16_t x, int16_t y);
 /// Writes paint to the block at (x, y) of physicalscreen, low 8 bits of each.
 void copia(int16_t x, int16_t y);
 
+/// Where a block of the brush lies: its top-left pixel.
 struct brush_position {
-    int16_t x, y;
+    int16_t x;  ///< column
+    int16_t y;  ///< row
 };
 /// The block of radius raggio and angle i (whole radians, not degrees) that
 /// brush moves, centred on column 160, row 100.

@@ -34,6 +34,7 @@ namespace gfx {
 /// \addtogroup particles
 /// @{
 
+/// One particle: a star, a snowflake or one pixel of a raindrop.
 struct star_typ {
     int16_t x;      ///< column
     int16_t y;      ///< row

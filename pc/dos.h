@@ -91,8 +91,8 @@ void free(far_ptr<uint8_t> block);
 /// Whether a key is waiting to be read by getch().
 bool kbhit();
 /// Reads one key code without echo: its ASCII code, or 0 and then the scan code
-/// for a key without one. -1 once no key can arrive any more (the end of the
-/// key script or of piped input, the window closed).
+/// for a key without one; waits for a key when none is waiting. -1 once no key
+/// can arrive any more: a key script played out, the end of piped input.
 int16_t getch();
 /// Formats as std::printf does and writes the text to the machine's console,
 /// which the hosts show on standard output. Returns the characters written.

@@ -33,9 +33,13 @@ namespace gfx {
 /// \addtogroup pcx
 /// @{
 
-/// Loads the 256 colour registers from a palette buffer, each channel ÷ 4.
+/// Loads the 256 colour registers, 0 upwards, from a palette buffer of 768
+/// bytes, each 8-bit channel ÷ 4, with the port sequence of set_palette().
 void set_pal(const uint8_t* pal_buf);
-/// Decodes the run-length body [image_buf, finebuff) into virtualscreen from offset 0.
+/// Decodes the run-length body [image_buf, finebuff) into virtualscreen from
+/// offset 0. It never writes past the 64000-byte buffer: pixels from offset
+/// 64000 on (the palette marker of a full picture among them) are dropped, and
+/// a count byte that ends the body yields no pixel.
 void write_imm(far_ptr<int8_t> image_buf, far_ptr<int8_t> finebuff);
 /// Loads a full-screen picture: palette into the registers, body into virtualscreen.
 /// 1 loaded; 0 no memory for the body ("Error 1:..."); 2 the file cannot be opened.

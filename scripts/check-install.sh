@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 
 # A program on the engine built with pkg-config alone: it links every loader
 # and effect (so the file names all the libraries they need) and runs the
-# helpers that need no machine.
+# numeric routines, which need no machine.
 cat >"$work/consumer.cpp" <<'CPP'
 #include <cstdio>
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -114,8 +115,13 @@ bool FileWriter::open(const std::string& path, std::string& why) {
 
     if (exists && !S_ISREG(st.st_mode)) {
         // A device, FIFO or socket is written where it is; never truncated,
-        // never replaced.
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        // never replaced. A FIFO nobody reads yet is waited on, saying so.
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (fd_ < 0 && errno == ENXIO && S_ISFIFO(st.st_mode)) {
+            std::fprintf(stderr, "waiting for a program to read %s (a FIFO)\n", path.c_str());
+            fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        }
+        if (fd_ >= 0) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
         if (fd_ < 0) {
             why = "cannot write " + path + ": " + std::strerror(errno);
             return false;

@@ -8,7 +8,8 @@
 //     untouched, whatever happens to the process: a writer killed half way
 //     leaves at most its hidden temporary file beside it;
 //   - a character device or a FIFO (/dev/null, /dev/full, a named pipe a
-//     player reads) is written in place, as a shell's redirection would;
+//     player reads) is written in place, as a shell's redirection would; a
+//     FIFO no program reads yet is waited on, the wait said on standard error;
 //   - a symbolic link is followed: its target is written as above and the
 //     link stays a link;
 //   - a folder is refused.

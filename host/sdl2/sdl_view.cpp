@@ -176,10 +176,12 @@ void SdlView::show(const Frame& frame) {
     SDL_RenderClear(renderer_);
     if (dest.w > 0 && dest.h > 0) {  // not minimised
         const SDL_Rect to{dest.x, dest.y, dest.w, dest.h};
+        // Integer scaling's rows are whole multiples; its columns (5/6 of the
+        // row factor) get the sharp path's even cells.
         const ScalePlan plan =
-            scaling_ == Scaling::Sharp
+            scaling_ != Scaling::Nearest
                 ? plan_scaling(dest, {max_texture_.w, max_texture_.h}, kMaxIntermediateSide)
-                : ScalePlan{{0, 0}};  // integer and nearest: one nearest pass
+                : ScalePlan{{0, 0}};  // nearest: one nearest pass
         SDL_Texture* source = frame_;
         if (plan.intermediate.w > 0) {
             SDL_Texture* sharp = sharp_target(plan.intermediate);

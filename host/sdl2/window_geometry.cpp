@@ -61,15 +61,17 @@ ScalePlan plan_scaling(const Rect& dest, Size max_texture, int max_side) {
     return {f};
 }
 
+int integer_width(int factor) {
+    // 4 / 3 of factor × 200, rounded: 800 × factor / 3 leaves 0, 1 or 2 thirds.
+    return static_cast<int>((int64_t{factor} * 800 + 1) / 3);
+}
+
 Rect integer_rect(int w, int h) {
-    for (int down = h / kFrameHeight; down >= 1; --down) {
-        const int across = std::max(1, static_cast<int>(std::lround(5.0 * down / 6.0)));
-        if (across * kFrameWidth <= w) {
-            const int rw = across * kFrameWidth, rh = down * kFrameHeight;
-            return {(w - rw) / 2, (h - rh) / 2, rw, rh};
-        }
-    }
-    return {(w - kFrameWidth) / 2, (h - kFrameHeight) / 2, kFrameWidth, kFrameHeight};
+    // integer_width(f) <= w exactly when 800 f <= 3 w + 1.
+    const int64_t across = (int64_t{std::max(w, 0)} * 3 + 1) / 800;
+    const int factor = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(h / kFrameHeight, across)));
+    const int rw = integer_width(factor), rh = factor * kFrameHeight;
+    return {(w - rw) / 2, (h - rh) / 2, rw, rh};
 }
 
 }  // namespace pc

@@ -52,10 +52,15 @@ struct ScalePlan {
 };
 inline constexpr int kMaxIntermediateSide = 4096;
 
-// The `integer` scaling: whole factors across and down that keep the 4:3 shape
-// as nearly as whole numbers can (5 across for every 6 down), the largest that
-// fit `w` × `h`, centred; 1 × 1 when even that does not fit.
+// The `integer` scaling: every emulated row the same whole number of drawable
+// rows, the largest that fits, and the width at 4:3 of that height (so 4 / 3 ×
+// 200 × the factor, rounded), centred with black bars. The shape is the same
+// at every window size; across, the factor is 5/6 of the vertical one, whole
+// only at multiples of 6 (1600 × 1200, 3200 × 2400). A drawable smaller than
+// the factor 1 (267 × 200) still gets it, centred and cut.
 Rect integer_rect(int w, int h);
+// The width at 4:3 of `factor` × 200 rows, to the nearest pixel.
+int integer_width(int factor);
 ScalePlan plan_scaling(const Rect& dest, Size max_texture, int max_side);
 
 }  // namespace pc

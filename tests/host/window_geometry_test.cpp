@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace pc {
 namespace {
 
@@ -111,6 +113,50 @@ TEST(WindowGeometry, ADesktopTooSmallForTheWindowGetsTheLargest4To3ThatFits) {
         const Size got = fit_inside_4_3(c.w, c.h);
         EXPECT_EQ(got.w, c.want.w) << c.w << "x" << c.h;
         EXPECT_EQ(got.h, c.want.h) << c.w << "x" << c.h;
+    }
+}
+
+}  // namespace
+}  // namespace pc
+
+namespace pc {
+namespace {
+
+// The integer scaling keeps the picture 4:3 at every size: a whole number of
+// drawable rows per emulated row, the largest that fits, the width 4/3 of the height.
+TEST(WindowGeometry, IntegerScalingKeepsTheShapeAtEverySize) {
+    const struct {
+        int w, h;
+        Rect want;
+    } cases[] = {
+        {320, 240, {26, 20, 267, 200}},      // the smallest window: factor 1
+        {640, 480, {53, 40, 533, 400}},      // factor 2
+        {960, 720, {80, 60, 800, 600}},      // factor 3
+        {1280, 960, {106, 80, 1067, 800}},   // factor 4
+        {1920, 1080, {293, 40, 1333, 1000}}, // factor 5: wide, bars on all sides
+        {1600, 1200, {0, 0, 1600, 1200}},    // factor 6: 5 × 6, exact
+        {1000, 1400, {100, 400, 800, 600}},  // tall: the width decides (1067 > 1000)
+        {200, 100, {-33, -50, 267, 200}},    // below the factor 1: centred and cut
+    };
+    for (const auto& c : cases) {
+        const Rect r = integer_rect(c.w, c.h);
+        EXPECT_EQ(r.x, c.want.x) << c.w << "x" << c.h;
+        EXPECT_EQ(r.y, c.want.y) << c.w << "x" << c.h;
+        EXPECT_EQ(r.w, c.want.w) << c.w << "x" << c.h;
+        EXPECT_EQ(r.h, c.want.h) << c.w << "x" << c.h;
+    }
+    // Over a sweep of window sizes: always 4:3 to the pixel, always the largest factor.
+    for (int h = 200; h <= 2600; h += 37) {
+        for (int w = 267; w <= 3600; w += 41) {
+            const Rect r = integer_rect(w, h);
+            ASSERT_EQ(r.h % 200, 0) << w << "x" << h;
+            const int factor = r.h / 200;
+            EXPECT_LE(std::abs(r.w * 3 - r.h * 4), 1) << w << "x" << h;
+            EXPECT_LE(r.w, w) << w << "x" << h;
+            EXPECT_LE(r.h, h) << w << "x" << h;
+            const int next = factor + 1;
+            EXPECT_TRUE(next * 200 > h || integer_width(next) > w) << w << "x" << h;
+        }
     }
 }
 

@@ -69,7 +69,8 @@ int integer_width(int factor) {
 Rect integer_rect(int w, int h) {
     // integer_width(f) <= w exactly when 800 f <= 3 w + 1.
     const int64_t across = (int64_t{std::max(w, 0)} * 3 + 1) / 800;
-    const int factor = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(h / kFrameHeight, across)));
+    const int factor =
+        static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(h / kFrameHeight, across)));
     const int rw = integer_width(factor), rh = factor * kFrameHeight;
     return {(w - rw) / 2, (h - rh) / 2, rw, rh};
 }

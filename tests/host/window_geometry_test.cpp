@@ -129,14 +129,14 @@ TEST(WindowGeometry, IntegerScalingKeepsTheShapeAtEverySize) {
         int w, h;
         Rect want;
     } cases[] = {
-        {320, 240, {26, 20, 267, 200}},      // the smallest window: factor 1
-        {640, 480, {53, 40, 533, 400}},      // factor 2
-        {960, 720, {80, 60, 800, 600}},      // factor 3
-        {1280, 960, {106, 80, 1067, 800}},   // factor 4
-        {1920, 1080, {293, 40, 1333, 1000}}, // factor 5: wide, bars on all sides
-        {1600, 1200, {0, 0, 1600, 1200}},    // factor 6: 5 × 6, exact
-        {1000, 1400, {100, 400, 800, 600}},  // tall: the width decides (1067 > 1000)
-        {200, 100, {-33, -50, 267, 200}},    // below the factor 1: centred and cut
+        {320, 240, {26, 20, 267, 200}},       // the smallest window: factor 1
+        {640, 480, {53, 40, 533, 400}},       // factor 2
+        {960, 720, {80, 60, 800, 600}},       // factor 3
+        {1280, 960, {106, 80, 1067, 800}},    // factor 4
+        {1920, 1080, {293, 40, 1333, 1000}},  // factor 5: wide, bars on all sides
+        {1600, 1200, {0, 0, 1600, 1200}},     // factor 6: 5 × 6, exact
+        {1000, 1400, {100, 400, 800, 600}},   // tall: the width decides (1067 > 1000)
+        {200, 100, {-33, -50, 267, 200}},     // below the factor 1: centred and cut
     };
     for (const auto& c : cases) {
         const Rect r = integer_rect(c.w, c.h);

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace pc {
 
@@ -62,5 +64,26 @@ Rect integer_rect(int w, int h);
 // The width at 4:3 of `factor` × 200 rows, to the nearest pixel.
 int integer_width(int factor);
 ScalePlan plan_scaling(const Rect& dest, Size max_texture, int max_side);
+
+// The window's place on the desktop. Positions are the client area's (what the
+// window system reports and takes back once it knows the frame), so what is
+// saved at the end of a run is where the next run puts the window, to the pixel.
+struct Point {
+    int x, y;
+};
+// The frame a window manager draws round the client area (0 without one).
+struct Borders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+// The client area's rectangle for a window of `size`: on the display (of
+// `usable`, each display's usable area, the first the primary) that holds the
+// centre of the window at `at`, there, or centred by its frame on the primary
+// when there is no `at` or no display holds it. A window too large for its
+// display's usable area with its frame is shrunk, keeping 4:3 when
+// `keep_4_3` (the default size), each side alone otherwise, never below the
+// minimum window; then moved, frame and all, wholly inside that area (its
+// title bar first, when even the minimum does not fit). No display: as asked.
+Rect place_window(Size size, std::optional<Point> at, const Borders& frame,
+                  const std::vector<Rect>& usable, bool keep_4_3);
 
 }  // namespace pc

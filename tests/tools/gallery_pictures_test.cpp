@@ -23,7 +23,7 @@ std::vector<uint8_t> read(const std::string& path) {
 TEST(GalleryPictures, BundledFilesAreWhatTheGeneratorWrites) {
     const auto palette = picture::gallery_palette();
     const auto pictures = picture::gallery_pictures();
-    ASSERT_EQ(pictures.size(), 6u);
+    ASSERT_EQ(pictures.size(), 7u);
     for (const picture::GalleryPicture& p : pictures) {
         SCOPED_TRACE(p.name);
         const std::string path = std::string(GALLERY_PICTURES) + "/" + p.name;
@@ -52,6 +52,21 @@ TEST(GalleryPictures, SizesAndColoursTheScenesRelyOn) {
     EXPECT_EQ(fish->pixels.front(), picture::kGalleryFishKey) << "the corner is transparent";
     EXPECT_NE(picture::kGalleryFishKey, 0);
     EXPECT_EQ(palette[0] | palette[1] | palette[2], 0) << "entry 0 is black";
+}
+
+// The star, snow and rain fields draw in colours of their own: a picture
+// pixel in one of them would twinkle or fall with the particles.
+TEST(GalleryPictures, NoPictureUsesTheParticlesColours) {
+    for (const picture::GalleryPicture& p : picture::gallery_pictures()) {
+        const auto used = std::count_if(p.pixels.begin(), p.pixels.end(), [](uint8_t c) {
+            return picture::gallery_reserved_colour(c);
+        });
+        EXPECT_EQ(used, 0) << p.name;
+    }
+    int reserved = 0;
+    for (int c = 0; c < 256; ++c)
+        reserved += picture::gallery_reserved_colour(static_cast<uint8_t>(c));
+    EXPECT_EQ(reserved, 9) << "stars 37 86 129 215, snow 107 73, rain 53 54 58";
 }
 
 }  // namespace

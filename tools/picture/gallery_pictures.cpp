@@ -140,7 +140,7 @@ GalleryPicture sunset() {
                 if (std::abs(x - kSunX) < reach - triangle(depth * 3, 9) && dash < 2 &&
                     depth % 3 != 2)
                     c = static_cast<uint8_t>(kSun + 4 + depth / 12);
-                if (depth % 5 == 0 && sparkle(x, y, 9)) c = static_cast<uint8_t>(kGlint + 2);
+                if (depth % 6 == 1 && sparkle(x, y, 19)) c = static_cast<uint8_t>(kGlint + 2);
             }
             // The headland, and the tower on it, narrowing upwards.
             if (x < 150 && y >= headland(x)) c = kBlack;

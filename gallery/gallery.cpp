@@ -23,7 +23,7 @@ constexpr Scene kScenes[kSceneCount] = {
     {"Stars, snow and rain", "Over black, then over the picture", false, particles},
     {"Transitions", "Outlines, poured gold, a dissolve, an opening", false, transitions},
     {"Turning and zooming", "Arrows turn and zoom   a: on its own again", true, rotation},
-    {"Circular brush", "One picture spreads over the other from the middle", false, circular_brush},
+    {"Circular brush", "At full speed, then slowed down and round", false, circular_brush},
     {"The mouse", "m: pointer on, off   + -: speed   click: colour", false, mouse_scene},
 };
 

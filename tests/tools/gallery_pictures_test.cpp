@@ -69,4 +69,26 @@ TEST(GalleryPictures, NoPictureUsesTheParticlesColours) {
     EXPECT_EQ(reserved, 9) << "stars 37 86 129 215, snow 107 73, rain 53 54 58";
 }
 
+// A 4:3 monitor shows mode 13h's pixels 5 wide for 6 high: what is drawn
+// round must be 6/5 as many pixels across as rows down (the planet of the
+// second picture: its own colours, 108 to 123, and nothing else).
+TEST(GalleryPictures, ThePlanetIsRoundOnA4To3Monitor) {
+    const auto pictures = picture::gallery_pictures();
+    const auto planet = std::find_if(pictures.begin(), pictures.end(),
+                                     [](const auto& p) { return p.name == "quadro2.pcx"; });
+    ASSERT_NE(planet, pictures.end());
+    int left = 320, right = -1, top = 200, bottom = -1;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t c = planet->pixels[size_t{320} * y + x];
+            if (c < 108 || c > 123) continue;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    const int across = (right - left + 1) * 5, down = (bottom - top + 1) * 6;
+    EXPECT_GT(across, 300);  // a planet, not a speck
+    EXPECT_NEAR(across, down, 12) << (right - left + 1) << " x " << (bottom - top + 1) << " pixels";
+}
+
 }  // namespace

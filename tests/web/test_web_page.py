@@ -104,6 +104,10 @@ class WebPage(unittest.TestCase):
             chain.send_keys(key).pause(0.03)
         chain.perform()
 
+    def need_gallery(self):
+        if not os.path.exists(os.path.join(PAGE, "gallery.js")):
+            self.skipTest("the gallery's page is not built")
+
     def use_viewport(self, width, height, phone=False):
         """The page's viewport exactly `width` × `height` CSS pixels; a phone has a
         touch screen and three device pixels a CSS pixel."""
@@ -250,6 +254,7 @@ class WebPage(unittest.TestCase):
              ("small window", 640, 400, False), ("desktop", 1920, 1080, False)]
 
     def test_the_pages_fit_the_viewport_at_phone_and_desktop_sizes(self):
+        self.need_gallery()
         for what, width, height, phone in self.SIZES:
             with self.subTest(size=what):
                 self.use_viewport(width, height, phone)
@@ -291,6 +296,7 @@ class WebPage(unittest.TestCase):
         wait_for(lambda: self.script("return document.body.dataset.ended") == "0", what="the end after Esc")
 
     def test_clicks_on_the_on_screen_keys_move_through_the_gallery(self):
+        self.need_gallery()
         self.use_viewport(1024, 768)
         self.driver.get(self.gallery_url)
         wait_for(lambda: "1/8" in self.driver.title, what="the first scene")

@@ -179,6 +179,7 @@
       consoleText.hidden = false;
       status.textContent = "The program has ended (status " + code + "). Reload the page to run it again.";
       document.body.dataset.ended = String(code);
+      for (const button of keysBar.querySelectorAll("button")) button.disabled = true;
     },
   };
 

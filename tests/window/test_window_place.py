@@ -138,7 +138,7 @@ class WindowPlace(unittest.TestCase):
                               check=False)
                 moved.append(desk.settled(window)[0])
                 self.assert_on_screen(desk, desk.settled(window)[1], "moved")
-                time.sleep(0.3)  # the program hears of the move
+                time.sleep(1.0)  # the program hears of the move (a frame or two; more when loaded)
             self.one_run(desk, then=move)
             self.assertNotEqual(moved[0], client, "the window moved")
             for run in range(2):

@@ -80,11 +80,11 @@
 
   function sendKey(code, ascii, down) {
     if (!running || !window.Module || !Module._web_key_down) return;
-    const key = SET1[code];
+    const key = keyTable()[code];
     if (down) {
-      Module._web_key_down(key[0], key[1] ? 1 : 0, ascii);
+      Module._web_key_down(key.make, key.extended ? 1 : 0, ascii);
     } else {
-      Module._web_key_up(key[0], key[1] ? 1 : 0);
+      Module._web_key_up(key.make, key.extended ? 1 : 0);
     }
   }
 

@@ -100,13 +100,10 @@ bool FileWriter::open(const std::string& path, std::string& why) {
         why = "cannot write a file with no name";
         return false;
     }
-    target_ = follow_links(path);
-    if (target_.empty()) {
-        why = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    // What the path names, through every link as the kernel follows them (so
+    // /dev/stdout reaches the pipe or terminal it stands for).
     struct stat st;
-    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    const bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
         why = "cannot write " + path + ": it is a folder";
         return false;
@@ -116,10 +113,11 @@ bool FileWriter::open(const std::string& path, std::string& why) {
     if (exists && !S_ISREG(st.st_mode)) {
         // A device, FIFO or socket is written where it is; never truncated,
         // never replaced. A FIFO nobody reads yet is waited on, saying so.
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        target_ = path;
+        fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (fd_ < 0 && errno == ENXIO && S_ISFIFO(st.st_mode)) {
             std::fprintf(stderr, "waiting for a program to read %s (a FIFO)\n", path.c_str());
-            fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         }
         if (fd_ >= 0) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
         if (fd_ < 0) {
@@ -128,6 +126,14 @@ bool FileWriter::open(const std::string& path, std::string& why) {
         }
         in_place_ = true;
         return true;
+    }
+
+    // A regular file, or nothing yet: the new file goes beside the file the
+    // links end at, and replaces it there.
+    target_ = follow_links(path);
+    if (target_.empty()) {
+        why = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
     }
 
     std::string leaf = leaf_of(target_);

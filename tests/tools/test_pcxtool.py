@@ -338,6 +338,10 @@ class PcxTool(unittest.TestCase):
         self.ok("from-png", src, null)
         self.ok("to-png", target, null)
         self.assertTrue(stat.S_ISCHR(os.stat(null).st_mode))
+        # Standard output by name, a pipe here: the picture goes down it.
+        piped = subprocess.run([PCXTOOL, "to-png", target, "/dev/stdout"], capture_output=True, timeout=60)
+        self.assertEqual(piped.returncode, 0, piped.stderr)
+        self.assertTrue(piped.stdout.startswith(b"\x89PNG"))
         # Nothing but what the test made: no temporary file left behind.
         self.assertEqual(sorted(os.listdir(self.dir)),
                          sorted(["photo.png", "real", "classifi.pcx", "picture.fifo"] +

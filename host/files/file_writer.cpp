@@ -145,8 +145,14 @@ bool FileWriter::open(const std::string& path, std::string& why) {
         return false;
     }
     temporary_ = name;
-    // The file it replaces keeps its permissions.
-    if (exists) ::fchmod(fd_, st.st_mode & 0777);
+    // The file it replaces keeps its permissions, and (where we may give it
+    // away, as root) its owner.
+    if (exists) {
+        if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+            // Not ours to give: the new file is the writer's own.
+        }
+        ::fchmod(fd_, st.st_mode & 0777);
+    }
     return true;
 }
 

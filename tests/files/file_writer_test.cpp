@@ -31,6 +31,7 @@ TEST_F(Writer, ARegularFileIsReplacedWholeKeepingItsPermissions) {
     const std::string path = at("keep.gif");
     put(path, "the old recording");
     ::chmod(path.c_str(), 0640);
+    if (::geteuid() == 0) ASSERT_EQ(::chown(path.c_str(), 1234, 1234), 0);  // a user's file
     struct stat before {};
     ::stat(path.c_str(), &before);
     std::string why;
@@ -40,6 +41,7 @@ TEST_F(Writer, ARegularFileIsReplacedWholeKeepingItsPermissions) {
     ::stat(path.c_str(), &after);
     EXPECT_NE(after.st_ino, before.st_ino);  // a new file renamed over it, not rewritten
     EXPECT_EQ(after.st_mode & 0777, 0640u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(entries(), std::vector<std::string>{"keep.gif"});  // no temporary file left
 
     // A path where nothing is: a new file with the usual permissions.

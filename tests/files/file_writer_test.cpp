@@ -31,7 +31,9 @@ TEST_F(Writer, ARegularFileIsReplacedWholeKeepingItsPermissions) {
     const std::string path = at("keep.gif");
     put(path, "the old recording");
     ::chmod(path.c_str(), 0640);
-    if (::geteuid() == 0) ASSERT_EQ(::chown(path.c_str(), 1234, 1234), 0);  // a user's file
+    if (::geteuid() == 0) {  // a user's file
+        ASSERT_EQ(::chown(path.c_str(), 1234, 1234), 0);
+    }
     struct stat before {};
     ::stat(path.c_str(), &before);
     std::string why;

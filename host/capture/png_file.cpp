@@ -1,14 +1,8 @@
 #include "host/capture/png_file.h"
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pc {
 
@@ -61,36 +55,6 @@ std::vector<uint8_t> encode_rgb_png(const uint8_t* rgb, int width, int height) {
         png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     });
-}
-
-bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes,
-                      std::string& why) {
-    if (bytes.empty()) {
-        why = "cannot encode " + path + ": out of memory";
-        return false;
-    }
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        why = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    fchmod(fd, 0644);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    const int saved = errno;
-    const bool closed = ::close(fd) == 0;
-    if (done != bytes.size() || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        why = "cannot write " + path + ": " + std::strerror(done != bytes.size() ? saved : errno);
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace pc

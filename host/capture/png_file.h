@@ -20,8 +20,4 @@ std::vector<uint8_t> encode_indexed_png(const uint8_t* indexes, int width, int h
 // The PNG bytes of `width` × `height` RGB pixels, 3 bytes each.
 std::vector<uint8_t> encode_rgb_png(const uint8_t* rgb, int width, int height);
 
-// Writes `bytes` to `path` whole: a regular file is replaced only once the new
-// one is complete. False with the reason.
-bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& why);
-
 }  // namespace pc

@@ -9,6 +9,7 @@
 
 #include "pc/machine_snapshot.h"
 #include "host/capture/png_file.h"
+#include "host/files/file_writer.h"
 #include "pc/dac.h"
 
 namespace pc {
@@ -29,6 +30,15 @@ RgbPalette widened(const std::array<DacColor, 256>& dac) {
 
 std::vector<uint8_t> text_bytes(const std::string& text) {
     return {text.begin(), text.end()};
+}
+
+bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes,
+                      std::string& why) {
+    if (bytes.empty()) {  // an encoder that ran out of memory; no dump file is empty
+        why = "cannot encode " + path;
+        return false;
+    }
+    return files::write_whole_file(path, bytes.data(), bytes.size(), why);
 }
 
 std::string palette_text(const MachineSnapshot& state) {

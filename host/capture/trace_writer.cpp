@@ -37,7 +37,9 @@ bool TraceWriter::open(const std::string& path, std::string& why) {
 
 void TraceWriter::event(const TraceEvent& e) {
     // An interrupt is written once its registers in and out are known.
-    if (!file_.is_open() || e.kind == TraceEvent::Kind::Interrupt || (kind_bit(e.kind) & kinds_) == 0) return;
+    if (!file_.is_open() || e.kind == TraceEvent::Kind::Interrupt ||
+        (kind_bit(e.kind) & kinds_) == 0)
+        return;
     if (used_ + kLongestTraceLine > kBufferBytes) flush();
     char* end = put_trace_event(buffer_.get() + used_, clock_ ? clock_->now_ns() : 0, e);
     used_ = static_cast<size_t>(end - buffer_.get());

@@ -15,6 +15,20 @@ enum class Scaling : uint8_t {
     Nearest,  // nearest neighbour straight to the window
 };
 
+// How frames reach the screen: a GL program on a real GPU; the window's own
+// surface, drawn by our scaler, on a software rasteriser or without GL.
+enum class Renderer : uint8_t {
+    Auto,      // GL when the GL renderer is a GPU, else the software path
+    Gl,        // the GL program, whatever renders it
+    Software,  // the window's surface, drawn by the project's scaler
+};
+
+// What the picture looks like beyond its pixels.
+enum class Look : uint8_t {
+    Plain,
+    Crt,  // scan lines (and with GL a shadow mask) at the window's scale
+};
+
 enum class Presentation : uint8_t {
     Machine,  // the machine keeps its own 70.086 Hz; the display shows the newest complete frame
     Display,  // each machine refresh starts at a display vsync: every frame shown once
@@ -32,6 +46,9 @@ struct WindowOptions {
     std::optional<int> width, height;  // --window WxH; none: the remembered or default size
     std::optional<int> x, y;           // where to place it; none: centred
     Scaling scaling = Scaling::Sharp;
+    Renderer renderer = Renderer::Auto;
+    Look look = Look::Plain;
+    bool verbose = false;  // say on standard error how frames reach the screen
     std::optional<bool> vsync;            // none: the host's default
     std::optional<Presentation> present;  // none: the host's default
     bool unpaced = false;

@@ -104,7 +104,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
                                     "crt: scan lines (and with GL a shadow mask); plain (default)")
                          ->check(CLI::IsMember({"plain", "crt"}));
     app.add_flag("--verbose", o.window.verbose,
-                                     "Say on standard error how the window draws its frames");
+                 "Say on standard error how the window draws its frames");
     auto* vsync_opt =
         app.add_option("--vsync", vsync, "Wait for the display's refresh when drawing")
             ->check(CLI::IsMember({"on", "off"}));

@@ -130,7 +130,8 @@ void FrameScaler::draw(const uint8_t* indexes, const uint32_t* palette, const So
         }
         if (band_start < 0) band_start = y;
         uint8_t* dst = out + size_t(y) * pitch;
-        const uint32_t level = tables_.levels.empty() ? 256 : tables_.levels[static_cast<size_t>(y)];
+        const uint32_t level =
+            tables_.levels.empty() ? 256 : tables_.levels[static_cast<size_t>(y)];
         const auto* a = reinterpret_cast<const uint8_t*>(line(indexes, palette, tap.first));
         if (tap.weight == 0 && level == 256) {
             std::memcpy(dst, a, bytes);

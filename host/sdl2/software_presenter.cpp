@@ -75,7 +75,8 @@ void SoftwarePresenter::show(const Frame& frame, const ScalerTables& tables) {
         bool any = false;
         for (int y = 0; y < kFrameHeight; ++y) {
             const size_t at = size_t(y) * kFrameWidth;
-            damage.row[y] = std::memcmp(frame.pixels + at, last_pixels_.data() + at, kFrameWidth) != 0;
+            damage.row[y] =
+                std::memcmp(frame.pixels + at, last_pixels_.data() + at, kFrameWidth) != 0;
             any = any || damage.row[y];
         }
         if (!any) return;  // the same picture: nothing to draw or send

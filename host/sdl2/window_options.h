@@ -48,7 +48,7 @@ struct WindowOptions {
     Scaling scaling = Scaling::Sharp;
     Renderer renderer = Renderer::Auto;
     Look look = Look::Plain;
-    bool verbose = false;  // say on standard error how frames reach the screen
+    bool verbose = false;                 // say on standard error how frames reach the screen
     std::optional<bool> vsync;            // none: the host's default
     std::optional<Presentation> present;  // none: the host's default
     bool unpaced = false;

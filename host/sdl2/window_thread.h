@@ -71,7 +71,7 @@ private:
     DisplayClock* display_clock_;
     SdlView view_;
     bool pointer_shown_ = false;
-    bool redraw_ = false;  // exposed, resized: show the front frame again
+    bool redraw_ = false;          // exposed, resized: show the front frame again
     void* x11_display_ = nullptr;  // the window's X connection, to sleep on
     bool recording_ = false;
     std::optional<WindowPlacement> last_placement_;

@@ -159,4 +159,28 @@ void FrameScaler::draw(const uint8_t* indexes, const uint32_t* palette, const So
     if (band_start >= 0) bands.emplace_back(band_start, h);
 }
 
+void draw_picture_rgb(const Frame& frame, int w, int h, Scaling scaling, Look look,
+                      bool shadow_mask, uint8_t* rgb) {
+    FrameScaler scaler;
+    scaler.set_tables(make_scaler_tables({0, 0, w, h}, scaling, look));
+    const ArgbTable palette = argb_table(*frame.dac, frame.pixel_mask);
+    std::vector<uint8_t> argb(size_t(w) * size_t(h) * 4);
+    std::vector<std::pair<int, int>> bands;
+    scaler.draw(frame.pixels, palette.data(), SourceDamage{}, 0xFF000000u, argb.data(),
+                size_t(w) * 4, bands);
+    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
+        uint32_t p;
+        std::memcpy(&p, &argb[i * 4], 4);
+        uint8_t c[3] = {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                        static_cast<uint8_t>(p)};
+        if (shadow_mask && look == Look::Crt) {
+            const size_t lit = i % size_t(w) % 3;
+            for (size_t k = 0; k < 3; ++k) {
+                if (k != lit) c[k] = static_cast<uint8_t>(std::lround(c[k] * kShadowMaskLevel));
+            }
+        }
+        std::memcpy(rgb + i * 3, c, 3);
+    }
+}
+
 }  // namespace pc

@@ -16,6 +16,7 @@
 
 #include "host/sdl2/window_geometry.h"
 #include "host/sdl2/window_options.h"
+#include "pc/host.h"
 
 namespace pc {
 
@@ -81,5 +82,14 @@ private:
     std::vector<uint32_t> lines_[2];  // source rows scaled across, by row parity
     int line_row_[2] = {-1, -1};
 };
+
+// The whole frame as the window draws it at `w` × `h` (its picture filling
+// that size), as packed 8-bit RGB; with the CRT look and `shadow_mask` (the GL
+// path's) also the mask's stripes. For the screenshots' 4:3 copy.
+void draw_picture_rgb(const Frame& frame, int w, int h, Scaling scaling, Look look,
+                      bool shadow_mask, uint8_t* rgb);
+
+// The shadow mask's light for the two phosphors a column is not (the GL program's too).
+inline constexpr float kShadowMaskLevel = 0.85f;
 
 }  // namespace pc

@@ -52,13 +52,19 @@ void main() {
     }
     uvec4 c = table(columns, x);
     uvec4 r = table(rows, y);
-    uvec4 v = blend(at(c.x, r.x), at(c.y, r.x), c.z);
-    if (r.z != 0u) v = blend(v, blend(at(c.x, r.y), at(c.y, r.y), c.z), r.z);
+    // blend(a, b, 0) is a: unblended pixels, most of them, fetch one texel.
+    uvec4 v = at(c.x, r.x);
+    if (c.z != 0u) v = blend(v, at(c.y, r.x), c.z);
+    if (r.z != 0u) {
+        uvec4 below = at(c.x, r.y);
+        if (c.z != 0u) below = blend(below, at(c.y, r.y), c.z);
+        v = blend(v, below, r.z);
+    }
     v = (v * r.w + 128u) >> 8;
     vec3 rgb = vec3(v.rgb) / 255.0;
     if (shadow_mask != 0) {
         // Stripes of the three phosphors, one output column each, gently.
-        vec3 m = vec3(0.85);
+        vec3 m = vec3(0.85);  // kShadowMaskLevel
         m[(x + dest.x) % 3] = 1.0;
         rgb *= m;
     }

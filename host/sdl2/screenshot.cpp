@@ -61,7 +61,8 @@ bool write_png(int fd, const uint8_t* rgb, int width, int height, bool aspect_5_
 
 }  // namespace
 
-std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::string& error) {
+std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::string& error,
+                            const uint8_t* wide_rgb) {
     const std::string base = folder.empty() ? std::string() : folder + "/";
     for (int n = 1; n <= kMaxNumber; ++n) {
         char name[40], wide_name[40];
@@ -85,7 +86,8 @@ std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::
             return {};
         }
         std::vector<uint8_t> wide(size_t{kFrameWidth} * kAcross * kFrameHeight * kDown * 3);
-        for (int y = 0; y < kFrameHeight * kDown; ++y) {
+        if (wide_rgb != nullptr) std::memcpy(wide.data(), wide_rgb, wide.size());
+        for (int y = 0; wide_rgb == nullptr && y < kFrameHeight * kDown; ++y) {
             const uint8_t* row = rgb + size_t(y / kDown) * kFrameWidth * 3;
             uint8_t* out = wide.data() + size_t(y) * kFrameWidth * kAcross * 3;
             for (int x = 0; x < kFrameWidth * kAcross; ++x)

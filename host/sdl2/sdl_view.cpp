@@ -142,6 +142,7 @@ bool SdlView::choose_presenter(bool vsync, const WindowOptions& window, bool wit
         if (gl != nullptr && (window.renderer == Renderer::Gl || !gl->software_rasteriser())) {
             gl->clear();
             presenter_ = std::move(gl);
+            gl_ = true;
             return true;
         }
         if (window.renderer == Renderer::Gl) {
@@ -155,6 +156,7 @@ bool SdlView::choose_presenter(bool vsync, const WindowOptions& window, bool wit
         reason = "no GL";
     }
     presenter_ = std::make_unique<SoftwarePresenter>(window_, reason);
+    gl_ = false;
     return true;
 }
 

@@ -57,6 +57,8 @@ public:
     void set_title(const std::string& title);
     // One line saying how frames reach the screen.
     std::string description() const;
+    // Whether the GL program draws the frames (else the software scaler).
+    bool draws_with_gl() const { return gl_; }
     // The window's X connection (a Display*), null on other video drivers.
     void* x11_display() const;
     void show_cursor(bool shown);
@@ -73,6 +75,7 @@ private:
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Presenter> presenter_;
+    bool gl_ = false;
     ScalerTables tables_;
     Size tables_for_{-1, -1};
     int64_t last_area_ = 0;

@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 
 #include "host/sdl2/frame_conversion.h"
+#include "host/sdl2/frame_scaler.h"
 #include "host/sdl2/key_translation.h"
 #include "host/sdl2/screenshot.h"
 #include "pc/input_status.h"
@@ -280,9 +281,14 @@ void WindowThread::save_screenshot() {
     }
     std::vector<uint8_t> rgb(size_t{kFrameWidth} * kFrameHeight * 3);
     convert_frame_rgb(shown.view(), rgb.data());
+    // The 4:3 copy as the window draws it at that size, with its look.
+    std::vector<uint8_t> wide(size_t{kWideWidth} * kWideHeight * 3);
+    draw_picture_rgb(shown.view(), kWideWidth, kWideHeight, Scaling::Sharp, options_.window.look,
+                     view_.draws_with_gl(), wide.data());
     std::string error;
     const std::string& folder = options_.window.screenshot_folder;
-    const std::string path = pc::save_screenshot(folder.empty() ? "." : folder, rgb.data(), error);
+    const std::string path =
+        pc::save_screenshot(folder.empty() ? "." : folder, rgb.data(), error, wide.data());
     if (path.empty()) {
         say("screenshot not saved: " + error + "\n");
         return;

@@ -31,10 +31,10 @@ int nearest_cube(int v) {
 }
 
 // The xterm colours of indexes 0..15.
-constexpr uint8_t kBasic[16][3] = {{0, 0, 0},       {205, 0, 0},     {0, 205, 0},   {205, 205, 0},
-                                   {0, 0, 238},     {205, 0, 205},   {0, 205, 205}, {229, 229, 229},
-                                   {127, 127, 127}, {255, 0, 0},     {0, 255, 0},   {255, 255, 0},
-                                   {92, 92, 255},   {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};
+constexpr uint8_t kBasic[16][3] = {{0, 0, 0},       {205, 0, 0},   {0, 205, 0},   {205, 205, 0},
+                                   {0, 0, 238},     {205, 0, 205}, {0, 205, 205}, {229, 229, 229},
+                                   {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                   {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
 int distance(int r, int g, int b, int r2, int g2, int b2) {
     return (r - r2) * (r - r2) + (g - g2) * (g - g2) + (b - b2) * (b - b2);
@@ -94,7 +94,8 @@ void HalfBlocks::set_frame(const std::array<uint8_t, 320 * 200>& pixels,
     std::vector<uint32_t> sums(size_t(cols) * 3);
     for (int half = 0; half < halves; ++half) {
         std::fill(sums.begin(), sums.end(), 0);
-        const int y0 = row_from_[size_t(half)], y1 = std::max<int>(row_from_[size_t(half) + 1], y0 + 1);
+        const int y0 = row_from_[size_t(half)],
+                  y1 = std::max<int>(row_from_[size_t(half) + 1], y0 + 1);
         const int rows = std::min(y1, kHeight) - std::min(y0, kHeight - 1);
         for (int y = std::min(y0, kHeight - 1); y < std::min(y1, kHeight); ++y) {
             const uint8_t* line = pixels.data() + size_t(y) * kWidth;
@@ -115,7 +116,8 @@ void HalfBlocks::set_frame(const std::array<uint8_t, 320 * 200>& pixels,
             const int x1 = std::min(std::max<int>(column_from_[size_t(col) + 1], x0 + 1), kWidth);
             const uint32_t n = uint32_t(std::max(1, (x1 - x0) * std::max(rows, 1)));
             const uint32_t* s = &sums[size_t(col) * 3];
-            const uint32_t mean = (s[0] + n / 2) / n << 16 | (s[1] + n / 2) / n << 8 | (s[2] + n / 2) / n;
+            const uint32_t mean =
+                (s[0] + n / 2) / n << 16 | (s[1] + n / 2) / n << 8 | (s[2] + n / 2) / n;
             // Halves interleaved by cell: [row][col][top, bottom].
             wanted_[(size_t(half / 2) * size_t(cols) + size_t(col)) * 2 + size_t(half % 2)] =
                 quantised(mean);

@@ -41,8 +41,8 @@ private:
     Placement where_{};
     TerminalColours colours_ = TerminalColours::Direct;
     std::vector<uint16_t> column_from_, row_from_;  // first source pixel of each half, +1 end
-    std::vector<uint32_t> wanted_;  // per half cell: 0xRRGGBB, or a colour index
-    std::vector<uint32_t> shown_;   // what the terminal shows; kUnknown until sent
+    std::vector<uint32_t> wanted_;                  // per half cell: 0xRRGGBB, or a colour index
+    std::vector<uint32_t> shown_;                   // what the terminal shows; kUnknown until sent
     static constexpr uint32_t kUnknown = 0xFFFFFFFFu;
 };
 

@@ -30,7 +30,7 @@ constexpr double kInFlightSeconds = 0.25;
 constexpr size_t kMinBudget = 512, kMaxBudget = size_t{16} << 20;
 // A terminal that has not answered this soon is taken not to answer at all;
 // one that has answered before is asked again after the longer wait.
-constexpr uint64_t kFirstAnswerNs = 500'000'000, kAnswerNs = 3'000'000'000;
+constexpr uint64_t kFirstAnswerNs = 2'000'000'000, kAnswerNs = 3'000'000'000;
 // Below these speeds colours fall back to shorter sequences.
 constexpr double k256ColoursBelow = 1e6, k16ColoursBelow = 30e3;
 
@@ -138,8 +138,8 @@ void TerminalScreen::answered(uint64_t now) {
         return;
     }
     const double bytes_per_s = static_cast<double>(asked_bytes_) / seconds;
-    budget_ = std::clamp(static_cast<size_t>(bytes_per_s * kInFlightSeconds), kMinBudget,
-                         kMaxBudget);
+    budget_ =
+        std::clamp(static_cast<size_t>(bytes_per_s * kInFlightSeconds), kMinBudget, kMaxBudget);
     // Only ever fewer colours: a picture that changes its colours back and
     // forth would cost more than either.
     if (colours_ == TerminalColours::Direct && bytes_per_s < k256ColoursBelow)

@@ -49,9 +49,9 @@ private:
     bool blocks_frame_new_ = false;  // frame_ not yet given to blocks_
     bool pending_ = false;           // cells left to send
     // The link, measured by the terminal's answers.
-    bool asked_ = false;         // a question is in flight
-    bool answers_ = false;       // the terminal has answered at least once
-    bool flow_ = true;           // batches wait for the answers
+    bool asked_ = false;    // a question is in flight
+    bool answers_ = false;  // the terminal has answered at least once
+    bool flow_ = true;      // batches wait for the answers
     uint64_t asked_at_ns_ = 0;
     size_t asked_bytes_ = 0;
     size_t budget_ = 512;

@@ -79,10 +79,14 @@ bool SdlVideo::start(std::string& why) {
     if (started_) return true;
     // Our terminal handlers restore the console on Ctrl+C; SDL must not take the signals.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The software path draws into the window's own surface (shared memory on
-    // X11), never into a texture of SDL's renderer.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     started_ = start_video(why);
+    // On X11 the software path draws into the window's own surface, shared
+    // memory the server reads, never into a texture of SDL's renderer. Other
+    // drivers may have no surface of their own: SDL gives them one through
+    // its renderer.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (started_ && driver != nullptr && std::string(driver) == "x11")
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return started_;
 }
 

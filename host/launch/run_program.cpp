@@ -104,6 +104,9 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
         std::fprintf(stderr, "recording to %s (F10 stops)\n", path.c_str());
         return true;
     };
+    hooks.window_path = [&](const std::string& line) {
+        if (trace) trace->note(line);
+    };
     if (!settings_path.empty()) {
         hooks.window_closed = [&](const WindowPlacement& p) {
             std::string problem;

@@ -31,7 +31,8 @@ public:
     InputQueue input;
 
     // --- The machine's thread ---
-    // Asks the window's thread for `mode`; false with the reason when it cannot be shown.
+    // Asks the window's thread for `mode`; false with the reason when it cannot
+    // be shown. Once the window is open, `why` says how it draws (one line).
     bool set_mode(VideoMode mode, std::string& why);
     // After frames.publish(): wakes the window's thread if it sleeps. (Never
     // through SDL's own wake-up, an event sent to the window over a second X

@@ -108,7 +108,7 @@ void WindowThread::serve(const WindowLink::Work& work) {
             const bool ok =
                 view_.is_open() || view_.open(shown_title(), options_.vsync, options_.window, why);
             if (ok) open_window();
-            link_.answer_mode(ok, why);
+            link_.answer_mode(ok, ok ? view_.description() : why);  // how it draws, when open
         } else {
             close_window();
             link_.answer_mode(true, "");

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev libavcodec-dev
   xvfb xdotool imagemagick x11-utils python3 python3-pil
   clang clang-format libclang-rt-14-dev g++-aarch64-linux-gnu dpkg-dev valgrind
-  libchafa-dev
+  libchafa-dev doxygen help2man lintian
   emscripten chromium chromium-driver python3-selenium
 )
 

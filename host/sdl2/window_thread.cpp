@@ -79,6 +79,8 @@ void WindowThread::sleep_until_woken() {
     // Xlib may hold events it read while we drew (XSync, a buffer swap): those
     // would not wake poll(). The flush also sends what we asked of the server.
     if (XEventsQueued(display, QueuedAfterFlush) > 0) return;
+    // Events SDL queued itself while we drew (a size it set, say).
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) return;
     link_.wait_for_work(kBackstopMs, ConnectionNumber(display));
 }
 

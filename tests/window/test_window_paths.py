@@ -180,6 +180,24 @@ class WindowPaths(unittest.TestCase):
         self.assertIn("software scaler", lines[0])
         self.assertIn("llvmpipe", lines[0])
 
+    def test_the_settings_file_chooses_the_path_and_keeps_its_choice(self):
+        env = self.xvfb.env()
+        settings = os.path.join(env["XDG_CONFIG_HOME"], "wave-engine", "window.ini")
+        os.makedirs(os.path.dirname(settings))
+        with open(settings, "w") as f:
+            f.write("[window]\nrenderer = gl\n")
+        for args, path in (((), "GL program"), (("--renderer", "software"), "software scaler")):
+            with self.subTest(args=args):
+                program = h.PtyProgram([DEMO, "--verbose", *args], env, self.folder)
+                self.addCleanup(program.close)
+                program.read_until(INSTRUCTIONS)
+                program.send(b"x")
+                window = h.wait_window(self.xvfb, TITLE)
+                self.end(program, window)
+                self.assertIn(path, program.stderr())
+                with open(settings) as f:
+                    self.assertIn("renderer = gl\n", f.read(), "the user's choice outlives the run")
+
     def test_each_path_and_scaling_shows_the_headless_frame(self):
         frame = headless_frame(self.folder)
         size = (1000, 750)  # 3.125 x 3.75 a pixel: sharp blends an edge pixel on both axes

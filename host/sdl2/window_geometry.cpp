@@ -47,20 +47,6 @@ Size fit_inside_4_3(int w, int h) {
     return {std::max(r.w, kMinimumWindow.w), std::max(r.h, kMinimumWindow.h)};
 }
 
-ScalePlan plan_scaling(const Rect& dest, Size max_texture, int max_side) {
-    if (dest.w <= 0 || dest.h <= 0) return {{0, 0}};
-    if (dest.w % kFrameWidth == 0 && dest.h % kFrameHeight == 0)
-        return {{0, 0}};  // exact: one pass
-    const Size f = sharp_factors(dest);
-    const int64_t w = int64_t{f.w} * kFrameWidth, h = int64_t{f.h} * kFrameHeight;
-    const int64_t limit_w =
-        std::min<int64_t>(max_side, max_texture.w > 0 ? max_texture.w : max_side);
-    const int64_t limit_h =
-        std::min<int64_t>(max_side, max_texture.h > 0 ? max_texture.h : max_side);
-    if (w > limit_w || h > limit_h) return {{0, 0}};
-    return {f};
-}
-
 Rect integer_rect(int w, int h) {
     for (int down = h / kFrameHeight; down >= 1; --down) {
         const int across = std::max(1, static_cast<int>(std::lround(5.0 * down / 6.0)));

@@ -92,7 +92,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
             ->check(CLI::Validator([](std::string& v) { return window_size_error(v); }, "WxH"));
     auto* scaling_opt =
         app.add_option("--scaling", scaling,
-                       "sharp: integer multiple then smoothed (default); integer: largest integer "
+                       "sharp: crisp even cells, only the pixel on each edge blended (default); "
+                       "integer: largest integer "
                        "multiple, letterboxed; nearest: plain nearest neighbour")
             ->check(CLI::IsMember({"sharp", "integer", "nearest"}));
     auto* renderer_opt =

@@ -10,7 +10,7 @@
 namespace pc {
 
 enum class Scaling : uint8_t {
-    Sharp,    // integer multiple by nearest neighbour, then smoothed to the window (as today)
+    Sharp,    // crisp, even cells; only the output pixel on each edge blended, by area
     Integer,  // the largest integer multiple, letterboxed
     Nearest,  // nearest neighbour straight to the window
 };

@@ -171,7 +171,7 @@ class WindowPaths(unittest.TestCase):
         time.sleep(0.5)
         watcher.drain()
         self.end(program, window)
-        # (SDL's GL set-up may make and drop a helper window that is never shown.)
+        # (SDL's GL set-up may make and drop a window of its own that is never shown.)
         self.assertEqual(watcher.created.count(window), 1, "one window, never made again")
         self.assertEqual(watcher.mapped, [window], "one window shown, once, when ready: no flash")
         # Xvfb's GL renders in software: the default is the window's own surface.

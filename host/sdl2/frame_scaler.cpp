@@ -33,20 +33,25 @@ std::vector<ScaleTap> scale_taps(int in, int out, Scaling scaling) {
             t.first = t.second = static_cast<uint16_t>((2 * i + 1) * n / (2 * d));
             continue;
         }
-        // The output pixel covers [i n, (i + 1) n) in units of 1/d source
-        // pixels; it straddles an edge when its first and last units fall in
-        // different source pixels, and then blends by the area of each.
-        const int64_t start = i * n, end = (i + 1) * n;
-        const int64_t first = start / d, last = (end - 1) / d;
-        t.first = t.second = static_cast<uint16_t>(first);
-        if (last == first) continue;
-        const int64_t weight = ((end - last * d) * 256 + n / 2) / n;
+        // Sharp bilinear: the frame blown up by k = ceil(d / n) (nearest),
+        // then sampled bilinearly at the output pixel's centre. In units of
+        // 1/(2d) of that k-fold picture the centre, less half a pixel, is
+        // (2i + 1) n k - d: the sample lies between pixels i0 and i0 + 1,
+        // and blends only where those come from two source pixels, within
+        // half a k-fold pixel of an edge.
+        const int64_t k = (d + n - 1) / n;
+        const int64_t at = (2 * i + 1) * n * k - d;
+        const int64_t i0 = at / (2 * d), rest = at % (2 * d);
+        const int64_t a = std::min(i0 / k, n - 1), b = std::min((i0 + 1) / k, n - 1);
+        t.first = t.second = static_cast<uint16_t>(a);
+        if (a == b) continue;
+        const int64_t weight = (rest * 256 + d) / (2 * d);
         if (weight <= 0) continue;
         if (weight >= 256) {
-            t.first = t.second = static_cast<uint16_t>(last);
+            t.first = t.second = static_cast<uint16_t>(b);
             continue;
         }
-        t.second = static_cast<uint16_t>(last);
+        t.second = static_cast<uint16_t>(b);
         t.weight = static_cast<uint16_t>(weight);
     }
     return taps;
@@ -72,7 +77,10 @@ ScalerTables make_scaler_tables(const Rect& dest, Scaling scaling, Look look) {
         t.dest = {0, 0, 0, 0};
         return t;
     }
-    t.columns = scale_taps(kFrameWidth, dest.w, scaling);
+    // Integer scaling's rows are whole multiples; its columns (the width at
+    // 4:3, 5/6 of the row factor) get the sharp scaling's even cells.
+    const Scaling across = scaling == Scaling::Integer ? Scaling::Sharp : scaling;
+    t.columns = scale_taps(kFrameWidth, dest.w, across);
     t.rows = scale_taps(kFrameHeight, dest.h, scaling);
     if (look == Look::Crt) {
         t.levels = scan_line_levels(kFrameHeight, dest.h);

@@ -1,13 +1,15 @@
 // The frame scaled to the window in one pass, from tables made once per size.
 //
 // Each output column and each output row has a tap: the source pixel it shows
-// and, where it straddles the edge of two source pixels, the next one and the
-// share of it (0..256). `sharp` blends only the output pixel that straddles an
-// edge, by the area it covers of each, so every emulated pixel keeps a crisp,
-// even cell and its edges are one output pixel wide; `integer` and `nearest`
-// never blend. The CRT look adds a brightness to each row (scan lines dark
-// between the emulated rows). The window's GL program reads the same tables,
-// so both paths draw the same picture. No SDL here.
+// and, where it lies at the edge of two source pixels, the next one and the
+// share of it (0..256). `sharp` is sharp bilinear: the frame blown up by the
+// whole factor at or above the window's (nearest), then sampled bilinearly,
+// so every emulated pixel keeps a crisp, even cell and only the output pixel
+// at each edge (one at most) is blended; `nearest` never blends; `integer`
+// rows are whole multiples, its columns as `sharp`. The CRT look adds a
+// brightness to each row (scan lines dark between the emulated rows). The
+// window's GL program reads the same tables, so both paths draw the same
+// picture. No SDL here.
 #pragma once
 
 #include <cstddef>

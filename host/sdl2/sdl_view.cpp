@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include <malloc.h>
 
@@ -13,6 +15,7 @@
 #include "host/sdl2/frame_conversion.h"
 #include "host/sdl2/gl_presenter.h"
 #include "host/sdl2/software_presenter.h"
+#include "host/sdl2/window_place.h"
 
 namespace pc {
 
@@ -54,21 +57,6 @@ bool start_video(std::string& why) {
     return true;
 }
 
-// The window's outer size fits the usable desktop: the frame the window
-// manager adds (known once it has framed the window) is taken off.
-void fit_with_decorations(SDL_Window* window, const SDL_Rect& usable) {
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
-        return;  // no window manager
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    const Size fit = fit_inside_4_3(usable.w - left - right, usable.h - top - bottom);
-    if (fit.w < w || fit.h < h) {
-        SDL_SetWindowSize(window, fit.w, fit.h);
-        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    }
-}
-
 }  // namespace
 
 SdlVideo::~SdlVideo() {
@@ -95,13 +83,16 @@ bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& wi
     if (is_open()) return true;
     scaling_ = window.scaling;
     look_ = window.look;
-    SDL_Rect usable{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    // Placed first with no frame known (the frame's top left lands there),
+    // then again once the window manager has framed it.
+    const std::vector<Rect> displays = usable_displays();
+    const Rect primary = displays.empty() ? Rect{0, 0, 0, 0} : displays.front();
     const bool asked = window.width && window.height;
-    const Size size = asked ? Size{std::max(*window.width, kMinimumWindow.w),
-                                   std::max(*window.height, kMinimumWindow.h)}
-                            : default_window_size(usable.w, usable.h);
-    const bool placed = window.x && window.y;
+    const Size size =
+        asked ? Size{*window.width, *window.height} : default_window_size(primary.w, primary.h);
+    std::optional<Point> at;
+    if (window.x && window.y) at = Point{*window.x, *window.y};
+    const Rect first = place_window(size, at, {}, displays, !asked);
     // Hidden until the path is chosen, so it is shown once, as it stays.
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (window.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -112,13 +103,11 @@ bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& wi
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     }
-    const int x = placed ? *window.x : SDL_WINDOWPOS_CENTERED;
-    const int y = placed ? *window.y : SDL_WINDOWPOS_CENTERED;
-    window_ = SDL_CreateWindow(title.c_str(), x, y, size.w, size.h,
+    window_ = SDL_CreateWindow(title.c_str(), first.x, first.y, first.w, first.h,
                                flags | (try_gl ? SDL_WINDOW_OPENGL : 0));
-    bool with_gl = try_gl && window_ != nullptr;
-    if (window_ == nullptr && try_gl && window.renderer == Renderer::Auto) {
-        window_ = SDL_CreateWindow(title.c_str(), x, y, size.w, size.h, flags);  // no GL at all
+    const bool with_gl = try_gl && window_ != nullptr;
+    if (window_ == nullptr && try_gl && window.renderer == Renderer::Auto) {  // no GL at all
+        window_ = SDL_CreateWindow(title.c_str(), first.x, first.y, first.w, first.h, flags);
     }
     if (window_ == nullptr || !choose_presenter(vsync, window, with_gl, why)) {
         if (why.empty()) why = std::string("cannot open the window: ") + SDL_GetError();
@@ -130,8 +119,9 @@ bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& wi
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
     SDL_PumpEvents();  // lets the window manager frame the window
-    if (!asked && !window.fullscreen) fit_with_decorations(window_, usable);
-    windowed_ = {size.w, size.h, placed ? *window.x : 0, placed ? *window.y : 0, false};
+    const Rect placed =
+        window.fullscreen ? first : settle_window_place(window_, size, at, displays, !asked);
+    windowed_ = {placed.w, placed.h, placed.x, placed.y, false};
     resized();
     moved();
     return true;

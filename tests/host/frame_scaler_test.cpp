@@ -1,6 +1,7 @@
 // The window's scaler: its tables and the frame it draws from them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -19,34 +20,39 @@ constexpr AxisCase kAxes[] = {{320, 320}, {320, 960},  {320, 1280}, {320, 1600},
                               {200, 240}, {200, 720},  {200, 960},  {200, 1200}, {200, 1080},
                               {320, 333}, {200, 4001}, {320, 7680}};
 
-// Sharp: each source pixel is a run of unblended output pixels, and between two
-// runs (from 2 output pixels a source pixel) at most one output pixel is blended, by the share of
-// its area over the edge; every source pixel is shown, in order.
-TEST(ScaleTaps, SharpBlendsOnlyThePixelOnEachEdgeByItsArea) {
+// Sharp bilinear: each source pixel is a run of unblended output pixels; an
+// output pixel is blended only where its centre falls within half a pixel of
+// the k-fold picture (k the whole factor at or above the scale) of an edge,
+// by the bilinear share; at most one at each edge; every source pixel shown,
+// in order.
+TEST(ScaleTaps, SharpBlendsOnlyAtEachEdgeAsANearestBlowUpSampledBilinearly) {
     for (const AxisCase c : kAxes) {
         SCOPED_TRACE(testing::Message() << c.in << " -> " << c.out);
         const std::vector<ScaleTap> taps = scale_taps(c.in, c.out, Scaling::Sharp);
         ASSERT_EQ(taps.size(), size_t(c.out));
+        const int k = (c.out + c.in - 1) / c.in;
         int expected_next = 0;
-        bool last_blended = false;
+        int blended_at_edge = 0;  // of the edge before expected_next
         for (int i = 0; i < c.out; ++i) {
             const ScaleTap& t = taps[size_t(i)];
+            const double centre = (i + 0.5) * c.in / c.out;  // in source pixels
+            const double blown = centre * k - 0.5;           // between k-fold pixels
+            const double share = blown - std::floor(blown);  // of the right one
+            const int left = int(std::floor(blown)) / k, right = int(std::floor(blown) + 1) / k;
             if (t.weight == 0) {
                 ASSERT_EQ(t.first, t.second);
                 ASSERT_TRUE(t.first == expected_next || t.first == expected_next - 1) << i;
+                if (t.first == expected_next) blended_at_edge = 0;
                 expected_next = t.first + 1;
-                last_blended = false;
                 continue;
             }
-            // Under 2 output pixels a source pixel, a pixel may be all edges.
-            EXPECT_FALSE(c.out >= 2 * c.in && last_blended) << "two blended in a row at " << i;
             ASSERT_EQ(t.second, t.first + 1);
-            ASSERT_LT(t.weight, 256);
-            // The area of output pixel i over the edge at source pixel `second`.
-            const double over = (i + 1) * double(c.in) / c.out - t.second;
-            EXPECT_NEAR(t.weight / 256.0, over * c.out / c.in, 0.5 / 256 + 1e-9) << i;
+            ASSERT_EQ(t.first, left) << i;
+            ASSERT_EQ(t.second, right) << i;
+            EXPECT_NEAR(t.weight / 256.0, share, 0.5 / 256 + 1e-9) << i;
+            if (t.second == expected_next) blended_at_edge = 0;
+            EXPECT_LE(++blended_at_edge, 1) << "two blended pixels at one edge, at " << i;
             expected_next = t.second + 1;
-            last_blended = true;
         }
         EXPECT_EQ(expected_next, c.in);
         if (c.out % c.in == 0) {

@@ -87,14 +87,19 @@ def headless_frame(folder):
 
 def axis(i, n, d, sharp):
     """Output pixel i of d over n source pixels: the source pixels it shows and
-    the share of the second. Nearest: the one under its centre. Sharp: that one,
-    except where the output pixel covers the edge between two, which it blends
-    by the area it covers of each."""
-    first, last = (i * n) // d, ((i + 1) * n - 1) // d
-    if not sharp or first == last:
-        centre = ((2 * i + 1) * n) // (2 * d)
+    the share of the second. Nearest: the one under its centre. Sharp (sharp
+    bilinear): the frame blown up by the whole factor k at or above d / n,
+    nearest, then sampled bilinearly at the pixel's centre, so only a pixel
+    whose centre lies within half a k-fold pixel of an edge blends."""
+    centre = ((2 * i + 1) * n) // (2 * d)
+    if not sharp or d < n:
         return centre, centre, 0.0
-    return first, last, ((i + 1) * n - last * d) / n
+    k = -(-d // n)
+    blown = (i + 0.5) * n / d * k - 0.5
+    left, right = int(blown // 1) // k, min(int(blown // 1 + 1) // k, n - 1)
+    if left == right or blown < 0:
+        return centre, centre, 0.0
+    return left, right, blown - blown // 1
 
 
 def picture_faults(image, frame, rect, sharp):
@@ -128,11 +133,11 @@ def picture_faults(image, frame, rect, sharp):
 
 
 def integer_rect(width, height):
-    for down in range(height // H, 0, -1):
-        across = max(1, int(5 * down / 6 + 0.5))
-        if across * W <= width:
-            return (width - across * W) // 2, (height - down * H) // 2, across * W, down * H
-    return (width - W) // 2, (height - H) // 2, W, H
+    """Integer scaling: every row the largest whole multiple that fits, the
+    width at 4:3 of that height, rounded; centred."""
+    factor = max(1, min(height // H, (3 * width + 1) // 800))
+    w, hgt = (factor * 800 + 1) // 3, factor * H
+    return (width - w) // 2, (height - hgt) // 2, w, hgt
 
 
 class WindowPaths(unittest.TestCase):
@@ -207,8 +212,9 @@ class WindowPaths(unittest.TestCase):
                     program, window = self.start("--renderer", renderer, "--scaling", scaling,
                                                  "--window", "%dx%d" % size, "--verbose")
                     rect = integer_rect(*size) if scaling == "integer" else h.letterbox(*size)
+                    # Integer: rows whole multiples (never blended), columns as sharp.
                     faults, first, image = self.settled(
-                        window, lambda im: picture_faults(im, frame, rect, scaling == "sharp"))
+                        window, lambda im: picture_faults(im, frame, rect, scaling != "nearest"))
                     if faults:
                         image.save(os.path.join(tempfile.gettempdir(),
                                                 "window-%s-%s.png" % (renderer, scaling)))

@@ -37,7 +37,7 @@ void Present(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     const bool gl = state.range(2) != 0;
     const int changed_rows = static_cast<int>(state.range(3));
-    pc::SdlVideo video;
+    static pc::SdlVideo video;  // once: SDL's X11 video does not always start again
     pc::SdlView view;
     std::string why;
     pc::WindowOptions options;

@@ -130,6 +130,10 @@ void InspectorWindow::open(uint32_t beside) {
     dirty_ = true;
 }
 
+void InspectorWindow::release() {
+    if (PausableClock* clock = link_.clock()) clock->resume();
+}
+
 void InspectorWindow::close() {
     if (!window_) return;
     link_.set_open(false);

@@ -43,6 +43,8 @@ public:
     uint32_t window_id() const;
     // Takes the event when it is the inspector's (true), else leaves it.
     bool handle(const SDL_Event& event);
+    // The program is asked to end: a paused machine goes on, so it can.
+    void release();
     // Draws the newest state when there is one it has not shown, or when
     // what the pointer hovers changed.
     void update();

@@ -99,9 +99,11 @@ int run_in_window(const std::function<int()>& program, const std::string& title,
     inspector.set_clock(&machine_clock);
     inspector.set_dumper(hooks.dump_state);
     WindowLink link;
+    inspector.on_publish([&link] { link.frame_published(); });  // the window draws it
     WindowThread window(link, options, follows_display ? &display_clock : nullptr, &inspector);
     SdlHost host(link, machine_clock);
     if (hooks.toggle_recording) host.on_record_key(hooks.toggle_recording);
+    if (hooks.window_path) host.on_window_path(hooks.window_path);
     take_interrupts_as_requests();  // Ctrl+C ends the program the normal way
 
     int status = 0;

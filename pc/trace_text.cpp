@@ -29,16 +29,16 @@ char* put_text(char* p, const char* text) {
     return p + n;
 }
 
-char* put_time(char* p, uint64_t ns) {
+}  // namespace
+
+char* put_trace_time(char* p, uint64_t ns) {
     p = put_decimal(p, ns / 1'000'000'000u);
     *p++ = '.';
     return put_decimal(p, ns % 1'000'000'000u, 9);
 }
 
-}  // namespace
-
 char* put_trace_event(char* p, uint64_t ns, const TraceEvent& e) {
-    p = put_time(p, ns);
+    p = put_trace_time(p, ns);
     switch (e.kind) {
         case TraceEvent::Kind::In:
         case TraceEvent::Kind::Out:
@@ -61,7 +61,7 @@ char* put_trace_event(char* p, uint64_t ns, const TraceEvent& e) {
 }
 
 char* put_interrupt_call(char* p, uint64_t ns, const InterruptCall& call) {
-    p = put_time(p, ns);
+    p = put_trace_time(p, ns);
     p = put_text(p, " int ");
     p = put_hex(p, call.number, 2);
     auto put_regs = [&p](const Regs& r) {

@@ -16,6 +16,8 @@ namespace pc {
 // Room one line needs, its newline included.
 inline constexpr size_t kLongestTraceLine = 128;
 
+// Writes the machine time that starts every line, "12.345678901", at `out`.
+char* put_trace_time(char* out, uint64_t ns);
 // Writes the line of a port access or delay (not of an Interrupt event: its
 // line waits for the registers) at `out`; returns the end.
 char* put_trace_event(char* out, uint64_t ns, const TraceEvent& e);

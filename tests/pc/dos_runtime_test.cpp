@@ -95,6 +95,7 @@ TEST(MachineDeadline, AProgramThatNeverEndsIsStoppedAtItsDeadline) {
     uint64_t frames = 0;
     try {
         for (;;) {
+            (void)dos::kbhit();
             (void)dos::inp(0x60);
             ++frames;
         }

@@ -73,12 +73,73 @@ TEST_F(Keyboard, AKeyStormLeavesNoBacklogBehindTheLastKey) {
     EXPECT_EQ(host.virtual_clock().now_ns(), RetraceTiming::kFrameNs);  // one sample, not 8000
 }
 
-TEST_F(Keyboard, Port60IsSampledOncePerRefresh) {
-    auto& clock = host.virtual_clock();
-    (void)dos::inp(0x60);
-    EXPECT_EQ(clock.now_ns(), RetraceTiming::kFrameNs);
-    (void)dos::inp(0x60);
-    EXPECT_EQ(clock.now_ns(), 2 * RetraceTiming::kFrameNs);
+// Frame loops: each draws, then looks at the port once or several times (one
+// `if` per key), or asks the console first as the wave demo does. Every one is
+// sampled once a refresh and runs 70.086 loops a second.
+TEST(KeyboardPacing, AFrameLoopRunsOncePerRefreshHoweverOftenItReadsThePort) {
+    const struct {
+        const char* name;
+        int reads;
+        bool asks_console;
+        bool same_frame;  // draws the same picture every time
+    } cases[] = {
+        {"one read", 1, false, false},   {"two reads", 2, false, false},
+        {"three reads", 3, false, false}, {"eight reads", 8, false, false},
+        {"console, then one read", 1, true, false},
+        {"console, a frame that stands still, one read", 1, true, true},
+        {"console, a frame that stands still, two reads", 2, true, true},
+    };
+    constexpr uint64_t kLoops = 141;  // two machine seconds
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::HeadlessHost host;
+        pc::Machine machine(host, pc::MachineOptions{.deadline_ns = 10'000'000'000});
+        dos::REGS r;
+        r.ax = 0x13;
+        dos::int86(0x10, r);
+        const uint64_t start = host.virtual_clock().now_ns();
+        const uint64_t presented = host.frames_presented();
+        for (uint64_t loop = 0; loop < kLoops; ++loop) {
+            if (c.asks_console) (void)dos::kbhit();
+            dos::far_fill(dos::video_frame(), static_cast<uint8_t>(c.same_frame ? 7 : loop), 64000);
+            for (int i = 0; i < c.reads; ++i) (void)dos::inp(0x60);
+        }
+        EXPECT_EQ(host.virtual_clock().now_ns() - start, kLoops * RetraceTiming::kFrameNs);
+        EXPECT_EQ(host.frames_presented() - presented, kLoops);  // each frame shown once
+    }
+}
+
+// A program that reads the port and does nothing else, in text mode or over a
+// still picture: it sleeps in steps, sees a key in the refresh it comes or the
+// next, and makes about a read a millisecond (on the real clock: asleep).
+TEST(KeyboardPacing, ASpinOnThePortSleepsAndSeesAKeyWithinARefresh) {
+    constexpr uint64_t F = RetraceTiming::kFrameNs;
+    for (const bool graphics : {false, true}) {
+        for (const uint64_t k : {3u, 10u}) {
+            for (const uint64_t into : {uint64_t{0}, F / 2, F - 1}) {
+                SCOPED_TRACE(testing::Message() << "graphics " << graphics << ", refresh " << k
+                                                << ", " << into << " ns into it");
+                pc::HeadlessHost host;
+                pc::Machine machine(host, pc::MachineOptions{.deadline_ns = 10'000'000'000});
+                if (graphics) {
+                    dos::REGS r;
+                    r.ax = 0x13;
+                    dos::int86(0x10, r);
+                }
+                const uint64_t pressed_at = k * F + into;
+                host.key_down(0x1E, 'a', pressed_at);
+                uint64_t reads = 0;
+                while (dos::inp(0x60) != 0x1E) ++reads;
+                const uint64_t seen_in = host.virtual_clock().now_ns() / F;
+                EXPECT_GE(seen_in, k);
+                EXPECT_LE(seen_in, k + 1);
+                EXPECT_LE(reads, pressed_at / 1'000'000 + 20);
+                if (graphics) {
+                    EXPECT_GE(host.frames_presented(), k);  // shown at each refresh
+                }
+            }
+        }
+    }
 }
 
 TEST_F(Keyboard, KeysAreReadInTheOrderTyped) {

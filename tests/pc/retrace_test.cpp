@@ -47,6 +47,37 @@ TEST_F(StatusPort, PollingMovesTimeToTheBitsNextChange) {
     EXPECT_EQ(clock.now_ns(), 2 * RetraceTiming::kFrameNs);
 }
 
+// A program that looks at the bit now and then gets it as it stands: only
+// reads closer together than a retrace lasts are a loop waiting on it.
+TEST(StatusPortReads, SparseReadsNeverWaitCloseOnesPoll) {
+    constexpr uint64_t F = RetraceTiming::kFrameNs;
+    const struct {
+        uint64_t gap_ns;
+        bool polls;
+    } cases[] = {
+        {0, true},           {10'000, true},         {RetraceTiming::kRetraceNs - 1, true},
+        {RetraceTiming::kRetraceNs, false}, {1'000'000, false}, {14'000'000, false},
+        {F, false},  // the same instant of every frame: the bit repeats for ever
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gap_ns);
+        pc::HeadlessHost host;
+        pc::Machine machine(host);
+        auto& clock = host.virtual_clock();
+        clock.wait_until(F / 3);  // outside a retrace
+        for (int i = 0; i < 5; ++i) {
+            const uint64_t before = clock.now_ns();
+            const uint8_t got = dos::inp(0x3DA);
+            // Polling: the third read (the second repeat) waits for the retrace.
+            const bool waits = c.polls && i == 2;
+            EXPECT_EQ(clock.now_ns() > before, waits) << "read " << i;
+            EXPECT_EQ(got, RetraceTiming::status(clock.now_ns())) << "read " << i;
+            if (waits) break;
+            clock.advance(c.gap_ns);
+        }
+    }
+}
+
 // The engine's retrace wait: bit set, then bit clear.
 void wait_retrace() {
     while ((dos::inp(0x3DA) & 8) == 0) {

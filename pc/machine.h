@@ -154,10 +154,10 @@ private:
     bool retrace_repeat_seen_ = false;  // the last two reads showed the same bit
     uint64_t last_status_read_ns_ = 0;  // when the previous status read answered
     // Port 60h: what the program did since its previous read of the port.
-    uint64_t calls_ = 0;                     // calls into the machine other than port 60h
+    uint64_t calls_ = 0;                            // calls into the machine other than port 60h
     uint64_t calls_at_keyboard_read_ = UINT64_MAX;  // calls_ then (none read yet)
-    uint32_t idle_keyboard_reads_ = 0;       // reads in a row with nothing done between
-    FrameMemory sampled_frame_;              // the frame as the previous read saw it
+    uint32_t idle_keyboard_reads_ = 0;              // reads in a row with nothing done between
+    FrameMemory sampled_frame_;                     // the frame as the previous read saw it
     uint64_t last_presented_refresh_ = UINT64_MAX;
     uint32_t rand_state_;
     std::unique_ptr<uint8_t[]> unknown_noted_;  // one bit per port and direction

@@ -83,8 +83,10 @@ TEST(KeyboardPacing, AFrameLoopRunsOncePerRefreshHoweverOftenItReadsThePort) {
         bool asks_console;
         bool same_frame;  // draws the same picture every time
     } cases[] = {
-        {"one read", 1, false, false},   {"two reads", 2, false, false},
-        {"three reads", 3, false, false}, {"eight reads", 8, false, false},
+        {"one read", 1, false, false},
+        {"two reads", 2, false, false},
+        {"three reads", 3, false, false},
+        {"eight reads", 8, false, false},
         {"console, then one read", 1, true, false},
         {"console, a frame that stands still, one read", 1, true, true},
         {"console, a frame that stands still, two reads", 2, true, true},

@@ -55,8 +55,12 @@ TEST(StatusPortReads, SparseReadsNeverWaitCloseOnesPoll) {
         uint64_t gap_ns;
         bool polls;
     } cases[] = {
-        {0, true},           {10'000, true},         {RetraceTiming::kRetraceNs - 1, true},
-        {RetraceTiming::kRetraceNs, false}, {1'000'000, false}, {14'000'000, false},
+        {0, true},
+        {10'000, true},
+        {RetraceTiming::kRetraceNs - 1, true},
+        {RetraceTiming::kRetraceNs, false},
+        {1'000'000, false},
+        {14'000'000, false},
         {F, false},  // the same instant of every frame: the bit repeats for ever
     };
     for (const auto& c : cases) {

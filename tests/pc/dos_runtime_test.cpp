@@ -52,6 +52,24 @@ TEST_F(Runtime, CalendarTimeFollowsTheClock) {
 TEST_F(Runtime, PrintGoesToStandardOutput) {
     dos::printf("%s %d\n", "frame", 42);
     EXPECT_EQ(host.stdout_text(), "frame 42\n");
+    EXPECT_EQ(dos::printf("%s", ""), 0);
+    EXPECT_EQ(dos::printf("."), 1);
+    EXPECT_EQ(host.stdout_text(), "frame 42\n.");
+}
+
+// A file that could not be opened is a null stream: every call on it fails as
+// the runtime's do, and nothing is read.
+TEST_F(Runtime, FileCallsOnANullStreamFail) {
+    EXPECT_EQ(dos::fopen(nullptr, "rb"), nullptr);
+    EXPECT_EQ(dos::fopen("classifi.pcx", nullptr), nullptr);
+    uint8_t buf[4] = {1, 2, 3, 4};
+    EXPECT_EQ(dos::fread(buf, 1, 4, nullptr), 0);
+    EXPECT_EQ(dos::fread(dos::far_ptr<uint8_t>(0x1000, 0), 1, 4, nullptr), 0);
+    EXPECT_EQ(dos::fgetc(nullptr), EOF);
+    EXPECT_EQ(dos::fseek(nullptr, 0, SEEK_SET), -1);
+    EXPECT_EQ(dos::ftell(nullptr), -1);
+    EXPECT_EQ(dos::fclose(nullptr), EOF);
+    EXPECT_EQ(buf[0], 1);
 }
 
 TEST_F(Runtime, TitleReachesTheHost) {
@@ -87,6 +105,17 @@ TEST_F(Runtime, AModeTheHostCannotShowStopsTheProgramWithItsStatus) {
               "pc: cannot show mode 13h: no display available (DISPLAY is not set)\n");
     EXPECT_EQ(machine->mode(), pc::VideoMode::Text);
     EXPECT_TRUE(host.mode_changes().empty());
+}
+
+TEST(MachineLifetime, OneMachineIsInstalledWhileItLives) {
+    EXPECT_FALSE(pc::Machine::installed());
+    {
+        pc::HeadlessHost host;
+        pc::Machine machine(host);
+        EXPECT_TRUE(pc::Machine::installed());
+        EXPECT_EQ(&pc::Machine::current(), &machine);
+    }
+    EXPECT_FALSE(pc::Machine::installed());
 }
 
 TEST(MachineDeadline, AProgramThatNeverEndsIsStoppedAtItsDeadline) {

@@ -60,6 +60,13 @@ TEST_F(Mouse, PositionFollowsThePointerWithinTheRanges) {
     EXPECT_EQ(r.cx, 200);  // two driver units per pixel in mode 13h
     EXPECT_EQ(r.dx, 50);
 
+    host.move_pointer(5, 6, 2);  // the driver asked for the buttons takes the news itself
+    r = mouse_call(3);
+    EXPECT_EQ(r.bx, 2);  // the right button; the left one's release shows at once
+    EXPECT_EQ(r.cx, 10);
+    host.move_pointer(100, 50, 0);
+    machine->pump();
+
     mouse_call(7, 300, 20);  // reversed bounds are taken in order
     mouse_call(8, 60, 80);
     r = mouse_call(3);
@@ -106,6 +113,25 @@ TEST_F(Mouse, AClickBetweenTwoPollsIsSeenOnce) {
         }
         EXPECT_EQ(seen, c.polls);
     }
+}
+
+TEST_F(Mouse, ResetRestoresTheRangesAndTheRatio) {
+    mouse_call(7, 100, 200);
+    mouse_call(8, 50, 60);
+    mouse_call(0x0F, 4, 12);
+    mouse_call(0);
+    host.move_pointer(0, 0, 0);
+    machine->pump();
+    dos::REGS r = mouse_call(3);
+    EXPECT_EQ(r.cx, 0);
+    EXPECT_EQ(r.dx, 0);
+    host.move_pointer(319, 199, 0);
+    machine->pump();
+    r = mouse_call(3);
+    EXPECT_EQ(r.cx, 638);
+    EXPECT_EQ(r.dx, 199);
+    EXPECT_EQ(machine->mouse().mickeys_x(), 8);
+    EXPECT_EQ(machine->mouse().mickeys_y(), 16);
 }
 
 TEST_F(Mouse, MickeyRatioIsKept) {

@@ -157,6 +157,12 @@ TEST_F(DacPorts, UnknownPortReadsFFDropsWritesAndIsNotedOnce) {
 
 TEST_F(DacPorts, TraceRecordsEveryAccessInOrder) {
     machine->trace().start();
+    dos::REGS r;
+    r.ax = 0x0100;
+    dos::int86(0x16, r);
+    ASSERT_EQ(machine->trace().interrupts().size(), 1u);
+    machine->trace().start();  // starting again forgets what came before
+    EXPECT_TRUE(machine->trace().interrupts().empty());
     dos::outp(0x3C8, 2);
     dos::outp(0x3C9, 40);
     (void)dos::inp(0x3C8);

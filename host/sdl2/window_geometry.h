@@ -1,13 +1,14 @@
 // Where the 320 × 200 frame goes in the window: pure arithmetic, no SDL.
 //
 // The frame is shown at 4:3, as a monitor showed mode 13h (pixels 5:6), in the
-// largest centred 4:3 rectangle of the drawable. Scaling is sharp but even: the
-// frame is first blown up by whole factors (nearest neighbour) to at least the
-// rectangle's size, then smoothed down into it, so every emulated pixel keeps a
-// crisp, uniform cell and only the cell edges are blended.
+// largest centred 4:3 rectangle of the drawable (or, scaling `integer`, the
+// largest whole multiple). How each output pixel is drawn from the frame's is
+// frame_scaler.h's.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace pc {
 
@@ -22,7 +23,7 @@ struct Size {
 // The largest 4:3 rectangle centred in a drawable of `w` × `h`.
 Rect letterbox_4_3(int w, int h);
 
-// Whole-number factors of the nearest-neighbour stage for a destination rectangle:
+// The whole-number factors that cover a destination rectangle:
 // ceil(w / 320) across and ceil(h / 200) down, at least 1.
 Size sharp_factors(const Rect& dest);
 
@@ -42,20 +43,35 @@ inline constexpr Size kMinimumWindow{320, 240};
 // The largest 4:3 size inside `w` × `h`, never under the minimum window.
 Size fit_inside_4_3(int w, int h);
 
-// How the frame reaches a destination rectangle: straight, with one
-// nearest-neighbour pass (intermediate {0, 0}), when the rectangle is a whole
-// multiple of the frame or the intermediate would pass `max_side` (or the
-// renderer's `max_texture`) on a side; otherwise through an intermediate of
-// sharp_factors(dest) × the frame, nearest, then linear into the rectangle.
-struct ScalePlan {
-    Size intermediate;  // factors, {0, 0} for none
-};
-inline constexpr int kMaxIntermediateSide = 4096;
-
-// The `integer` scaling: whole factors across and down that keep the 4:3 shape
-// as nearly as whole numbers can (5 across for every 6 down), the largest that
-// fit `w` × `h`, centred; 1 × 1 when even that does not fit.
+// The `integer` scaling: every emulated row the same whole number of drawable
+// rows, the largest that fits, and the width at 4:3 of that height (so 4 / 3 ×
+// 200 × the factor, rounded), centred with black bars. The shape is the same
+// at every window size; across, the factor is 5/6 of the vertical one, whole
+// only at multiples of 6 (1600 × 1200, 3200 × 2400). A drawable smaller than
+// the factor 1 (267 × 200) still gets it, centred and cut.
 Rect integer_rect(int w, int h);
-ScalePlan plan_scaling(const Rect& dest, Size max_texture, int max_side);
+// The width at 4:3 of `factor` × 200 rows, to the nearest pixel.
+int integer_width(int factor);
+
+// The window's place on the desktop. Positions are the client area's (what the
+// window system reports and takes back once it knows the frame), so what is
+// saved at the end of a run is where the next run puts the window, to the pixel.
+struct Point {
+    int x, y;
+};
+// The frame a window manager draws round the client area (0 without one).
+struct Borders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+// The client area's rectangle for a window of `size`: on the display (of
+// `usable`, each display's usable area, the first the primary) that holds the
+// centre of the window at `at`, there, or centred by its frame on the primary
+// when there is no `at` or no display holds it. A window too large for its
+// display's usable area with its frame is shrunk, keeping 4:3 when
+// `keep_4_3` (the default size), each side alone otherwise, never below the
+// minimum window; then moved, frame and all, wholly inside that area (its
+// title bar first, when even the minimum does not fit). No display: as asked.
+Rect place_window(Size size, std::optional<Point> at, const Borders& frame,
+                  const std::vector<Rect>& usable, bool keep_4_3);
 
 }  // namespace pc

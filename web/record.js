@@ -52,8 +52,8 @@
   copy.width = WIDTH;
   copy.height = HEIGHT;
   const copyContext = copy.getContext("2d");
-  // After the last frame is asked for, the time the capture takes to hand it on.
-  const LAST_FRAME_MS = 100;
+  // After the last frame is asked for: when it is given again, and when the recorder stops.
+  const REPEAT_LAST_MS = 20, LAST_FRAME_MS = 500;
 
   function start() {
     copyContext.imageSmoothingEnabled = false;
@@ -79,9 +79,17 @@
     };
     const session = {
       finish() {
-        const asked = catchUp();
+        catchUp();
         seconds = (performance.now() - startedMs) / 1000;
-        setTimeout(() => { if (rec.state !== "inactive") rec.stop(); }, asked ? LAST_FRAME_MS : 0);
+        // The capture and the encoder run behind the page and may pass over the
+        // newest frame while busy: it is given again a frame's time later (the
+        // screen shows it that long at least), and the recorder is stopped once
+        // both have had time to take it.
+        setTimeout(() => {
+          copyContext.drawImage(copy, 0, 0);  // changed, as the capture takes only a changed canvas
+          track.requestFrame();
+        }, REPEAT_LAST_MS);
+        setTimeout(() => { if (rec.state !== "inactive") rec.stop(); }, LAST_FRAME_MS);
       },
     };
     const follow = () => {

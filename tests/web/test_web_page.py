@@ -566,21 +566,44 @@ class WebPage(unittest.TestCase):
         self.assertGreater(psnr(second["last"], scaled_to(canvas_rgb(self.driver), *size)), 33,
                            "it ends with the last frame drawn")
 
-    def test_without_a_media_recorder_the_page_says_so_and_record_is_off(self):
+    # The browser's recorder missing, or failing as it records.
+    NO_RECORDER = "delete window.MediaRecorder;"
+    FAILING_RECORDER = """
+        const start = MediaRecorder.prototype.start;
+        MediaRecorder.prototype.start = function (...args) {
+            start.apply(this, args);
+            setTimeout(() => {
+                this.dispatchEvent(new ErrorEvent('error', {error: new DOMException('the disk is full')}));
+                this.stop();
+            }, 300);
+        };"""
+
+    def test_when_the_browser_cannot_record_the_page_says_so_in_one_line(self):
         self.need_gallery()
-        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
-                                    {"source": "delete window.MediaRecorder;"})
-        for url in (self.url, self.gallery_url):
-            with self.subTest(page=url):
+        cases = [(self.NO_RECORDER, self.url, False,
+                  "This browser cannot record videos (it has no MediaRecorder for WebM): Record is off."),
+                 (self.NO_RECORDER, self.gallery_url, False,
+                  "This browser cannot record videos (it has no MediaRecorder for WebM): Record is off."),
+                 (self.FAILING_RECORDER, self.gallery_url, True,
+                  "Recording 1 failed (the disk is full): nothing was saved.")]
+        for source, url, records, line in cases:
+            with self.subTest(page=url, line=line):
+                added = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})
                 self.driver.get(url)
+                self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                            {"identifier": added["identifier"]})
                 wait_for(lambda: self.script("return window.Module && Module.calledRun"), what="the program")
-                self.assertEqual(self.recording_line(),
-                                 "This browser cannot record videos (it has no MediaRecorder for WebM): Record is off.")
                 self.press(" ")
                 wait_for(self.canvas_shown, what="the screen")
-                self.assertFalse(self.key_button("Record").is_enabled())
-                self.assert_fits("no recorder")
-
+                record = self.key_button("Record")
+                self.assertEqual(record.is_enabled(), records)
+                if records:
+                    self.click("Record")
+                    wait_for(lambda: "failed" in self.recording_line(), what="the failure's line")
+                    self.assertEqual(record.text, "Record", "the button is ready for another go")
+                self.assertEqual(self.recording_line(), line)
+                self.assertFalse(self.script("return document.querySelector('#recording a')"), "no link")
+                self.assert_fits(line)
 
 if __name__ == "__main__":
     if webdriver is None:

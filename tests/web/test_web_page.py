@@ -566,6 +566,23 @@ class WebPage(unittest.TestCase):
         self.assertGreater(psnr(second["last"], scaled_to(canvas_rgb(self.driver), *size)), 33,
                            "it ends with the last frame drawn")
 
+    def test_the_gallerys_recording_is_named_after_it_and_shows_its_scenes(self):
+        self.need_gallery()
+        self.driver.get(self.gallery_url)
+        wait_for(lambda: "1/8" in self.driver.title, what="the first scene")
+        self.click("3")
+        wait_for(lambda: "3/8 Fire" in self.driver.title, what="the fire")
+        start = self.mark()
+        self.click("Record")
+        start = (start, self.mark())
+        time.sleep(1.0)
+        stop = self.mark()
+        self.click("Stop")
+        stop = (stop, self.mark())
+        recording = self.saved_recording("gallery-recording-1.webm")
+        self.assert_paced(recording, start, stop)
+        self.assertLess(psnr(recording["first"], recording["last"]), 25, "the fire burns on in it")
+
     # The browser's recorder missing, or failing as it records.
     NO_RECORDER = "delete window.MediaRecorder;"
     FAILING_RECORDER = """

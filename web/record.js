@@ -14,8 +14,8 @@
   const line = document.getElementById("recording");
   const program = document.body.dataset.program || "wave";
   const FILE_STEM = { wave: "wave-demo", gallery: "gallery" }[program] || program;
-  // 320 × 200 shown at 4:3, each pixel 3 × 3.6 (whole rows alternate 3 and 4 lines
-  // high): large enough that players show the pixels sharp, small enough to
+  // 320 × 200 shown at 4:3, each pixel 3 × 3.6 (its row 3 or 4 lines high):
+  // large enough that players show the pixels sharp, small enough to
   // encode as fast as the machine draws.
   const WIDTH = 960, HEIGHT = 720;
   const BITS_PER_SECOND = 8000000;  // enough that the pixels' edges stay clean
@@ -41,11 +41,10 @@
       ? TYPES.find((t) => MediaRecorder.isTypeSupported(t)) : undefined;
   if (!type) {
     say("This browser cannot record videos (it has no MediaRecorder for WebM): Record is off.");
-    button.dataset.unsupported = "1";
     return;
   }
 
-  let recording = null;     // the recording under way: { catchUp, finish }, or null
+  let recording = null;     // the recording under way ({ finish }), or null
   let count = 0;            // recordings made: each file's number
   let lastUrl = "";         // the newest recording's blob, released when a newer one replaces it
   const copy = document.createElement("canvas");
@@ -86,7 +85,7 @@
         // screen shows it that long at least), and the recorder is stopped once
         // both have had time to take it.
         setTimeout(() => {
-          copyContext.drawImage(copy, 0, 0);  // changed, as the capture takes only a changed canvas
+          copyContext.drawImage(copy, 0, 0);  // drawn again, so the capture sees a new frame
           track.requestFrame();
         }, REPEAT_LAST_MS);
         setTimeout(() => { if (rec.state !== "inactive") rec.stop(); }, LAST_FRAME_MS);
@@ -122,7 +121,7 @@
           " KiB): click to save it.");
     };
 
-    rec.start(1000);  // the data in pieces, so a long recording is not held in one buffer twice
+    rec.start(1000);  // the encoded data handed over a second at a time
     recording = session;
     follow();
     button.textContent = "Stop";

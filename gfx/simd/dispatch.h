@@ -30,3 +30,21 @@
 #else
 #define WAVE_VECTOR_CLONES
 #endif
+
+#include <cstdint>
+
+namespace gfx::simd {
+
+// The widths of the loops chosen at run time, narrowest first. Avx512 means
+// AVX-512 F, BW and VL.
+enum class Width : uint8_t { Portable, Avx2, Avx512 };
+
+// The widest this processor runs.
+Width widest();
+// What the dispatching routines take: the widest, or less if limited.
+Width chosen();
+// Holds the dispatching routines to `width` at most (tests, benchmarks);
+// Width::Avx512 lifts the limit.
+void limit(Width width);
+
+}  // namespace gfx::simd

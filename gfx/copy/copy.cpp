@@ -21,11 +21,11 @@ bool writable(int16_t limit, int16_t row) {
     return limit > 0 && limit < 320 && row > 0 && row < 200;
 }
 
-// One row of a transparent copy on host memory: every byte but `key`.
-void keyed_row_bytewise(uint8_t* to, const uint8_t* from, uint32_t n, uint8_t key) {
-    for (uint32_t k = 0; k < n; ++k) {
-        if (from[k] != key) to[k] = from[k];
-    }
+// One row of a transparent copy on host memory: every byte but `key`. Written
+// as a choice of two values, so the compiler makes vector code of it.
+void keyed_row_bytewise(uint8_t* __restrict to, const uint8_t* __restrict from, uint32_t n,
+                        uint8_t key) {
+    for (uint32_t k = 0; k < n; ++k) to[k] = from[k] != key ? from[k] : to[k];
 }
 
 #if WAVE_HAVE_AVX2_PATH

@@ -40,13 +40,42 @@ PictureFile::~PictureFile() {
     if (file_) dos::fclose(file_);
 }
 
+std::vector<uint8_t>& PictureFile::whole() {
+    // One buffer per thread, kept between loads: a load allocates nothing.
+    thread_local std::vector<uint8_t> bytes;
+    return bytes;
+}
+
 void PictureFile::read_palette(uint8_t (&palette)[768]) {
     std::memset(palette, 0, sizeof palette);
+    std::vector<uint8_t>& bytes = whole();
+    bytes.clear();
+    if (filesize_ >= kLayoutBytes && filesize_ <= kWholeFileBytes) {
+        bytes.assign(static_cast<size_t>(filesize_), 0);
+        dos::fseek(file_, 0, SEEK_SET);
+        for (int32_t done = 0; done < filesize_;) {
+            const auto piece = static_cast<uint16_t>(std::min<int32_t>(filesize_ - done, 0xFFFF));
+            const uint16_t got = dos::fread(bytes.data() + done, 1, piece, file_);
+            done += got;
+            if (got < piece) break;  // the rest stays 0
+        }
+        std::memcpy(palette, bytes.data() + (filesize_ - kPaletteBytes), kPaletteBytes);
+        return;
+    }
     dos::fseek(file_, filesize_ - kPaletteBytes, SEEK_SET);
     dos::fread(palette, 1, kPaletteBytes, file_);
 }
 
 void PictureFile::decode_body(RleDecoder& decoder, const std::function<void()>& ready) {
+    std::vector<uint8_t>& bytes = whole();
+    if (!bytes.empty()) {
+        // The body is every byte between the header and the palette, whether
+        // it fits one block or, from 66432 bytes on, several.
+        ready();
+        decoder.feed(bytes.data() + kHeaderBytes, static_cast<uint32_t>(filesize_ - kLayoutBytes));
+        bytes.clear();
+        return;
+    }
     dos::fseek(file_, kHeaderBytes, SEEK_SET);
     // Within the 16-bit rule the body is one piece of block_bytes_; a longer
     // file's body is filesize − 896 bytes, read a block at a time.

@@ -18,10 +18,15 @@
 //     800-byte file takes its palette from offset 32;
 //   * no read or write ever leaves the block, the palette buffer or the
 //     64000-byte screen buffer (see rle_decoder.h).
+// A file of 896 bytes or more, up to kWholeFileBytes, is read in one piece
+// from its start, and the palette and the body are then taken from memory:
+// two file calls instead of five, and the same bytes (what a short read does
+// not supply counts as 0 here too).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "gfx/pcx/rle_decoder.h"
 #include "gfx/types.h"
@@ -50,7 +55,12 @@ public:
     // first piece has been read and before any pixel is decoded.
     void decode_body(RleDecoder& decoder, const std::function<void()>& ready);
 
+    static constexpr int32_t kWholeFileBytes = 256 * 1024;
+
 private:
+    // The file as read in one piece, when it was; empty otherwise.
+    std::vector<uint8_t>& whole();
+
     dos::FILE* file_ = nullptr;
     int32_t filesize_ = 0;
     far_ptr<uint8_t> block_;

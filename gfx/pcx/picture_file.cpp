@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace gfx::detail {
 
@@ -40,26 +41,28 @@ PictureFile::~PictureFile() {
     if (file_) dos::fclose(file_);
 }
 
-std::vector<uint8_t>& PictureFile::whole() {
-    // One buffer per thread, kept between loads: a load allocates nothing.
-    thread_local std::vector<uint8_t> bytes;
-    return bytes;
+uint8_t* PictureFile::whole() {
+    // One buffer per thread, made at the first load and kept: a load allocates nothing.
+    thread_local std::unique_ptr<uint8_t[]> bytes;
+    if (!bytes) bytes.reset(new uint8_t[kWholeFileBytes]);
+    return bytes.get();
 }
 
 void PictureFile::read_palette(uint8_t (&palette)[768]) {
     std::memset(palette, 0, sizeof palette);
-    std::vector<uint8_t>& bytes = whole();
-    bytes.clear();
-    if (filesize_ >= kLayoutBytes && filesize_ <= kWholeFileBytes) {
-        bytes.assign(static_cast<size_t>(filesize_), 0);
+    read_whole_ = filesize_ >= kLayoutBytes && filesize_ <= kWholeFileBytes;
+    if (read_whole_) {
+        uint8_t* bytes = whole();
         dos::fseek(file_, 0, SEEK_SET);
-        for (int32_t done = 0; done < filesize_;) {
+        int32_t done = 0;
+        while (done < filesize_) {
             const auto piece = static_cast<uint16_t>(std::min<int32_t>(filesize_ - done, 0xFFFF));
-            const uint16_t got = dos::fread(bytes.data() + done, 1, piece, file_);
+            const uint16_t got = dos::fread(bytes + done, 1, piece, file_);
             done += got;
-            if (got < piece) break;  // the rest stays 0
+            if (got < piece) break;
         }
-        std::memcpy(palette, bytes.data() + (filesize_ - kPaletteBytes), kPaletteBytes);
+        std::memset(bytes + done, 0, static_cast<size_t>(filesize_ - done));  // a short read's rest
+        std::memcpy(palette, bytes + (filesize_ - kPaletteBytes), kPaletteBytes);
         return;
     }
     dos::fseek(file_, filesize_ - kPaletteBytes, SEEK_SET);
@@ -67,13 +70,11 @@ void PictureFile::read_palette(uint8_t (&palette)[768]) {
 }
 
 void PictureFile::decode_body(RleDecoder& decoder, const std::function<void()>& ready) {
-    std::vector<uint8_t>& bytes = whole();
-    if (!bytes.empty()) {
+    if (read_whole_) {
         // The body is every byte between the header and the palette, whether
         // it fits one block or, from 66432 bytes on, several.
         ready();
-        decoder.feed(bytes.data() + kHeaderBytes, static_cast<uint32_t>(filesize_ - kLayoutBytes));
-        bytes.clear();
+        decoder.feed(whole() + kHeaderBytes, static_cast<uint32_t>(filesize_ - kLayoutBytes));
         return;
     }
     dos::fseek(file_, kHeaderBytes, SEEK_SET);

@@ -26,7 +26,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 #include "gfx/pcx/rle_decoder.h"
 #include "gfx/types.h"
@@ -58,14 +57,15 @@ public:
     static constexpr int32_t kWholeFileBytes = 256 * 1024;
 
 private:
-    // The file as read in one piece, when it was; empty otherwise.
-    std::vector<uint8_t>& whole();
+    // Where a file is read in one piece (read_whole_).
+    static uint8_t* whole();
 
     dos::FILE* file_ = nullptr;
     int32_t filesize_ = 0;
     far_ptr<uint8_t> block_;
     uint16_t block_bytes_ = 0;
     Status status_ = Status::NotFound;
+    bool read_whole_ = false;
 };
 
 }  // namespace gfx::detail

@@ -7,6 +7,10 @@
 
 #include "gfx/simd/dispatch.h"
 
+#if WAVE_HAVE_AVX2_PATH
+#include <immintrin.h>
+#endif
+
 namespace gfx::detail {
 
 namespace {
@@ -46,6 +50,57 @@ inline uint64_t bytes_equal(uint64_t w, uint8_t value) {
 // its pixels (see feed_words).
 thread_local uint8_t before[kScreenBytes];
 
+// Where the body holds at least 64 more bytes and the processor has AVX-512
+// with byte compression (VBMI2): the tokens of the next 64 bytes up to the
+// first run longer than one pixel, in one step. A byte is a count byte when it
+// is 192 or more and not the colour of the count byte before it; in a stretch
+// of such bytes that starts on a token, every other one is a count byte, so the
+// colour bytes are those an odd number of places into the stretch, and the
+// byte after a stretch of odd length (the carry trick for escaped characters).
+// Literals and the colours of one-pixel runs are then packed together into the
+// screen, exactly as many as there are; zero-pixel runs give nothing. Returns
+// the body bytes taken (0 when the step does not apply) and adds the pixels
+// placed to `o`. Never reads past bytes + 64 or writes past screen + o + 64.
+using BlockStep = uint32_t (*)(const uint8_t* bytes, uint8_t* screen, uint32_t& o);
+
+#if WAVE_HAVE_AVX2_PATH
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) uint32_t block_step_vbmi2(
+    const uint8_t* bytes, uint8_t* screen, uint32_t& o) {
+    const __m512i block = _mm512_loadu_si512(bytes);
+    const uint64_t high = _mm512_cmpge_epu8_mask(block, _mm512_set1_epi8(static_cast<char>(192)));
+    const uint64_t short_runs =
+        _mm512_cmple_epu8_mask(block, _mm512_set1_epi8(static_cast<char>(193)));
+    constexpr uint64_t kEven = 0x5555555555555555u;
+    const uint64_t follows = high << 1;
+    const uint64_t odd_starts = high & ~kEven & ~follows;
+    const uint64_t even_sequences = odd_starts + high;
+    const uint64_t colours = (kEven ^ (even_sequences << 1)) & follows;
+    const uint64_t counts = high & ~colours;
+    // Stop before the first run of two pixels or more, and before a count byte
+    // whose colour lies past the block.
+    const uint64_t stops = (counts & ~short_runs) | (counts & (uint64_t{1} << 63));
+    const uint64_t taken = stops == 0 ? ~uint64_t{0} : (stops & -stops) - 1;
+    if (taken == 0) return 0;
+    const uint64_t one_pixel =
+        counts & ~_mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8(static_cast<char>(192)));
+    const uint64_t pixels = ((~high & ~colours) | (one_pixel << 1)) & taken;
+    // Packed in a register and stored whole (a compressing store to memory is
+    // slow on some processors): the bytes past the pixels are written ahead,
+    // as the word loop's stores are.
+    _mm512_storeu_si512(screen + o, _mm512_maskz_compress_epi8(pixels, block));
+    o += static_cast<uint32_t>(__builtin_popcountll(pixels));
+    return static_cast<uint32_t>(__builtin_popcountll(taken));
+}
+#endif
+
+BlockStep block_step() {
+#if WAVE_HAVE_AVX2_PATH
+    static const bool vbmi2 = __builtin_cpu_supports("avx512vbmi2");
+    if (vbmi2 && simd::chosen() == simd::Width::Avx512) return block_step_vbmi2;
+#endif
+    return nullptr;
+}
+
 // The bulk of a body, straight into the screen buffer `screen` (host memory),
 // eight body bytes at a time: the literals before the first count byte among
 // them (all eight when there is none), then that count byte's run. Every
@@ -61,13 +116,14 @@ thread_local uint8_t before[kScreenBytes];
 // pixel offset.
 template <bool kTransparent>
 inline uint32_t feed_words(uint8_t* screen, const uint8_t* bytes, uint32_t i, uint32_t n,
-                           uint32_t& out, uint8_t skip) {
+                           uint32_t& out, uint8_t skip, BlockStep blocks) {
     constexpr uint32_t kSaved = 2 * kAhead;  // a step moves at most 8 + 63 pixels
     constexpr uint32_t kRoom = 3 * kSaved;
     uint32_t o = out;
     if (i + 9 > n || o + kRoom > kScreenBytes) return i;
     std::memcpy(before + o, screen + o, kSaved);
     uint32_t saved = o + kSaved;  // before[o .. saved) holds the untouched bytes
+    uint32_t blocks_from = i;
     // A run, given its count byte's offset.
     const auto run = [&](uint32_t at) {
         const uint32_t count = bytes[at] - 192u;
@@ -80,7 +136,18 @@ inline uint32_t feed_words(uint8_t* screen, const uint8_t* bytes, uint32_t i, ui
         o += count;
     };
     while (i + 9 <= n && o + kRoom <= kScreenBytes) {
-        if (bytes[i] >= 192) {
+        uint32_t taken = 0;
+        // Not in front of a run of two pixels or more: the run step takes that.
+        // A block step that took few tokens costs more than the word steps it
+        // saved; then the next 64 body bytes go the word way.
+        if (!kTransparent && blocks != nullptr && i >= blocks_from && bytes[i] < 194 &&
+            i + 64 <= n) {
+            taken = blocks(bytes + i, screen, o);
+            if (taken < 16) blocks_from = i + 64;
+        }
+        if (taken > 0) {
+            i += taken;
+        } else if (bytes[i] >= 192) {
             // Runs in a row: the next step's offset does not wait for the pixels.
             run(i);
             i += 2;
@@ -116,12 +183,12 @@ inline uint32_t feed_words(uint8_t* screen, const uint8_t* bytes, uint32_t i, ui
 // The two kinds, each built for AVX2 too where the processor has it.
 WAVE_VECTOR_CLONES uint32_t feed_words_opaque(uint8_t* screen, const uint8_t* bytes, uint32_t i,
                                               uint32_t n, uint32_t& out) {
-    return feed_words<false>(screen, bytes, i, n, out, 0);
+    return feed_words<false>(screen, bytes, i, n, out, 0, block_step());
 }
 WAVE_VECTOR_CLONES uint32_t feed_words_transparent(uint8_t* screen, const uint8_t* bytes,
                                                    uint32_t i, uint32_t n, uint32_t& out,
                                                    uint8_t skip) {
-    return feed_words<true>(screen, bytes, i, n, out, skip);
+    return feed_words<true>(screen, bytes, i, n, out, skip, nullptr);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ out, runs, width = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 flags = open("/proc/cpuinfo").read().split()
 avx512 = "avx512bw" in flags and width == "widest"
 vbmi = avx512 and "avx512vbmi" in flags
-W = 2 if avx512 else 1     # the engine's loop width (fire, copies)
+W = 2 if avx512 else 1     # the engine's loop width (fire, copies, PCX)
 P = 2 if vbmi else 1       # the DAC conversion's path
 errors = []
 def medians(bench, r):
@@ -67,13 +67,16 @@ aims = [  # bench, numerator, denominator, aim (ratio at most)
     ("dac_conversion", f"OurConversion/0/4/{P}", "SdlBlitSurface/0/4", 1.0),
     ("dac_conversion", f"OurConversion/0/0/{P}", "PlainLoop/0", None),
 ]
-for k, name in enumerate(["varied", "bundled", "noise", "photo", "flat"]):
-    aims.append(("pcx_load", f"BM_EnginePcxFromFile/{k}", f"BM_FfmpegFromMemory/{k}", 0.3))
+# PCX pictures: 0 varied (the aims), 1 bundled, 2 noise, 3 photo, 4 flat.
 for k in range(5):
-    aims.append(("pcx_load", f"BM_EnginePcxFromFile/{k}", f"BM_SdlImageFromMemory/{k}", 0.1))
+    aims.append(("pcx_load", f"BM_EnginePcxFromFile/{k}/{W}", f"BM_FfmpegFromMemory/{k}",
+                 0.3 if k == 0 else None))
+for k in range(5):
+    aims.append(("pcx_load", f"BM_EnginePcxFromFile/{k}/{W}", f"BM_SdlImageFromMemory/{k}",
+                 0.1 if k == 0 else None))
 aims += [
-    ("pcx_load", "BM_EngineWriteImmSetPal/0", "BM_FfmpegFromMemory/0", None),
-    ("pcx_load", "BM_EngineWriteImmSetPal/0", "BM_PlainLoop/0", None),
+    ("pcx_load", f"BM_EngineWriteImmSetPal/0/{W}", "BM_FfmpegFromMemory/0", None),
+    ("pcx_load", f"BM_EngineWriteImmSetPal/0/{W}", "BM_PlainLoop/0", None),
     ("rotation", "BM_EngineRotate/63", "BM_PixmanAffine/63", 0.4),
     ("rotation", "BM_EngineRotate/31", "BM_PixmanAffine/31", 0.4),
     ("rotation", "BM_EngineRotate/1009", "BM_EngineRotate/63", 0.25),

@@ -23,12 +23,9 @@ using REGS = pc::Regs;
 // --- Hardware --------------------------------------------------------------
 uint8_t inp(uint16_t port);
 void outp(uint16_t port, uint8_t value);
-// Writes in turn, each exactly as outp makes it: a palette load's 1280 in one call.
-struct PortWrite {
-    uint16_t port;
-    uint8_t value;
-};
-void outp_sequence(const PortWrite* writes, uint16_t count);
+// values[i] to ports[i] in turn, each exactly as outp writes it: a palette
+// load's 1280 writes in one call.
+void outp_sequence(const uint16_t* ports, const uint8_t* values, uint16_t count);
 void int86(uint8_t number, REGS& regs);
 
 // Bulk moves on far pointers, in ascending order, wrapping like byte loops.

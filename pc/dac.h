@@ -71,11 +71,6 @@ private:
     std::array<uint8_t, 3> write_latch_{};
 };
 
-// 6-bit DAC channel to 8 bits by bit replication, (v << 2) | (v >> 4): 0 → 0,
-// 63 → 255, and every step as even as 8 bits allow. Over all 64 values it never
-// differs by more than one from the rounded v × 255 / 63 (see the tests).
-constexpr uint8_t expand_6_to_8(uint8_t v) {
-    return static_cast<uint8_t>((v << 2) | (v >> 4));
-}
+// The widening of its channels to 8 bits is expand_6_to_8 (pc/host.h).
 
 }  // namespace pc

@@ -54,9 +54,7 @@ void WebHost::present(const Frame& frame) {
     uint8_t* out = rgba_.data();
     for (int i = 0; i < 320 * 200; ++i) {
         const DacColor c = (*frame.dac)[frame.pixels[i] & frame.pixel_mask];
-        const uint8_t r = static_cast<uint8_t>(c.r << 2 | c.r >> 4);  // 6 bits shown as 8
-        const uint8_t g = static_cast<uint8_t>(c.g << 2 | c.g >> 4);
-        const uint8_t b = static_cast<uint8_t>(c.b << 2 | c.b >> 4);
+        const uint8_t r = expand_6_to_8(c.r), g = expand_6_to_8(c.g), b = expand_6_to_8(c.b);
         fresh_ = fresh_ || out[0] != r || out[1] != g || out[2] != b || out[3] != 0xFF;
         out[0] = r;
         out[1] = g;

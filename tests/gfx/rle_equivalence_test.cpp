@@ -68,9 +68,14 @@ std::vector<uint8_t> random_body(std::mt19937& gen, uint32_t pixels, int transpa
         if (style == 3 && gen() % 16 != 0) {
             // A pixel of any value as an encoder writes it: 192..255 as a
             // one-pixel run, so count and colour bytes of 192 and more come in
-            // long stretches; now and then an empty run.
+            // long stretches; now and then an empty run or a run of two.
             const auto v = static_cast<uint8_t>(gen() % 4 == 0 ? 192 + gen() % 64 : gen());
             if (gen() % 32 == 0) body.insert(body.end(), {192, static_cast<uint8_t>(gen())});
+            if (gen() % 8 == 0) {
+                body.insert(body.end(), {194, v});
+                placed += 2;
+                continue;
+            }
             if (v >= 192) body.push_back(193);
             body.push_back(v);
             placed += 1;

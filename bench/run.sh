@@ -2,7 +2,10 @@
 # Runs the engine's benchmarks pinned to one core, repetitions interleaved at
 # random, and prints each aim's ratio: the median over runs of the ratio of
 # medians within one run (the machine may be shared and noisy; ratios from one
-# run are what count), with every run's ratio beside it.
+# run are what count), with every run's ratio beside it, and the same ratio
+# taken the other way round: per round (the numerator's and the denominator's
+# k-th repetition of one run, interleaved with each other), the median over all
+# rounds. The two are flagged where they differ by more than 15 %.
 #   bench/run.sh [build-dir] [runs] [core] [widest|avx2]
 #   defaults: build/release 3 2 widest
 # "avx2" holds the engine to its AVX2 loops, for the figures of a machine
@@ -52,8 +55,12 @@ def medians(bench, r):
         # A loop this processor lacks is skipped, not an error.
         if b.get("error_occurred") and "lacks" not in b.get("error_message", ""):
             errors.append(f"{bench}: {b['name']}: {b.get('error_message', '')}")
-    return {b["run_name"]: b["real_time"] for b in data["benchmarks"]
-            if b.get("aggregate_name") == "median"}
+    found = {b["run_name"]: b["real_time"] for b in data["benchmarks"]
+             if b.get("aggregate_name") == "median"}
+    for b in data["benchmarks"]:
+        if b.get("run_type") == "iteration":
+            found[(b["run_name"], b.get("repetition_index", 0))] = b["real_time"]
+    return found
 aims = [  # bench, numerator, denominator, aim (ratio at most)
     ("wave_frame", "BM_WaveFrame/105", "BM_Memcpy64000", 1.2),
     ("wave_frame", "BM_WaveFrame/0", "BM_Memcpy64000", 1.2),
@@ -85,24 +92,32 @@ aims += [
     ("copy", f"BM_EngineCopyTransparent/{W}", "BM_PlainLoop", None),
 ]
 print(f"loop width: {'AVX-512' if avx512 else 'AVX2'}; DAC path {P}")
-print(f"{'engine':30} {'against':26} {'ratio':>6} {'aim':>6}  runs")
+print(f"{'engine':30} {'against':26} {'ratio':>6} {'aim':>6} {'rounds':>6}  runs")
 missed = 0
 all_medians = {}
 for bench, num, den, aim in aims:
-    ratios = []
+    ratios, rounds = [], []
     for r in range(1, runs + 1):
         m = all_medians.setdefault((bench, r), medians(bench, r))
         if num in m and den in m:
             ratios.append(m[num] / m[den])
+        k = 0
+        while (num, k) in m and (den, k) in m:
+            rounds.append(m[(num, k)] / m[(den, k)])
+            k += 1
     if not ratios:
         print(f"{num:30} {den:26}   none (no figures)")
         missed += 1
         continue
     ratio = statistics.median(ratios)
+    per_round = statistics.median(rounds) if rounds else float("nan")
     mark = "" if aim is None else ("met" if ratio <= aim else "NOT met")
-    missed += mark == "NOT met"
+    if rounds and abs(per_round - ratio) > 0.15 * ratio:
+        mark += " (rounds disagree)"
+    missed += mark.startswith("NOT met")
     spread = " ".join(f"{x:.2f}" for x in ratios)
-    print(f"{num:30} {den:26} {ratio:6.2f} {('≤' + str(aim)) if aim else '':>6}  {spread}  {mark}")
+    print(f"{num:30} {den:26} {ratio:6.2f} {('≤' + str(aim)) if aim else '':>6} {per_round:6.2f}"
+          f"  {spread}  {mark}")
 for e in sorted(set(errors)):
     print("error:", e, file=sys.stderr)
 sys.exit(1 if errors else 0)

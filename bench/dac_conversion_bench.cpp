@@ -6,7 +6,8 @@
 // change is SDL_SetPaletteColors before the blit.
 //
 // Arguments: picture (0: neighbours 7 apart, 1: smooth), frames a palette
-// lasts (0: for ever), and for ours the path (0 lookup, 1 pair table once a palette stays, 2 permute).
+// lasts (0: for ever), and for ours the path (0 lookup, 1 pair table once a
+// palette stays, 2 permute).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>

@@ -2,7 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/files/bounded_read.h"
+
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -42,13 +45,15 @@ std::string usage_line(const std::string& name) {
     return "usage: " + name + " [OPTIONS]   (" + name + " --help lists them)\n";
 }
 
-bool read_whole_file(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
+constexpr size_t kMaxKeyScriptBytes = 1 << 20;
+
+// A FIFO or terminal that has sent nothing yet is waited on, saying so.
+bool read_whole_file(const std::string& path, std::string& text, std::string& why,
+                     const std::string& program) {
+    return files::read_bounded_file(
+        path, kMaxKeyScriptBytes, text, why, [&](const std::string& note) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), note.c_str());
+        });
 }
 
 }  // namespace
@@ -162,9 +167,12 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         }
         if (!keys.empty()) {
             std::string script = keys;
-            if (keys[0] == '@' && !read_whole_file(keys.substr(1), script)) {
-                throw CLI::ValidationError("--keys",
-                                           "cannot read the key script " + keys.substr(1));
+            std::string why;
+            if (keys[0] == '@' && !read_whole_file(keys.substr(1), script, why, info.name)) {
+                const std::string prefix = "cannot read " + keys.substr(1) + ": ";
+                throw CLI::ValidationError(
+                    "--keys", "cannot read the key script " + keys.substr(1) + ": " +
+                                  (why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why));
             }
             KeyScriptError error;
             if (!parse_key_script(script, o.headless.keys, error)) {

@@ -149,6 +149,8 @@ TEST(ProgramOptions, MistakesPrintTheUsageLineAndExit2) {
         {{"--trace", "t", "--trace-filter", "io"}, "io"},
         {{"--headless", "--keys", "wait 1;\nkey Foo"}, "line 2, column 5: unknown key 'Foo'"},
         {{"--headless", "--keys", "@/nonexistent/keys.txt"}, "cannot read the key script"},
+        {{"--headless", "--keys", "@/dev/zero"}, "/dev/zero: it holds more than 1048576 bytes"},
+        {{"--headless", "--keys", "@/"}, "the key script /: it is a folder"},
         {{"--record"}, "--record"},
     };
     for (const Bad& c : cases) {

@@ -1,11 +1,11 @@
 #include "wave_demo/wave.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <utility>
-#include <vector>
 
 #include "gfx/gfx.h"
 
@@ -85,9 +85,9 @@ private:
         speed_ = speed;
         std::memcpy(sine_, sinT, sizeof sine_);
         planned_ = true;
-        pieces_.clear();
+        uint32_t count = 0;
         for (int first = 0; first < kPhases; ++first) {
-            start_[first] = static_cast<uint32_t>(pieces_.size());
+            start_[first] = count;
             int16_t source[200];  // the buffer row each frame row shows, −1 for black
             for (int r = 0; r < 200; ++r) {
                 // The shift in 16-bit arithmetic: |sinT × SPEED| ≤ 13335.
@@ -102,18 +102,20 @@ private:
                 } else {
                     while (end < 200 && source[end] < 0) ++end;
                 }
-                pieces_.push_back(
-                    {static_cast<uint8_t>(row), static_cast<uint8_t>(end - row), source[row]});
+                pieces_[count++] = {static_cast<uint8_t>(row), static_cast<uint8_t>(end - row),
+                                    source[row]};
                 row = end;
             }
         }
-        start_[kPhases] = static_cast<uint32_t>(pieces_.size());
+        start_[kPhases] = count;
     }
 
     bool planned_ = false;
     int16_t speed_ = 0;
     int8_t sine_[kPhases] = {};
-    std::vector<Piece> pieces_;
+    // Room for the most a frame can have, one piece a row: nothing is
+    // allocated while the wave runs, not even when the amplitude changes.
+    std::array<Piece, kPhases * 200> pieces_;
     uint32_t start_[kPhases + 1] = {};
 };
 

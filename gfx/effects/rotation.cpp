@@ -76,8 +76,9 @@ void row_sources(const int32_t* cs, const int32_t* ss, int32_t ys, int32_t yc, i
 // column term and S > 0), so the columns inside form one interval. The column
 // terms are kept in non-decreasing order (negated where c or s is negative),
 // and the interval's four ends are counts of terms below a bound; from row to
-// row the bounds move by a little in one direction, so each count is walked
-// from where the last row left it, 520 steps a frame at most.
+// row each bound moves one way only (ys and yc grow or shrink with the row), so
+// each count is walked on from where the last row left it: at most 320 steps
+// a frame for each.
 class Bound {
 public:
     explicit Bound(const int32_t* keys) : keys_(keys) {}

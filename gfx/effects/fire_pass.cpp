@@ -123,24 +123,21 @@ __attribute__((target("avx2"))) void fire_pass_avx2_loop(uint8_t* field, uint32_
     fire_pass_bytewise(field + x, pixels - x, row, max_height, cooling, heating);
 }
 
+#define WAVE_AVX512_BW __attribute__((target("avx512f,avx512bw")))
+
 // AVX-512: 64 bytes at a time, the low bit's three terms in two ternary logic
 // steps, the choices as unsigned byte comparisons into masks.
-__attribute__((target("avx512f,avx512bw"))) void fire_pass_avx512_loop(
-    uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height, uint8_t cooling,
-    uint8_t heating) {
-    constexpr int kOrXor = 0xF6;  // ternary logic: A | (B ^ C)
-    const __m512i one = _mm512_set1_epi8(1);
-    const __m512i cool = _mm512_set1_epi8(static_cast<char>(cooling));
-    const __m512i heat = _mm512_set1_epi8(static_cast<char>(heating));
-    const __m512i max = _mm512_set1_epi8(static_cast<char>(max_height));
-    const __m512i ceiling = _mm512_set1_epi8(static_cast<char>(kHeatCeiling));
-    uint32_t x = 0;
-    for (; x + 64 <= pixels; x += 64) {
-        uint8_t* p = field + x;
-        const __m512i a = _mm512_loadu_si512(p + 1);
-        const __m512i b = _mm512_loadu_si512(p + row - 1);
-        const __m512i c = _mm512_loadu_si512(p + row);
-        const __m512i d = _mm512_loadu_si512(p + row + 1);
+struct Heat512 {
+    __m512i one, cool, heat, max, ceiling;
+    WAVE_AVX512_BW Heat512(uint8_t max_height, uint8_t cooling, uint8_t heating)
+        : one(_mm512_set1_epi8(1)),
+          cool(_mm512_set1_epi8(static_cast<char>(cooling))),
+          heat(_mm512_set1_epi8(static_cast<char>(heating))),
+          max(_mm512_set1_epi8(static_cast<char>(max_height))),
+          ceiling(_mm512_set1_epi8(static_cast<char>(kHeatCeiling))) {}
+    // The new heats from the four neighbours' bytes.
+    WAVE_AVX512_BW __m512i operator()(__m512i a, __m512i b, __m512i c, __m512i d) const {
+        constexpr int kOrXor = 0xF6;  // ternary logic: A | (B ^ C)
         const __m512i up1 = _mm512_avg_epu8(a, b), up2 = _mm512_avg_epu8(c, d);
         const __m512i odd_pairs = _mm512_ternarylogic_epi32(_mm512_xor_si512(a, b), c, d, kOrXor);
         const __m512i odd = _mm512_ternarylogic_epi32(odd_pairs, up1, up2, kOrXor);
@@ -148,7 +145,43 @@ __attribute__((target("avx512f,avx512bw"))) void fire_pass_avx512_loop(
         const __mmask64 cools = _mm512_mask_cmplt_epu8_mask(_mm512_test_epi8_mask(v, v), v, max);
         const __mmask64 heats = _mm512_cmplt_epu8_mask(v, ceiling) & ~cools;
         const __m512i cooled = _mm512_mask_sub_epi8(v, cools, v, cool);
-        _mm512_storeu_si512(p, _mm512_mask_add_epi8(cooled, heats, cooled, heat));
+        return _mm512_mask_add_epi8(cooled, heats, cooled, heat);
+    }
+};
+
+WAVE_AVX512_BW void fire_pass_avx512_loop(uint8_t* field, uint32_t pixels, uint32_t row,
+                                          uint8_t max_height, uint8_t cooling, uint8_t heating) {
+    const Heat512 next(max_height, cooling, heating);
+    uint32_t x = 0;
+    if (row >= 64) {
+        // The row below in whole vectors, each loaded once: its neighbours one
+        // byte left and right are shifted out of it and the vectors beside it
+        // (a dword align across lanes, in its masked form since the plain one
+        // reads an undefined register in this compiler's headers, then a byte
+        // align within lanes) instead of two more unaligned loads a step. The
+        // vector before field + row starts at field + row − 64 ≥ field; the
+        // one after ends at field + x + row + 128 ≤ field + pixels + row while
+        // x + 128 ≤ pixels, and the plain steps below take the rest. Every
+        // byte loaded lies past the bytes stored so far.
+        __m512i below_before = _mm512_loadu_si512(field + row - 64);
+        __m512i below = _mm512_loadu_si512(field + row);
+        for (; x + 128 <= pixels; x += 64) {
+            uint8_t* p = field + x;
+            const __m512i below_after = _mm512_loadu_si512(p + row + 64);
+            const __m512i a = _mm512_loadu_si512(p + 1);
+            const __m512i b = _mm512_alignr_epi8(
+                below, _mm512_maskz_alignr_epi32(0xFFFF, below, below_before, 12), 15);
+            const __m512i d = _mm512_alignr_epi8(
+                _mm512_maskz_alignr_epi32(0xFFFF, below_after, below, 4), below, 1);
+            _mm512_storeu_si512(p, next(a, b, below, d));
+            below_before = below;
+            below = below_after;
+        }
+    }
+    for (; x + 64 <= pixels; x += 64) {
+        uint8_t* p = field + x;
+        _mm512_storeu_si512(p, next(_mm512_loadu_si512(p + 1), _mm512_loadu_si512(p + row - 1),
+                                    _mm512_loadu_si512(p + row), _mm512_loadu_si512(p + row + 1)));
     }
     fire_pass_bytewise(field + x, pixels - x, row, max_height, cooling, heating);
 }

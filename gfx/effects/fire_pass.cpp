@@ -153,7 +153,7 @@ WAVE_AVX512_BW void fire_pass_avx512_loop(uint8_t* field, uint32_t pixels, uint3
                                           uint8_t max_height, uint8_t cooling, uint8_t heating) {
     const Heat512 next(max_height, cooling, heating);
     uint32_t x = 0;
-    if (row >= 64) {
+    if (row >= 64 && pixels >= 128) {
         // The row below in whole vectors, each loaded once: its neighbours one
         // byte left and right are shifted out of it and the vectors beside it
         // (a dword align across lanes, in its masked form since the plain one

@@ -35,11 +35,11 @@ void convert_lookup(const uint8_t* src, uint8_t* out, size_t pitch, const ArgbTa
 }
 
 // Two pixels at a time: the 8 output bytes of every pair of indexes, 512 KiB.
-// Building it costs about as much as converting 40 frames one lookup a pixel
-// saves, so it is built only for a palette that has stayed that long: a fade,
-// whose palette changes every frame or every few, never pays for it, and a
-// palette that stays pays once. A palette held for n frames thus never costs
-// more than twice what the one-lookup loop would have.
+// Building it costs about what its lookups save over 40 to 60 frames, so it is
+// built only once a palette has stayed 40 frames: a fade, whose palette
+// changes every frame or every few, never pays for it, and a palette that
+// stays pays once. Whatever a palette's life, the frames under it cost at most
+// about twice what the better choice made in hindsight would have.
 class PairTable {
 public:
     // The table for these registers, or null while they have not stayed long enough.

@@ -91,6 +91,10 @@ void Machine::out(uint16_t port, uint8_t value) {
     }
 }
 
+void Machine::out_sequence(const uint16_t* ports, const uint8_t* values, size_t count) {
+    for (size_t i = 0; i < count; ++i) out(ports[i], values[i]);  // out() inlines here
+}
+
 void Machine::note_unknown_port(uint16_t port, bool write) {
     const uint32_t bit = uint32_t{port} * 2 + (write ? 1 : 0);
     uint8_t& byte = unknown_noted_[bit / 8];

@@ -39,6 +39,7 @@
 // through the program, whose caller turns it into the exit status.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -108,6 +109,8 @@ public:
     // Port I/O through the port map.
     uint8_t in(uint16_t port);
     void out(uint16_t port, uint8_t value);
+    // values[i] to ports[i] in turn, each as out() writes it.
+    void out_sequence(const uint16_t* ports, const uint8_t* values, size_t count);
     // Software interrupt with a register block.
     void interrupt(uint8_t number, Regs& regs);
 

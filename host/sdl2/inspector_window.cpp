@@ -63,7 +63,7 @@ const std::vector<uint8_t>* picture_pixels(const MachineSnapshot& s, int i, std:
         if (b.pixels.empty() || ++n != i) continue;
         char segment[8];
         std::snprintf(segment, sizeof segment, " %04X", b.segment);
-        label = b.label() + segment;
+        label = b.name.empty() ? b.label() : b.name + segment;
         return &b.pixels;
     }
     return nullptr;

@@ -31,21 +31,32 @@ protected:
     std::string root, path;
 };
 
-TEST_F(SettingsFile, LivesInTheConfigurationFolder) {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    const std::string saved_xdg = xdg ? xdg : "", saved_home = home ? home : "";
-    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
-    ::setenv("HOME", "/home/u", 1);
-    EXPECT_EQ(window_settings_path(), "/cfg/wave-engine/window.ini");
-    ::setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the standard says
-    EXPECT_EQ(window_settings_path(), "/home/u/.config/wave-engine/window.ini");
-    ::unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(window_settings_path(), "/home/u/.config/wave-engine/window.ini");
-    ::unsetenv("HOME");
-    EXPECT_EQ(window_settings_path(), "");
-    if (xdg) ::setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), 1);
-    if (home) ::setenv("HOME", saved_home.c_str(), 1);
+TEST(SettingsPath, LivesInTheConfigurationFolderOrSaysWhyNot) {
+    using S = std::optional<std::string>;
+    struct Case {
+        S xdg, home;
+        const char* path;
+        const char* problem;  // part of it; "" for none
+    } cases[] = {
+        {"/cfg", "/home/u", "/cfg/wave-engine/window.ini", ""},
+        {std::nullopt, "/home/u", "/home/u/.config/wave-engine/window.ini", ""},
+        {"", "/home/u", "/home/u/.config/wave-engine/window.ini", ""},
+        // Not absolute: ignored, as the standard says, and said.
+        {"relative", "/home/u", "/home/u/.config/wave-engine/window.ini", "not an absolute path"},
+        {"relative", std::nullopt, "", "will not be remembered"},
+        {std::nullopt, std::nullopt, "", "HOME is not set"},
+        {std::nullopt, "not/absolute", "", "HOME is not set"},
+        {"/cfg", std::nullopt, "/cfg/wave-engine/window.ini", ""},
+    };
+    for (const Case& c : cases) {
+        std::string problem;
+        EXPECT_EQ(window_settings_path(c.xdg, c.home, problem), c.path) << c.xdg.value_or("-");
+        if (*c.problem == 0) {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        }
+    }
 }
 
 TEST_F(SettingsFile, MissingGivesTheDefaultsQuietly) {

@@ -269,7 +269,9 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
 #endif
         } else {
             status = run_on_machine_thread(spec, {}, {});
-            end_console_line();
+            // A prompt after it starts on a line of its own; a file or pipe
+            // gets what the program printed, exactly.
+            if (isatty(STDOUT_FILENO) == 1) end_console_line();
         }
     } catch (...) {
         g_window = nullptr;

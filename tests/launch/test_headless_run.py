@@ -76,8 +76,10 @@ class HeadlessRun(unittest.TestCase):
         proc = self.start("--keys", "key Space")  # no Esc: runs until stopped
         self.assertEqual(proc.stdout.read(len(BANNER)), BANNER, "printed while the program runs")
         proc.send_signal(signal.SIGINT)
-        proc.communicate(timeout=30)
-        self.assertEqual(proc.returncode, 130)
+        _, err = proc.communicate(timeout=30)
+        self.assertEqual(proc.returncode, -signal.SIGINT, "ended by the signal, as a shell expects")
+        self.assertEqual(err.decode(), "wave_demo: this run ends only when the program does, or on "
+                         "Ctrl+C: no --frames, --seconds, or Esc in --keys\n", "said once, at start")
 
         status, out, err = self.run_demo("--keys", "key Space; wait 10; key Esc")
         self.assertEqual((status, err), (0, ""))
@@ -87,14 +89,14 @@ class HeadlessRun(unittest.TestCase):
         for limit, ms in ((("--frames", "30"), 30 * FRAME_MS), (("--seconds", "1.5"), 1500)):
             gif = self.path("limit.gif")
             status, _, err = self.run_demo("--keys", "key Space; key + x100", "--record", gif, *limit)
-            self.assertEqual((status, err), (0, ""), limit)
+            self.assertEqual((status, err), (0, "wave_demo: recording saved to %s\n" % gif), limit)
             total = sum(d for _, d in gif_frames(gif))
             self.assertLessEqual(abs(total - ms), 20, (limit, total))
 
     def test_the_recording_matches_the_frames(self):
         gif = self.path("wave.gif")
         status, _, err = self.run_demo("--keys", "key Space; wait 35; key + x20; wait 70; key Esc", "--record", gif)
-        self.assertEqual((status, err), (0, ""))
+        self.assertEqual((status, err), (0, "wave_demo: recording saved to %s\n" % gif))
         frames = gif_frames(gif)
         for image, duration in frames:
             self.assertEqual(image.size, (320, 200))
@@ -118,8 +120,8 @@ class HeadlessRun(unittest.TestCase):
         self.assertIsNone(proc.poll(), "still running when interrupted")
         proc.send_signal(signal.SIGINT)
         _, err = proc.communicate(timeout=30)
-        self.assertEqual(proc.returncode, 130)
-        self.assertIn(b"interrupted", err)
+        self.assertEqual(proc.returncode, -signal.SIGINT)
+        self.assertIn(b"recording saved to " + gif.encode(), err)
         frames = gif_frames(gif)  # raises if the file is cut short
         self.assertGreater(len(frames), 10)
         self.assertTrue(all(d >= 20 for _, d in frames))
@@ -167,7 +169,7 @@ class HeadlessRun(unittest.TestCase):
     def test_the_readme_recording_is_what_its_command_makes(self):
         gif = self.path("wave.gif")
         status, _, err = self.run_demo("--record", gif, "--keys", README_KEYS)
-        self.assertEqual((status, err), (0, ""))
+        self.assertEqual((status, err), (0, "wave_demo: recording saved to %s\n" % gif))
         with open(gif, "rb") as made, open(README_GIF, "rb") as committed:
             self.assertEqual(made.read(), committed.read(),
                              "regenerate docs/wave.gif with the README's command")

@@ -252,7 +252,7 @@ class Showcase(h.WindowTest):
                 self.assertNotIn(PROMPT, program.output)
                 lines = program.stderr().splitlines()
                 self.assertEqual(len(lines), 1, lines)
-                self.assertTrue(lines[0].startswith("pc: cannot show mode 13h: " + reason), lines)
+                self.assertTrue(lines[0].startswith("pc_showcase: cannot show mode 13h: " + reason), lines)
                 self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
 
 if __name__ == "__main__":

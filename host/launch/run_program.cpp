@@ -63,7 +63,8 @@ public:
 bool same_file(const std::string& a, const std::string& b) {
     namespace fs = std::filesystem;
     std::error_code ec, ec2;
-    const fs::path ca = fs::weakly_canonical(a, ec), cb = fs::weakly_canonical(b, ec2);
+    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec2), ec2);
     if (!ec && !ec2 && ca == cb) return true;
     return fs::equivalent(a, b, ec);
 }

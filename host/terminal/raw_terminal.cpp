@@ -72,8 +72,9 @@ RawTerminal::~RawTerminal() {
 void restore_terminal_now() {
     if (!g_held) return;
     const int saved_errno = errno;
-    write_all(g_screen_leave);
+    // Line mode first: whoever sees the screen given back finds the terminal cooked.
     tcsetattr(g_fd, TCSANOW, &g_saved);
+    write_all(g_screen_leave);
     errno = saved_errno;
 }
 

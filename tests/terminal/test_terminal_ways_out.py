@@ -82,6 +82,22 @@ class TerminalWaysOut(unittest.TestCase):
                 self.assertIsNone(check(kept))
                 self.assertTrue(program.terminal_cooked())
 
+    def test_the_key_script_and_the_end_conditions_work_in_the_terminal(self):
+        # The same options as headless and the window: --keys, --frames, --seconds, --unpaced.
+        gif = self.path("scripted.gif")
+        cases = [("--keys", "key x; wait 35; key + x20; wait 35; key Esc"),
+                 ("--keys", "key x; key + x20", "--frames", "40"),
+                 ("--keys", "key x; key + x20", "--seconds", "1.5", "--unpaced")]
+        for args in cases:
+            with self.subTest(args=args):
+                program = t.PtyProgram([DEMO, "--video", "terminal", "--record", gif, *args],
+                                       self.env, self.folder, controlling=True)
+                self.addCleanup(program.close)
+                self.assertEqual(program.wait(WAIT), 0, program.stderr())
+                self.assertEqual(program.stderr(), "wave_demo: recording saved to %s\n" % gif)
+                self.assertIsNone(gif_problem(gif))
+                self.assertTrue(program.terminal_cooked())
+
     def test_ctrl_c_ends_a_shell_loop_and_the_terminal_is_given_back(self):
         loop = 'for i in 1 2; do "$0" --video terminal; echo next-run; done'
         program = t.PtyProgram(["/bin/bash", "-c", loop, DEMO], self.env, self.folder,

@@ -121,6 +121,21 @@ class WindowWaysOut(h.WindowTest):
                 self.assertIsNone(check(kept))
                 self.assertTrue(program.terminal_cooked())
 
+    def test_the_key_script_and_the_end_conditions_work_in_the_window(self):
+        # The same options as headless: --keys, --frames, --seconds, --unpaced.
+        gif = self.path("scripted.gif")
+        cases = [(("--keys", "key x; wait 35; key + x20; wait 35; key Esc"), 0),
+                 (("--keys", "key x; key + x20", "--frames", "40"), 0),
+                 (("--keys", "key x; key + x20", "--seconds", "1.5", "--unpaced"), 0)]
+        for args, status in cases:
+            with self.subTest(args=args):
+                program = h.PtyProgram([DEMO, "--record", gif, *args], self.xvfb.env(), self.folder)
+                self.addCleanup(program.close)
+                self.assertEqual(program.wait(WAIT), status, program.stderr())
+                self.assertEqual(program.stderr(), "wave_demo: recording saved to %s\n" % gif)
+                self.assertIsNone(gif_problem(gif))
+                self.assertTrue(program.terminal_cooked())
+
     def test_ctrl_c_ends_a_shell_loop_and_the_terminal_is_given_back(self):
         loop = 'for i in 1 2; do "$0"; echo next-run; done'
         shell = pty_terminal.PtyProgram(["/bin/bash", "-c", loop, DEMO], self.xvfb.env(),

@@ -54,7 +54,8 @@ HostDecision decide_host(const ProgramOptions& o, const HostFacts& facts) {
         if (why == kNoKeys) line += "; nor in the terminal: " + why;
         return refuse(kExitNoDisplay, line);
     }
-    if (!o.window_only.empty()) return refuse_window_options(o, HostKind::Terminal, facts.no_window);
+    if (!o.window_only.empty())
+        return refuse_window_options(o, HostKind::Terminal, facts.no_window);
     return {HostKind::Terminal, 0, facts.no_window + ": drawing mode 13h in the terminal"};
 }
 

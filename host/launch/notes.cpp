@@ -18,7 +18,8 @@ std::string g_name = "pc";
 // Standard output and standard error are one terminal or file: a note after
 // an open line of the program's would continue it.
 bool same_place() {
-    struct stat out {}, err {};
+    struct stat out {
+    }, err{};
     if (fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0) return false;
     if (S_ISCHR(out.st_mode) && S_ISCHR(err.st_mode)) return out.st_rdev == err.st_rdev;
     return out.st_dev == err.st_dev && out.st_ino == err.st_ino;

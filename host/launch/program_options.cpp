@@ -149,8 +149,8 @@ Environment Environment::of_process() {
         if (v == nullptr) return std::nullopt;
         return std::string(v);
     };
-    return {get("PC_VIDEO"),        get("PC_UNPACED"), get("PC_PRESENT"), get("PC_VSYNC"),
-            get("XDG_CONFIG_HOME"), get("HOME")};
+    return {get("PC_VIDEO"), get("PC_UNPACED"),      get("PC_PRESENT"),
+            get("PC_VSYNC"), get("XDG_CONFIG_HOME"), get("HOME")};
 }
 
 std::vector<std::pair<std::string, std::string>> ProgramOptions::outputs() const {
@@ -182,10 +182,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     const std::pair<const char*, CLI::Option*> window_only[] = {
         {"--fullscreen", app.add_flag("--fullscreen", o.window.fullscreen)},
         {"--window",
-         app.add_option("--window", window_size)->check(CLI::Validator(
-             [](std::string& v) { return window_size_error(v); }, "WxH"))},
-        {"--scaling",
-         app.add_option("--scaling", scaling)->check(CLI::IsMember({"sharp", "integer", "nearest"}))},
+         app.add_option("--window", window_size)
+             ->check(CLI::Validator([](std::string& v) { return window_size_error(v); }, "WxH"))},
+        {"--scaling", app.add_option("--scaling", scaling)
+                          ->check(CLI::IsMember({"sharp", "integer", "nearest"}))},
         {"--vsync", app.add_option("--vsync", vsync)->check(CLI::IsMember({"on", "off"}))},
         {"--present",
          app.add_option("--present", present)->check(CLI::IsMember({"machine", "display"}))},
@@ -198,8 +198,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     uint64_t frames = 0;
     double seconds = 0;
     app.add_option("--keys", keys);
-    auto* frames_opt = app.add_option("--frames", frames)
-                           ->check(CLI::Range(uint64_t{1}, uint64_t{1'000'000'000}));
+    auto* frames_opt =
+        app.add_option("--frames", frames)->check(CLI::Range(uint64_t{1}, uint64_t{1'000'000'000}));
     auto* seconds_opt = app.add_option("--seconds", seconds)->check(CLI::Range(1e-3, kMaxSeconds));
     auto* unpaced_opt = app.add_flag("--unpaced", o.run.unpaced);
 
@@ -305,9 +305,9 @@ void fold_window_settings(ProgramOptions& o) {
     if (!problem.empty()) o.notes.push_back(problem);
     const auto within = [&](const char* key, std::optional<int> value, int lowest, int highest) {
         if (!value || (*value >= lowest && *value <= highest)) return value;
-        o.notes.push_back("ignoring " + std::string(key) + " = " + std::to_string(*value) +
-                          " in " + o.settings_path + ": it is " + std::to_string(lowest) +
-                          " to " + std::to_string(highest));
+        o.notes.push_back("ignoring " + std::string(key) + " = " + std::to_string(*value) + " in " +
+                          o.settings_path + ": it is " + std::to_string(lowest) + " to " +
+                          std::to_string(highest));
         return std::optional<int>{};
     };
     const auto width = within("width", saved.width, 1, kMaxWindowSide);

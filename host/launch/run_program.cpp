@@ -185,8 +185,9 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
         options.settings_path.clear();
     }
     if (decision.host == HostKind::Headless && runs_without_end(options)) {
-        note("this run ends only when the program does, or on Ctrl+C: no --frames, --seconds, "
-             "or Esc in --keys");
+        note(
+            "this run ends only when the program does, or on Ctrl+C: no --frames, --seconds, "
+            "or Esc in --keys");
     }
     set_data_folders(program_data_folders(info.name));
 
@@ -234,7 +235,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     }
     if (window) {
         const std::string folder = options.window.screenshot_folder;
-        window->on_record_key([&stack, folder] { return toggle_recording(stack.recorder(), folder); });
+        window->on_record_key(
+            [&stack, folder] { return toggle_recording(stack.recorder(), folder); });
     }
     bool files_whole = true;
     at_finish([&] {

@@ -9,8 +9,8 @@ ScriptedInput::ScriptedInput(Host& inner, const KeyScript& script) : ForwardingH
 }
 
 void ScriptedInput::pump(InputSink& sink) {
-    const uint64_t now = Machine::installed() ? Machine::current().clock().now_ns()
-                                              : clock().now_ns();
+    const uint64_t now =
+        Machine::installed() ? Machine::current().clock().now_ns() : clock().now_ns();
     schedule_.virtual_clock().wait_until(now);
     schedule_.pump(sink);
     ForwardingHost::pump(sink);

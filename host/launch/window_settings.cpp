@@ -49,12 +49,15 @@ std::string window_settings_path(const std::optional<std::string>& xdg_config_ho
         if ((*xdg_config_home)[0] == '/') return *xdg_config_home + "/wave-engine/window.ini";
         // A relative path is no configuration folder (it would follow the current one).
         if (!home_known) {
-            problem = "the window's size and place will not be remembered: XDG_CONFIG_HOME is "
-                      "not an absolute path and HOME is not set";
+            problem =
+                "the window's size and place will not be remembered: XDG_CONFIG_HOME is "
+                "not an absolute path and HOME is not set";
             return {};
         }
-        problem = "ignoring XDG_CONFIG_HOME: it is not an absolute path; the window's settings "
-                  "are kept in " + *home + "/.config";
+        problem =
+            "ignoring XDG_CONFIG_HOME: it is not an absolute path; the window's settings "
+            "are kept in " +
+            *home + "/.config";
     }
     if (!home_known) {
         problem = "the window's size and place will not be remembered: HOME is not set";

@@ -26,8 +26,7 @@ using DisplayLost = void (*)(const char* line);
 class WindowStage {
 public:
     // The window system, started; null with the reason when no window can be shown.
-    static std::unique_ptr<WindowStage> open(const std::string& title,
-                                             const WindowOptions& options,
+    static std::unique_ptr<WindowStage> open(const std::string& title, const WindowOptions& options,
                                              DisplayLost display_lost, std::string& why);
     ~WindowStage();
     WindowStage(const WindowStage&) = delete;

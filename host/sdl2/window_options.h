@@ -27,9 +27,9 @@ struct WindowOptions {
     Scaling scaling = Scaling::Sharp;
     std::optional<bool> vsync;            // none: the host's default (on)
     std::optional<Presentation> present;  // none: the host's default (machine)
-    bool unpaced = false;                 // the machine unpaced: the window follows the newest frame
-    std::string screenshot_folder;        // empty: the current folder
-    bool remember = true;                 // keep the window's size, place and full screen between runs
+    bool unpaced = false;           // the machine unpaced: the window follows the newest frame
+    std::string screenshot_folder;  // empty: the current folder
+    bool remember = true;           // keep the window's size, place and full screen between runs
 };
 
 // Where the window was as it closed: its size and place out of full screen.

@@ -1,7 +1,5 @@
 #include "host/terminal_video/terminal_host.h"
 
-#include "host/terminal/console_output.h"
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +10,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include "host/terminal/console_output.h"
 
 namespace pc {
 

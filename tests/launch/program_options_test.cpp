@@ -80,14 +80,10 @@ TEST(ProgramOptions, GoodCommandLines) {
         {{"--present", "display"},
          [](auto& o) { return o.window.present == Presentation::Display; },
          "display"},
-        {{"--unpaced"},
-         [](auto& o) { return o.run.unpaced && o.window.unpaced; },
-         "unpaced"},
+        {{"--unpaced"}, [](auto& o) { return o.run.unpaced && o.window.unpaced; }, "unpaced"},
         {{}, [](auto& o) { return o.window.remember && o.host == HostKind::Auto; }, "defaults"},
         {{"--no-remember"}, [](auto& o) { return !o.window.remember; }, "no remember"},
-        {{"--video", "terminal"},
-         [](auto& o) { return o.host == HostKind::Terminal; },
-         "terminal"},
+        {{"--video", "terminal"}, [](auto& o) { return o.host == HostKind::Terminal; }, "terminal"},
         {{"--video", "window"}, [](auto& o) { return o.host == HostKind::Window; }, "window only"},
         {{"--screenshots", "/tmp/shots"},
          [](auto& o) { return o.window.screenshot_folder == "/tmp/shots"; },
@@ -180,12 +176,13 @@ TEST(ProgramOptions, HelpIsWrittenForPeople) {
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(r.err.empty());
     // Every option the parser takes is explained, and so are the environment and the settings.
-    for (const char* item :
-         {"--fullscreen", "--window", "--scaling", "--vsync", "--present", "--unpaced",
-          "--screenshots", "--no-remember", "--video", "--headless", "--keys", "--frames",
-          "--seconds", "--record", "--trace", "--trace-filter", "--help", "--version",
-          "PC_VIDEO", "PC_UNPACED", "PC_PRESENT", "PC_VSYNC", "window.ini",
-          "50 frames a second", "Exit status"}) {
+    for (const char* item : {"--fullscreen", "--window",   "--scaling",     "--vsync",
+                             "--present",    "--unpaced",  "--screenshots", "--no-remember",
+                             "--video",      "--headless", "--keys",        "--frames",
+                             "--seconds",    "--record",   "--trace",       "--trace-filter",
+                             "--help",       "--version",  "PC_VIDEO",      "PC_UNPACED",
+                             "PC_PRESENT",   "PC_VSYNC",   "window.ini",    "50 frames a second",
+                             "Exit status"}) {
         EXPECT_NE(r.out.find(item), std::string::npos) << item;
     }
     // Short lines, none of the parser's own noise.
@@ -245,8 +242,7 @@ TEST(ProgramOptions, SettingsOutsideTheLimitsAreSaidOnceAndTheDefaultsUsed) {
     } cases[] = {
         {"[window]\nwidth = 800\nheight = 600\nx = 10\ny = 20\n", 800, 10, 0, ""},
         // Once too large, every later start would fail on it.
-        {"[window]\nwidth = 65536\nheight = 600\n", std::nullopt, std::nullopt, 1,
-         "width = 65536"},
+        {"[window]\nwidth = 65536\nheight = 600\n", std::nullopt, std::nullopt, 1, "width = 65536"},
         {"[window]\nwidth = 800\nheight = 600\nx = -40000\ny = 5\n", 800, std::nullopt, 1,
          "x = -40000"},
         {"[window]\nwidth = lots\n", std::nullopt, std::nullopt, 1, "line 2"},

@@ -117,8 +117,8 @@ TEST(WaysOutDeathTest, AStopSignalOrARequestEndsTheProgramWithItsStatusAfterItsF
         });
         std::_Exit(r.finished && r.frames < 12 ? r.status : 99);
     };
-    EXPECT_EXIT(stopped_by([] { note_stop_signal(SIGTERM); }), ::testing::ExitedWithCode(128 + SIGTERM),
-                "");
+    EXPECT_EXIT(stopped_by([] { note_stop_signal(SIGTERM); }),
+                ::testing::ExitedWithCode(128 + SIGTERM), "");
     EXPECT_EXIT(stopped_by([] { request_stop(4); }), ::testing::ExitedWithCode(4), "");
     EXPECT_EXIT(
         {

@@ -88,9 +88,9 @@ TEST_P(TerminalRestore, TerminalIsRestoredAndTheDefaultActionRuns) {
 
 INSTANTIATE_TEST_SUITE_P(EndsOfAProcess, TerminalRestore,
                          ::testing::Values(kExitCase, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                           SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGALRM,
-                                           SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
-                                           SIGTRAP, SIGSYS),
+                                           SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGALRM, SIGUSR1,
+                                           SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGTRAP,
+                                           SIGSYS),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == kExitCase ? std::string("exit")
                                                             : std::string(sigabbrev_np(info.param));

@@ -292,7 +292,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     if (o.window.remember && o.host != HostKind::Headless && o.host != HostKind::Terminal) {
         std::string problem;
         o.settings_path = window_settings_path(env.xdg_config_home, env.home, problem);
-        if (!problem.empty()) o.notes.push_back(problem);
+        if (!problem.empty()) o.settings_notes.push_back(problem);
     }
     result.options = std::move(o);
     return result;
@@ -302,12 +302,12 @@ void fold_window_settings(ProgramOptions& o) {
     if (o.settings_path.empty()) return;
     std::string problem;
     const WindowSettings saved = load_window_settings(o.settings_path, problem);
-    if (!problem.empty()) o.notes.push_back(problem);
+    if (!problem.empty()) o.settings_notes.push_back(problem);
     const auto within = [&](const char* key, std::optional<int> value, int lowest, int highest) {
         if (!value || (*value >= lowest && *value <= highest)) return value;
-        o.notes.push_back("ignoring " + std::string(key) + " = " + std::to_string(*value) + " in " +
-                          o.settings_path + ": it is " + std::to_string(lowest) + " to " +
-                          std::to_string(highest));
+        o.settings_notes.push_back("ignoring " + std::string(key) + " = " + std::to_string(*value) +
+                                   " in " + o.settings_path + ": it is " + std::to_string(lowest) +
+                                   " to " + std::to_string(highest));
         return std::optional<int>{};
     };
     const auto width = within("width", saved.width, 1, kMaxWindowSide);

@@ -52,8 +52,10 @@ struct ProgramOptions {
     std::vector<std::string> window_only;
     // The window's settings file; empty when there is none to use.
     std::string settings_path;
-    // Lines to say before the run (a value ignored, settings that cannot be kept).
+    // Lines to say before the run: a value of the environment ignored; and,
+    // where the window shows it, what became of its settings file.
     std::vector<std::string> notes;
+    std::vector<std::string> settings_notes;
 
     // Every file the run writes, with the option that names it.
     std::vector<std::pair<std::string, std::string>> outputs() const;

@@ -180,7 +180,9 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
         return decision.refuse_status;
     }
     if (!decision.line.empty()) note(decision.line);
-    if (decision.host != HostKind::Window) {
+    if (decision.host == HostKind::Window) {
+        for (const std::string& line : options.settings_notes) note(line);
+    } else {
         window.reset();
         options.settings_path.clear();
     }

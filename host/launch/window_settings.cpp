@@ -136,16 +136,28 @@ bool save_window_settings(const std::string& path, const WindowSettings& s, std:
     text << "fullscreen = " << (s.fullscreen ? "true" : "false") << "\n";
     const std::string body = text.str();
 
-    // A new file renamed over the old one: a run that stops half way never
-    // leaves a half-written file behind.
-    const std::string temporary = path + ".new";
-    std::FILE* f = std::fopen(temporary.c_str(), "w");
-    if (!f) {
+    // A new file of a name no other run uses, renamed over the old one: a run
+    // that stops half way never leaves a half-written file behind, and two
+    // programs closing at once never write into one file.
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
         problem = "cannot save the window's settings to " + path + ": " + std::strerror(errno);
         return false;
     }
-    const bool written = std::fwrite(body.data(), 1, body.size(), f) == body.size();
-    const bool closed = std::fclose(f) == 0;
+    const char* data = body.data();
+    size_t left = body.size();
+    bool written = true;
+    while (left > 0 && written) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) {
+            data += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    const bool closed = ::close(fd) == 0;
     if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
         problem = "cannot save the window's settings to " + path + ": " + std::strerror(errno);
         std::remove(temporary.c_str());

@@ -45,6 +45,7 @@ TEST(ProgramOptions, NoOptionsMeansAsAlways) {
     EXPECT_EQ(o.host, HostKind::Auto);
     EXPECT_TRUE(o.window_only.empty());
     EXPECT_TRUE(o.notes.empty());
+    EXPECT_TRUE(o.settings_notes.empty());
     EXPECT_TRUE(o.record.empty());
     EXPECT_TRUE(o.trace.empty());
     EXPECT_TRUE(r.out.empty());
@@ -256,9 +257,9 @@ TEST(ProgramOptions, SettingsOutsideTheLimitsAreSaidOnceAndTheDefaultsUsed) {
         fold_window_settings(o);
         EXPECT_EQ(o.window.width, c.width) << c.file;
         EXPECT_EQ(o.window.x, c.x) << c.file;
-        ASSERT_EQ(o.notes.size(), c.notes) << c.file;
+        ASSERT_EQ(o.settings_notes.size(), c.notes) << c.file;
         if (c.notes) {
-            EXPECT_NE(o.notes[0].find(c.says), std::string::npos) << o.notes[0];
+            EXPECT_NE(o.settings_notes[0].find(c.says), std::string::npos) << o.settings_notes[0];
         }
     }
     // The command line wins over the file.

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace pc {
 namespace {
@@ -79,6 +82,22 @@ TEST_F(SettingsFile, SavedSettingsReadBack) {
         EXPECT_EQ(problem, "");
     }
     EXPECT_NE(::access((path + ".new").c_str(), F_OK), 0);
+}
+
+TEST_F(SettingsFile, SavedThroughANameOfItsOwnAndNothingLeftBeside) {
+    // What another run left under a fixed temporary name is neither written
+    // into nor in the way.
+    ::mkdir((root + "/wave-engine").c_str(), 0755);
+    ASSERT_EQ(::mkdir((path + ".new").c_str(), 0755), 0);
+    std::string problem;
+    ASSERT_TRUE(save_window_settings(path, {800, 600, 1, 2, false}, problem)) << problem;
+    EXPECT_EQ(load_window_settings(path, problem), (WindowSettings{800, 600, 1, 2, false}));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root + "/wave-engine"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"window.ini", "window.ini.new"}));
+    ::rmdir((path + ".new").c_str());
 }
 
 TEST_F(SettingsFile, CommentsOtherSectionsAndSpacesAreFine) {

@@ -14,10 +14,12 @@ namespace pc {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // Whether the machine's thread has ended, for wait_for_machine_thread().
 std::mutex g_mutex;
 std::condition_variable g_ended;
 bool g_running = false;
+#endif
 
 struct Finish {  // the files end with the program, however it ends
     const std::function<void()>& finish;

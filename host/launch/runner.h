@@ -38,9 +38,9 @@ int run_on_machine_thread(const RunSpec& spec, const std::function<void()>& serv
                           const std::function<void()>& end_serving);
 
 // For a way out that cannot return (the X server lost): waits up to
-// `timeout_ms` for the running program to end, after a stop was asked of it;
-// true once it has ended (and its files are finished), false when it has not
-// or none runs on a machine thread.
+// `timeout_ms` for the program on the machine's thread to end, after a stop
+// was asked of it; true once none runs there (its files are then finished),
+// false when it still runs.
 bool wait_for_machine_thread(int timeout_ms);
 
 }  // namespace pc

@@ -4,25 +4,20 @@
 
 namespace pc {
 
-namespace {
-
-Host& below_control(RecordingHost& recorded, std::optional<ScriptedInput>& scripted,
-                    const ProgramOptions& options, bool plays_script) {
-    if (!plays_script || options.run.keys.steps.empty()) return recorded;
-    scripted.emplace(recorded, options.run.keys);
-    return *scripted;
+HostStack::HostStack(Host& bottom, const ProgramOptions& options, bool plays_script)
+    : options_(options) {
+    layers_.push_back(std::make_unique<ForwardingHost>(bottom));
+    recorded_ = &push<RecordingHost>();
+    if (plays_script && !options.run.keys.steps.empty()) push<ScriptedInput>(options.run.keys);
+    control_ = &push<RunControl>(RunLimits{options.run.frames, options.run.seconds_ns});
 }
 
-}  // namespace
-
-HostStack::HostStack(Host& bottom, const ProgramOptions& options, bool plays_script)
-    : options_(options),
-      recorded_(bottom),
-      control_(below_control(recorded_, scripted_, options, plays_script),
-               RunLimits{options.run.frames, options.run.seconds_ns}) {}
+HostStack::~HostStack() {
+    while (!layers_.empty()) layers_.pop_back();
+}
 
 bool HostStack::open(std::string& why) {
-    if (!options_.record.empty() && !recorded_.start(options_.record, why)) return false;
+    if (!options_.record.empty() && !recorded_->start(options_.record, why)) return false;
     if (!options_.trace.empty()) {
         trace_ = std::make_unique<TraceWriter>(options_.trace_kinds);
         if (!trace_->open(options_.trace, why)) return false;
@@ -34,11 +29,11 @@ void HostStack::finish() {
     if (finished_) return;
     finished_ = true;
     std::string why;
-    if (recorded_.recording()) {
-        const std::string path = recorded_.recorder().path();
-        if (!recorded_.stop(why)) {
+    if (recorded_->recording()) {
+        const std::string path = recorded_->recorder().path();
+        if (!recorded_->stop(why)) {
             lines_.push_back(why);
-            if (control_.frames_shown() > 0) failed_ = true;  // no frame to record is no failure
+            if (control_->frames_shown() > 0) failed_ = true;  // no frame to record is no failure
         } else {
             lines_.push_back("recording saved to " + path);
         }

@@ -5,12 +5,14 @@
 //   ScriptedInput      --keys, where the host has input of its own
 //   RunControl         signals, --frames, --seconds, stops asked from elsewhere
 //
-// and the files written about the run beside it (the trace). A new writer
-// plugs in here: opened in open(), finished in finish(), reported in report().
+// and the files written about the run beside it (the trace). A new decorator
+// plugs in with one line in the constructor (push<ItsHost>(its arguments));
+// a file it writes is opened in open(), finished in finish() (which says in
+// lines_ what became of it).
 #pragma once
 
 #include <memory>
-#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -27,15 +29,16 @@ public:
     // `plays_script`: the bottom host has input of its own, and --keys is
     // played on top of it (the headless host plays the script itself).
     HostStack(Host& bottom, const ProgramOptions& options, bool plays_script);
+    ~HostStack();  // top first: each layer goes before the one it wraps
     HostStack(const HostStack&) = delete;
     HostStack& operator=(const HostStack&) = delete;
 
     // Creates the files the options name, before the program starts; false
     // with one line when one cannot be.
     bool open(std::string& why);
-    Host& top() { return control_; }
-    RunControl& control() { return control_; }
-    RecordingHost& recorder() { return recorded_; }
+    Host& top() { return *control_; }
+    RunControl& control() { return *control_; }
+    RecordingHost& recorder() { return *recorded_; }
     TraceWriter* trace() { return trace_.get(); }
 
     // On the machine's thread as the program ends, however it ends: every
@@ -49,10 +52,19 @@ public:
     bool report();
 
 private:
+    // A decorator on top of the stack so far.
+    template <typename Layer, typename... Args>
+    Layer& push(Args&&... args) {
+        auto layer = std::make_unique<Layer>(*layers_.back(), std::forward<Args>(args)...);
+        Layer& made = *layer;
+        layers_.push_back(std::move(layer));
+        return made;
+    }
+
     const ProgramOptions& options_;
-    RecordingHost recorded_;
-    std::optional<ScriptedInput> scripted_;
-    RunControl control_;
+    std::vector<std::unique_ptr<Host>> layers_;  // [0] is a view of the bottom host
+    RecordingHost* recorded_ = nullptr;
+    RunControl* control_ = nullptr;
     std::unique_ptr<TraceWriter> trace_;
     bool finished_ = false;
     std::vector<std::string> lines_;

@@ -215,6 +215,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
             terminal = TerminalStage::open(keys_fd, why);
             if (!terminal) {
                 note("cannot show mode 13h in the terminal: " + why);
+                if (tty_fd >= 0) ::close(tty_fd);
                 return kExitNoDisplay;
             }
             bottom = &terminal->host();

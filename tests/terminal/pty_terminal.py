@@ -233,6 +233,17 @@ class PtyProgram:
     def send(self, data):
         os.write(self.master, data)
 
+    def wait_stopped(self, timeout=10.0):
+        """Waits until the program is stopped, as a shell sees it (Ctrl+Z) before it
+        offers `fg`: the terminal is given back just before the stop itself."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            with open("/proc/%d/stat" % self.proc.pid) as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "T":
+                    return
+            time.sleep(0.01)
+        raise AssertionError("not stopped within %.0f s" % timeout)
+
     def hang_up(self):
         """Closes the terminal, as a closed terminal emulator does."""
         os.close(self.master)

@@ -161,6 +161,9 @@ class TerminalVideo(unittest.TestCase):
         os.kill(program.proc.pid, signal.SIGTSTP)
         program.read_until(lambda p: p.output.endswith(t.LEAVE_SCREEN))
         self.assertTrue(program.terminal_cooked(), "the shell gets its terminal")
+        # A shell offers `fg` once it has seen the stop; a continue sent before
+        # the stop itself would be spent, and the stop that follows would last.
+        program.wait_stopped()
         drawn = program.output.count(t.SYNC_END)
         os.kill(program.proc.pid, signal.SIGCONT)
         program.read_until(lambda p: p.output.count(t.SYNC_END) > drawn)

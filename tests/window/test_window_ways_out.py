@@ -61,12 +61,20 @@ class WindowWaysOut(h.WindowTest):
         self.addCleanup(program.close)
         program.read_until(INSTRUCTIONS, WAIT)
         program.send(b"x")
-        window = h.wait_window(self.xvfb, TITLE, WAIT)
         # A moving wave: frames to record.
-        self.xvfb.run("xdotool", "key", "--window", str(window), "--delay", "20", *["plus"] * 20,
-                      timeout=WAIT)
+        for attempt in range(3):
+            window = h.wait_window(self.xvfb, TITLE, WAIT)
+            try:
+                self.xvfb.run("xdotool", "key", "--window", str(window), "--delay", "20",
+                              *["plus"] * 20, timeout=WAIT)
+                break
+            except RuntimeError as e:
+                # The window the search found was replaced as the renderer
+                # started (a window of another kind): find it again.
+                if "BadWindow" not in str(e) or attempt == 2:
+                    raise
         time.sleep(0.3)
-        return program, window
+        return program, h.wait_window(self.xvfb, TITLE, WAIT)
 
     def way_out(self, name):
         way, status, saved = WAYS[name]

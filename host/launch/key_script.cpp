@@ -17,30 +17,8 @@ constexpr uint64_t kNsPerMs = 1'000'000;
 constexpr uint64_t kRefreshNs = RetraceTiming::kFrameNs;
 // Half as long again as a refresh: some refresh boundary always falls inside.
 constexpr uint64_t kHoldNs = kRefreshNs * 3 / 2;
-constexpr uint8_t kLeftShift = 0x2A;
+constexpr uint8_t kLeftShift = key("ShiftLeft").code;
 constexpr uint32_t kMaxNumber = 100'000'000;  // ample, and no product below overflows
-
-struct NamedKey {
-    const char* name;
-    KeyStroke key;
-};
-
-constexpr std::array kNamedKeys = {
-    NamedKey{"esc", {0x01, false, false, 27}},      NamedKey{"enter", {0x1C, false, false, 13}},
-    NamedKey{"space", {0x39, false, false, 32}},    NamedKey{"tab", {0x0F, false, false, 9}},
-    NamedKey{"backspace", {0x0E, false, false, 8}}, NamedKey{"up", {0x48, true, false, 0}},
-    NamedKey{"down", {0x50, true, false, 0}},       NamedKey{"left", {0x4B, true, false, 0}},
-    NamedKey{"right", {0x4D, true, false, 0}},      NamedKey{"home", {0x47, true, false, 0}},
-    NamedKey{"end", {0x4F, true, false, 0}},        NamedKey{"pgup", {0x49, true, false, 0}},
-    NamedKey{"pgdn", {0x51, true, false, 0}},       NamedKey{"insert", {0x52, true, false, 0}},
-    NamedKey{"delete", {0x53, true, false, 0}},     NamedKey{"f1", {0x3B, false, false, 0}},
-    NamedKey{"f2", {0x3C, false, false, 0}},        NamedKey{"f3", {0x3D, false, false, 0}},
-    NamedKey{"f4", {0x3E, false, false, 0}},        NamedKey{"f5", {0x3F, false, false, 0}},
-    NamedKey{"f6", {0x40, false, false, 0}},        NamedKey{"f7", {0x41, false, false, 0}},
-    NamedKey{"f8", {0x42, false, false, 0}},        NamedKey{"f9", {0x43, false, false, 0}},
-    NamedKey{"f10", {0x44, false, false, 0}},       NamedKey{"f11", {0x57, false, false, 0}},
-    NamedKey{"f12", {0x58, false, false, 0}},
-};
 
 struct Token {
     std::string_view text;
@@ -77,12 +55,10 @@ bool parse_key(const Token& t, KeyStroke& key, KeyScriptError& error) {
             return true;
         }
     }
-    for (const NamedKey& k : kNamedKeys) {
-        if (t.text.size() == std::char_traits<char>::length(k.name) &&
-            ::strncasecmp(t.text.data(), k.name, t.text.size()) == 0) {
-            key = k.key;
-            return true;
-        }
+    if (const KeyInfo* k = find_script_key(t.text)) {
+        const int ascii = k->keystroke > 0 ? k->keystroke : k->keystroke == 0 ? 0 : k->plain;
+        key = {k->set1.code, k->set1.extended, false, ascii};
+        return true;
     }
     return fail(error, t, "unknown key '" + std::string(t.text) + "'");
 }

@@ -2,7 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/files/bounded_read.h"
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -43,13 +46,15 @@ std::string usage_line(const std::string& name) {
     return "usage: " + name + " [OPTIONS]   (" + name + " --help lists them)\n";
 }
 
-bool read_whole_file(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
+constexpr size_t kMaxKeyScriptBytes = 1 << 20;
+
+// A FIFO or terminal that has sent nothing yet is waited on, saying so.
+bool read_whole_file(const std::string& path, std::string& text, std::string& why,
+                     const std::string& program) {
+    return files::read_bounded_file(
+        path, kMaxKeyScriptBytes, text, why, [&](const std::string& note) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), note.c_str());
+        });
 }
 
 // Written for people: grouped, short lines, what the environment and the
@@ -68,9 +73,14 @@ std::string help_text(const ProgramInfo& info) {
            "The window\n"
            "  --fullscreen          start in full screen (Alt+Enter or F11 toggles it)\n"
            "  --window WxH          its size in pixels, e.g. 1280x800\n"
-           "  --scaling MODE        sharp: an integer multiple, then smoothed (default)\n"
+           "  --scaling MODE        sharp: crisp even cells, only the pixel on each edge\n"
+           "                        blended (default)\n"
            "                        integer: the largest integer multiple, letterboxed\n"
            "                        nearest: plain nearest neighbour\n"
+           "  --renderer MODE       auto: GL on a real GPU, else our own scaler (default)\n"
+           "                        gl; software\n"
+           "  --look plain|crt      crt: scan lines (and with GL a shadow mask)\n"
+           "  --verbose             say on standard error how the window draws its frames\n"
            "  --vsync on|off        wait for the display's refresh when drawing (on)\n"
            "  --present MODE        machine: the PC keeps its own 70.086 Hz and each\n"
            "                        refresh of the display shows the newest frame (default)\n"
@@ -170,7 +180,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     app.set_version_flag("--version", info.name + " " + program_version());
 
     // Where it is shown.
-    std::string window_size, scaling, vsync, present, video;
+    std::string window_size, scaling, vsync, present, video, renderer, look;
     bool headless = false;
     auto* video_opt =
         app.add_option("--video", video)->check(CLI::IsMember({"window", "terminal"}));
@@ -189,6 +199,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         {"--vsync", app.add_option("--vsync", vsync)->check(CLI::IsMember({"on", "off"}))},
         {"--present",
          app.add_option("--present", present)->check(CLI::IsMember({"machine", "display"}))},
+        {"--renderer",
+         app.add_option("--renderer", renderer)->check(CLI::IsMember({"auto", "gl", "software"}))},
+        {"--look", app.add_option("--look", look)->check(CLI::IsMember({"plain", "crt"}))},
+        {"--verbose", app.add_flag("--verbose", o.window.verbose)},
         {"--screenshots", app.add_option("--screenshots", o.window.screenshot_folder)},
         {"--no-remember", app.add_flag("--no-remember", forget)},
     };
@@ -223,9 +237,12 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         }
         if (!keys.empty()) {
             std::string script = keys;
-            if (keys[0] == '@' && !read_whole_file(keys.substr(1), script)) {
-                throw CLI::ValidationError("--keys",
-                                           "cannot read the key script " + keys.substr(1));
+            std::string why;
+            if (keys[0] == '@' && !read_whole_file(keys.substr(1), script, why, info.name)) {
+                const std::string prefix = "cannot read " + keys.substr(1) + ": ";
+                throw CLI::ValidationError(
+                    "--keys", "cannot read the key script " + keys.substr(1) + ": " +
+                                  (why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why));
             }
             KeyScriptError error;
             if (!parse_key_script(script, o.run.keys, error)) {
@@ -254,8 +271,14 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         o.window.height = h;
     }
     o.window.remember = !forget;
+    if (renderer == "gl") o.window.renderer = Renderer::Gl;
+    if (renderer == "software") o.window.renderer = Renderer::Software;
+    if (look == "crt") o.window.look = Look::Crt;
     if (scaling == "integer") o.window.scaling = Scaling::Integer;
     if (scaling == "nearest") o.window.scaling = Scaling::Nearest;
+    if (renderer == "gl") o.window.renderer = Renderer::Gl;
+    if (renderer == "software") o.window.renderer = Renderer::Software;
+    if (look == "crt") o.window.look = Look::Crt;
     if (!vsync.empty()) o.window.vsync = vsync == "on";
     if (!present.empty())
         o.window.present = present == "machine" ? Presentation::Machine : Presentation::Display;
@@ -322,6 +345,10 @@ void fold_window_settings(ProgramOptions& o) {
         w.y = y;
     }
     if (!w.fullscreen) w.fullscreen = saved.fullscreen;
+    if (w.renderer == Renderer::Auto && saved.renderer) {
+        if (*saved.renderer == "gl") w.renderer = Renderer::Gl;
+        if (*saved.renderer == "software") w.renderer = Renderer::Software;
+    }
 }
 
 }  // namespace pc

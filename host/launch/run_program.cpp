@@ -125,9 +125,9 @@ void save_placement(const ProgramOptions& o, const std::optional<WindowPlacement
     if (o.settings_path.empty() || !placement) return;
     const WindowPlacement& p = *placement;
     std::string problem;
-    if (!save_window_settings(o.settings_path, {p.width, p.height, p.x, p.y, p.fullscreen},
-                              problem))
-        note(problem);
+    WindowSettings kept{p.width, p.height, p.x, p.y, p.fullscreen, {}};
+    kept.renderer = load_window_settings(o.settings_path, problem).renderer;  // the user's
+    if (!save_window_settings(o.settings_path, kept, problem)) note(problem);
 }
 
 }  // namespace
@@ -240,6 +240,10 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
         const std::string folder = options.window.screenshot_folder;
         window->on_record_key(
             [&stack, folder] { return toggle_recording(stack.recorder(), folder); });
+        // How the window draws, in the trace where there is one.
+        window->on_window_path([&stack](const std::string& line) {
+            if (stack.trace()) stack.trace()->note(line);
+        });
     }
     bool files_whole = true;
     at_finish([&] {

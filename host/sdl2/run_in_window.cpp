@@ -62,6 +62,10 @@ void WindowStage::on_record_key(std::function<bool()> toggle) {
     parts_->host.on_record_key(std::move(toggle));
 }
 
+void WindowStage::on_window_path(std::function<void(const std::string&)> said) {
+    parts_->host.on_window_path(std::move(said));
+}
+
 void WindowStage::serve() {
     parts_->window.run();
 }

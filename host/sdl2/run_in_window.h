@@ -36,6 +36,8 @@ public:
     // F10 in the window, on the machine's thread: starts or stops a recording;
     // returns whether one runs now (the title says so).
     void on_record_key(std::function<bool()> toggle);
+    // How the window draws (one line), each time it opens, on the machine's thread.
+    void on_window_path(std::function<void(const std::string&)> said);
 
     // The main thread: the window's events and frames until end().
     void serve();

@@ -36,6 +36,10 @@ public:
     // F10 in the window: called on the machine's thread, returns whether a
     // recording runs now (shown in the window's title).
     void on_record_key(std::function<bool()> toggle) { toggle_recording_ = std::move(toggle); }
+    // Each time the window opens, on the machine's thread: how it draws (one line).
+    void on_window_path(std::function<void(const std::string&)> said) {
+        window_path_ = std::move(said);
+    }
     ~SdlHost() override;
 
     Clock& clock() override { return clock_; }
@@ -60,6 +64,7 @@ private:
     TerminalInput terminal_;
     VideoMode mode_ = VideoMode::Text;
     std::function<bool()> toggle_recording_;
+    std::function<void(const std::string&)> window_path_;
 
     FrameMemory shown_;  // the frame last published
 };

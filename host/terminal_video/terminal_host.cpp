@@ -61,10 +61,12 @@ void TerminalHost::pump(InputSink& sink) {
     uint8_t bytes[256];
     pollfd p{keys_fd_, POLLIN, 0};
     if (!keys_ended_ && poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        const ssize_t n = read(keys_fd_, bytes, sizeof bytes);
-        if (n > 0) {
-            keys_.feed(bytes, static_cast<int>(n), now, sink);
-        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        const ssize_t got = read(keys_fd_, bytes, sizeof bytes);
+        if (got > 0) {
+            // The terminal's answers to the drawing thread are not keys.
+            const size_t n = link_.take_replies(bytes, static_cast<size_t>(got));
+            if (n > 0) keys_.feed(bytes, static_cast<int>(n), now, sink);
+        } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
             // The terminal hung up: no key will ever come, so nothing could
             // end the program. Told of it as a controlling terminal's process is.
             keys_ended_ = true;

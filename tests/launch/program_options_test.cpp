@@ -73,6 +73,19 @@ TEST(ProgramOptions, GoodCommandLines) {
         {{"--scaling", "nearest"},
          [](auto& o) { return o.window.scaling == Scaling::Nearest; },
          "nearest"},
+        {{"--renderer", "gl"}, [](auto& o) { return o.window.renderer == Renderer::Gl; }, "gl"},
+        {{"--renderer", "software", "--look", "crt", "--verbose"},
+         [](auto& o) {
+             return o.window.renderer == Renderer::Software && o.window.look == Look::Crt &&
+                    o.window.verbose;
+         },
+         "software, crt, verbose"},
+        {{"--renderer", "auto", "--look", "plain"},
+         [](auto& o) {
+             return o.window.renderer == Renderer::Auto && o.window.look == Look::Plain &&
+                    !o.window.verbose;
+         },
+         "auto, plain"},
         {{"--vsync", "on"}, [](auto& o) { return o.window.vsync == true; }, "vsync on"},
         {{"--vsync", "off"}, [](auto& o) { return o.window.vsync == false; }, "vsync off"},
         {{"--present", "machine"},
@@ -147,6 +160,8 @@ TEST(ProgramOptions, MistakesPrintTheUsageLineAndExit2) {
         {{"--window"}, "--window"},
         {{"--scaling", "blurry"}, "blurry"},
         {{"--vsync", "maybe"}, "maybe"},
+        {{"--renderer", "vulkan"}, "vulkan"},
+        {{"--look", "vhs"}, "vhs"},
         {{"--present", "both"}, "both"},
         {{"--video", "sixel"}, "sixel"},
         {{"--headless", "--video", "window"}, "--video"},
@@ -159,6 +174,8 @@ TEST(ProgramOptions, MistakesPrintTheUsageLineAndExit2) {
         {{"--trace", "t", "--trace-filter", "io"}, "io"},
         {{"--headless", "--keys", "wait 1;\nkey Foo"}, "line 2, column 5: unknown key 'Foo'"},
         {{"--headless", "--keys", "@/nonexistent/keys.txt"}, "cannot read the key script"},
+        {{"--headless", "--keys", "@/dev/zero"}, "/dev/zero: it holds more than 1048576 bytes"},
+        {{"--headless", "--keys", "@/"}, "the key script /: it is a folder"},
         {{"--record"}, "--record"},
     };
     for (const Bad& c : cases) {
@@ -177,12 +194,15 @@ TEST(ProgramOptions, HelpIsWrittenForPeople) {
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(r.err.empty());
     // Every option the parser takes is explained, and so are the environment and the settings.
-    for (const char* item : {"--fullscreen", "--window",   "--scaling",     "--vsync",
-                             "--present",    "--unpaced",  "--screenshots", "--no-remember",
-                             "--video",      "--headless", "--keys",        "--frames",
-                             "--seconds",    "--record",   "--trace",       "--trace-filter",
-                             "--help",       "--version",  "PC_VIDEO",      "PC_UNPACED",
-                             "PC_PRESENT",   "PC_VSYNC",   "window.ini",    "50 frames a second",
+    for (const char* item : {"--fullscreen",   "--window",      "--scaling",
+                             "--renderer",     "--look",        "--verbose",
+                             "--vsync",        "--present",     "--unpaced",
+                             "--screenshots",  "--no-remember", "--video",
+                             "--headless",     "--keys",        "--frames",
+                             "--seconds",      "--record",      "--trace",
+                             "--trace-filter", "--help",        "--version",
+                             "PC_VIDEO",       "PC_UNPACED",    "PC_PRESENT",
+                             "PC_VSYNC",       "window.ini",    "50 frames a second",
                              "Exit status"}) {
         EXPECT_NE(r.out.find(item), std::string::npos) << item;
     }

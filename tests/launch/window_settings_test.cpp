@@ -72,6 +72,7 @@ TEST_F(SettingsFile, SavedSettingsReadBack) {
     const WindowSettings cases[] = {
         {1280, 800, 100, -20, false},
         {640, 480, std::nullopt, std::nullopt, true},
+        {800, 600, 0, 0, false, "software"},
         {},
     };
     for (const WindowSettings& s : cases) {
@@ -123,6 +124,7 @@ TEST_F(SettingsFile, ABrokenFileIsReportedInOneLineAndIgnored) {
         {"[window]\nx = 1.5\n", "line 2: x must be a whole number"},
         {"[window]\nfullscreen = yes\n", "line 2: fullscreen must be true or false"},
         {"[window]\ncolour = blue\n", "line 2: unknown key 'colour'"},
+        {"[window]\nrenderer = vulkan\n", "line 2: renderer must be auto, gl or software"},
         {"[window\n", "line 1: a section name needs its closing ]"},
         {"[window]\n\njust words\n", "line 3: expected key = value"},
         {"\x89PNG\r\n\x1a\n\x00\x00", "line 1: expected key = value"},
@@ -136,12 +138,38 @@ TEST_F(SettingsFile, ABrokenFileIsReportedInOneLineAndIgnored) {
     }
 }
 
+// A settings file kept elsewhere through a link stays a link; one that is not
+// a file (a FIFO would hold the start for ever, a folder) is reported at once.
+TEST_F(SettingsFile, ALinkIsFollowedAndWhatIsNotAFileIsReportedNotWaitedOn) {
+    write("");
+    const std::string real = root + "/dotfiles-window.ini";
+    std::ofstream(real) << "[window]\nwidth = 800\n";
+    ::unlink(path.c_str());
+    ASSERT_EQ(::symlink(real.c_str(), path.c_str()), 0);
+    std::string problem;
+    EXPECT_EQ(load_window_settings(path, problem).width, 800);
+    ASSERT_TRUE(save_window_settings(path, {1024, 768, 1, 2, false}, problem)) << problem;
+    struct stat st {};
+    EXPECT_TRUE(::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    EXPECT_EQ(load_window_settings(real, problem).width, 1024);
+
+    ::unlink(path.c_str());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    EXPECT_EQ(load_window_settings(path, problem), WindowSettings{});
+    EXPECT_EQ(problem, "ignoring the window's settings: " + path + " is not a regular file");
+    ::unlink(path.c_str());
+    ::mkdir(path.c_str(), 0755);
+    EXPECT_EQ(load_window_settings(path, problem), WindowSettings{});
+    EXPECT_EQ(problem, "ignoring the window's settings: cannot read " + path + ": it is a folder");
+}
+
 TEST_F(SettingsFile, AnUnwritableFolderIsReported) {
     // No one, root included, creates files in /proc/self.
     std::string problem;
     EXPECT_FALSE(save_window_settings("/proc/self/window.ini", {1024, 768, 0, 0, true}, problem));
-    EXPECT_NE(problem.find("cannot save the window's settings to /proc/self/window.ini: "),
-              std::string::npos)
+    EXPECT_NE(
+        problem.find("cannot save the window's settings: cannot create /proc/self/window.ini: "),
+        std::string::npos)
         << problem;
     EXPECT_EQ(problem.find('\n'), std::string::npos);
 }

@@ -11,7 +11,7 @@ from PIL import Image
 TRACE_LINE = re.compile(
     r"^\d+\.\d{9} (in [0-9A-F]{4} [0-9A-F]{2}|out [0-9A-F]{4} [0-9A-F]{2}"
     r"|int [0-9A-F]{2}( ax=[0-9A-F]{4} bx=[0-9A-F]{4} cx=[0-9A-F]{4} dx=[0-9A-F]{4} ->)"
-    r"( ax=[0-9A-F]{4} bx=[0-9A-F]{4} cx=[0-9A-F]{4} dx=[0-9A-F]{4})|delay \d+)$")
+    r"( ax=[0-9A-F]{4} bx=[0-9A-F]{4} cx=[0-9A-F]{4} dx=[0-9A-F]{4})|delay \d+|note [^\n]+)$")
 
 
 def gif_problem(path):

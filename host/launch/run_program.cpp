@@ -255,30 +255,30 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
         files_whole = stack.report();
     });
 
-    RunSpec spec;
-    spec.host = &stack.top();
-    spec.machine.paced = !options.run.unpaced;
-    spec.program = [&] {
+    MachineRun machine_run;
+    machine_run.host = &stack.top();
+    machine_run.machine.paced = !options.run.unpaced;
+    machine_run.program = [&] {
         const TraceAttachment attached(stack.trace());
         return program();
     };
-    spec.finish = [&] { stack.finish(); };
+    machine_run.finish = [&] { stack.finish(); };
     int status = 0;
     try {
         if (window) {
             g_window = window.get();
             status = run_on_machine_thread(
-                spec, [&] { window->serve(); }, [&] { window->end(); });
+                machine_run, [&] { window->serve(); }, [&] { window->end(); });
             g_window = nullptr;
             window->finish_output();
 #ifdef WAVE_TERMINAL_VIDEO
         } else if (terminal) {
             status = run_on_machine_thread(
-                spec, [&] { terminal->serve(); }, [&] { terminal->end(); });
+                machine_run, [&] { terminal->serve(); }, [&] { terminal->end(); });
             terminal->finish_output();
 #endif
         } else {
-            status = run_on_machine_thread(spec, {}, {});
+            status = run_on_machine_thread(machine_run, {}, {});
             // A prompt after it starts on a line of its own; a file or pipe
             // gets what the program printed, exactly.
             if (isatty(STDOUT_FILENO) == 1) end_console_line();

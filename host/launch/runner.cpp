@@ -30,18 +30,18 @@ struct Finish {  // the files end with the program, however it ends
 
 }  // namespace
 
-int run_machine(const RunSpec& spec) {
-    Machine machine(*spec.host, spec.machine);
-    const Finish finish{spec.finish};
+int run_machine(const MachineRun& machine_run) {
+    Machine machine(*machine_run.host, machine_run.machine);
+    const Finish finish{machine_run.finish};
     try {
-        return spec.program();
+        return machine_run.program();
     } catch (const MachineStopped& stop) {
         return stop.status();
     }
 }
 
 #ifndef __EMSCRIPTEN__
-int run_on_machine_thread(const RunSpec& spec, const std::function<void()>& serve,
+int run_on_machine_thread(const MachineRun& machine_run, const std::function<void()>& serve,
                           const std::function<void()>& end_serving) {
     int status = 0;
     std::exception_ptr failure;
@@ -51,7 +51,7 @@ int run_on_machine_thread(const RunSpec& spec, const std::function<void()>& serv
     }
     std::thread machine_thread([&] {
         try {
-            status = run_machine(spec);
+            status = run_machine(machine_run);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -22,19 +22,19 @@
 
 namespace pc {
 
-struct RunSpec {
+struct MachineRun {
     Host* host = nullptr;  // the top of the host stack
     MachineOptions machine;
     std::function<int()> program;
     std::function<void()> finish;  // may be empty
 };
 
-int run_machine(const RunSpec& spec);
+int run_machine(const MachineRun& machine_run);
 
 // `serve` runs here until `end_serving`, called on the machine's thread once
 // the program has ended (both may be empty: the calling thread then waits).
 // An exception that escapes the program is thrown again here, after `finish`.
-int run_on_machine_thread(const RunSpec& spec, const std::function<void()>& serve,
+int run_on_machine_thread(const MachineRun& machine_run, const std::function<void()>& serve,
                           const std::function<void()>& end_serving);
 
 // For a way out that cannot return (the X server lost): waits up to

@@ -37,10 +37,10 @@ int run_in_page(const std::function<int()>& program) {
     // machine never stops the program): an uncaught one aborts and the page says so.
     WebHost host;
     g_host = &host;
-    RunSpec spec;
-    spec.host = &host;
-    spec.program = program;
-    const int status = run_machine(spec);
+    MachineRun machine_run;
+    machine_run.host = &host;
+    machine_run.program = program;
+    const int status = run_machine(machine_run);
     g_host = nullptr;
     page_ended(status);
     return status;

@@ -51,12 +51,12 @@ struct Outcome {
 Outcome run(HeadlessHost& host, RunLimits limits, const std::function<int()>& program) {
     RunControl control(host, limits);
     Outcome result;
-    RunSpec spec;
-    spec.host = &control;
-    spec.machine.deadline_ns = kDeadlineNs;
-    spec.program = program;
-    spec.finish = [&] { result.finished = true; };
-    result.status = run_machine(spec);
+    MachineRun machine_run;
+    machine_run.host = &control;
+    machine_run.machine.deadline_ns = kDeadlineNs;
+    machine_run.program = program;
+    machine_run.finish = [&] { result.finished = true; };
+    result.status = run_machine(machine_run);
     result.frames = control.frames_shown();
     return result;
 }

@@ -283,8 +283,11 @@ void Machine::pump() {
 }
 
 void Machine::window_closed() {
-    // Closing the window is pressing Esc: a program waiting for it ends normally.
+    // Closing the window is pressing Esc: a program waiting for it ends
+    // normally. The close does not queue behind keys typed before it: a full
+    // buffer would drop it, and the window would never close.
     keyboard_.deliver(scan::kEsc, clock_->now_ns());
+    keys_.clear();
     keys_.push(27, scan::kEsc);
 }
 

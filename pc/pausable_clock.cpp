@@ -18,7 +18,15 @@ void PausableClock::wait_until(uint64_t deadline_ns) {
     std::unique_lock lock(mutex_);
     while (now_locked() < deadline_ns) {
         if (hold_ < deadline_ns) {  // paused short of it: wait for a step or resume
-            changed_.wait(lock);
+            if (!resume_when_) {
+                changed_.wait(lock);
+            } else if (changed_.wait_for(lock, std::chrono::milliseconds(50)) ==
+                           std::cv_status::timeout &&
+                       hold_ < deadline_ns && resume_when_()) {
+                const uint64_t inner = inner_.now_ns();
+                offset_ = inner > hold_ ? inner - hold_ : 0;
+                hold_ = UINT64_MAX;
+            }
             continue;
         }
         // Sleep on the inner clock; a pause meanwhile holds the time where it

@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "pc/clock.h"
@@ -29,6 +30,10 @@ public:
     void step_to(uint64_t machine_ns);
     void resume();
     bool paused() const;
+    // While a wait stands paused, `check` is asked every 50 ms; true resumes
+    // the clock (the program was asked to stop, and must be able to). Set
+    // before the program runs.
+    void resume_when(std::function<bool()> check) { resume_when_ = std::move(check); }
 
 private:
     uint64_t now_locked() const;
@@ -38,6 +43,7 @@ private:
     std::condition_variable changed_;
     uint64_t offset_ = 0;         // inner time spent paused so far
     uint64_t hold_ = UINT64_MAX;  // machine time stands here; UINT64_MAX: running
+    std::function<bool()> resume_when_;
 };
 
 }  // namespace pc

@@ -28,6 +28,7 @@ void StateDumpHost::attach() {
 }
 
 void StateDumpHost::present(const Frame& frame) {
+    if (!attached_ && Machine::installed()) attach();
     ++presented_;
     if (failure_.empty() && frames_.contains(presented_) && Machine::installed()) {
         char name[32];

@@ -19,7 +19,7 @@ public:
 
     void present(const Frame& frame) override;
 
-    // Watches the installed machine's trace (call once the machine exists).
+    // Watches the installed machine's trace; done at the first frame if not before.
     void attach();
     // False with the reason when a dump could not be written.
     bool finish(std::string& why);

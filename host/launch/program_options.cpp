@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <vector>
+
+#include "host/launch/window_settings.h"
 
 #ifndef WAVE_VERSION
 #define WAVE_VERSION "unknown"
@@ -19,14 +21,13 @@ namespace pc {
 
 namespace {
 
-constexpr int kMaxWindowSide = 16384;
 constexpr double kMaxSeconds = 1e7;
 
 // "WxH" with both sides 1..kMaxWindowSide; empty when `text` is one.
 std::string window_size_error(const std::string& text, int* w = nullptr, int* h = nullptr) {
     const auto x = text.find_first_of("xX");
     const std::string bad = "expected WIDTHxHEIGHT in pixels, 1 to " +
-                            std::to_string(kMaxWindowSide) + ", found " + text;
+                            std::to_string(kMaxWindowSide) + ", found " + text.substr(0, 20);
     if (x == std::string::npos || x == 0 || x + 1 >= text.size() || x > 5 ||
         text.size() - x - 1 > 5)
         return bad;
@@ -56,140 +57,197 @@ bool read_whole_file(const std::string& path, std::string& text, std::string& wh
         });
 }
 
+// Written for people: grouped, short lines, what the environment and the
+// settings file hold. Every option the parser knows is here (a test checks).
+std::string help_text(const ProgramInfo& info) {
+    const std::string& n = info.name;
+    return info.description + "\n\n" + "usage: " + n +
+           " [OPTIONS]\n"
+           "\n"
+           "Where it is shown (default: a window; the terminal when there is no display)\n"
+           "  --video window        only the window\n"
+           "  --video terminal      mode 13h drawn in the terminal\n"
+           "  --headless            no display: the machine's own clock, as fast as it goes;\n"
+           "                        standard output shows what the program prints\n"
+           "\n"
+           "The window\n"
+           "  --fullscreen          start in full screen (Alt+Enter or F11 toggles it)\n"
+           "  --window WxH          its size in pixels, e.g. 1280x800\n"
+           "  --scaling MODE        sharp: crisp even cells, only the pixel on each edge\n"
+           "                        blended (default)\n"
+           "                        integer: the largest integer multiple, letterboxed\n"
+           "                        nearest: plain nearest neighbour\n"
+           "  --renderer MODE       auto: GL on a real GPU, else our own scaler (default)\n"
+           "                        gl; software\n"
+           "  --look plain|crt      crt: scan lines (and with GL a shadow mask)\n"
+           "  --verbose             say on standard error how the window draws its frames\n"
+           "  --vsync on|off        wait for the display's refresh when drawing (on)\n"
+           "  --present MODE        machine: the PC keeps its own 70.086 Hz and each\n"
+           "                        refresh of the display shows the newest frame (default)\n"
+           "                        display: each PC refresh starts at a display refresh\n"
+           "  --screenshots DIR     where F12's screenshots and F10's recordings go\n"
+           "  --no-remember         neither use nor save the remembered size and place\n"
+           "  --paused              start with the machine paused and the inspector open\n"
+           "\n"
+           "Running (every host)\n"
+           "  --keys SCRIPT         keys to press, as a script (below); @FILE reads a file\n"
+           "  --frames N            end after N frames shown\n"
+           "  --seconds S           end after S seconds of machine time\n"
+           "  --unpaced             delays and retrace waits pass at once (for timing)\n"
+           "\n"
+           "What is written about a run\n"
+           "  --record FILE.gif     every frame the program shows, from its start\n"
+           "  --trace FILE          every port access, interrupt and delay, one a line\n"
+           "  --trace-filter KINDS  with --trace: only ports, int, delay (comma-separated)\n"
+           "  --dump-state N DIR    at frames N (1,50,200 or 'every 70') the machine's\n"
+           "                        buffers, palette, heap and trace into DIR/frame-NNNNNN/\n"
+           "\n"
+           "  --help                this text\n"
+           "  --version             the version\n"
+           "\n"
+           "Keys in the window: Alt+Enter or F11 full screen, F12 a screenshot, F10 starts\n"
+           "and stops a recording (recording-NNNN.gif beside the screenshots), F9 opens\n"
+           "the inspector (Space pauses, N steps a refresh, D writes the state).\n"
+           "\n"
+           "Key scripts: statements separated by ; or lines, # starts a comment.\n"
+           "  key NAME [xN]   press a key N times: a character, or Esc Enter Space Tab\n"
+           "                  Backspace Up Down Left Right Home End PgUp PgDn Insert\n"
+           "                  Delete F1..F12; 3 refreshes a press\n"
+           "  wait N          N refreshes (70 a second); wait Nms, wait Ns\n"
+           "  close           close the window\n"
+           "  e.g. --keys 'wait 70; key + x20; wait 140; key Esc'\n"
+           "\n"
+           "Recordings keep each frame and its colours; GIF delays are in hundredths and\n"
+           "viewers slow delays under 2, so a recording shows at most 50 frames a second\n"
+           "(a 70 Hz program loses 2 of every 7 frames, evenly) and keeps time.\n"
+           "\n"
+           "Environment (the command line wins)\n"
+           "  PC_VIDEO=window|terminal     as --video\n"
+           "  PC_UNPACED=1                 as --unpaced\n"
+           "  PC_PRESENT=machine|display   as --present\n"
+           "  PC_VSYNC=on|off              as --vsync\n"
+           "\n"
+           "Settings: the window's size, place and full screen are remembered in\n"
+           "$XDG_CONFIG_HOME/wave-engine/window.ini (else ~/.config/wave-engine/).\n"
+           "\n"
+           "Exit status: the program's own; 2 a mistake in the options; 3 no display;\n"
+           "4 the X server lost; 5 a file (a recording, a trace, standard output) not\n"
+           "written completely. Ended by Ctrl+C, SIGTERM or SIGHUP, the program ends by\n"
+           "that signal once its files are finished.\n";
+}
+
+// One environment value of a fixed set; an unknown one is said and ignored.
+std::optional<std::string> env_choice(const std::optional<std::string>& value, const char* name,
+                                      std::initializer_list<const char*> allowed,
+                                      std::vector<std::string>& notes) {
+    if (!value || value->empty()) return std::nullopt;
+    std::string list;
+    for (const char* a : allowed) {
+        if (*value == a) return *value;
+        list += list.empty() ? a : std::string(" or ") + a;
+    }
+    notes.push_back(std::string("ignoring ") + name + "=" + value->substr(0, 20) + ": it is " +
+                    list);
+    return std::nullopt;
+}
+
 }  // namespace
 
 const char* program_version() {
     return WAVE_VERSION;
 }
 
-ParsedCommandLine parse_command_line(int argc, const char* const* argv, const ProgramInfo& info) {
+Environment Environment::of_process() {
+    const auto get = [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        if (v == nullptr) return std::nullopt;
+        return std::string(v);
+    };
+    return {get("PC_VIDEO"), get("PC_UNPACED"),      get("PC_PRESENT"),
+            get("PC_VSYNC"), get("XDG_CONFIG_HOME"), get("HOME")};
+}
+
+std::vector<std::pair<std::string, std::string>> ProgramOptions::outputs() const {
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!record.empty()) files.emplace_back("--record", record);
+    if (!trace.empty()) files.emplace_back("--trace", trace);
+    return files;
+}
+
+ParsedCommandLine parse_command_line(int argc, const char* const* argv, const ProgramInfo& info,
+                                     const Environment& env) {
     ParsedCommandLine result;
     ProgramOptions o;
     CLI::App app{info.description, info.name};
+    app.set_help_flag();  // --help is ours: written for people
+    auto* help_opt = app.add_flag("--help,-h");
     app.set_version_flag("--version", info.name + " " + program_version());
-    app.footer(
-        "Keys in the window: Alt+Enter or F11 full screen, F12 saves a screenshot, F10\n"
-        "starts and stops a recording (recording-NNNN.gif beside the screenshots).\n"
-        "A recording keeps every frame the program shows, with its palette, and merges\n"
-        "repeated frames; as GIF delays are in hundredths of a second and viewers slow\n"
-        "delays under 2 to 10, it shows at most 50 frames a second (a 70 Hz program loses\n"
-        "2 of every 7 frames, evenly) and keeps time to within a frame.\n"
-        "Key script (--keys, or --keys @FILE): statements separated by ; or lines,\n"
-        "  key NAME [xN]   a printable character, or Esc Enter Space Tab Backspace Up Down\n"
-        "                  Left Right Home End PgUp PgDn Insert Delete F1..F12; N presses,\n"
-        "                  3 refreshes each\n"
-        "  wait N          N refreshes (70 a second); Nms or Ns of machine time\n"
-        "  close           closes the window\n"
-        "  e.g. --keys 'wait 70; key + x20; wait 140; key Esc'");
 
-    // Window.
+    // Where it is shown.
     std::string window_size, scaling, vsync, present, video, renderer, look;
+    bool headless = false;
     auto* video_opt =
-        app.add_option("--video", video,
-                       "window: a window only; terminal: mode 13h drawn in the terminal "
-                       "(default: the window, or the terminal when there is no display)")
-            ->check(CLI::IsMember({"window", "terminal"}));
-    auto* fullscreen_opt =
-        app.add_flag("--fullscreen", o.window.fullscreen, "Start in full screen");
-    auto* window_opt =
-        app.add_option("--window", window_size, "Window size, e.g. 1280x800")
-            ->type_name("WxH")
-            ->check(CLI::Validator([](std::string& v) { return window_size_error(v); }, "WxH"));
-    auto* scaling_opt =
-        app.add_option("--scaling", scaling,
-                       "sharp: crisp even cells, only the pixel on each edge blended (default); "
-                       "integer: largest integer "
-                       "multiple, letterboxed; nearest: plain nearest neighbour")
-            ->check(CLI::IsMember({"sharp", "integer", "nearest"}));
-    auto* renderer_opt =
-        app.add_option("--renderer", renderer,
-                       "auto: GL on a real GPU, else our scaler into the window's surface "
-                       "(default); gl; software")
-            ->check(CLI::IsMember({"auto", "gl", "software"}));
-    auto* look_opt = app.add_option("--look", look,
-                                    "crt: scan lines (and with GL a shadow mask); plain (default)")
-                         ->check(CLI::IsMember({"plain", "crt"}));
-    app.add_flag("--verbose", o.window.verbose,
-                 "Say on standard error how the window draws its frames");
-    auto* vsync_opt =
-        app.add_option("--vsync", vsync, "Wait for the display's refresh when drawing")
-            ->check(CLI::IsMember({"on", "off"}));
-    auto* present_opt = app.add_option("--present", present,
-                                       "machine: the PC keeps its own 70.086 Hz, the newest frame "
-                                       "shown at each display refresh "
-                                       "(default); display: each PC refresh starts at a display "
-                                       "refresh, every frame shown once")
-                            ->check(CLI::IsMember({"machine", "display"}));
-    auto* unpaced_opt =
-        app.add_flag("--unpaced", o.window.unpaced,
-                     "Delays and retrace waits pass at once (for timing and benchmarks)");
-    auto* screenshots_opt =
-        app.add_option("--screenshots", o.window.screenshot_folder,
-                       "Folder for F12's screenshots (default: the current folder)")
-            ->type_name("DIR");
-    auto* paused_opt = app.add_flag("--paused", o.window.paused,
-                                    "Start with the machine paused and the inspector open (F9)");
-    bool forget = false;
-    auto* forget_opt =
-        app.add_flag("--no-remember", forget,
-                     "Neither read nor write the window's remembered size, place and full screen");
+        app.add_option("--video", video)->check(CLI::IsMember({"window", "terminal"}));
+    auto* headless_opt = app.add_flag("--headless", headless);
+    headless_opt->excludes(video_opt);
 
-    // Without a display.
+    // The window.
+    bool forget = false;
+    const std::pair<const char*, CLI::Option*> window_only[] = {
+        {"--fullscreen", app.add_flag("--fullscreen", o.window.fullscreen)},
+        {"--window",
+         app.add_option("--window", window_size)
+             ->check(CLI::Validator([](std::string& v) { return window_size_error(v); }, "WxH"))},
+        {"--scaling", app.add_option("--scaling", scaling)
+                          ->check(CLI::IsMember({"sharp", "integer", "nearest"}))},
+        {"--vsync", app.add_option("--vsync", vsync)->check(CLI::IsMember({"on", "off"}))},
+        {"--present",
+         app.add_option("--present", present)->check(CLI::IsMember({"machine", "display"}))},
+        {"--renderer",
+         app.add_option("--renderer", renderer)->check(CLI::IsMember({"auto", "gl", "software"}))},
+        {"--look", app.add_option("--look", look)->check(CLI::IsMember({"plain", "crt"}))},
+        {"--verbose", app.add_flag("--verbose", o.window.verbose)},
+        {"--screenshots", app.add_option("--screenshots", o.window.screenshot_folder)},
+        {"--no-remember", app.add_flag("--no-remember", forget)},
+        {"--paused", app.add_flag("--paused", o.window.paused)},
+    };
+
+    // Running.
     std::string keys;
     uint64_t frames = 0;
     double seconds = 0;
-    auto* headless_opt =
-        app.add_flag("--headless", o.headless.enabled,
-                     "No window and no terminal: run on the machine's clock as fast as possible");
-    auto* keys_opt = app.add_option("--keys", keys, "Key script for --headless (see below)")
-                         ->type_name("SCRIPT");
-    auto* frames_opt = app.add_option("--frames", frames, "With --headless: stop after N frames")
-                           ->type_name("N")
-                           ->check(CLI::Range(uint64_t{1}, uint64_t{1'000'000'000}));
-    auto* seconds_opt = app.add_option("--seconds", seconds,
-                                       "With --headless: stop after S seconds of machine time")
-                            ->type_name("S")
-                            ->check(CLI::Range(1e-3, kMaxSeconds));
-    keys_opt->needs(headless_opt);
-    frames_opt->needs(headless_opt);
-    seconds_opt->needs(headless_opt);
-    for (CLI::Option* window_only :
-         {fullscreen_opt, window_opt, scaling_opt, vsync_opt, present_opt, unpaced_opt,
-          screenshots_opt, forget_opt, video_opt, renderer_opt, look_opt, paused_opt}) {
-        headless_opt->excludes(window_only);
-    }
+    app.add_option("--keys", keys);
+    auto* frames_opt =
+        app.add_option("--frames", frames)->check(CLI::Range(uint64_t{1}, uint64_t{1'000'000'000}));
+    auto* seconds_opt = app.add_option("--seconds", seconds)->check(CLI::Range(1e-3, kMaxSeconds));
+    auto* unpaced_opt = app.add_flag("--unpaced", o.run.unpaced);
 
-    // Records.
+    // What is written about a run.
     std::vector<std::string> filter;
-    app.add_option("--record", o.record, "Record what the program shows to a GIF file")
-        ->type_name("FILE.gif");
+    app.add_option("--record", o.record);
+    auto* trace_opt = app.add_option("--trace", o.trace);
     std::vector<std::string> dump;
-    app.add_option("--dump-state", dump,
-                   "At presented frames N (1,50,200 or 'every 70'), write the machine's "
-                   "buffers, palette, heap and last trace lines into DIR/frame-NNNNNN/")
-        ->type_name("N DIR")
-        ->expected(2);
-    auto* trace_opt = app.add_option("--trace", o.trace,
-                                     "Write every port access, interrupt and delay, one a line")
-                          ->type_name("FILE");
-    app.add_option("--trace-filter", filter, "Only these kinds (comma-separated)")
-        ->type_name("ports|int|delay")
+    app.add_option("--dump-state", dump)->expected(2);
+    app.add_option("--trace-filter", filter)
         ->delimiter(',')
         ->check(CLI::IsMember({"ports", "int", "delay"}))
         ->needs(trace_opt);
 
     try {
         app.parse(argc, argv);
+        if (*help_opt) {
+            result.out = help_text(info);
+            return result;
+        }
         if (!dump.empty()) {
             std::string why;
-            const auto frames = FrameList::parse(dump[0], why);
-            if (!frames) throw CLI::ValidationError("--dump-state", why);
-            o.dump_frames = *frames;
+            const auto listed = FrameList::parse(dump[0], why);
+            if (!listed) throw CLI::ValidationError("--dump-state", why);
+            o.dump_frames = *listed;
             o.dump_folder = dump[1];
         }
         if (*seconds_opt && !std::isfinite(seconds)) {  // NaN passes any range check
-            throw CLI::ValidationError(
-                "--seconds", "expected a number of seconds, found " + std::to_string(seconds));
+            throw CLI::ValidationError("--seconds", "expected a number of seconds");
         }
         if (!keys.empty()) {
             std::string script = keys;
@@ -201,16 +259,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
                                   (why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why));
             }
             KeyScriptError error;
-            if (!parse_key_script(script, o.headless.keys, error)) {
+            if (!parse_key_script(script, o.run.keys, error)) {
                 throw CLI::ValidationError("--keys", "key script, " + error.text());
             }
         }
-    } catch (const CLI::CallForHelp&) {
-        result.out = app.help();
-        return result;
-    } catch (const CLI::CallForAllHelp&) {
-        result.out = app.help();
-        return result;
     } catch (const CLI::CallForVersion& e) {
         result.out = std::string(e.what()) + "\n";
         return result;
@@ -220,6 +272,12 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         return result;
     }
 
+    for (const auto& [name, option] : window_only) {
+        if (*option) o.window_only.emplace_back(name);
+    }
+    if (headless) o.host = HostKind::Headless;
+    if (video == "window") o.host = HostKind::Window;
+    if (video == "terminal") o.host = HostKind::Terminal;
     if (!window_size.empty()) {
         int w = 0, h = 0;
         window_size_error(window_size, &w, &h);
@@ -227,8 +285,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         o.window.height = h;
     }
     o.window.remember = !forget;
-    if (video == "window") o.window.video = Video::Window;
-    if (video == "terminal") o.window.video = Video::Terminal;
+    if (renderer == "gl") o.window.renderer = Renderer::Gl;
+    if (renderer == "software") o.window.renderer = Renderer::Software;
+    if (look == "crt") o.window.look = Look::Crt;
     if (scaling == "integer") o.window.scaling = Scaling::Integer;
     if (scaling == "nearest") o.window.scaling = Scaling::Nearest;
     if (renderer == "gl") o.window.renderer = Renderer::Gl;
@@ -237,8 +296,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     if (!vsync.empty()) o.window.vsync = vsync == "on";
     if (!present.empty())
         o.window.present = present == "machine" ? Presentation::Machine : Presentation::Display;
-    if (*frames_opt) o.headless.frames = frames;
-    if (*seconds_opt) o.headless.seconds_ns = static_cast<uint64_t>(std::llround(seconds * 1e9));
+    if (*frames_opt) o.run.frames = frames;
+    if (*seconds_opt) o.run.seconds_ns = static_cast<uint64_t>(std::llround(seconds * 1e9));
     if (!filter.empty()) {
         o.trace_kinds = 0;
         for (const std::string& kind : filter) {
@@ -247,8 +306,63 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
                                              : kTraceDelays;
         }
     }
+
+    // Then the environment, where the command line said nothing.
+    if (const auto v = env_choice(env.pc_video, "PC_VIDEO", {"window", "terminal"}, o.notes);
+        v && o.host == HostKind::Auto) {
+        o.host = *v == "window" ? HostKind::Window : HostKind::Terminal;
+    }
+    if (const auto v = env_choice(env.pc_unpaced, "PC_UNPACED", {"1", "0"}, o.notes);
+        v && !*unpaced_opt) {
+        o.run.unpaced = *v == "1";
+    }
+    if (const auto v = env_choice(env.pc_present, "PC_PRESENT", {"machine", "display"}, o.notes);
+        v && !o.window.present) {
+        o.window.present = *v == "machine" ? Presentation::Machine : Presentation::Display;
+    }
+    if (const auto v = env_choice(env.pc_vsync, "PC_VSYNC", {"on", "off"}, o.notes);
+        v && !o.window.vsync) {
+        o.window.vsync = *v == "on";
+    }
+    o.window.unpaced = o.run.unpaced;
+
+    if (o.window.remember && o.host != HostKind::Headless && o.host != HostKind::Terminal) {
+        std::string problem;
+        o.settings_path = window_settings_path(env.xdg_config_home, env.home, problem);
+        if (!problem.empty()) o.settings_notes.push_back(problem);
+    }
     result.options = std::move(o);
     return result;
+}
+
+void fold_window_settings(ProgramOptions& o) {
+    if (o.settings_path.empty()) return;
+    std::string problem;
+    const WindowSettings saved = load_window_settings(o.settings_path, problem);
+    if (!problem.empty()) o.settings_notes.push_back(problem);
+    const auto within = [&](const char* key, std::optional<int> value, int lowest, int highest) {
+        if (!value || (*value >= lowest && *value <= highest)) return value;
+        o.settings_notes.push_back("ignoring " + std::string(key) + " = " + std::to_string(*value) +
+                                   " in " + o.settings_path + ": it is " + std::to_string(lowest) +
+                                   " to " + std::to_string(highest));
+        return std::optional<int>{};
+    };
+    const auto width = within("width", saved.width, 1, kMaxWindowSide);
+    const auto height = within("height", saved.height, 1, kMaxWindowSide);
+    const auto x = within("x", saved.x, -kMaxWindowPosition, kMaxWindowPosition);
+    const auto y = within("y", saved.y, -kMaxWindowPosition, kMaxWindowPosition);
+    WindowOptions& w = o.window;
+    if (!w.width && width && height) {
+        w.width = width;
+        w.height = height;
+        w.x = x;
+        w.y = y;
+    }
+    if (!w.fullscreen) w.fullscreen = saved.fullscreen;
+    if (w.renderer == Renderer::Auto && saved.renderer) {
+        if (*saved.renderer == "gl") w.renderer = Renderer::Gl;
+        if (*saved.renderer == "software") w.renderer = Renderer::Software;
+    }
 }
 
 }  // namespace pc

@@ -1,10 +1,14 @@
-// The options every program on the emulated PC takes, parsed once at start-up
-// into plain values. Defaults mean "as without options".
+// The options every program on the emulated PC takes, gathered once at
+// start-up into one plain value: the command line first, then the PC_*
+// environment, then the window's settings file, all held to the same limits.
+// Below this nothing reads argv or the environment.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/capture/frame_list.h"
 #include "host/capture/trace_writer.h"
@@ -20,21 +24,51 @@ struct ProgramInfo {
     std::string description;  // one line for --help
 };
 
-struct HeadlessOptions {
-    bool enabled = false;
+// Where the program is shown.
+enum class HostKind : uint8_t {
+    Auto,      // the window; the terminal when there is no display but a terminal
+    Window,    // only the window (--video window, PC_VIDEO=window)
+    Terminal,  // mode 13h drawn in the terminal (--video terminal, PC_VIDEO=terminal)
+    Headless,  // no display: the virtual clock as fast as it goes (--headless)
+};
+
+// How a run is driven and when it ends, on every host.
+struct RunOptions {
     KeyScript keys;
     std::optional<uint64_t> frames;      // stop after this many presented frames
     std::optional<uint64_t> seconds_ns;  // stop at this machine time
+    bool unpaced = false;
 };
 
 struct ProgramOptions {
+    HostKind host = HostKind::Auto;
     WindowOptions window;
-    HeadlessOptions headless;
-    std::string record;                    // GIF file; empty: no recording
-    std::string trace;                     // trace file; empty: no trace
+    RunOptions run;
+    std::string record;  // GIF file; empty: no recording
+    std::string trace;   // trace file; empty: no trace
+    uint8_t trace_kinds = kTraceAll;
     std::optional<FrameList> dump_frames;  // --dump-state: at these frames ...
     std::string dump_folder;               // ... into this folder
-    uint8_t trace_kinds = kTraceAll;
+
+    // The window-only options given on the command line ("--fullscreen", ...):
+    // refused where no window is shown.
+    std::vector<std::string> window_only;
+    // The window's settings file; empty when there is none to use.
+    std::string settings_path;
+    // Lines to say before the run: a value of the environment ignored; and,
+    // where the window shows it, what became of its settings file.
+    std::vector<std::string> notes;
+    std::vector<std::string> settings_notes;
+
+    // Every file the run writes, with the option that names it.
+    std::vector<std::pair<std::string, std::string>> outputs() const;
+};
+
+// The environment the options read, taken once at the edge.
+struct Environment {
+    std::optional<std::string> pc_video, pc_unpaced, pc_present, pc_vsync;
+    std::optional<std::string> xdg_config_home, home;
+    static Environment of_process();
 };
 
 // The result of reading a command line: options to run with, or a status to
@@ -46,7 +80,18 @@ struct ParsedCommandLine {
     std::string out, err;
 };
 
-ParsedCommandLine parse_command_line(int argc, const char* const* argv, const ProgramInfo& info);
+// The command line and the environment; the settings file is not read.
+ParsedCommandLine parse_command_line(int argc, const char* const* argv, const ProgramInfo& info,
+                                     const Environment& env = {});
+
+// Folds the window's settings file into `options` where the command line and
+// the environment left a value open, each value held to the command line's
+// limits; a value outside them, or a broken file, adds one line to the notes.
+void fold_window_settings(ProgramOptions& options);
+
+// The option limits, shared by the command line and the settings file.
+inline constexpr int kMaxWindowSide = 16384;
+inline constexpr int kMaxWindowPosition = 32767;  // X11 keeps positions in 16 bits
 
 // The project's version, for --version.
 const char* program_version();

@@ -5,10 +5,12 @@
 //       demo(); });
 //   }
 //
-// Reads the command line (program_options.h: --help lists the options), then
-// runs `program` on the window host, or with --headless on the headless one,
-// with its recording, trace and data folders, and returns its exit status. A
-// program run without options behaves as it always has.
+// Reads the command line and the environment once (program_options.h: --help
+// lists the options), chooses the host (host_choice.h), builds the host stack
+// every host is given (host_stack.h), runs `program` on the machine's thread
+// (runner.h), finishes its files on every way out (finishers.h, signals.h) and
+// returns its exit status (exit_status.h). A program run without options
+// behaves as it always has.
 #pragma once
 
 #include <functional>

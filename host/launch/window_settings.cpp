@@ -44,17 +44,29 @@ bool make_folders(const std::string& folder) {
 
 }  // namespace
 
-std::string window_settings_path() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg != nullptr && xdg[0] == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-        base = std::string(home) + "/.config";
-    } else {
+std::string window_settings_path(const std::optional<std::string>& xdg_config_home,
+                                 const std::optional<std::string>& home, std::string& problem) {
+    problem.clear();
+    const bool home_known = home && !home->empty() && (*home)[0] == '/';
+    if (xdg_config_home && !xdg_config_home->empty()) {
+        if ((*xdg_config_home)[0] == '/') return *xdg_config_home + "/wave-engine/window.ini";
+        // A relative path is no configuration folder (it would follow the current one).
+        if (!home_known) {
+            problem =
+                "the window's size and place will not be remembered: XDG_CONFIG_HOME is "
+                "not an absolute path and HOME is not set";
+            return {};
+        }
+        problem =
+            "ignoring XDG_CONFIG_HOME: it is not an absolute path; the window's settings "
+            "are kept in " +
+            *home + "/.config";
+    }
+    if (!home_known) {
+        problem = "the window's size and place will not be remembered: HOME is not set";
         return {};
     }
-    return base + "/wave-engine/window.ini";
+    return *home + "/.config/wave-engine/window.ini";
 }
 
 WindowSettings load_window_settings(const std::string& path, std::string& problem) {
@@ -121,7 +133,7 @@ WindowSettings load_window_settings(const std::string& path, std::string& proble
 bool save_window_settings(const std::string& path, const WindowSettings& s, std::string& problem) {
     problem.clear();
     if (path.empty()) {
-        problem = "cannot save the window's settings: no configuration folder (HOME is not set)";
+        problem = "cannot save the window's settings: there is no configuration folder";
         return false;
     }
     const auto slash = path.find_last_of('/');

@@ -29,8 +29,11 @@ struct WindowSettings {
 };
 
 // "$XDG_CONFIG_HOME/wave-engine/window.ini", or "$HOME/.config/..." when that is
-// unset or relative; empty when neither is known.
-std::string window_settings_path();
+// unset or relative, from the values the environment gave; empty when neither
+// is known. `problem`: one line when the settings cannot be kept, or where a
+// value was ignored.
+std::string window_settings_path(const std::optional<std::string>& xdg_config_home,
+                                 const std::optional<std::string>& home, std::string& problem);
 
 // The settings in `path`. A missing file gives the defaults and no message; a
 // broken one the defaults and, in `problem`, one line naming the file, the line

@@ -17,6 +17,7 @@ void InspectedHost::attach() {
 }
 
 void InspectedHost::present(const Frame& frame) {
+    if (!attached_ && Machine::installed()) attach();
     ++presented_;
     if (link_.open() && Machine::installed()) {
         MachineSnapshot snapshot = take_snapshot(Machine::current(), attached_ ? &ring_ : nullptr,

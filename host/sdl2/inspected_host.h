@@ -17,7 +17,7 @@ public:
     InspectedHost(Host& inner, InspectorLink& link) : ForwardingHost(inner), link_(link) {}
     ~InspectedHost() override;
 
-    // Watches the installed machine's trace (call once the machine exists).
+    // Watches the installed machine's trace; done at the first frame if not before.
     void attach();
     void present(const Frame& frame) override;
 

@@ -1,7 +1,17 @@
-// Runs a program on the emulated PC with the window host.
+// The window host, as the launcher starts it (host/launch/run_program.cpp).
+//
+// open() starts SDL's video on the calling (main) thread: it fails, with the
+// reason, when there is no display, before anything of the program runs.
+// Then host() is what the machine is given (the bottom of the host stack;
+// under it the inspector's view of every frame, F9, and the clock it pauses),
+// serve() runs the window on the main thread until end() says the program
+// has ended, and last_placement() is where the window was as it closed. The
+// program itself runs on the machine's thread, started by the launcher's
+// runner; nothing here reads the environment or the command line.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,36 +21,47 @@
 
 namespace pc {
 
-// What the code that starts a program adds around the window host.
-struct WindowHooks {
-    // The host the machine is given, made from the window's (a recorder around
-    // it, say); none: the window's own.
-    std::function<Host&(Host& window)> wrap_host;
-    // F10 in the window, on the machine's thread: starts or stops a recording;
-    // returns whether one runs now.
-    std::function<bool()> toggle_recording;
-    // Where the window was as it last closed, after the program ended.
-    std::function<void(const WindowPlacement&)> window_closed;
-    // How the window draws (one line), each time it opens, on the machine's thread.
-    std::function<void(const std::string&)> window_path;
-    // D in the inspector: writes the state it shows (inspector_link.h).
-    InspectorLink::Dumper dump_state;
-};
+// What happens when the X server fails us (x11_errors.h): called on the main
+// thread, must not return.
+using DisplayLost = void (*)(const char* line);
 
-// Checks that a window can be shown, builds the host and the machine, runs
-// `program` on the machine's thread while this thread serves the window, and
-// returns the program's status: 3 when there is no display (one line says why,
-// before the program starts), 4 when the X server fails us, 128 + the signal
-// when Ctrl+C (or SIGTERM, SIGHUP) ended it. Call from the main thread.
-//
-// With no display but a terminal on standard output, mode 13h is drawn in the
-// terminal instead (host/terminal_video), and one line on standard error says so.
-//
-// Options not given take the environment's: PC_VIDEO=window|terminal (only the
-// window, or the terminal), PC_UNPACED=1 (the machine runs
-// flat out on its own virtual clock; the window shows the newest frame at the
-// display's rate), PC_PRESENT=machine|display (window_options.h), PC_VSYNC=on|off.
-int run_in_window(const std::function<int()>& program, const std::string& title = "Wave demo",
-                  const WindowOptions& options = {}, const WindowHooks& hooks = {});
+class WindowStage {
+public:
+    // The window system, started; null with the reason when no window can be shown.
+    static std::unique_ptr<WindowStage> open(const std::string& title, const WindowOptions& options,
+                                             DisplayLost display_lost, std::string& why);
+    ~WindowStage();
+    WindowStage(const WindowStage&) = delete;
+    WindowStage& operator=(const WindowStage&) = delete;
+
+    Host& host();
+    // F10 in the window, on the machine's thread: starts or stops a recording;
+    // returns whether one runs now (the title says so).
+    void on_record_key(std::function<bool()> toggle);
+    // How the window draws (one line), each time it opens, on the machine's thread.
+    void on_window_path(std::function<void(const std::string&)> said);
+    // D in the inspector: writes the state it shows (inspector_link.h).
+    void on_dump_state(InspectorLink::Dumper dump);
+    // Whether the program has been asked to stop (a signal): a machine the
+    // inspector paused then goes on, so that it can stop.
+    void resume_when(std::function<bool()> asked_to_stop);
+
+    // The main thread: the window's events and frames until end().
+    void serve();
+    // The program has ended (any thread): serve() returns.
+    void end();
+    // The window is lost: the machine's requests fail from now on and its
+    // waits end, so the program can be stopped. Any thread.
+    void abandon();
+    // After serve(): the window's size and place when it last closed.
+    const std::optional<WindowPlacement>& last_placement() const;
+    // Ends the program's last line on the console, if it left one open.
+    void finish_output();
+
+private:
+    struct Parts;
+    explicit WindowStage(std::unique_ptr<Parts> parts);
+    std::unique_ptr<Parts> parts_;
+};
 
 }  // namespace pc

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/terminal/raw_terminal.h"
+#include "host/terminal/console_output.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -37,10 +37,6 @@ void SdlHost::present(const Frame& frame) {
 }
 
 void SdlHost::pump(InputSink& sink) {
-    if (const int signal = interrupt_requested()) {
-        // Ctrl+C: the program ends through its callers, which finish their files.
-        throw MachineStopped(128 + signal, "interrupted");
-    }
     if (link_.take_record_key() && toggle_recording_) link_.show_recording(toggle_recording_());
     if (mode_ == VideoMode::Graphics) {
         link_.input.drain(sink);
@@ -58,10 +54,7 @@ void SdlHost::wait_input(uint64_t timeout_ns) {
 }
 
 void SdlHost::write_stdout(std::string_view text) {
-    if (text.empty()) return;
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-    line_open_ = text.back() != '\n';
+    write_console(text);
 }
 
 void SdlHost::write_diagnostic(std::string_view text) {
@@ -70,7 +63,7 @@ void SdlHost::write_diagnostic(std::string_view text) {
 }
 
 void SdlHost::finish_output() {
-    if (line_open_) write_stdout("\n");
+    end_console_line();
 }
 
 }  // namespace pc

@@ -63,7 +63,6 @@ private:
     Clock& clock_;
     TerminalInput terminal_;
     VideoMode mode_ = VideoMode::Text;
-    bool line_open_ = false;  // standard output does not end with a newline
     std::function<bool()> toggle_recording_;
     std::function<void(const std::string&)> window_path_;
 

@@ -34,14 +34,31 @@ void WindowLink::poke_fd() {
 
 bool WindowLink::set_mode(VideoMode mode, std::string& why) {
     std::unique_lock lock(mutex_);
+    if (abandoned_) {
+        why = "the window is lost";
+        return false;
+    }
     mode_request_ = mode;
     answered_ = false;
     poked_ = true;
     changed_.notify_all();
     poke_fd();
-    changed_.wait(lock, [this] { return answered_; });
+    changed_.wait(lock, [this] { return answered_ || abandoned_; });
+    if (!answered_) {
+        why = "the window is lost";
+        return false;
+    }
     why = answer_why_;
     return answer_ok_;
+}
+
+void WindowLink::abandon() {
+    {
+        const std::lock_guard lock(mutex_);
+        abandoned_ = true;
+    }
+    changed_.notify_all();
+    input.interrupt();
 }
 
 void WindowLink::set_cursor(bool shown) {

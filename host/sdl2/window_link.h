@@ -46,6 +46,9 @@ public:
     bool take_record_key() { return record_key_.exchange(false); }
     // The program has returned (or failed): the window's thread winds up.
     void end();
+    // The window is lost (any thread): mode requests fail from now on, one
+    // waiting for its answer included, and input waits end.
+    void abandon();
 
     // --- The window's thread ---
     struct Work {
@@ -77,6 +80,7 @@ private:
     bool answer_ok_ = false;
     std::string answer_why_;
     bool ended_ = false;
+    bool abandoned_ = false;
     bool poked_ = false;  // something happened since the window's thread last waited
     int wake_fd_ = -1;    // an eventfd, readable while poked: the thread sleeps in poll()
 };

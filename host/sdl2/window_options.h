@@ -34,14 +34,7 @@ enum class Presentation : uint8_t {
     Display,  // each machine refresh starts at a display vsync: every frame shown once
 };
 
-enum class Video : uint8_t {
-    Auto,      // the window; the terminal when there is no display but a terminal
-    Window,    // only the window
-    Terminal,  // mode 13h drawn in the terminal
-};
-
 struct WindowOptions {
-    Video video = Video::Auto;
     bool fullscreen = false;
     std::optional<int> width, height;  // --window WxH; none: the remembered or default size
     std::optional<int> x, y;           // where to place it; none: centred
@@ -49,9 +42,9 @@ struct WindowOptions {
     Renderer renderer = Renderer::Auto;
     Look look = Look::Plain;
     bool verbose = false;                 // say on standard error how frames reach the screen
-    std::optional<bool> vsync;            // none: the host's default
-    std::optional<Presentation> present;  // none: the host's default
-    bool unpaced = false;
+    std::optional<bool> vsync;            // none: the host's default (on)
+    std::optional<Presentation> present;  // none: the host's default (machine)
+    bool unpaced = false;           // the machine unpaced: the window follows the newest frame
     std::string screenshot_folder;  // empty: the current folder
     bool remember = true;           // keep the window's size, place and full screen between runs
     bool paused = false;            // start with the machine paused and the inspector open

@@ -7,39 +7,38 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
-#include "host/terminal/raw_terminal.h"
-
 namespace pc {
 
 namespace {
 
+void (*g_lost)(const char*) = nullptr;
+
 [[noreturn]] void end_with(const char* line) {
-    restore_terminal_now();
-    std::fflush(stdout);
-    std::fputs(line, stderr);
+    if (g_lost != nullptr) g_lost(line);
+    std::fputs(line, stderr);  // no launcher: say it and end as the launcher would
     std::fputc('\n', stderr);
-    std::fflush(stderr);
-    _exit(kExitDisplayLost);  // Xlib cannot go on; no destructor may touch the display
+    _exit(kExitDisplayLost);
 }
 
 int on_io_error(Display*) {
-    end_with("window: the connection to the X server was lost");
+    end_with("the connection to the X server was lost");
 }
 
 int on_error(Display* display, XErrorEvent* error) {
     char text[128] = {};
     XGetErrorText(display, error->error_code, text, sizeof text - 1);
     char line[256];
-    std::snprintf(line, sizeof line, "window: the X server refused a request (%s, request %u)",
-                  text, static_cast<unsigned>(error->request_code));
+    std::snprintf(line, sizeof line, "the X server refused a request (%s, request %u)", text,
+                  static_cast<unsigned>(error->request_code));
     end_with(line);
 }
 
 }  // namespace
 
-void install_x11_error_handlers() {
+void install_x11_error_handlers(void (*lost)(const char* line)) {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+    g_lost = lost;
     XSetIOErrorHandler(on_io_error);
     XSetErrorHandler(on_error);
 }

@@ -1,7 +1,8 @@
 // What happens when the X server fails us: the server goes away, or another
 // client destroys our window. Xlib's own handlers print several lines and end
-// the process with status 1, which is the demo's "no memory"; ours restore the
-// terminal, say in one line what happened and end with kExitDisplayLost.
+// the process with status 1, which is the demo's "no memory"; ours hand the
+// line that says what happened to the launcher, which finishes the run's
+// files, restores the terminal and ends with kExitDisplayLost.
 #pragma once
 
 namespace pc {
@@ -9,6 +10,8 @@ namespace pc {
 inline constexpr int kExitDisplayLost = 4;
 
 // Installs the handlers when SDL's video runs on X11; does nothing otherwise.
-void install_x11_error_handlers();
+// `lost` is called on the thread that met the error and must not return: Xlib
+// cannot go on, and no destructor may touch the display.
+void install_x11_error_handlers(void (*lost)(const char* line));
 
 }  // namespace pc

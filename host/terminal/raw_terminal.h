@@ -2,10 +2,10 @@
 //
 // Only ICANON and ECHO are cleared: keys arrive one by one without echo, while
 // ISIG stays so Ctrl+C still interrupts, and output processing is untouched.
-// The saved settings are put back by the destructor, at exit and on every
-// signal whose default action ends the process, which then runs as if we had
-// never caught it. Ctrl+Z (SIGTSTP) gives the shell its terminal back before
-// the process stops, and `fg` (SIGCONT) puts it back in raw mode.
+// The saved settings are put back by the destructor and at exit. Signals are
+// the launcher's (host/launch/signals.h): its handlers give the terminal back
+// with restore_terminal_now() before the process ends or stops, and take it
+// again with reenter_terminal_now() after `fg`.
 #pragma once
 
 namespace pc {
@@ -25,16 +25,11 @@ private:
 };
 
 // Puts the held terminal back at once, from anywhere (async-signal-safe): for
-// paths that end the process without running destructors.
+// signals and for paths that end the process without running destructors.
 void restore_terminal_now();
-
-// From now on the first Ctrl+C (SIGINT), SIGTERM or SIGHUP is a request to
-// stop, which the program's host reads with interrupt_requested() and answers
-// by ending the program through its normal way out (files finished, the
-// terminal restored); a second one ends the process at once, as before.
-void take_interrupts_as_requests();
-// The signal that asked to stop, or 0.
-int interrupt_requested();
+// After a stop and `fg`: raw mode again, and the screen taken again
+// (async-signal-safe). Nothing when no terminal is held.
+void reenter_terminal_now();
 
 // While the screen is drawn on (a host showing graphics in the terminal):
 // `leave` is written to standard output whenever the terminal is given back

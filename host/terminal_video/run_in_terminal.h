@@ -1,14 +1,41 @@
-// Runs a program on the emulated PC with mode 13h drawn in the terminal.
+// The terminal's graphics host, as the launcher starts it
+// (host/launch/run_program.cpp): mode 13h drawn in the terminal.
+//
+// open() checks that standard output is a terminal, before anything of the
+// program runs. Then host() is what the machine is given (the bottom of the
+// host stack), serve() draws on the main thread until end() says the program
+// has ended. The program runs on the machine's thread, started by the
+// launcher's runner; nothing here reads the environment or the command line.
 #pragma once
 
-#include <functional>
+#include <memory>
+#include <string>
+
+#include "pc/host.h"
 
 namespace pc {
 
-// Builds the host and the machine, runs `program` on the machine's thread
-// while this thread draws, and returns the program's status (3 when standard
-// output is not a terminal: one line says why, before the program starts).
-// Call from the main thread. PC_UNPACED=1 runs the machine unpaced, as with the window.
-int run_in_terminal(const std::function<int()>& program);
+class TerminalStage {
+public:
+    // Null with the reason when standard output is not a terminal. Keys for
+    // the picture come from `keys_fd` (standard input, or the controlling
+    // terminal when standard input is not one).
+    static std::unique_ptr<TerminalStage> open(int keys_fd, std::string& why);
+    ~TerminalStage();
+    TerminalStage(const TerminalStage&) = delete;
+    TerminalStage& operator=(const TerminalStage&) = delete;
+
+    Host& host();
+    void serve();
+    void end();
+    // Once serve() has returned: what was held while the picture was up, and
+    // the program's last line ended.
+    void finish_output();
+
+private:
+    struct Parts;
+    explicit TerminalStage(std::unique_ptr<Parts> parts);
+    std::unique_ptr<Parts> parts_;
+};
 
 }  // namespace pc

@@ -8,11 +8,17 @@
 #include <algorithm>
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include "host/terminal/console_output.h"
 
 namespace pc {
 
-TerminalHost::TerminalHost(TerminalLink& link, Clock& clock) : link_(link), clock_(clock) {}
+TerminalHost::TerminalHost(TerminalLink& link, Clock& clock, int keys_fd)
+    : link_(link), clock_(clock), keys_fd_(keys_fd) {
+    if (keys_fd_ != STDIN_FILENO) keys_raw_.emplace(keys_fd_);
+}
 
 uint64_t TerminalHost::now_ns() const {
     // Key timing is the user's, not the machine's (which may run unpaced).
@@ -53,15 +59,18 @@ void TerminalHost::pump(InputSink& sink) {
     }
     const uint64_t now = now_ns();
     uint8_t bytes[256];
-    pollfd p{STDIN_FILENO, POLLIN, 0};
+    pollfd p{keys_fd_, POLLIN, 0};
     if (!keys_ended_ && poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+        const ssize_t got = read(keys_fd_, bytes, sizeof bytes);
         if (got > 0) {
             // The terminal's answers to the drawing thread are not keys.
             const size_t n = link_.take_replies(bytes, static_cast<size_t>(got));
             if (n > 0) keys_.feed(bytes, static_cast<int>(n), now, sink);
         } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-            keys_ended_ = true;  // end of input, hang-up: no key will come
+            // The terminal hung up: no key will ever come, so nothing could
+            // end the program. Told of it as a controlling terminal's process is.
+            keys_ended_ = true;
+            kill(getpid(), SIGHUP);
         }
     }
     keys_.tick(now, sink);
@@ -77,7 +86,7 @@ void TerminalHost::wait_input(uint64_t timeout_ns) {
         timeout_ns = std::min(timeout_ns, esc > now ? esc - now : 0);
     }
     if (keys_ended_) return;
-    pollfd p{STDIN_FILENO, POLLIN, 0};
+    pollfd p{keys_fd_, POLLIN, 0};
     const uint64_t ms = (timeout_ns + 999'999) / 1'000'000;
     poll(&p, 1, static_cast<int>(ms > 60'000 ? 60'000 : ms));
 }
@@ -88,9 +97,7 @@ void TerminalHost::write_stdout(std::string_view text) {
         held_.append(text);
         return;
     }
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-    line_open_ = text.back() != '\n';
+    write_console(text);
 }
 
 void TerminalHost::write_diagnostic(std::string_view text) {
@@ -101,7 +108,7 @@ void TerminalHost::write_diagnostic(std::string_view text) {
 void TerminalHost::finish_output() {
     mode_ = VideoMode::Text;
     if (!held_.empty()) write_stdout(std::exchange(held_, {}));
-    if (line_open_) write_stdout("\n");
+    end_console_line();
 }
 
 }  // namespace pc

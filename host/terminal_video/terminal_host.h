@@ -2,15 +2,17 @@
 //
 // Threads as in the window host: the program runs on the machine's thread and
 // calls this host only from there; the drawing thread owns the terminal's
-// screen while the picture is up (terminal_screen.h). Both modes read keys
-// from standard input, raw and without echo (host/terminal): in text mode as
-// the console's typed bytes, in mode 13h as keys (terminal_keys.h). What the
-// program prints while the picture is up is held and printed once the
-// console's text is back.
+// screen while the picture is up (terminal_screen.h). Text mode reads the
+// console's typed bytes from standard input (host/terminal); mode 13h reads
+// keys (terminal_keys.h) from the terminal, raw and without echo: standard
+// input, or the controlling terminal when standard input is not one. A
+// terminal that hangs up ends the run as SIGHUP does. What the program prints
+// while the picture is up is held and printed once the console's text is back.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "host/terminal/terminal_input.h"
@@ -24,7 +26,8 @@ namespace pc {
 
 class TerminalHost final : public Host {
 public:
-    TerminalHost(TerminalLink& link, Clock& clock);
+    // `keys_fd`: the terminal mode 13h's keys are read from.
+    TerminalHost(TerminalLink& link, Clock& clock, int keys_fd = 0);
 
     Clock& clock() override { return clock_; }
     bool set_mode(VideoMode mode, std::string& why) override;
@@ -46,10 +49,11 @@ private:
     TerminalLink& link_;
     Clock& clock_;
     TerminalInput terminal_;
+    int keys_fd_;
+    std::optional<RawTerminal> keys_raw_;  // a terminal other than standard input
     TerminalKeys keys_;
     bool keys_ended_ = false;  // standard input ended while the picture was up
     VideoMode mode_ = VideoMode::Text;
-    bool line_open_ = false;
     std::string held_;  // printed while the picture was up
 
     FrameMemory shown_;  // the frame last published

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include "host/launch/runner.h"
 #include "host/web/web_host.h"
 #include "pc/machine.h"
 
@@ -30,15 +31,16 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* web_take_frame() {
 namespace pc {
 
 int run_in_page(const std::function<int()>& program) {
+    // The launcher's runner, on this thread: the page has no threads (its waits
+    // yield to the browser), no command line, no signals and no files.
     // Exceptions are not caught in this build (no mode is refused here, so the
     // machine never stops the program): an uncaught one aborts and the page says so.
     WebHost host;
     g_host = &host;
-    int status = 0;
-    {
-        Machine machine(host);
-        status = program();
-    }
+    MachineRun machine_run;
+    machine_run.host = &host;
+    machine_run.program = program;
+    const int status = run_machine(machine_run);
     g_host = nullptr;
     page_ended(status);
     return status;

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,11 +18,17 @@ namespace {
 
 const ProgramInfo kInfo{"demo", "Demo", "A demo."};
 
-ParsedCommandLine parse(std::vector<std::string> args) {
+Environment with_home() {
+    Environment env;
+    env.home = "/home/u";
+    return env;
+}
+
+ParsedCommandLine parse(std::vector<std::string> args, const Environment& env = with_home()) {
     args.insert(args.begin(), "demo");
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
-    return parse_command_line(static_cast<int>(argv.size()), argv.data(), kInfo);
+    return parse_command_line(static_cast<int>(argv.size()), argv.data(), kInfo, env);
 }
 
 TEST(ProgramOptions, NoOptionsMeansAsAlways) {
@@ -28,9 +40,12 @@ TEST(ProgramOptions, NoOptionsMeansAsAlways) {
     EXPECT_EQ(o.window.scaling, Scaling::Sharp);
     EXPECT_FALSE(o.window.vsync);
     EXPECT_FALSE(o.window.present);
-    EXPECT_FALSE(o.window.unpaced);
+    EXPECT_FALSE(o.run.unpaced);
     EXPECT_TRUE(o.window.screenshot_folder.empty());
-    EXPECT_FALSE(o.headless.enabled);
+    EXPECT_EQ(o.host, HostKind::Auto);
+    EXPECT_TRUE(o.window_only.empty());
+    EXPECT_TRUE(o.notes.empty());
+    EXPECT_TRUE(o.settings_notes.empty());
     EXPECT_TRUE(o.record.empty());
     EXPECT_TRUE(o.trace.empty());
     EXPECT_TRUE(r.out.empty());
@@ -79,34 +94,32 @@ TEST(ProgramOptions, GoodCommandLines) {
         {{"--present", "display"},
          [](auto& o) { return o.window.present == Presentation::Display; },
          "display"},
-        {{"--unpaced"}, [](auto& o) { return o.window.unpaced; }, "unpaced"},
-        {{},
-         [](auto& o) { return o.window.remember && o.window.video == Video::Auto; },
-         "defaults"},
+        {{"--unpaced"}, [](auto& o) { return o.run.unpaced && o.window.unpaced; }, "unpaced"},
+        {{}, [](auto& o) { return o.window.remember && o.host == HostKind::Auto; }, "defaults"},
         {{"--no-remember"}, [](auto& o) { return !o.window.remember; }, "no remember"},
-        {{"--video", "terminal"},
-         [](auto& o) { return o.window.video == Video::Terminal; },
-         "terminal"},
-        {{"--video", "window"},
-         [](auto& o) { return o.window.video == Video::Window; },
-         "window only"},
+        {{"--video", "terminal"}, [](auto& o) { return o.host == HostKind::Terminal; }, "terminal"},
+        {{"--video", "window"}, [](auto& o) { return o.host == HostKind::Window; }, "window only"},
         {{"--screenshots", "/tmp/shots"},
          [](auto& o) { return o.window.screenshot_folder == "/tmp/shots"; },
          "dir"},
         {{"--headless"},
-         [](auto& o) { return o.headless.enabled && !o.headless.frames && !o.headless.seconds_ns; },
+         [](auto& o) { return o.host == HostKind::Headless && !o.run.frames && !o.run.seconds_ns; },
          "headless, no limits"},
-        {{"--headless", "--frames", "10"},
-         [](auto& o) { return o.headless.frames == 10u; },
-         "frames"},
-        {{"--headless", "--seconds", "2.5"},
-         [](auto& o) { return o.headless.seconds_ns == 2'500'000'000u; },
+        // Keys and ends for every host, the window's and the terminal's too.
+        {{"--frames", "10"}, [](auto& o) { return o.run.frames == 10u; }, "frames"},
+        {{"--video", "terminal", "--seconds", "2.5"},
+         [](auto& o) { return o.run.seconds_ns == 2'500'000'000u; },
          "seconds"},
-        {{"--headless", "--keys", "wait 70; key + x20; wait 140; key Esc"},
-         [](auto& o) {
-             return o.headless.keys.steps.size() == 4 && o.headless.keys.steps[1].repeat == 20u;
-         },
+        {{"--keys", "wait 70; key + x20; wait 140; key Esc"},
+         [](auto& o) { return o.run.keys.steps.size() == 4 && o.run.keys.steps[1].repeat == 20u; },
          "keys"},
+        {{"--headless", "--unpaced"}, [](auto& o) { return o.run.unpaced; }, "headless unpaced"},
+        // Window options are taken here and refused later where no window is shown.
+        {{"--headless", "--fullscreen", "--window", "800x600"},
+         [](auto& o) {
+             return o.window_only == std::vector<std::string>{"--fullscreen", "--window"};
+         },
+         "window options named"},
         {{"--record", "run.gif"}, [](auto& o) { return o.record == "run.gif"; }, "record"},
         {{"--trace", "t.txt"},
          [](auto& o) { return o.trace == "t.txt" && o.trace_kinds == kTraceAll; },
@@ -118,7 +131,9 @@ TEST(ProgramOptions, GoodCommandLines) {
          [](auto& o) { return o.trace_kinds == kTraceInterrupts; },
          "filter"},
         {{"--headless", "--record", "a.gif", "--trace", "t", "--frames", "3"},
-         [](auto& o) { return o.headless.enabled && o.record == "a.gif" && o.trace == "t"; },
+         [](auto& o) {
+             return o.host == HostKind::Headless && o.record == "a.gif" && o.trace == "t";
+         },
          "together"},
     };
     for (const Good& c : cases) {
@@ -147,20 +162,14 @@ TEST(ProgramOptions, MistakesPrintTheUsageLineAndExit2) {
         {{"--vsync", "maybe"}, "maybe"},
         {{"--renderer", "vulkan"}, "vulkan"},
         {{"--look", "vhs"}, "vhs"},
-        {{"--headless", "--renderer", "gl"}, "--renderer"},
         {{"--present", "both"}, "both"},
         {{"--video", "sixel"}, "sixel"},
-        {{"--headless", "--no-remember"}, "--no-remember"},
+        {{"--headless", "--video", "window"}, "--video"},
         {{"--headless", "--frames", "0"}, "--frames"},
         {{"--headless", "--frames", "many"}, "--frames"},
         {{"--headless", "--seconds", "-1"}, "--seconds"},
         {{"--headless", "--seconds", "nan"}, "--seconds"},
         {{"--headless", "--seconds", "inf"}, "--seconds"},
-        {{"--keys", "key Esc"}, "--headless"},
-        {{"--frames", "5"}, "--headless"},
-        {{"--seconds", "5"}, "--headless"},
-        {{"--headless", "--fullscreen"}, "--fullscreen"},
-        {{"--headless", "--unpaced"}, "--unpaced"},
         {{"--trace-filter", "ports"}, "--trace"},
         {{"--trace", "t", "--trace-filter", "io"}, "io"},
         {{"--headless", "--keys", "wait 1;\nkey Foo"}, "line 2, column 5: unknown key 'Foo'"},
@@ -179,17 +188,108 @@ TEST(ProgramOptions, MistakesPrintTheUsageLineAndExit2) {
     }
 }
 
-TEST(ProgramOptions, HelpListsEveryOptionAndTheGifRate) {
+TEST(ProgramOptions, HelpIsWrittenForPeople) {
     const ParsedCommandLine r = parse({"--help"});
     EXPECT_FALSE(r.options);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(r.err.empty());
-    for (const char* option : {"--fullscreen", "--window", "--scaling", "--renderer", "--look",
-                               "--verbose", "--vsync", "--present", "--unpaced", "--screenshots",
-                               "--headless", "--keys", "--frames", "--seconds", "--record",
-                               "--trace", "--trace-filter", "--version", "50 frames a second"}) {
-        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    // Every option the parser takes is explained, and so are the environment and the settings.
+    for (const char* item : {"--fullscreen",   "--window",      "--scaling",
+                             "--renderer",     "--look",        "--verbose",
+                             "--vsync",        "--present",     "--unpaced",
+                             "--screenshots",  "--no-remember", "--video",
+                             "--headless",     "--keys",        "--frames",
+                             "--seconds",      "--record",      "--trace",
+                             "--trace-filter", "--help",        "--version",
+                             "PC_VIDEO",       "PC_UNPACED",    "PC_PRESENT",
+                             "PC_VSYNC",       "window.ini",    "50 frames a second",
+                             "Exit status"}) {
+        EXPECT_NE(r.out.find(item), std::string::npos) << item;
     }
+    // Short lines, none of the parser's own noise.
+    size_t start = 0;
+    while (start < r.out.size()) {
+        const size_t end = r.out.find('\n', start);
+        const std::string line = r.out.substr(start, end - start);
+        EXPECT_LE(line.size(), 80u) << line;
+        start = end == std::string::npos ? r.out.size() : end + 1;
+    }
+    for (const char* noise : {"Excludes", "Needs", "TEXT", "{", "REQUIRED"})
+        EXPECT_EQ(r.out.find(noise), std::string::npos) << noise;
+    EXPECT_EQ(parse({"-h"}).out, r.out);
+}
+
+TEST(ProgramOptions, TheEnvironmentFillsWhatTheCommandLineLeftOpen) {
+    Environment env = with_home();
+    env.pc_video = "terminal";
+    env.pc_unpaced = "1";
+    env.pc_present = "display";
+    env.pc_vsync = "off";
+    const ParsedCommandLine from_env = parse({}, env);
+    ASSERT_TRUE(from_env.options);
+    EXPECT_EQ(from_env.options->host, HostKind::Terminal);
+    EXPECT_TRUE(from_env.options->run.unpaced);
+    EXPECT_EQ(from_env.options->window.present, Presentation::Display);
+    EXPECT_EQ(from_env.options->window.vsync, false);
+
+    const ParsedCommandLine both =
+        parse({"--video", "window", "--present", "machine", "--vsync", "on"}, env);
+    ASSERT_TRUE(both.options);
+    EXPECT_EQ(both.options->host, HostKind::Window) << "the command line wins";
+    EXPECT_EQ(both.options->window.present, Presentation::Machine);
+    EXPECT_EQ(both.options->window.vsync, true);
+
+    // A value outside its set: one line each, and ignored.
+    Environment odd = with_home();
+    odd.pc_video = "sixel";
+    odd.pc_vsync = std::string(10'000, 'x');
+    const ParsedCommandLine ignored = parse({}, odd);
+    ASSERT_TRUE(ignored.options);
+    EXPECT_EQ(ignored.options->host, HostKind::Auto);
+    ASSERT_EQ(ignored.options->notes.size(), 2u);
+    EXPECT_NE(ignored.options->notes[0].find("PC_VIDEO=sixel"), std::string::npos);
+    EXPECT_LT(ignored.options->notes[1].size(), 80u) << "a long value is not echoed whole";
+}
+
+TEST(ProgramOptions, SettingsOutsideTheLimitsAreSaidOnceAndTheDefaultsUsed) {
+    char folder[] = "/tmp/settings-fold-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/window.ini";
+    struct Case {
+        const char* file;
+        std::optional<int> width, x;
+        size_t notes;
+        const char* says;
+    } cases[] = {
+        {"[window]\nwidth = 800\nheight = 600\nx = 10\ny = 20\n", 800, 10, 0, ""},
+        // Once too large, every later start would fail on it.
+        {"[window]\nwidth = 65536\nheight = 600\n", std::nullopt, std::nullopt, 1, "width = 65536"},
+        {"[window]\nwidth = 800\nheight = 600\nx = -40000\ny = 5\n", 800, std::nullopt, 1,
+         "x = -40000"},
+        {"[window]\nwidth = lots\n", std::nullopt, std::nullopt, 1, "line 2"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(path) << c.file;
+        ParsedCommandLine r = parse({});
+        ASSERT_TRUE(r.options);
+        ProgramOptions& o = *r.options;
+        o.settings_path = path;
+        fold_window_settings(o);
+        EXPECT_EQ(o.window.width, c.width) << c.file;
+        EXPECT_EQ(o.window.x, c.x) << c.file;
+        ASSERT_EQ(o.settings_notes.size(), c.notes) << c.file;
+        if (c.notes) {
+            EXPECT_NE(o.settings_notes[0].find(c.says), std::string::npos) << o.settings_notes[0];
+        }
+    }
+    // The command line wins over the file.
+    std::ofstream(path) << "[window]\nwidth = 800\nheight = 600\n";
+    ParsedCommandLine r = parse({"--window", "640x480"});
+    r.options->settings_path = path;
+    fold_window_settings(*r.options);
+    EXPECT_EQ(r.options->window.width, 640);
+    std::remove(path.c_str());
+    rmdir(folder);
 }
 
 TEST(ProgramOptions, VersionNamesTheProgram) {

@@ -10,11 +10,15 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
 from PIL import Image
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from run_files import gif_problem, trace_problem  # noqa: E402
 
 DEMO = os.path.abspath(os.environ.get("WAVE_DEMO", "wave_demo"))
 PICTURE = os.path.join(os.path.dirname(DEMO), "classifi.pcx")
@@ -28,11 +32,11 @@ README_KEYS = "key Space; wait 35; key + x40; wait 105; key Esc"
 
 def gif_frames(path):
     """(RGB image, duration in ms) of every frame, as a viewer shows them."""
-    image = Image.open(path)
-    frames = []
-    for index in range(image.n_frames):
-        image.seek(index)
-        frames.append((image.convert("RGB"), image.info["duration"]))
+    with Image.open(path) as image:
+        frames = []
+        for index in range(image.n_frames):
+            image.seek(index)
+            frames.append((image.convert("RGB"), image.info["duration"]))
     return frames
 
 
@@ -88,8 +92,10 @@ class HeadlessRun(unittest.TestCase):
         proc = self.start("--keys", "key Space")  # no Esc: runs until stopped
         self.assertEqual(proc.stdout.read(len(BANNER)), BANNER, "printed while the program runs")
         proc.send_signal(signal.SIGINT)
-        proc.communicate(timeout=30)
-        self.assertEqual(proc.returncode, 130)
+        _, err = proc.communicate(timeout=30)
+        self.assertEqual(proc.returncode, -signal.SIGINT, "ended by the signal, as a shell expects")
+        self.assertEqual(err.decode(), "wave_demo: this run ends only when the program does, or on "
+                         "Ctrl+C: no --frames, --seconds, or Esc in --keys\n", "said once, at start")
 
         status, out, err = self.run_demo("--keys", "key Space; wait 10; key Esc")
         self.assertEqual((status, err), (0, ""))
@@ -99,14 +105,14 @@ class HeadlessRun(unittest.TestCase):
         for limit, ms in ((("--frames", "30"), 30 * FRAME_MS), (("--seconds", "1.5"), 1500)):
             gif = self.path("limit.gif")
             status, _, err = self.run_demo("--keys", "key Space; key + x100", "--record", gif, *limit)
-            self.assertEqual((status, err), (0, ""), limit)
+            self.assertEqual((status, err), (0, "wave_demo: recording saved to %s\n" % gif), limit)
             total = sum(d for _, d in gif_frames(gif))
             self.assertLessEqual(abs(total - ms), 20, (limit, total))
 
     def test_the_recording_matches_the_frames(self):
         gif = self.path("wave.gif")
         status, _, err = self.run_demo("--keys", "key Space; wait 35; key + x20; wait 70; key Esc", "--record", gif)
-        self.assertEqual((status, err), (0, ""))
+        self.assertEqual((status, err), (0, "wave_demo: recording saved to %s\n" % gif))
         frames = gif_frames(gif)
         for image, duration in frames:
             self.assertEqual(image.size, (320, 200))
@@ -125,7 +131,7 @@ class HeadlessRun(unittest.TestCase):
         gif, dump = self.path("wave.gif"), self.path("state")
         status, _, err = self.run_demo("--keys", "key Space; key + x20; wait 70; key Esc",
                                        "--record", gif, "--frames", "100", "--dump-state", "100", dump)
-        self.assertEqual((status, err), (0, ""))
+        self.assertEqual((status, err), (0, "wave_demo: recording saved to %s\n" % gif))
         frame = os.path.join(dump, "frame-000100")
         screen = Image.open(os.path.join(frame, "screen.png"))
         self.assertEqual((screen.size, screen.mode), ((320, 200), "P"))
@@ -149,8 +155,8 @@ class HeadlessRun(unittest.TestCase):
         self.wait_for_recording(proc, "interrupted.gif")
         proc.send_signal(signal.SIGINT)
         _, err = proc.communicate(timeout=30)
-        self.assertEqual(proc.returncode, 130)
-        self.assertIn(b"interrupted", err)
+        self.assertEqual(proc.returncode, -signal.SIGINT)
+        self.assertIn(b"recording saved to " + gif.encode(), err)
         frames = gif_frames(gif)  # raises if the file is cut short
         self.assertGreater(len(frames), 10)
         self.assertTrue(all(d >= 20 for _, d in frames))
@@ -194,6 +200,70 @@ class HeadlessRun(unittest.TestCase):
             self.assertEqual(f.read(), "0.000000000 int 10 ax=0013 bx=0000 cx=0000 dx=0000 -> "
                                        "ax=0013 bx=0000 cx=0000 dx=0000\n")
 
+    def test_every_way_out_finishes_each_file(self):
+        gif, trace = self.path("run.gif"), self.path("run.txt")
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                for old in (gif, trace):
+                    if os.path.exists(old):
+                        os.remove(old)
+                proc = self.start("--keys", "key Space; key + x30", "--record", gif, "--trace", trace)
+                self.wait_for_recording(proc, "run.gif")
+                proc.send_signal(sig)
+                _, err = proc.communicate(timeout=30)
+                self.assertEqual(proc.returncode, -sig, "ended by the signal, once the files are whole")
+                self.assertIsNone(gif_problem(gif))
+                self.assertIsNone(trace_problem(trace))
+                self.assertIn(b"recording saved to " + gif.encode(), err)
+        with self.subTest(way="Esc"):
+            status, _, err = self.run_demo("--keys", "key Space; key + x30; key Esc", "--record", gif,
+                                           "--trace", trace)
+            self.assertEqual(status, 0, err)
+            self.assertIsNone(gif_problem(gif))
+            self.assertIsNone(trace_problem(trace))
+        with self.subTest(way="standard output closed"):
+            # `| head -1` gone: the run stops as the write fails, its files
+            # finished, and ends by SIGPIPE as a pipeline expects.
+            read_end, write_end = os.pipe()
+            os.close(read_end)
+            proc = subprocess.Popen([DEMO, "--headless", "--keys", "key Space; key + x30", "--trace", trace],
+                                    cwd=self.folder, stdin=subprocess.PIPE, stdout=write_end,
+                                    stderr=subprocess.PIPE)
+            os.close(write_end)
+            _, err = proc.communicate(timeout=30)
+            self.assertEqual(proc.returncode, -signal.SIGPIPE, err)
+            # Stopped at its first call after the banner: before any event, or with whole lines.
+            self.assertIn(trace_problem(trace), (None, "empty"))
+
+    def test_a_write_error_is_named_and_the_status_is_5(self):
+        cases = [(("--record", "/dev/full"), None, "/dev/full"),
+                 (("--trace", "/dev/full"), None, "/dev/full"),
+                 ((), "/dev/full", "standard output"),
+                 (("--help",), "/dev/full", "standard output")]
+        for args, stdout, named in cases:
+            with self.subTest(args=args, stdout=stdout):
+                out = open(stdout, "wb") if stdout else subprocess.PIPE
+                try:
+                    done = subprocess.run([DEMO, "--headless", "--keys", "key Space", "--frames", "20", *args],
+                                          cwd=self.folder, stdin=subprocess.DEVNULL, stdout=out,
+                                          stderr=subprocess.PIPE, timeout=30)
+                finally:
+                    if stdout:
+                        out.close()
+                self.assertEqual(done.returncode, 5, done.stderr)
+                lines = done.stderr.decode().splitlines()
+                self.assertEqual(len([l for l in lines if named in l]), 1, lines)
+                self.assertTrue(all(l.startswith("wave_demo: ") for l in lines), lines)
+
+    def test_one_file_named_by_two_outputs_is_refused(self):
+        for second in ("same.out", "./same.out", os.path.join("..", os.path.basename(self.folder), "same.out")):
+            with self.subTest(second=second):
+                status, out, err = self.run_demo("--record", "same.out", "--trace", second, "--frames", "5")
+                self.assertEqual((status, out), (2, b""), "refused before the program starts")
+                self.assertEqual(err, "wave_demo: --record and --trace both name same.out: "
+                                      "give each a file of its own\n")
+                self.assertFalse(os.path.exists(self.path("same.out")))
+
     def test_the_picture_is_found_from_any_folder(self):
         status, out, _ = self.run_demo("--keys", "key Space; key Esc")
         self.assertEqual(status, 0)
@@ -209,7 +279,7 @@ class HeadlessRun(unittest.TestCase):
     def test_the_readme_recording_is_what_its_command_makes(self):
         gif = self.path("wave.gif")
         status, _, err = self.run_demo("--record", gif, "--keys", README_KEYS)
-        self.assertEqual((status, err), (0, ""))
+        self.assertEqual((status, err), (0, "wave_demo: recording saved to %s\n" % gif))
         with open(gif, "rb") as made, open(README_GIF, "rb") as committed:
             self.assertEqual(made.read(), committed.read(),
                              "regenerate docs/wave.gif with the README's command")

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace pc {
 namespace {
@@ -31,21 +34,32 @@ protected:
     std::string root, path;
 };
 
-TEST_F(SettingsFile, LivesInTheConfigurationFolder) {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    const std::string saved_xdg = xdg ? xdg : "", saved_home = home ? home : "";
-    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
-    ::setenv("HOME", "/home/u", 1);
-    EXPECT_EQ(window_settings_path(), "/cfg/wave-engine/window.ini");
-    ::setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the standard says
-    EXPECT_EQ(window_settings_path(), "/home/u/.config/wave-engine/window.ini");
-    ::unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(window_settings_path(), "/home/u/.config/wave-engine/window.ini");
-    ::unsetenv("HOME");
-    EXPECT_EQ(window_settings_path(), "");
-    if (xdg) ::setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), 1);
-    if (home) ::setenv("HOME", saved_home.c_str(), 1);
+TEST(SettingsPath, LivesInTheConfigurationFolderOrSaysWhyNot) {
+    using S = std::optional<std::string>;
+    struct Case {
+        S xdg, home;
+        const char* path;
+        const char* problem;  // part of it; "" for none
+    } cases[] = {
+        {"/cfg", "/home/u", "/cfg/wave-engine/window.ini", ""},
+        {std::nullopt, "/home/u", "/home/u/.config/wave-engine/window.ini", ""},
+        {"", "/home/u", "/home/u/.config/wave-engine/window.ini", ""},
+        // Not absolute: ignored, as the standard says, and said.
+        {"relative", "/home/u", "/home/u/.config/wave-engine/window.ini", "not an absolute path"},
+        {"relative", std::nullopt, "", "will not be remembered"},
+        {std::nullopt, std::nullopt, "", "HOME is not set"},
+        {std::nullopt, "not/absolute", "", "HOME is not set"},
+        {"/cfg", std::nullopt, "/cfg/wave-engine/window.ini", ""},
+    };
+    for (const Case& c : cases) {
+        std::string problem;
+        EXPECT_EQ(window_settings_path(c.xdg, c.home, problem), c.path) << c.xdg.value_or("-");
+        if (*c.problem == 0) {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        }
+    }
 }
 
 TEST_F(SettingsFile, MissingGivesTheDefaultsQuietly) {
@@ -69,6 +83,22 @@ TEST_F(SettingsFile, SavedSettingsReadBack) {
         EXPECT_EQ(problem, "");
     }
     EXPECT_NE(::access((path + ".new").c_str(), F_OK), 0);
+}
+
+TEST_F(SettingsFile, SavedThroughANameOfItsOwnAndNothingLeftBeside) {
+    // What another run left under a fixed temporary name is neither written
+    // into nor in the way.
+    ::mkdir((root + "/wave-engine").c_str(), 0755);
+    ASSERT_EQ(::mkdir((path + ".new").c_str(), 0755), 0);
+    std::string problem;
+    ASSERT_TRUE(save_window_settings(path, {800, 600, 1, 2, false}, problem)) << problem;
+    EXPECT_EQ(load_window_settings(path, problem), (WindowSettings{800, 600, 1, 2, false}));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root + "/wave-engine"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"window.ini", "window.ini.new"}));
+    ::rmdir((path + ".new").c_str());
 }
 
 TEST_F(SettingsFile, CommentsOtherSectionsAndSpacesAreFine) {

@@ -30,6 +30,16 @@ def _die_with_us():
     libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
 
 
+def _die_with_us_on_our_terminal(fd):
+    """preexec_fn: as _die_with_us, and the pty (on `fd`) becomes the session's
+    controlling terminal, as a terminal emulator's shell has it: Ctrl+C typed
+    is SIGINT, a closed terminal is SIGHUP, /dev/tty opens it."""
+    def setup():
+        _die_with_us()
+        fcntl.ioctl(fd, termios.TIOCSCTTY, 0)
+    return setup
+
+
 def xterm_256(n):
     """An xterm 256-colour index as RGB."""
     if n < 16:
@@ -167,22 +177,33 @@ class Screen:
 
 
 class PtyProgram:
-    """A program on a terminal of `cols` × `rows`; standard error to a file."""
+    """A program on a terminal of `cols` × `rows`; standard error to a file.
 
-    def __init__(self, argv, env, cwd, cols=80, rows=30, stdout_to_pty=True):
+    `controlling`: the pty is the program's controlling terminal (see
+    _die_with_us_on_our_terminal); `stdin`: standard input other than the pty."""
+
+    def __init__(self, argv, env, cwd, cols=80, rows=30, stdout_to_pty=True, controlling=False,
+                 stdin=None):
         self.output = b""
         self.screen = Screen(cols, rows)
         self._stderr = tempfile.TemporaryFile()
         self.master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         out = slave if stdout_to_pty else subprocess.PIPE
+        setup = _die_with_us
+        if controlling:
+            setup = _die_with_us_on_our_terminal(0 if stdin is None else 1)
         try:
-            self.proc = subprocess.Popen(argv, stdin=slave, stdout=out, stderr=self._stderr, env=env,
-                                         cwd=cwd, start_new_session=True, preexec_fn=_die_with_us)
+            self.proc = subprocess.Popen(argv, stdin=slave if stdin is None else stdin, stdout=out,
+                                         stderr=self._stderr, env=env, cwd=cwd,
+                                         start_new_session=True, preexec_fn=setup)
         finally:
             os.close(slave)
 
     def read_some(self, timeout, limit=65536):
+        if self.master < 0:
+            time.sleep(max(timeout, 0))
+            return 0
         if select.select([self.master], [], [], max(timeout, 0))[0]:
             try:
                 chunk = os.read(self.master, limit)
@@ -222,6 +243,22 @@ class PtyProgram:
     def send(self, data):
         os.write(self.master, data)
 
+    def wait_stopped(self, timeout=10.0):
+        """Waits until the program is stopped, as a shell sees it (Ctrl+Z) before it
+        offers `fg`: the terminal is given back just before the stop itself."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            with open("/proc/%d/stat" % self.proc.pid) as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "T":
+                    return
+            time.sleep(0.01)
+        raise AssertionError("not stopped within %.0f s" % timeout)
+
+    def hang_up(self):
+        """Closes the terminal, as a closed terminal emulator does."""
+        os.close(self.master)
+        self.master = -1
+
     def resize(self, cols, rows):
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         self.screen = Screen(cols, rows)
@@ -244,6 +281,7 @@ class PtyProgram:
         return self._stderr.read().decode(errors="replace")
 
     def terminal_cooked(self):
+        """Whether the terminal is in line mode with echo, as a shell expects it."""
         cooked = termios.ICANON | termios.ECHO
         return termios.tcgetattr(self.master)[3] & cooked == cooked
 

@@ -106,8 +106,8 @@ class TerminalVideo(unittest.TestCase):
         shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
         program = self.start()
         self.assertEqual(program.stderr(),
-                         "pc: no display (no display available (DISPLAY is not set)): "
-                         "drawing mode 13h in the terminal\n")
+                         "wave_demo: no display available (DISPLAY is not set): "
+                         "drawing mode 13h in the terminal\n", "said once, naming the program")
         program.settle()
         share, misses = self.compare_still(program.screen, still_frame(PICTURE))
         self.assertGreaterEqual(share, 0.99, misses)
@@ -162,6 +162,9 @@ class TerminalVideo(unittest.TestCase):
         os.kill(program.proc.pid, signal.SIGTSTP)
         program.read_until(lambda p: p.output.endswith(t.LEAVE_SCREEN))
         self.assertTrue(program.terminal_cooked(), "the shell gets its terminal")
+        # A shell offers `fg` once it has seen the stop; a continue sent before
+        # the stop itself would be spent, and the stop that follows would last.
+        program.wait_stopped()
         drawn = program.output.count(t.SYNC_END)
         os.kill(program.proc.pid, signal.SIGCONT)
         program.read_until(lambda p: p.output.count(t.SYNC_END) > drawn)
@@ -204,8 +207,9 @@ class TerminalVideo(unittest.TestCase):
         self.assertEqual(program.wait(10), 0, program.stderr())
 
     def test_with_no_display_and_no_terminal_the_reason_and_exit_3(self):
-        cases = [({}, "pc: cannot show mode 13h: no display available (DISPLAY is not set)"),
-                 ({"PC_VIDEO": "terminal"}, "pc: cannot show mode 13h: standard output is not a terminal")]
+        cases = [({}, "wave_demo: cannot show mode 13h: no display available (DISPLAY is not set)"),
+                 ({"PC_VIDEO": "terminal"},
+                  "wave_demo: cannot show mode 13h in the terminal: standard output is not a terminal")]
         for extra, reason in cases:
             with self.subTest(**extra):
                 program = t.PtyProgram([DEMO], dict(self.env, **extra), self.folder, COLS, ROWS,

@@ -149,6 +149,12 @@ class Gallery(h.WindowTest):
         self.assert_shows_scene(window, 5, "transitions")
         h.close_window(self.xvfb, window)
         self.assert_ended_well(program)
+        # Keys typed just before the close, more than the BIOS buffer holds:
+        # the close is not queued behind them, where it would be dropped.
+        program, window = self.start()
+        self.xvfb.run("xdotool", "key", "--window", str(window), "--delay", "0", *["x"] * 16)
+        h.close_window(self.xvfb, window)
+        self.assert_ended_well(program)
 
 
 if __name__ == "__main__":

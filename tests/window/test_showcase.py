@@ -168,6 +168,22 @@ class Showcase(h.WindowTest):
         self.assert_ended_well(program)
         self.assertEqual(len(program.stderr().splitlines()), 1, program.stderr())
 
+    def test_without_a_home_folder_it_says_once_the_window_is_not_remembered(self):
+        for drop, keep in ((("HOME", "XDG_CONFIG_HOME"), {}),
+                           (("HOME",), {"XDG_CONFIG_HOME": "relative/config"})):
+            with self.subTest(drop=drop, keep=keep):
+                env = self.xvfb.env(**keep)
+                for name in drop:
+                    env.pop(name, None)
+                program = self.start(env)
+                window = h.wait_window(self.xvfb, TITLE)
+                h.send_last_key(self.xvfb, window, "Escape")
+                self.assert_ended_well(program)
+                lines = program.stderr().splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith("pc_showcase: the window's size and place will not be "
+                                                    "remembered: "), lines)
+
     def test_options_unpaced_and_a_trace_in_the_window(self):
         program = self.start(args=("--unpaced", "--trace", "trace.txt", "--trace-filter", "ports,int"))
         window = h.wait_window(self.xvfb, TITLE)
@@ -279,7 +295,7 @@ class Showcase(h.WindowTest):
                 self.assertNotIn(PROMPT, program.output)
                 lines = program.stderr().splitlines()
                 self.assertEqual(len(lines), 1, lines)
-                self.assertTrue(lines[0].startswith("pc: cannot show mode 13h: " + reason), lines)
+                self.assertTrue(lines[0].startswith("pc_showcase: cannot show mode 13h: " + reason), lines)
                 self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
 
 if __name__ == "__main__":

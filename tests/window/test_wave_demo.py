@@ -130,8 +130,8 @@ class WaveDemo(h.WindowTest):
         self.assertTrue(program.output.endswith(INSTRUCTIONS + b"\r\n"), program.output[-80:])
 
     def test_losing_the_x_server_or_the_window_ends_with_one_line(self):
-        cases = [("windowkill", "window: the connection to the X server was lost"),
-                 ("windowclose", "window: the X server refused a request (BadWindow")]
+        cases = [("windowkill", "wave_demo: the connection to the X server was lost"),
+                 ("windowclose", "wave_demo: the X server refused a request (BadWindow")]
         for how, line in cases:
             with self.subTest(how=how):
                 program, window = self.start()

@@ -1,5 +1,8 @@
-// The terminal comes back however the process ends: each case runs in a child
-// that holds the pty in raw mode and is then ended; the parent looks at the pty.
+// The signal convention and the terminal: each case runs in a child that
+// installs the program's handlers and holds a pty in raw mode, and is then
+// ended; the parent looks at how it ended and at the pty.
+#include "host/launch/signals.h"
+
 #include "host/terminal/terminal_input.h"
 
 #include <poll.h>
@@ -20,8 +23,15 @@ namespace {
 
 constexpr int kExitCase = 0;  // std::exit instead of a signal
 
+bool asks_to_stop(int sig) {
+    return sig == SIGINT || sig == SIGTERM || sig == SIGHUP;
+}
+
 class TerminalRestore : public ::testing::TestWithParam<int> {};
 
+// A signal that asks to stop is taken when the program next looks (here: at
+// once), then the process ends by it; any other ends it by its default action.
+// Either way the terminal is as it was.
 TEST_P(TerminalRestore, TerminalIsRestoredAndTheDefaultActionRuns) {
     const int sig = GetParam();
     int master = -1, slave = -1;
@@ -36,11 +46,15 @@ TEST_P(TerminalRestore, TerminalIsRestoredAndTheDefaultActionRuns) {
     if (child == 0) {
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
+        install_signal_handlers();
         TerminalInput input(slave);
         const char raw = input.is_terminal() ? 'r' : '?';
         if (write(ready[1], &raw, 1) != 1) _exit(10);
         if (sig == kExitCase) std::exit(3);  // skips the destructor, as the machine's exit does
-        for (;;) pause();
+        while (stop_signal() == 0) pause();
+        if (!asks_to_stop(sig)) _exit(11);  // only these three are requests
+        end_by_signal();                    // after the files, as a program does
+        _exit(12);
     }
     close(ready[1]);
     pollfd p{ready[0], POLLIN, 0};
@@ -74,13 +88,84 @@ TEST_P(TerminalRestore, TerminalIsRestoredAndTheDefaultActionRuns) {
 
 INSTANTIATE_TEST_SUITE_P(EndsOfAProcess, TerminalRestore,
                          ::testing::Values(kExitCase, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                           SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGPIPE, SIGALRM,
-                                           SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
-                                           SIGTRAP, SIGSYS),
+                                           SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGALRM, SIGUSR1,
+                                           SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGTRAP,
+                                           SIGSYS),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == kExitCase ? std::string("exit")
                                                             : std::string(sigabbrev_np(info.param));
                          });
+
+// `body` in a child with the program's handlers in and a pty held raw;
+// returns once the child holds it.
+struct Child {
+    int master = -1, slave = -1;
+    pid_t pid = -1;
+};
+
+template <typename Body>
+Child start_child(Body body) {
+    Child c;
+    EXPECT_EQ(openpty(&c.master, &c.slave, nullptr, nullptr, nullptr), 0);
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    c.pid = fork();
+    if (c.pid == 0) {
+        install_signal_handlers();
+        TerminalInput input(c.slave);
+        if (write(ready[1], "r", 1) != 1) _exit(10);
+        body();
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    return c;
+}
+
+bool cooked(int fd) {
+    termios t{};
+    tcgetattr(fd, &t);
+    return (t.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
+}
+
+TEST(StopSignals, ASecondCtrlCEndsAtOnceWithTheTerminalGivenBack) {
+    // A program that is slow to stop: the first Ctrl+C is noted, the second ends it.
+    Child c = start_child([] {
+        for (;;) pause();
+    });
+    kill(c.pid, SIGINT);
+    usleep(20'000);
+    int status = 0;
+    EXPECT_EQ(waitpid(c.pid, &status, WNOHANG), 0) << "the first only asks";
+    kill(c.pid, SIGINT);
+    ASSERT_EQ(waitpid(c.pid, &status, 0), c.pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_TRUE(cooked(c.slave));
+    close(c.master);
+    close(c.slave);
+}
+
+TEST(StopSignals, AClosedPipeIsAnErrorWhereItIsWrittenThenEndsTheProcessBySigpipe) {
+    Child c = start_child([] {
+        int p[2];
+        if (pipe(p) != 0) _exit(20);
+        close(p[0]);
+        if (write(p[1], "x", 1) != -1 || errno != EPIPE) _exit(21);  // not killed by the write
+        note_stop_signal(SIGPIPE);
+        end_by_signal();
+        _exit(22);
+    });
+    int status = 0;
+    ASSERT_EQ(waitpid(c.pid, &status, 0), c.pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+    EXPECT_TRUE(cooked(c.slave));
+    close(c.master);
+    close(c.slave);
+}
 
 bool raw(int fd) {
     termios t{};
@@ -104,6 +189,7 @@ TEST(TerminalJobControl, CtrlZGivesTheShellItsTerminalAndFgTakesItBack) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        install_signal_handlers();
         TerminalInput input(slave);
         if (write(ready[1], "r", 1) != 1) _exit(10);
         for (;;) pause();

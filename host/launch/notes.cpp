@@ -1,0 +1,58 @@
+#include "host/launch/notes.h"
+
+#include <cerrno>
+#include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/terminal/console_output.h"
+
+namespace pc {
+
+namespace {
+
+std::mutex g_mutex;
+std::string g_name = "pc";
+
+// Standard output and standard error are one terminal or file: a note after
+// an open line of the program's would continue it.
+bool same_place() {
+    struct stat out {
+    }, err{};
+    if (fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0) return false;
+    if (S_ISCHR(out.st_mode) && S_ISCHR(err.st_mode)) return out.st_rdev == err.st_rdev;
+    return out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+}
+
+void write_all(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // nowhere left to say it
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+void set_note_name(std::string name) {
+    const std::lock_guard lock(g_mutex);
+    g_name = std::move(name);
+}
+
+void note(std::string_view line) {
+    if (line.substr(0, 4) == "pc: ") line.remove_prefix(4);
+    while (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    const std::lock_guard lock(g_mutex);
+    if (console_line_open() && same_place()) {
+        write_all("\n");
+        console_line_broken();
+    }
+    std::string text;
+    text.reserve(g_name.size() + line.size() + 3);
+    text.append(g_name).append(": ").append(line).push_back('\n');
+    write_all(text);
+}
+
+}  // namespace pc

@@ -1,0 +1,17 @@
+// What the launcher and the hosts say to the user, on standard error: one line
+// each, naming the program, and on a line of its own even when the program's
+// own output (on the same terminal) left its last line open.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// The name notes start with (the program's command); set once at the edge.
+void set_note_name(std::string name);
+// "name: line" on standard error. A line that already names the machine
+// ("pc: ...") is given the program's name instead.
+void note(std::string_view line);
+
+}  // namespace pc

@@ -1,0 +1,76 @@
+#include "host/launch/run_control.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+#include "host/launch/notes.h"
+#include "host/launch/signals.h"
+#include "host/terminal/console_output.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+
+constexpr int kNoStop = -1;
+std::atomic<int> g_requested{kNoStop};
+
+uint64_t machine_time(Host& host) {
+    return Machine::installed() ? Machine::current().clock().now_ns() : host.clock().now_ns();
+}
+
+}  // namespace
+
+void request_stop(int status) {
+    int expected = kNoStop;
+    g_requested.compare_exchange_strong(expected, status);
+}
+
+std::optional<int> requested_stop() {
+    const int status = g_requested.load();
+    if (status == kNoStop) return std::nullopt;
+    return status;
+}
+
+RunControl::RunControl(Host& inner, RunLimits limits) : ForwardingHost(inner), limits_(limits) {}
+
+void RunControl::check() {
+    if (console_write_error() == EPIPE) note_stop_signal(SIGPIPE);  // nobody reads what it prints
+    if (const int sig = stop_signal()) throw MachineStopped(128 + sig, "interrupted");
+    if (const auto status = requested_stop()) throw MachineStopped(*status, "stopped");
+    const uint64_t now = machine_time(*this);
+    if (watch_) watch_(now);
+    if (limits_.seconds_ns && now >= *limits_.seconds_ns) throw MachineStopped(0, "time is up");
+}
+
+bool RunControl::set_mode(VideoMode mode, std::string& why) {
+    check();
+    return ForwardingHost::set_mode(mode, why);
+}
+
+void RunControl::present(const Frame& frame) {
+    check();
+    if (limits_.frames && frames_ >= *limits_.frames) throw MachineStopped(0, "frames shown");
+    ++frames_;
+    ForwardingHost::present(frame);
+}
+
+void RunControl::pump(InputSink& sink) {
+    check();
+    ForwardingHost::pump(sink);
+}
+
+void RunControl::wait_input(uint64_t timeout_ns) {
+    check();
+    ForwardingHost::wait_input(timeout_ns);
+}
+
+void RunControl::write_diagnostic(std::string_view text) {
+    // Once a stop is under way, what the machine says of it (a mode the lost
+    // window cannot show) is not news.
+    if (stop_signal() != 0 || requested_stop()) return;
+    note(text);
+}
+
+}  // namespace pc

@@ -1,0 +1,54 @@
+// The top of every host stack: where a run is ended.
+//
+// At each call the machine makes into the host (a frame, input, a wait, a
+// mode), it ends the program by throwing MachineStopped when
+//   * a signal asked to stop (signals.h): status 128 + the signal;
+//   * standard output was found closed (EPIPE): as SIGPIPE;
+//   * another thread asked it to (request_stop(): the X server lost);
+//   * --frames frames were shown, or --seconds of machine time passed: 0.
+// The program's callers then finish its files. The machine's diagnostics
+// become notes that name the program (notes.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "pc/forwarding_host.h"
+
+namespace pc {
+
+struct RunLimits {
+    std::optional<uint64_t> frames;
+    std::optional<uint64_t> seconds_ns;
+};
+
+// From any thread: the running program is to stop, with `status`.
+void request_stop(int status);
+// The status a stop was requested with, or none.
+std::optional<int> requested_stop();
+
+class RunControl final : public ForwardingHost {
+public:
+    RunControl(Host& inner, RunLimits limits);
+
+    // Called with the machine time at every check (the headless run's key
+    // script uses it to close its input once played out).
+    void on_time(std::function<void(uint64_t)> watch) { watch_ = std::move(watch); }
+    uint64_t frames_shown() const { return frames_; }
+
+    bool set_mode(VideoMode mode, std::string& why) override;
+    void present(const Frame& frame) override;
+    void pump(InputSink& sink) override;
+    void wait_input(uint64_t timeout_ns) override;
+    void write_diagnostic(std::string_view text) override;
+
+private:
+    void check();
+
+    RunLimits limits_;
+    uint64_t frames_ = 0;
+    std::function<void(uint64_t)> watch_;
+};
+
+}  // namespace pc

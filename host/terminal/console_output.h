@@ -1,0 +1,23 @@
+// The program's standard output, as every host writes it: flushed as it comes,
+// its open line remembered, and the first failed write kept for the exit status.
+//
+// Thread-safe: the machine's thread writes the program's text, the main thread
+// the notes that end a run.
+#pragma once
+
+#include <string_view>
+
+namespace pc {
+
+// Writes `text` whole (retrying short writes and EINTR); false when it could not.
+bool write_console(std::string_view text);
+// The program's last line is not ended yet.
+bool console_line_open();
+// Ends the program's last line, if open, so what follows starts on a line of its own.
+void end_console_line();
+// A note to the same terminal has just ended the program's open line.
+void console_line_broken();
+// errno of the first write that failed, 0 when none has.
+int console_write_error();
+
+}  // namespace pc

@@ -7,6 +7,7 @@
 #include "host/headless/headless_host.h"
 #include "pc/forwarding_host.h"
 #include "host/launch/interrupts.h"
+#include "host/launch/key_script_host.h"
 #include "host/capture/recording_host.h"
 #include "host/capture/trace_writer.h"
 #include "pc/machine.h"
@@ -20,15 +21,11 @@ struct RunStopped {
     int status;
 };
 
-// Ends the run at its limits, closes the key script's input once it has played
-// out, and prints the program's output as it comes.
+// Ends the run at its limits and prints the program's output as it comes.
 class LimitedRun final : public ForwardingHost {
 public:
-    LimitedRun(Host& inner, HeadlessHost& headless, const HeadlessOptions& options,
-               uint64_t script_end)
-        : ForwardingHost(inner), headless_(headless), options_(options), script_end_(script_end) {
-        headless_.keep_input_open(script_end_ > 0);
-    }
+    LimitedRun(Host& inner, const HeadlessOptions& options)
+        : ForwardingHost(inner), options_(options) {}
 
     void present(const Frame& frame) override {
         check();
@@ -55,14 +52,10 @@ public:
 private:
     void check() {
         if (const int signal = interrupt_signal()) throw RunStopped{128 + signal};
-        const uint64_t now = clock().now_ns();
-        if (now >= script_end_) headless_.keep_input_open(false);
-        if (options_.seconds_ns && now >= *options_.seconds_ns) throw RunStopped{0};
+        if (options_.seconds_ns && clock().now_ns() >= *options_.seconds_ns) throw RunStopped{0};
     }
 
-    HeadlessHost& headless_;
     const HeadlessOptions& options_;
-    uint64_t script_end_;
     uint64_t frames_ = 0;
 };
 
@@ -74,12 +67,14 @@ int run_headless(const std::function<int()>& program, const ProgramOptions& opti
         std::fprintf(stderr, "%s: %s\n", info.name.c_str(), why.c_str());
     };
     HeadlessHost headless;
-    const uint64_t script_end = schedule_key_script(options.headless.keys, headless);
+    std::optional<KeyScriptHost> scripted;
+    if (!options.headless.keys.empty()) scripted.emplace(headless, options.headless.keys);
+    Host& input = scripted ? static_cast<Host&>(*scripted) : headless;
 
     std::string why;
     std::optional<RecordingHost> recording;
     if (!options.record.empty()) {
-        recording.emplace(headless);
+        recording.emplace(input);
         if (!recording->start(options.record, why)) {
             complain(why);
             return 2;
@@ -95,8 +90,8 @@ int run_headless(const std::function<int()>& program, const ProgramOptions& opti
     }
 
     catch_interrupts();
-    Host& below = recording ? static_cast<Host&>(*recording) : headless;
-    LimitedRun run(below, headless, options.headless, script_end);
+    Host& below = recording ? static_cast<Host&>(*recording) : input;
+    LimitedRun run(below, options.headless);
     int status = 0;
     {
         Machine machine(run);

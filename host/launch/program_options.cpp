@@ -42,15 +42,6 @@ std::string usage_line(const std::string& name) {
     return "usage: " + name + " [OPTIONS]   (" + name + " --help lists them)\n";
 }
 
-bool read_whole_file(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
-}
-
 }  // namespace
 
 const char* program_version() {
@@ -161,11 +152,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
                 "--seconds", "expected a number of seconds, found " + std::to_string(seconds));
         }
         if (!keys.empty()) {
-            std::string script = keys;
-            if (keys[0] == '@' && !read_whole_file(keys.substr(1), script)) {
-                throw CLI::ValidationError("--keys",
-                                           "cannot read the key script " + keys.substr(1));
-            }
+            std::string script = keys, why;
+            if (keys[0] == '@' && !read_key_script_file(keys.substr(1), script, why))
+                throw CLI::ValidationError("--keys", why);
             KeyScriptError error;
             if (!parse_key_script(script, o.headless.keys, error)) {
                 throw CLI::ValidationError("--keys", "key script, " + error.text());

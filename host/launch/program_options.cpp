@@ -62,10 +62,15 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         "2 of every 7 frames, evenly) and keeps time to within a frame.\n"
         "Key script (--keys, or --keys @FILE): statements separated by ; or lines,\n"
         "  key NAME [xN]   a printable character, or Esc Enter Space Tab Backspace Up Down\n"
-        "                  Left Right Home End PgUp PgDn Insert Delete F1..F12; N presses,\n"
-        "                  3 refreshes each\n"
-        "  wait N          N refreshes (70 a second); Nms or Ns of machine time\n"
+        "                  Left Right Home End PgUp PgDn Insert Delete F1..F12 Shift Ctrl\n"
+        "                  Alt RShift RCtrl RAlt; N presses (at most 1000000), 3 refreshes each\n"
+        "  key NAME down   holds the key (no time); key NAME up releases it\n"
+        "  mouse X Y       moves the mouse to (X, Y) of the 320 x 200 screen\n"
+        "  mouse B down    presses button B (left, right, middle); mouse B up releases it\n"
+        "  click [B] [xN]  clicks B (left), timed as key presses\n"
+        "  wait N          N refreshes (70 a second); Nms or Ns of machine time (at most a day)\n"
         "  close           closes the window\n"
+        "  scancode HH, keystroke C, after N polls: as --save-keys writes them (README)\n"
         "  e.g. --keys 'wait 70; key + x20; wait 140; key Esc'");
 
     // Window.
@@ -114,8 +119,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     auto* headless_opt =
         app.add_flag("--headless", o.headless.enabled,
                      "No window and no terminal: run on the machine's clock as fast as possible");
-    auto* keys_opt = app.add_option("--keys", keys, "Key script for --headless (see below)")
-                         ->type_name("SCRIPT");
+    app.add_option("--keys", keys, "Key script, headless or in the window (see below)")
+        ->type_name("SCRIPT");
     auto* frames_opt = app.add_option("--frames", frames, "With --headless: stop after N frames")
                            ->type_name("N")
                            ->check(CLI::Range(uint64_t{1}, uint64_t{1'000'000'000}));
@@ -123,7 +128,6 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
                                        "With --headless: stop after S seconds of machine time")
                             ->type_name("S")
                             ->check(CLI::Range(1e-3, kMaxSeconds));
-    keys_opt->needs(headless_opt);
     frames_opt->needs(headless_opt);
     seconds_opt->needs(headless_opt);
     for (CLI::Option* window_only :
@@ -134,8 +138,32 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
 
     // Records.
     std::vector<std::string> filter;
-    app.add_option("--record", o.record, "Record what the program shows to a GIF file")
-        ->type_name("FILE.gif");
+    app.add_option("--record", o.record,
+                   "Record what the program shows: .mp4 (H.264, 4:3), .mkv (lossless), else GIF")
+        ->type_name("FILE");
+    app.add_option("--record-format", o.record_format, "What F10 records (default gif)")
+        ->check(CLI::IsMember({"gif", "mp4", "mkv"}));
+    std::string record_size;
+    auto* record_size_opt =
+        app.add_option("--record-size", record_size, "An MP4's picture size (default 1440x1080)")
+            ->type_name("WxH")
+            ->check(CLI::Validator(
+                [](std::string& v) {
+                    int w = 0, h = 0;
+                    std::string bad = window_size_error(v, &w, &h);
+                    if (bad.empty() && (w % 2 || h % 2 || w > 8192 || h > 8192 || w < 2 || h < 2))
+                        bad = "expected even sides from 2 to 8192, found " + v;
+                    return bad;
+                },
+                "WxH"));
+    app.add_option("--save-keys", o.save_keys,
+                   "Save what is done (keys, mouse, closing) as a key script for --keys @FILE")
+        ->type_name("FILE");
+    std::vector<std::string> shots;
+    app.add_option("--shots", shots,
+                   "Save those frames as indexed PNGs: 1,50,200 or 'every 70', into DIR")
+        ->type_name("LIST DIR")
+        ->expected(2);
     auto* trace_opt = app.add_option("--trace", o.trace,
                                      "Write every port access, interrupt and delay, one a line")
                           ->type_name("FILE");
@@ -191,6 +219,19 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         o.window.present = present == "machine" ? Presentation::Machine : Presentation::Display;
     if (*frames_opt) o.headless.frames = frames;
     if (*seconds_opt) o.headless.seconds_ns = static_cast<uint64_t>(std::llround(seconds * 1e9));
+    if (*record_size_opt) {
+        window_size_error(record_size, &o.record_size.width, &o.record_size.height);
+    }
+    if (!shots.empty()) {
+        std::string why;
+        if (shots.size() != 2 || !parse_shot_list(shots[0], o.shots, why)) {
+            result.exit_status = 2;
+            result.err = info.name + ": --shots: " + (why.empty() ? "expected LIST DIR" : why) +
+                         "\n" + usage_line(info.name);
+            return result;
+        }
+        o.shots_folder = shots[1];
+    }
     if (!filter.empty()) {
         o.trace_kinds = 0;
         for (const std::string& kind : filter) {

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "host/capture/shots_host.h"
 #include "host/capture/trace_writer.h"
+#include "host/capture/video_recorder.h"
 #include "host/launch/key_script.h"
 #include "host/sdl2/window_options.h"
 
@@ -29,7 +31,12 @@ struct HeadlessOptions {
 struct ProgramOptions {
     WindowOptions window;
     HeadlessOptions headless;
-    std::string record;  // GIF file; empty: no recording
+    std::string record;                 // .gif, .mp4 or .mkv file; empty: no recording
+    std::string record_format = "gif";  // what F10 records: gif, mp4 or mkv
+    VideoSize record_size;              // an MP4's picture
+    std::string save_keys;              // key script of what the person did; empty: none
+    ShotList shots;                     // frames saved as PNGs into shots_folder
+    std::string shots_folder;
     std::string trace;   // trace file; empty: no trace
     uint8_t trace_kinds = kTraceAll;
 };

@@ -8,7 +8,10 @@
 
 #include "host/launch/headless_run.h"
 #include "host/launch/program_folders.h"
+#include "host/capture/key_saving_host.h"
 #include "host/capture/recording_host.h"
+#include "host/capture/shots_host.h"
+#include "host/launch/key_script_host.h"
 #include "host/launch/window_settings.h"
 #include "host/capture/trace_writer.h"
 #include "host/sdl2/run_in_window.h"
@@ -34,11 +37,11 @@ void remembered_placement(const std::string& path, WindowOptions& window,
     if (!window.fullscreen) window.fullscreen = saved.fullscreen;
 }
 
-// The first free recording-NNNN.gif in `folder` (the current one when empty).
-std::string next_recording_name(const std::string& folder) {
+// The first free recording-NNNN.EXT in `folder` (the current one when empty).
+std::string next_recording_name(const std::string& folder, const std::string& extension) {
     for (int n = 1; n <= 9999; ++n) {
         char name[32];
-        std::snprintf(name, sizeof name, "recording-%04d.gif", n);
+        std::snprintf(name, sizeof name, "recording-%04d.%s", n, extension.c_str());
         const std::string path = folder.empty() ? std::string(name) : folder + "/" + name;
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) return path;
@@ -74,15 +77,27 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
 
     // The recorder sits between the machine and the window; --record starts it
     // with the program, F10 starts and stops it at any time.
+    // Below it, the key script and the saving of what is done; above it, shots.
+    std::optional<KeyScriptHost> scripted;
+    std::optional<KeySavingHost> saved;
     std::optional<RecordingHost> recorded;
-    std::string record_failure;
+    std::optional<ShotsHost> shots;
+    std::string record_failure, keys_failure;
     WindowHooks hooks;
     hooks.wrap_host = [&](Host& host) -> Host& {
-        recorded.emplace(host);
+        Host* below = &host;
+        if (!options.headless.keys.empty()) below = &scripted.emplace(*below, options.headless.keys);
+        if (!options.save_keys.empty()) {
+            below = &saved.emplace(*below);
+            if (!saved->start(options.save_keys, info.name, record_failure))
+                throw MachineStopped(2, record_failure);
+        }
+        recorded.emplace(*below, options.record_size);
         if (!options.record.empty() && !recorded->start(options.record, record_failure)) {
             throw MachineStopped(2, record_failure);
         }
-        return *recorded;
+        if (options.shots.empty()) return *recorded;
+        return shots.emplace(*recorded, options.shots, options.shots_folder);
     };
     hooks.toggle_recording = [&]() {
         std::string why;
@@ -91,7 +106,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
                 std::fprintf(stderr, "%s: %s\n", info.name.c_str(), why.c_str());
             return false;
         }
-        const std::string path = next_recording_name(window.screenshot_folder);
+        const std::string path =
+            next_recording_name(window.screenshot_folder, options.record_format);
         if (path.empty() || !recorded->start(path, why)) {
             std::fprintf(stderr, "%s: recording not started: %s\n", info.name.c_str(),
                          path.empty() ? "no free recording name left" : why.c_str());
@@ -114,16 +130,27 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
             TraceAttachment attached(trace.get());
             struct Finish {  // the recording ends with the program, however it ends
                 std::optional<RecordingHost>& recorded;
+                std::optional<KeySavingHost>& saved;
+                std::string& record_failure;
+                std::string& keys_failure;
                 ~Finish() {
                     std::string why;
-                    if (recorded && recorded->recording()) recorded->stop(why);
+                    if (recorded && recorded->recording() && !recorded->stop(why))
+                        record_failure = "record: " + why;
+                    if (saved && !saved->finish(why)) keys_failure = "save-keys: " + why;
                 }
-            } finish{recorded};
+            } finish{recorded, saved, record_failure, keys_failure};
             return program();
         },
         info.title, window, hooks);
     if (!record_failure.empty())
         std::fprintf(stderr, "%s: %s\n", info.name.c_str(), record_failure.c_str());
+    std::string why;
+    if (shots && !shots->ok(why)) keys_failure = "shots: " + why;
+    if (!keys_failure.empty()) {
+        std::fprintf(stderr, "%s: %s\n", info.name.c_str(), keys_failure.c_str());
+        return status == 0 ? 1 : status;
+    }
     return status;
 }
 

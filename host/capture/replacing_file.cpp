@@ -16,7 +16,7 @@ namespace pc {
 bool ReplacingFile::begin(const std::string& path, std::string& why) {
     discard();
     target_ = path;
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         char resolved[PATH_MAX];
         if (::realpath(path.c_str(), resolved)) target_ = resolved;

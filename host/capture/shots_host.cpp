@@ -35,8 +35,9 @@ bool ShotList::wants(uint64_t frame) const {
 
 bool parse_shot_list(std::string_view text, ShotList& list, std::string& why) {
     list = {};
-    const std::string expected = "expected frame numbers such as 1,50,200 or 'every 70', each 1 to " +
-                                 std::to_string(kMaxShotFrame) + "; found ";
+    const std::string expected =
+        "expected frame numbers such as 1,50,200 or 'every 70', each 1 to " +
+        std::to_string(kMaxShotFrame) + "; found ";
     if (text.starts_with("every ")) {
         if (!parse_number(text.substr(6), list.every)) {
             why = expected + shown(text);

@@ -104,11 +104,11 @@ bool VideoRecorder::open(const std::string& path, VideoFormat format, VideoSize 
         return false;
     };
 
-    int status = avformat_alloc_output_context2(&c->format, nullptr, mp4 ? "mp4" : "matroska",
-                                                out.c_str());
+    int status =
+        avformat_alloc_output_context2(&c->format, nullptr, mp4 ? "mp4" : "matroska", out.c_str());
     if (status < 0 || !c->format) return fail("no container", status);
-    const AVCodec* encoder = mp4 ? avcodec_find_encoder_by_name("libx264")
-                                 : avcodec_find_encoder(AV_CODEC_ID_FFV1);
+    const AVCodec* encoder =
+        mp4 ? avcodec_find_encoder_by_name("libx264") : avcodec_find_encoder(AV_CODEC_ID_FFV1);
     if (!encoder) return fail(mp4 ? "FFmpeg has no H.264 encoder" : "FFmpeg has no FFV1", 0);
     c->encoder = avcodec_alloc_context3(encoder);
     c->packet = av_packet_alloc();
@@ -290,7 +290,8 @@ bool VideoRecorder::finish(uint64_t machine_ns, std::string& why) {
     if (!codec_) return true;
     Codec& c = *codec_;
     if (have_pending_ && error_.empty()) {
-        const uint64_t end = std::max(pending_refresh_ + 1, (machine_ns + kRefreshNs - 1) / kRefreshNs);
+        const uint64_t end =
+            std::max(pending_refresh_ + 1, (machine_ns + kRefreshNs - 1) / kRefreshNs);
         c.durations[int64_t(pending_refresh_ - first_refresh_) * kVideoTicksPerRefresh] =
             int64_t(end - pending_refresh_) * kVideoTicksPerRefresh;
         write_pending();

@@ -37,7 +37,7 @@ struct ProgramOptions {
     std::string save_keys;              // key script of what the person did; empty: none
     ShotList shots;                     // frames saved as PNGs into shots_folder
     std::string shots_folder;
-    std::string trace;   // trace file; empty: no trace
+    std::string trace;  // trace file; empty: no trace
     uint8_t trace_kinds = kTraceAll;
 };
 

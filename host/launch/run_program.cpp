@@ -86,7 +86,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     WindowHooks hooks;
     hooks.wrap_host = [&](Host& host) -> Host& {
         Host* below = &host;
-        if (!options.headless.keys.empty()) below = &scripted.emplace(*below, options.headless.keys);
+        if (!options.headless.keys.empty())
+            below = &scripted.emplace(*below, options.headless.keys);
         if (!options.save_keys.empty()) {
             below = &saved.emplace(*below);
             if (!saved->start(options.save_keys, info.name, record_failure))

@@ -59,7 +59,8 @@ public:
         extended_ = false;
     }
     void end(uint64_t now) {
-        if (now > at_) line(wait_statement(now - at_));
+        if (now > at_) write(wait_statement(now - at_));
+        at_ = std::max(at_, now);
     }
 
     void scancode(uint8_t code) override {

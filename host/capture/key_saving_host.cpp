@@ -197,6 +197,7 @@ bool KeySavingHost::start(const std::string& path, const std::string& program, s
                  "# What was done in %s, at the machine time it reached the program.\n"
                  "# Play it again: %s --keys @%s (add --headless for no window)\n",
                  program.c_str(), program.c_str(), path.c_str());
+    if (inner().has_mouse()) std::fputs("mouse present\n", out_);
     saver_ = std::make_unique<Saver>(out_);
     return true;
 }

@@ -194,6 +194,11 @@ bool parse_key_statement(const std::vector<Token>& tokens, KeyStep& step, KeyScr
 
 bool parse_mouse(const std::vector<Token>& tokens, KeyStep& step, KeyScriptError& error) {
     const Token& verb = tokens[0];
+    if (tokens.size() >= 2 && tokens[1].text == "present") {
+        step.kind = KeyStep::Kind::Polls;  // no event; the script's mouse flag says it
+        step.repeat = 0;
+        return no_more(tokens, 2, error);
+    }
     if (tokens.size() < 3) {
         return fail(error, verb,
                     "'mouse' needs a point (mouse 160 100) or a button (mouse left down)");
@@ -260,7 +265,9 @@ bool parse_statement(const std::vector<Token>& tokens, KeyScript& script, KeyScr
         lasts = kRefreshNs;
     } else if (verb.text == "mouse") {
         if (!parse_mouse(tokens, step, error)) return false;
+        script.mouse = true;
     } else if (verb.text == "click") {
+        script.mouse = true;
         step.kind = KeyStep::Kind::Click;
         step.button = 1;
         size_t next = 1;

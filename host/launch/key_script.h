@@ -17,6 +17,8 @@
 //   key NAME up       gives 'A' on the A key, with no Shift: hold Shift with
 //                     `key Shift down`); up sends its break code. Both take no time.
 //   mouse X Y         moves the pointer to (X, Y) of the 320 × 200 screen.
+//   mouse present     the machine has a mouse (implied by any mouse statement;
+//                     without one, a headless machine has none).
 //   mouse B down|up   presses or releases button B: left, right or middle.
 //   click [B] [xN]    clicks B (left without one) N times, timed as key presses.
 //   wait N            N refreshes of mode 13h (70.086 a second); `wait Nms` and
@@ -69,6 +71,7 @@ struct KeyStep {
 struct KeyScript {
     std::vector<KeyStep> steps;
     uint64_t duration_ns = 0;  // the machine time after the last step
+    bool mouse = false;        // the machine has a mouse
     bool empty() const { return steps.empty(); }
 };
 

@@ -30,6 +30,8 @@ public:
     // Input ends once the script has played out and its last wait passed, and
     // the host underneath has no more.
     bool input_ended() const override;
+    // A script that moves the mouse, or says it is there, gives the machine one.
+    bool has_mouse() const override { return script_.mouse || ForwardingHost::has_mouse(); }
 
 private:
     uint64_t machine_time() const;

@@ -213,6 +213,7 @@ TEST(KeySaving, TheSavedScriptReadsAsOneWouldWriteIt) {
               "# Play it again: prog --keys @" +
                   path +
                   " (add --headless for no window)\n"
+                  "mouse present\n"
                   // Taken at the delays' looks at the input: at 10, 20, 30 ms and each refresh.
                   "wait 2\n"
                   "key a down\n"

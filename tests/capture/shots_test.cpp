@@ -84,7 +84,8 @@ Png read_png(const std::string& path) {
         int unit = 0;
         png_get_pHYs(png, info, &out.phys_x, &out.phys_y, &unit);
         out.pixels.resize(size_t(out.width) * out.height);
-        for (uint32_t y = 0; y < out.height; ++y) png_read_row(png, &out.pixels[y * out.width], nullptr);
+        for (uint32_t y = 0; y < out.height; ++y)
+            png_read_row(png, &out.pixels[y * out.width], nullptr);
     }
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);

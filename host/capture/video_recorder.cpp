@@ -139,6 +139,8 @@ bool VideoRecorder::open(const std::string& path, VideoFormat format, VideoSize 
         e->level = 3;
         e->gop_size = 1;
         e->thread_count = 1;
+        // The range coder with its default states: a third of the Golomb coder's size.
+        av_opt_set(e->priv_data, "coder", "range_def", 0);
     }
     if (c->format->oformat->flags & AVFMT_GLOBALHEADER) e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if ((status = avcodec_open2(e, encoder, nullptr)) < 0) return fail("the encoder", status);

@@ -10,7 +10,8 @@
 //     to 1440 × 1080 (or the size asked for), shown at 4:3; BT.709 colours,
 //     limited range. x264 preset "veryfast", tune "animation", CRF 12: the
 //     pixels' edges stay sharp (see README for the bitrates measured).
-//   * MKV: FFV1, lossless: the 320 × 200 frames themselves as 8-bit RGB (the
+//   * MKV: FFV1 (version 3, range coder), lossless: the 320 × 200 frames themselves as 8-bit RGB
+//   (the
 //     DAC's 6 bits widened as the window shows them), with a 5:6 sample aspect
 //     ratio so players show them at 4:3. Decoding gives every frame back bit
 //     for bit.

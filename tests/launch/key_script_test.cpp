@@ -104,6 +104,24 @@ TEST(KeyScript, StatementsSendTheirEventsAtTheirTimes) {
     for (const auto& c : cases) EXPECT_EQ(played(c.script), c.events) << c.script;
 }
 
+TEST(KeyScript, AMouseStatementGivesTheMachineAMouse) {
+    const struct {
+        const char* script;
+        bool mouse;
+    } cases[] = {{"key a", false},
+                 {"mouse present", true},
+                 {"click", true},
+                 {"wait 1; mouse 1 2", true},
+                 {"mouse right up", true}};
+    for (const auto& c : cases) {
+        const KeyScript script = parsed(c.script);
+        EXPECT_EQ(script.mouse, c.mouse) << c.script;
+        HeadlessHost host;  // no mouse of its own
+        EXPECT_EQ(KeyScriptHost(host, script).has_mouse(), c.mouse) << c.script;
+    }
+    EXPECT_EQ(played("mouse present"), "");
+}
+
 TEST(KeyScript, ItsLengthIsTheTimeAfterItsLastStatement) {
     EXPECT_EQ(parsed("key a x2; wait 10; close; key Shift down").duration_ns,
               4 * kHold + 10 * kF + kF);

@@ -95,6 +95,26 @@ TEST(ProgramOptions, GoodCommandLines) {
          },
          "keys"},
         {{"--record", "run.gif"}, [](auto& o) { return o.record == "run.gif"; }, "record"},
+        {{"--keys", "mouse 10 20; click"},
+         [](auto& o) { return !o.headless.enabled && o.headless.keys.mouse; },
+         "keys in the window"},
+        {{"--record-format", "mp4", "--record-size", "640x480"},
+         [](auto& o) {
+             return o.record_format == "mp4" && o.record_size.width == 640 &&
+                    o.record_size.height == 480;
+         },
+         "record format and size"},
+        {{},
+         [](auto& o) {
+             return o.record_format == "gif" && o.record_size.width == 1440 &&
+                    o.record_size.height == 1080 && o.shots.empty() && o.save_keys.empty();
+         },
+         "capture defaults"},
+        {{"--save-keys", "k.keys", "--shots", "every 70", "out"},
+         [](auto& o) {
+             return o.save_keys == "k.keys" && o.shots.every == 70u && o.shots_folder == "out";
+         },
+         "save keys and shots"},
         {{"--trace", "t.txt"},
          [](auto& o) { return o.trace == "t.txt" && o.trace_kinds == kTraceAll; },
          "trace"},
@@ -140,7 +160,13 @@ TEST(ProgramOptions, MistakesPrintTheUsageLineAndExit2) {
         {{"--headless", "--seconds", "-1"}, "--seconds"},
         {{"--headless", "--seconds", "nan"}, "--seconds"},
         {{"--headless", "--seconds", "inf"}, "--seconds"},
-        {{"--keys", "key Esc"}, "--headless"},
+        {{"--record-format", "avi"}, "avi"},
+        {{"--record-size", "641x480"}, "even sides"},
+        {{"--record-size", "10000x480"}, "2 to 8192"},
+        {{"--shots", "0", "dir"}, "expected frame numbers"},
+        {{"--shots", "1"}, "--shots"},
+        {{"--save-keys"}, "--save-keys"},
+        {{"--keys", "@/"}, "is a folder"},
         {{"--frames", "5"}, "--headless"},
         {{"--seconds", "5"}, "--headless"},
         {{"--headless", "--fullscreen"}, "--fullscreen"},
@@ -167,9 +193,11 @@ TEST(ProgramOptions, HelpListsEveryOptionAndTheGifRate) {
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(r.err.empty());
     for (const char* option :
-         {"--fullscreen", "--window", "--scaling", "--vsync", "--present", "--unpaced",
-          "--screenshots", "--headless", "--keys", "--frames", "--seconds", "--record", "--trace",
-          "--trace-filter", "--version", "50 frames a second"}) {
+         {"--fullscreen",       "--window",        "--scaling",     "--vsync",        "--present",
+          "--unpaced",          "--screenshots",   "--headless",    "--keys",         "--frames",
+          "--seconds",          "--record",        "--trace",       "--trace-filter", "--version",
+          "50 frames a second", "--record-format", "--record-size", "--save-keys",    "--shots",
+          "mouse X Y",          "key NAME down"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
 }

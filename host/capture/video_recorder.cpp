@@ -185,15 +185,18 @@ bool VideoRecorder::open(const std::string& path, VideoFormat format, VideoSize 
     codec_ = std::move(c);
     path_ = path;
     error_.clear();
+    failed_ = false;
+    closing_ = false;
     format_ = format;
     size_ = size;
     have_pending_ = started_ = false;
     frames_ = 0;
+    worker_ = std::thread([this] { work(); });
     return true;
 }
 
 void VideoRecorder::add(const Frame& frame, uint64_t machine_ns) {
-    if (!codec_ || !error_.empty()) return;
+    if (!codec_ || failed_) return;
     Picture picture;
     std::memcpy(picture.pixels.data(), frame.pixels, picture.pixels.size());
     for (int i = 0; i < 256; ++i) {
@@ -209,9 +212,7 @@ void VideoRecorder::add(const Frame& frame, uint64_t machine_ns) {
     }
     if (have_pending_ && refresh > pending_refresh_) {
         if (picture == pending_) return;  // still on screen
-        codec_->durations[int64_t(pending_refresh_ - first_refresh_) * kVideoTicksPerRefresh] =
-            int64_t(refresh - pending_refresh_) * kVideoTicksPerRefresh;
-        write_pending();
+        queue_pending(refresh);
     }
     // A later frame in the same refresh replaces the one before it.
     pending_ = picture;
@@ -219,12 +220,51 @@ void VideoRecorder::add(const Frame& frame, uint64_t machine_ns) {
     have_pending_ = true;
 }
 
-void VideoRecorder::write_pending() {
+// The frame on screen since its refresh, shown until `end_refresh`, for the encoder.
+void VideoRecorder::queue_pending(uint64_t end_refresh) {
+    Job job;
+    job.picture = pending_;
+    job.pts = int64_t(pending_refresh_ - first_refresh_) * kVideoTicksPerRefresh;
+    job.duration = int64_t(end_refresh - pending_refresh_) * kVideoTicksPerRefresh;
+    constexpr size_t kQueued = 8;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return jobs_.size() < kQueued || !error_.empty(); });
+    jobs_.push_back(std::move(job));
+    ++frames_;
+    changed_.notify_all();
+}
+
+void VideoRecorder::work() {
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !jobs_.empty() || closing_; });
+        if (jobs_.empty()) return;
+        const Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        const bool failed = !error_.empty();
+        lock.unlock();
+        changed_.notify_all();
+        if (!failed) encode_job(job);
+    }
+}
+
+void VideoRecorder::stop_worker() {
+    if (!worker_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+}
+
+void VideoRecorder::encode_job(const Job& job) {
     Codec& c = *codec_;
+    c.durations[job.pts] = job.duration;
     AVFrame* f = c.frame;
     int status = av_frame_make_writable(f);
     if (status < 0) return note_error("a frame", status);
-    const Picture& p = pending_;
+    const Picture& p = job.picture;
     if (format_ == VideoFormat::Mkv) {
         for (int y = 0; y < kHeight; ++y) {
             uint8_t* row = f->data[0] + ptrdiff_t{y} * f->linesize[0];
@@ -252,9 +292,8 @@ void VideoRecorder::write_pending() {
         const int strides[1] = {3 * w};
         sws_scale(c.rgb_to_yuv, planes, strides, 0, size_.height, f->data, f->linesize);
     }
-    f->pts = int64_t(pending_refresh_ - first_refresh_) * kVideoTicksPerRefresh;
+    f->pts = job.pts;
     if ((status = avcodec_send_frame(c.encoder, f)) < 0) return note_error("a frame", status);
-    ++frames_;
     encode(false);
 }
 
@@ -285,20 +324,22 @@ bool VideoRecorder::encode(bool flush) {
 }
 
 void VideoRecorder::note_error(const std::string& what, int code) {
-    if (error_.empty()) error_ = "cannot write " + what + " to " + path_ + ": " + av_error(code);
+    {
+        std::lock_guard lock(mutex_);
+        if (error_.empty())
+            error_ = "cannot write " + what + " to " + path_ + ": " + av_error(code);
+    }
+    failed_ = true;
+    changed_.notify_all();
 }
 
 bool VideoRecorder::finish(uint64_t machine_ns, std::string& why) {
     if (!codec_) return true;
     Codec& c = *codec_;
-    if (have_pending_ && error_.empty()) {
-        const uint64_t end =
-            std::max(pending_refresh_ + 1, (machine_ns + kRefreshNs - 1) / kRefreshNs);
-        c.durations[int64_t(pending_refresh_ - first_refresh_) * kVideoTicksPerRefresh] =
-            int64_t(end - pending_refresh_) * kVideoTicksPerRefresh;
-        write_pending();
-    }
+    if (have_pending_ && !failed_)
+        queue_pending(std::max(pending_refresh_ + 1, (machine_ns + kRefreshNs - 1) / kRefreshNs));
     have_pending_ = false;
+    stop_worker();  // every frame encoded; the rest is done here
     if (started_ && error_.empty()) encode(true);
     if (started_ && error_.empty()) {
         const int status = av_write_trailer(c.format);

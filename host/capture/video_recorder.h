@@ -17,12 +17,22 @@
 //     for bit.
 // The file is written under a temporary name and renamed when finished
 // (replacing_file.h); a recording with no frame leaves what had the name.
+//
+// Threads. add() is called on the machine's thread and only copies the frame;
+// scaling, colour conversion and encoding run on a thread of the recorder's
+// own, a few frames behind. Should it fall further behind, add() waits for it:
+// memory stays a few frames, and no frame is dropped.
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "host/capture/replacing_file.h"
 #include "pc/host.h"
@@ -65,14 +75,27 @@ private:
         bool operator==(const Picture&) const = default;
     };
     struct Codec;  // the FFmpeg state
-    void write_pending();
+    struct Job {
+        Picture picture;
+        int64_t pts = 0, duration = 0;
+    };
+    void queue_pending(uint64_t end_refresh);
+    void work();  // the encoding thread
+    void encode_job(const Job& job);
     bool encode(bool flush);
     void note_error(const std::string& what, int code);
-    void close_all();
+    void stop_worker();
 
     std::unique_ptr<Codec> codec_;
     ReplacingFile file_;
-    std::string path_, error_;
+    std::string path_;
+    std::mutex mutex_;  // guards jobs_, closing_, error_
+    std::condition_variable changed_;
+    std::deque<Job> jobs_;
+    bool closing_ = false;
+    std::string error_;
+    std::atomic<bool> failed_{false};
+    std::thread worker_;
     VideoFormat format_ = VideoFormat::Mkv;
     VideoSize size_;
     bool have_pending_ = false;

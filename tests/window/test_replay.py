@@ -115,6 +115,27 @@ class Replay(h.WindowTest):
             self.assertIn(statement, saved)
         self.assert_same_frames(shown, self.replayed(GALLERY))
 
+    def test_f10_records_in_the_format_asked_for(self):
+        for path in glob.glob(os.path.join(PICTURES, "*.pcx")):
+            shutil.copy(path, self.folder)
+        for fmt, shape in [("mp4", "h264 1440x1080 1/125875"), ("mkv", "ffv1 320x200")]:
+            run = h.PtyProgram([GALLERY, "--no-remember", "--record-format", fmt],
+                               self.xvfb.env(), self.folder)
+            self.addCleanup(run.close)
+            window = self.window("^Gallery")
+            h.send_key(self.xvfb, window, "F10")
+            h.wait_window(self.xvfb, r"^Gallery.*\(recording\)")
+            time.sleep(0.5)
+            h.send_key(self.xvfb, window, "space")
+            time.sleep(0.5)
+            h.send_key(self.xvfb, window, "F10")
+            h.send_last_key(self.xvfb, window, "Escape")
+            self.assertEqual(run.wait(30), 0, run.stderr())
+            self.assertIn("recording to recording-0001.%s" % fmt, run.stderr())
+            frames = self.frames(os.path.join(self.folder, "recording-0001." + fmt))
+            self.assertIn(shape, frames[-1])
+            self.assertGreater(len(frames), 2)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -182,6 +182,26 @@ class WebPage(unittest.TestCase):
         self.press(Keys.ESCAPE)
         wait_for(lambda: self.script("return document.body.dataset.ended") == "0", what="the end")
 
+    def test_the_record_button_saves_what_the_page_showed(self):
+        self.driver.get(self.url)
+        wait_for(lambda: INSTRUCTIONS in self.console_text(), what="the banner")
+        self.press("x")
+        self.wait_for_canvas(self.still_frame(PICTURE))
+        self.assertEqual(self.script("return document.getElementById('record').tabIndex"), -1)
+        self.script("document.getElementById('record').click()")
+        self.assertEqual(self.script("return document.getElementById('record').textContent"),
+                         "Stop recording")
+        self.press(*["+"] * 20)
+        time.sleep(1.5)
+        self.script("document.getElementById('record').click()")
+        saved = wait_for(lambda: self.script("return wavePage.lastRecording"), what="the recording")
+        self.assertTrue(saved["type"].startswith("video/"), saved)
+        self.assertGreater(saved["bytes"], 10000, saved)
+        self.assertRegex(saved["name"], r"^wave-recording\.(webm|mp4)$")
+        # The keys were the program's all along: it still ends on Esc.
+        self.press(Keys.ESCAPE)
+        wait_for(lambda: self.script("return document.body.dataset.ended") == "0", what="the end")
+
 
 if __name__ == "__main__":
     if webdriver is None:

@@ -32,24 +32,73 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/WaveEngineConfigVersion.c
 install(FILES ${PROJECT_BINARY_DIR}/WaveEngineConfig.cmake ${PROJECT_BINARY_DIR}/WaveEngineConfigVersion.cmake
         DESTINATION ${package_dir} COMPONENT development)
 
+# pkg-config: the prefix is found from the file's own place, so the file holds
+# wherever the tree is installed (cmake --install --prefix DIR, the .deb).
+file(RELATIVE_PATH pc_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
+set(pc_prefix "\${pcfiledir}/${pc_to_prefix}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/wave-engine.pc.in ${PROJECT_BINARY_DIR}/wave-engine.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/wave-engine.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT development)
 
-# The programs install themselves and their data (wave_demo/, gallery/); the showcase here.
-if(TARGET pc_showcase)
-  install(TARGETS pc_showcase RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+# The programs, under names of their own; their data (installed by wave_demo/
+# and gallery/) stays in share/wave-engine/<build name>, where each looks.
+set(wave_programs "")
+function(wave_install_program target name summary)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME ${name}
+          COMPONENT programs)
+  # install(PROGRAMS) is not stripped by --strip or CPack as install(TARGETS) is.
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name}\")
+  endif()" COMPONENT programs)
+  set(wave_programs ${wave_programs} ${target} ${name} "${summary}" PARENT_SCOPE)
+endfunction()
+wave_install_program(wave_demo wave-demo "a picture redrawn as a sine wave, on the emulated PC")
+wave_install_program(gallery wave-gallery "every effect of the wave engine, scene by scene")
+wave_install_program(pc_showcase wave-showcase "a tour of the emulated PC: text, keys, mode 13h, the DAC")
+if(TARGET pcxtool)  # installed by tools/pcxtool under its own name
+  list(APPEND wave_programs pcxtool pcxtool "make pictures into PCX files the wave engine loads, and inspect them")
 endif()
+add_subdirectory(${PROJECT_SOURCE_DIR}/packaging ${PROJECT_BINARY_DIR}/packaging)
 
-# cpack -G DEB: one package with everything, its dependencies found by dpkg-shlibdeps.
+# cpack -G DEB: wave-engine (the programs, their data, manual pages, desktop
+# entries) and wave-engine-dev (the libraries, headers, CMake and pkg-config
+# files, the manual). The programs' Depends come from dpkg-shlibdeps.
 set(CPACK_PACKAGE_NAME wave-engine)
 set(CPACK_PACKAGE_VENDOR "The wave engine developers")
-set(CPACK_PACKAGE_CONTACT "wave-engine developers <wave-engine@example.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_CONTACT "The wave engine developers <wave-engine@example.invalid>")
+# Each package's first description line is its own summary, not the project's.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-dev, libpng-dev")  # for the static libraries' users
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL programs development)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
+
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME wave-engine)
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "Wave demo and gallery of a graphics engine on an emulated 16-bit PC
+A 320 x 200 x 256-colour graphics engine of the DOS era and the wave demo on
+it, run on a small emulated PC shown in a window, in the terminal or without
+a display. The package holds wave-demo (a picture redrawn as a sine wave),
+wave-gallery (every effect of the engine, scene by scene), wave-showcase and
+pcxtool, which makes a PNG or JPEG into a picture the engine loads.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME wave-engine-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+# What the CMake package's find_dependency() calls and the static libraries' users need.
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
+    "libsdl2-dev, libpng-dev, libx11-dev, libcli11-dev, libgif-dev, libchafa-dev, pkg-config")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "Libraries, headers and manual of the wave graphics engine
+A 320 x 200 x 256-colour graphics engine of the DOS era on a small emulated
+PC: its static libraries and headers, a CMake package (find_package
+WaveEngine) and a pkg-config file (wave-engine), and the manual of every
+routine of the engine and of the PC's program interface, with pictures of
+each effect.")
 include(CPack)

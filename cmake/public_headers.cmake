@@ -5,12 +5,19 @@
 # "pc/dos.h" but not "pc/machine.h", and nothing but the window host sees SDL.
 include(GNUInstallDirs)
 
-# wave_public_headers(<target> <layer> <header>...): headers as paths from the
-# project root ("pc/dos.h"), kept at those paths so includes read the same
-# inside the tree and out of it.
+# wave_public_headers(<target> <layer> [NOT_INSTALLED] <header>...): headers as
+# paths from the project root ("pc/dos.h"), kept at those paths so includes
+# read the same inside the tree and out of it. NOT_INSTALLED: a program's own
+# headers, seen by its tests in the tree but no library's.
 function(wave_public_headers target layer)
   set(dir ${PROJECT_BINARY_DIR}/include/${layer})
-  foreach(header IN LISTS ARGN)
+  set(headers ${ARGN})
+  set(installed ON)
+  if(headers AND "${ARGV2}" STREQUAL "NOT_INSTALLED")
+    list(POP_FRONT headers)
+    set(installed OFF)
+  endif()
+  foreach(header IN LISTS headers)
     set(source ${PROJECT_SOURCE_DIR}/${header})
     if(NOT EXISTS ${source})
       message(FATAL_ERROR "${target}: public header ${header} does not exist")
@@ -18,12 +25,18 @@ function(wave_public_headers target layer)
     get_filename_component(folder ${header} DIRECTORY)
     file(MAKE_DIRECTORY ${dir}/${folder})
     file(CREATE_LINK ${source} ${dir}/${header} SYMBOLIC)
-    install(FILES ${source} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wave-engine/${layer}/${folder}
-            COMPONENT development)
+    if(installed)
+      install(FILES ${source} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wave-engine/${layer}/${folder}
+              COMPONENT development)
+    endif()
   endforeach()
-  target_include_directories(${target} INTERFACE
-    $<BUILD_INTERFACE:${dir}>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/wave-engine/${layer}>)
+  if(installed)
+    target_include_directories(${target} INTERFACE
+      $<BUILD_INTERFACE:${dir}>
+      $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/wave-engine/${layer}>)
+  else()
+    target_include_directories(${target} INTERFACE $<BUILD_INTERFACE:${dir}>)
+  endif()
 endfunction()
 
 # wave_header_closure(<out-var> <header>...): the headers given and every

@@ -6,12 +6,19 @@
 #include "pc/dos.h"
 
 namespace gfx {
+/// \addtogroup video
+/// @{
 
+/// An unsigned 8-bit value.
 using byte = uint8_t;
+/// An unsigned 16-bit value, the machine's word.
 using word = uint16_t;
+/// An unsigned 32-bit value.
 using dword = uint32_t;
 
 using dos::far_ptr;
 using dos::far_span;
+
+/// @}
 
 }  // namespace gfx

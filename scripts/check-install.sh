@@ -1,20 +1,79 @@
 #!/usr/bin/env bash
 # The engine as another project gets it: installed into a fresh prefix, the
 # examples configured with nothing but find_package(WaveEngine) and run
-# headless; then the Debian package built, unpacked and its demo run.
+# headless, a program built with nothing but pkg-config; then the Debian
+# packages built, checked by lintian, unpacked, and the same again against
+# what they hold, their programs run from another folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# A program on the engine built with pkg-config alone: it links every loader
+# and effect (so the file names all the libraries they need) and runs the
+# numeric routines, which need no machine.
+cat >"$work/consumer.cpp" <<'CPP'
+#include <cstdio>
+
+#include "gfx/gfx.h"
+
+int main() {
+    // Taken, not called: the link needs the loaders, the effects and the PC beneath them.
+    int16_t (*volatile loader)(const char*) = gfx::pcx;
+    void (*volatile effects[])() = {gfx::move_firebasso, gfx::InitTables, gfx::stelle, gfx::set_vga_mode};
+    std::printf("%d %d\n", gfx::float2fixed(200.0f), gfx::divris(-1, 10));
+    return loader == nullptr || effects[0] == nullptr;
+}
+CPP
+build_with_pkg_config() {  # the folder that holds wave-engine.pc, the program to write
+    local flags
+    flags=$(PKG_CONFIG_PATH="$1" pkg-config --cflags --libs wave-engine)
+    # shellcheck disable=SC2086
+    c++ -std=c++20 "$work/consumer.cpp" -o "$2" $flags
+    [ "$("$2")" = "-14536 6553" ] || { echo "pkg-config: the consumer from $1 printed $("$2")"; exit 1; }
+}
+examples_against() {  # the prefix to build against, a name for the build folders
+    for example in fire sprite; do
+        cmake -S "examples/$example" -B "$work/$2-$example" -G Ninja -DCMAKE_PREFIX_PATH="$1" >/dev/null
+        cmake --build "$work/$2-$example" >/dev/null
+        "$work/$2-$example/$example" --headless --seconds 2 </dev/null >/dev/null
+    done
+}
+
+# The manual: Doxygen again over what the build documented, any warning an error.
+(cat build/release/docs/Doxyfile
+ echo "WARN_AS_ERROR = YES"
+ echo "WARN_LOGFILE ="
+ echo "OUTPUT_DIRECTORY = $work/manual") | doxygen - >/dev/null
+echo "manual: built without a warning; every effect's page has its picture (checked as it was built)"
+
 cmake --install build/release --prefix "$work/prefix" >/dev/null
-for example in fire sprite; do
-    cmake -S "examples/$example" -B "$work/$example" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
-    cmake --build "$work/$example" >/dev/null
-    "$work/$example/$example" --headless --seconds 2 </dev/null
-    echo "example $example: built against the installed engine and ran"
+examples_against "$work/prefix" prefix
+echo "examples fire, sprite: built against the engine installed to a prefix and ran"
+
+# The manual's examples, one a part of the engine, as another project builds them.
+cmake -S examples/effects -B "$work/effects" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/effects" >/dev/null
+for program in "$work"/effects/*; do
+    [ -f "$program" ] && [ -x "$program" ] || continue
+    # The PCX example loads the demo's picture, from the demo's folder.
+    (cd wave_demo && "$program" --headless --frames 20 </dev/null >/dev/null) ||
+        { echo "example $(basename "$program") failed"; exit 1; }
 done
+echo "examples/effects: built against the installed engine, each ran"
+
+# The guide's program, taken from its page and built the way the page says.
+mkdir -p "$work/guide"
+awk '/^```cmake$/ {f="CMakeLists.txt"; next} /^```cpp$/ {f="fire.cpp"; next} /^```$/ {f=""; next}
+     f != "" {print > (dir "/" f)}' dir="$work/guide" docs/writing-a-program.md
+cmake -S "$work/guide" -B "$work/guide/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/guide/build" >/dev/null
+"$work/guide/build/fire" --headless --frames 140 --record "$work/guide/fire.gif" </dev/null >/dev/null
+[ -s "$work/guide/fire.gif" ] || { echo "guide: the fire recorded nothing"; exit 1; }
+echo "guide: its CMakeLists.txt and fire.cpp built against the installed engine, the fire recorded"
+build_with_pkg_config "$work/prefix/lib/pkgconfig" "$work/consumer-prefix"
+echo "pkg-config: a program built and run against the engine installed to a prefix"
 
 # Pulled into another project's build, the tree gives its libraries and no more.
 mkdir -p "$work/parent"
@@ -35,9 +94,44 @@ done
 echo "subproject: the libraries alone, a program on them ran"
 
 (cd build/release && cpack -G DEB -B "$work/package" >/dev/null)
-deb=$(ls "$work"/package/*.deb)
-dpkg-deb --info "$deb" | grep -E "Package|Depends"
-dpkg -x "$deb" "$work/unpacked"
-"$work/unpacked/usr/bin/wave_demo" --help >/dev/null
-echo "package $(basename "$deb"): unpacked, its wave_demo answers --help"
+runtime=$(ls "$work"/package/wave-engine_*.deb)
+dev=$(ls "$work"/package/wave-engine-dev_*.deb)
+for deb in "$runtime" "$dev"; do dpkg-deb --field "$deb" Package Depends; done
+if dpkg-deb --field "$runtime" Depends | grep -q -- '-dev\b'; then
+    echo "package: the programs' package depends on a -dev package"
+    exit 1
+fi
+# lintian: errors fail; warnings are listed.
+lintian --fail-on error --tag-display-limit 0 "$runtime" "$dev"
+echo "lintian: no errors in $(basename "$runtime") and $(basename "$dev")"
+
+dpkg-deb -x "$runtime" "$work/unpacked"
+dpkg-deb -x "$dev" "$work/unpacked"
+usr="$work/unpacked/usr"
+for program in wave-demo wave-gallery wave-showcase pcxtool; do
+    [ -x "$usr/bin/$program" ] || { echo "package: no $program in /usr/bin"; exit 1; }
+    [ -f "$usr/share/man/man1/$program.1.gz" ] || { echo "package: no manual page for $program"; exit 1; }
+    "$usr/bin/$program" --help >/dev/null
+done
+for entry in wave-demo wave-gallery; do
+    grep -q "^Icon=$entry$" "$usr/share/applications/$entry.desktop"
+    [ -f "$usr/share/icons/hicolor/scalable/apps/$entry.svg" ]
+done
+manual="$usr/share/doc/wave-engine-dev/manual"
+[ -f "$manual/index.html" ] && [ -f "$manual/group__fire.html" ] && [ -f "$manual/fire.gif" ] ||
+    { echo "package: the manual is not in the -dev package"; exit 1; }
+if [ -d "$usr/include/wave-engine/wave_demo" ] || [ -d "$usr/include/wave-engine/gallery" ]; then
+    echo "package: the demo's or the gallery's headers are installed as a library's"
+    exit 1
+fi
+# The installed programs find their data from any folder.
+out=$(cd "$work" && "$usr/bin/wave-demo" --headless --frames 3 </dev/null)
+if grep -q "Impossibile" <<<"$out"; then echo "wave-demo did not find its picture: $out"; exit 1; fi
+out=$(cd "$work" && "$usr/bin/wave-gallery" --headless --frames 3 </dev/null)
+if grep -q "Impossibile" <<<"$out"; then echo "wave-gallery did not find its pictures: $out"; exit 1; fi
+echo "packages: programs, manual pages, desktop entries; the programs find their data"
+
+build_with_pkg_config "$usr/lib/pkgconfig" "$work/consumer-deb"
+examples_against "$usr" deb
+echo "pkg-config and find_package: programs built and run against the unpacked -dev package"
 echo "install: 1 passed, 0 failed"

@@ -12,26 +12,29 @@
 #include "gfx/types.h"
 
 namespace gfx {
+/// \addtogroup pcx
+/// @{
 
+/// The 128-byte header of a PCX file, member by member in the file's order.
 typedef struct PCXHeader {
-    uint8_t id;       // manufacturer, 10
-    uint8_t version;  // 5 with a 256-colour palette
-    uint8_t rle;      // 1: run-length
-    uint8_t bpp;      // bits per pixel and plane
-    uint16_t xstart;  // picture window, inclusive
-    uint16_t ystart;
-    uint16_t xend;
-    uint16_t yend;
-    uint16_t hres;
-    uint16_t vres;
-    uint8_t pal[48];  // 16-colour palette
-    uint8_t rsvd1;
-    uint8_t nbitp;          // colour planes
-    uint16_t bytesperline;  // per row and plane; the decoders ignore it
-    uint16_t paltype;
-    uint16_t hsize;
-    uint16_t vsize;
-    uint8_t rsvd2[54];
+    uint8_t id;             ///< manufacturer, 10
+    uint8_t version;        ///< 5 with a 256-colour palette
+    uint8_t rle;            ///< 1: run-length
+    uint8_t bpp;            ///< bits per pixel and plane
+    uint16_t xstart;        ///< the picture window: left column, inclusive
+    uint16_t ystart;        ///< top row of the window
+    uint16_t xend;          ///< right column, inclusive
+    uint16_t yend;          ///< bottom row, inclusive
+    uint16_t hres;          ///< horizontal resolution, unused
+    uint16_t vres;          ///< vertical resolution, unused
+    uint8_t pal[48];        ///< 16-colour palette
+    uint8_t rsvd1;          ///< reserved
+    uint8_t nbitp;          ///< colour planes
+    uint16_t bytesperline;  ///< per row and plane; the decoders ignore it
+    uint16_t paltype;       ///< palette kind, unused
+    uint16_t hsize;         ///< screen size, unused
+    uint16_t vsize;         ///< screen size, unused
+    uint8_t rsvd2[54];      ///< reserved, to 128 bytes
 } PCXHeader;
 
 // Every 16-bit member sits on an even offset, so the record has the file's
@@ -41,19 +44,23 @@ static_assert(offsetof(PCXHeader, xstart) == 4 && offsetof(PCXHeader, yend) == 1
 static_assert(offsetof(PCXHeader, pal) == 16 && offsetof(PCXHeader, nbitp) == 65);
 static_assert(offsetof(PCXHeader, bytesperline) == 66 && offsetof(PCXHeader, rsvd2) == 74);
 
-// Size of the last picture header read or block copied.
+/// Width of the last picture header read or block copied.
 inline uint16_t width;
+/// Height of the last picture header read or block copied (spritebuffer
+/// leaves it one less than its picture's).
 inline uint16_t height;
 
-// Sets width and height from the file's header (xend − xstart + 1 and
-// yend − ystart + 1, modulo 65536). A file that cannot be opened prints
-// "Errore: Impossibile trovare il file : <name>" and changes nothing; header
-// bytes a short file does not hold count as 0. Always 1.
+/// Sets width and height from the file's header (xend − xstart + 1 and
+/// yend − ystart + 1, modulo 65536). A file that cannot be opened prints
+/// "Errore: Impossibile trovare il file : <name>" and changes nothing; header
+/// bytes a short file does not hold count as 0. Always 1.
 int16_t read_header(const char* filename);
 
 namespace detail {
-// The members of a header held in 128 bytes of a file.
+/// The members of a header held in 128 bytes of a file.
 PCXHeader decode_pcx_header(const uint8_t (&bytes)[128]);
 }  // namespace detail
+
+/// @}
 
 }  // namespace gfx

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <type_traits>
 
 #include "pc/dos.h"
 #include "pc/guest_memory.h"
@@ -47,6 +48,34 @@ TEST_F(FarPointer, SignedAndUnsignedViewsShareBytes) {
     *u = 200;
     EXPECT_EQ(*s, -56);
     EXPECT_EQ(s.offset(), 10);
+}
+
+// Where a 16-bit program mixed or cast char and unsigned char far pointers,
+// the byte views convert the same way: implicitly between signed and unsigned
+// and towards const, dropping const only by an explicit cast; and they compare.
+template <typename To, typename From>
+constexpr bool implicit = std::is_convertible_v<far_ptr<From>, far_ptr<To>>;
+template <typename To, typename From>
+constexpr bool by_cast = std::is_constructible_v<far_ptr<To>, far_ptr<From>>;
+static_assert(implicit<int8_t, uint8_t> && implicit<uint8_t, int8_t>);
+static_assert(implicit<const int8_t, uint8_t> && implicit<const uint8_t, int8_t>);
+static_assert(implicit<const uint8_t, uint8_t> && implicit<const int8_t, const uint8_t>);
+static_assert(!implicit<uint8_t, const uint8_t> && !implicit<int8_t, const uint8_t>);
+static_assert(by_cast<uint8_t, const uint8_t> && by_cast<int8_t, const uint8_t>);
+static_assert(by_cast<uint8_t, const int8_t>);
+
+TEST_F(FarPointer, ByteViewsConvertAndCompareAsCastsOfTheTime) {
+    const far_ptr<uint8_t> u(0x3000, 0xFFFF);
+    const far_ptr<int8_t> s = u;
+    const far_ptr<const uint8_t> read_only = s;
+    const far_ptr<uint8_t> cast_back(read_only);
+    const auto signed_back = static_cast<far_ptr<int8_t>>(read_only);
+    EXPECT_TRUE(u == s && s == u && read_only == s && cast_back == u && signed_back == s);
+    EXPECT_TRUE(s != u + 1 && u - 1 != s);
+    // The converted pointer keeps its segment: one step on wraps the offset alone.
+    EXPECT_EQ(far_ptr<int8_t>(u) + 1, far_ptr<int8_t>(0x3000, 0));
+    *cast_back = 0x80;
+    EXPECT_EQ(*s, -128);
 }
 
 TEST_F(FarPointer, NullIsSegmentAndOffsetZero) {

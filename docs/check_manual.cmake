@@ -1,0 +1,33 @@
+# cmake -DHTML=<html folder> -DPAGES="group=picture;..." -DWARNINGS=<log> -P check_manual.cmake
+#
+# Each page named shows its picture, and the picture is there beside it; any
+# warning Doxygen wrote is shown (the build fails on them with
+# WAVE_MANUAL_WARN_AS_ERROR, as CI builds it).
+set(missing "")
+foreach(entry IN LISTS PAGES)
+  string(REPLACE "=" ";" pair ${entry})
+  list(GET pair 0 group)
+  list(GET pair 1 picture)
+  set(page ${HTML}/group__${group}.html)
+  if(NOT EXISTS ${page})
+    list(APPEND missing "${group}: no page group__${group}.html")
+    continue()
+  endif()
+  file(READ ${page} text)
+  string(FIND "${text}" "src=\"${picture}\"" at)
+  if(at EQUAL -1)
+    list(APPEND missing "${group}: its page does not show ${picture}")
+  elseif(NOT EXISTS ${HTML}/${picture})
+    list(APPEND missing "${group}: ${picture} is not beside its page")
+  endif()
+endforeach()
+if(missing)
+  list(JOIN missing "\n  " text)
+  message(FATAL_ERROR "manual: pages without their pictures:\n  ${text}")
+endif()
+if(EXISTS ${WARNINGS})
+  file(READ ${WARNINGS} warnings)
+  if(NOT warnings STREQUAL "")
+    message(WARNING "manual: Doxygen warned:\n${warnings}")
+  endif()
+endif()

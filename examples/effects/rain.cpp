@@ -1,0 +1,33 @@
+// Rain over the picture: pioggia draws its streaks into virtualscreen and
+// never erases, so each refresh the program lays the background afresh, lets
+// the rain fall one step and shows the buffer. Esc leaves.
+#include "gfx/gfx.h"
+#include "host/launch/run_program.h"
+#include "scene.h"
+
+namespace {
+
+int16_t rain() {
+    using namespace gfx;
+    if (create_screen(2) != 0) return 1;  // tempscreen keeps the background
+    set_vga_mode();
+    PAL pal[256];
+    scene::make_palette(pal);
+    set_palette(pal);
+    scene::draw(tempscreen);
+    pioggia();  // the first call fills the records and draws nothing
+    do {
+        copyscr(virtualscreen, tempscreen);
+        pioggia();
+        wait_retrace();
+        copyscr(physicalscreen, virtualscreen);
+    } while (dos::inp(0x60) != 1);
+    set_text_mode();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return pc::run_program(argc, argv, {"rain", "Rain", "Rain over a picture: Esc ends"}, rain);
+}

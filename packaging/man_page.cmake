@@ -1,0 +1,44 @@
+# cmake -DPROGRAM=<built executable> -DNAME=<installed name> -DSUMMARY=<one line>
+#       -DVERSION=<version> -DOUT=<page.1.gz> [-DSUBCOMMANDS="a;b"] -P man_page.cmake
+#
+# Writes the program's manual page from its own --help, under the name it is
+# installed as (its synopsis too), compressed as Debian wants it (gzip -9n: no name, no time).
+# With SUBCOMMANDS, each one's --help becomes a section of its own.
+get_filename_component(work ${OUT} DIRECTORY)
+set(work ${work}/${NAME}.d)
+file(REMOVE_RECURSE ${work})
+file(MAKE_DIRECTORY ${work})
+file(CREATE_LINK ${PROGRAM} ${work}/${NAME} SYMBOLIC)
+
+set(include_args "")
+if(SUBCOMMANDS)
+  set(text "[COMMANDS]\n")
+  foreach(command IN LISTS SUBCOMMANDS)
+    execute_process(COMMAND ${PROGRAM} ${command} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "${NAME} ${command} --help failed (${status})")
+    endif()
+    string(REGEX REPLACE "\\\\" "\\\\e" help "${help}")
+    string(REGEX REPLACE "\n([.'])" "\n\\\\&\\1" help "${help}")
+    string(APPEND text ".TP\n.B ${command}\n.nf\n${help}\n.fi\n")
+  endforeach()
+  file(WRITE ${work}/commands.h2m "${text}")
+  set(include_args --include=${work}/commands.h2m)
+endif()
+
+execute_process(
+  COMMAND help2man --no-info --no-discard-stderr --section=1 --version-string=${VERSION}
+          --name=${SUMMARY} ${include_args} --output=${work}/${NAME}.1 ${work}/${NAME}
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "help2man could not write the page of ${NAME} (${status})")
+endif()
+# The usage line names the program as built (wave_demo); the page, as installed.
+get_filename_component(built_name ${PROGRAM} NAME)
+file(READ ${work}/${NAME}.1 page)
+string(REPLACE "\n.B ${built_name}\n" "\n.B ${NAME}\n" page "${page}")
+file(WRITE ${work}/${NAME}.1 "${page}")
+execute_process(COMMAND gzip -9n -c ${work}/${NAME}.1 OUTPUT_FILE ${OUT} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "gzip failed on the page of ${NAME}")
+endif()

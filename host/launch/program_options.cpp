@@ -55,7 +55,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     app.set_version_flag("--version", info.name + " " + program_version());
     app.footer(
         "Keys in the window: Alt+Enter or F11 full screen, F12 saves a screenshot, F10\n"
-        "starts and stops a recording (recording-NNNN.gif beside the screenshots).\n"
+        "starts and stops a recording (recording-NNNN.gif beside the screenshots; .mp4 or\n"
+        ".mkv with --record-format).\n"
         "A recording keeps every frame the program shows, with its palette, and merges\n"
         "repeated frames; as GIF delays are in hundredths of a second and viewers slow\n"
         "delays under 2 to 10, it shows at most 50 frames a second (a 70 Hz program loses\n"

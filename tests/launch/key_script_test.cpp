@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -214,7 +215,7 @@ TEST(KeyScript, AScriptLongerThanTheLimitIsRefusedWhereItPassesIt) {
 }
 
 TEST(KeyScriptFile, IsReadWithALimitAndAFolderIsRefused) {
-    const std::string folder = testing::TempDir() + "key_script_file";
+    const std::string folder = testing::TempDir() + "key_script_file_" + std::to_string(::getpid());
     ::mkdir(folder.c_str(), 0700);
     std::string text, why;
     EXPECT_FALSE(read_key_script_file(folder, text, why));
@@ -235,8 +236,15 @@ TEST(KeyScriptFile, IsReadWithALimitAndAFolderIsRefused) {
     EXPECT_NE(why.find("larger than"), std::string::npos) << why;
     EXPECT_LE(text.capacity(), 2 * kMaxKeyScriptBytes);
 
+    // A FIFO nobody writes to ends at once, empty, instead of waiting for ever.
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(read_key_script_file(fifo, text, why)) << why;
+    EXPECT_EQ(text, "");
+
     EXPECT_FALSE(read_key_script_file(folder + "/missing", text, why));
     EXPECT_NE(why.find("cannot read the key script"), std::string::npos) << why;
+    std::filesystem::remove_all(folder);
 }
 
 // A program on the headless machine given a script through the decorator.

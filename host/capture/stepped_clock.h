@@ -9,6 +9,9 @@
 // real deadline, and the input that arrives while the program waits for a key
 // is taken at the time it arrived. So a run whose input is saved (or replayed)
 // in a window shows the frames the headless machine shows for the same input.
+// Time the machine spends not waiting (opening the window, a slow frame) is not
+// machine time: the machine falls behind the real clock and catches up by
+// running its next refreshes without sleeping.
 #pragma once
 
 #include <algorithm>

@@ -195,8 +195,7 @@ bool parse_key_statement(const std::vector<Token>& tokens, KeyStep& step, KeyScr
 bool parse_mouse(const std::vector<Token>& tokens, KeyStep& step, KeyScriptError& error) {
     const Token& verb = tokens[0];
     if (tokens.size() >= 2 && tokens[1].text == "present") {
-        step.kind = KeyStep::Kind::Polls;  // no event; the script's mouse flag says it
-        step.repeat = 0;
+        step.kind = KeyStep::Kind::Mouse;
         return no_more(tokens, 2, error);
     }
     if (tokens.size() < 3) {
@@ -473,6 +472,7 @@ void KeyScriptPlayer::expand(const KeyStep& step) {
             emit_pointer();
             break;
         case K::Polls: polls_ += step.repeat; break;
+        case K::Mouse: break;  // the script's mouse flag says it
         case K::Press:
         case K::Click: {
             const bool key = step.kind == K::Press;

@@ -59,6 +59,7 @@ struct KeyStep {
         ButtonUp,    // mouse B up
         Click,       // click [B] [xN]
         Polls,       // after N polls
+        Mouse,       // mouse present
     };
     Kind kind = Kind::Wait;
     KeyStroke key;         // Press, KeyDown, KeyUp; Scancode: scan; Keystroke: scan and ascii

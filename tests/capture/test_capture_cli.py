@@ -9,8 +9,10 @@ Standard library and PIL only, for Debian's /usr/bin/python3.
 import os
 import resource
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 from PIL import Image
@@ -90,6 +92,32 @@ class CaptureOptions(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(self.frames(os.path.join(self.folder, "a.mkv")),
                          self.frames(os.path.join(self.folder, "b.mkv")))
+
+    def test_ctrl_c_mid_recording_leaves_whole_videos(self):
+        for name in ["i.mkv", "i.mp4"]:
+            run = subprocess.Popen([DEMO, "--headless", "--keys", "key x; key + x20; wait 1000000",
+                                    "--record", name], cwd=self.folder,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            time.sleep(1.5)
+            run.send_signal(signal.SIGINT)
+            _, err = run.communicate(timeout=60)
+            self.assertEqual(run.returncode, 130, err)
+            self.assertIn(b"is finished", err)
+            frames, _ = self.frames(os.path.join(self.folder, name))
+            self.assertGreater(len(frames), 10)
+
+    def test_a_killed_recording_leaves_the_earlier_file(self):
+        kept = os.path.join(self.folder, "kept.mp4")
+        with open(kept, "w") as f:
+            f.write("earlier")
+        run = subprocess.Popen([DEMO, "--headless", "--keys", "key x; key + x20; wait 1000000",
+                                "--record", "kept.mp4"], cwd=self.folder,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
+        run.kill()
+        run.wait(30)
+        with open(kept) as f:
+            self.assertEqual(f.read(), "earlier")
 
     def test_shots_are_the_listed_frames(self):
         done = self.demo("--keys", KEYS, "--shots", "1,5,40", "shots")

@@ -114,6 +114,12 @@ class Replay(h.WindowTest):
         for statement in ("mouse left down", "mouse left up", "mouse right down", "close"):
             self.assertIn(statement, saved)
         self.assert_same_frames(shown, self.replayed(GALLERY))
+        # Replayed in the window too, with nobody at the keys: the same again.
+        run = h.PtyProgram([GALLERY, "--no-remember", "--keys", "@k.keys", "--record", "w2.mkv"],
+                           self.xvfb.env(), self.folder)
+        self.addCleanup(run.close)
+        self.assertEqual(run.wait(60), 0, run.stderr())
+        self.assert_same_frames(shown, self.frames(os.path.join(self.folder, "w2.mkv")))
 
     def test_f10_records_in_the_format_asked_for(self):
         for path in glob.glob(os.path.join(PICTURES, "*.pcx")):

@@ -17,20 +17,21 @@ struct Scene {
 };
 
 constexpr Scene kScenes[kSceneCount] = {
-    {"Fades", "FADEIN, WHITE, FADE_OUT, FADE_IN", false, fades},
-    {"Sprites", "SPRITEBUFFER, PCXTRASP, COPYIMM...", false, sprites},
-    {"Fire", "H HIGH/LOW  UP/DOWN FIRE_HEIGHT", false, fire},
-    {"Stars, snow and rain", "STELLE, NEVE, PIOGGIA", false, particles},
-    {"Transitions", "EFFECT1, EFFECT2, PIXELIZZA, RETTANGOLO", false, transitions},
-    {"Rotation and zoom", "ARROWS TURN AND ZOOM  A AUTO", true, rotation},
-    {"Circular brush", "BRUSH", false, circular_brush},
-    {"Mouse", "M CURSOR  +/- SPEED  CLICK COLOUR", false, mouse_scene},
+    {"Fading in and out", "Up from black, a white flash, down and up again", false, fades},
+    {"Fish in the sea", "Sprites: see-through, mirrored, cut at the edges", false, sprites},
+    {"Fire", "h: high or low flames   Up, Down: taller, shorter", false, fire},
+    {"Stars, snow and rain", "Over black, then over the picture", false, particles},
+    {"Transitions", "Outlines, poured gold, a dissolve, an opening", false, transitions},
+    {"Turning and zooming", "Arrows turn and zoom   a: on its own again", true, rotation},
+    {"Circular brush", "At full speed, then slowed down and round", false, circular_brush},
+    {"The mouse", "m: pointer on, off   + -: speed   click: colour", false, mouse_scene},
 };
 
 // Every picture the scenes load, looked for before the screen changes mode, so
 // a gallery started in the wrong folder says so instead of showing empty scenes.
 bool pictures_found() {
-    for (const char* name : {kPictureA, kPictureB, kFrameOverlay, kFish, kBrick, kArrow}) {
+    for (const char* name :
+         {kPictureA, kPictureB, kPictureC, kFrameOverlay, kFish, kBrick, kArrow}) {
         dos::FILE* f = dos::fopen(name, "rb");
         if (f == nullptr) {
             dos::printf(

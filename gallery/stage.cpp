@@ -12,8 +12,8 @@ using namespace gfx;
 namespace {
 
 constexpr uint8_t kTextColour = 255, kBoxColour = 0;
-constexpr const char* kNavigation = "SPACE/RIGHT NEXT  LEFT BACK  1-8 JUMP  ESC QUIT";
-constexpr const char* kNavigationNoArrows = "SPACE NEXT  1-8 JUMP  ESC QUIT";
+constexpr const char* kNavigation = "Space, Right: next   Left: back   1-8   Esc: quit";
+constexpr const char* kNavigationNoArrows = "Space: next   1-8: jump   Esc: quit";
 
 void number_and_name(const Stage& s, char (&out)[40]) {
     std::snprintf(out, sizeof out, "%d %s", s.index + 1, s.name);

@@ -36,7 +36,7 @@ inline far_ptr<uint8_t> sheet;
 struct Stage {
     int16_t index;               // 0..7
     const char* name;            // "Fire"
-    const char* keys;            // the scene's own keys, as the caption shows them
+    const char* keys;            // the scene's own keys as the caption shows them, or what it shows
     bool arrows_are_scene_keys;  // when set, Left and Right belong to the scene
     uint32_t frame = 0;          // frames since the scene began; blocking routines count their time
     int16_t next = kStay;        // the scene to go to, kLeave, or kStay

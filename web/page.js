@@ -1,5 +1,7 @@
 // The page's side of the web host (host/web): the console's text, the canvas,
-// the keys, and a dropped picture.
+// the keys (the keyboard's and the on-screen ones), the screen's size, and a
+// dropped picture. The same script serves every program's page; the body's
+// data-program says which (its on-screen keys and what it takes dropped).
 "use strict";
 
 (function () {
@@ -7,6 +9,9 @@
   const canvas = document.getElementById("screen");
   const status = document.getElementById("status");
   const drop = document.getElementById("drop");
+  const view = document.getElementById("view");
+  const keysBar = document.getElementById("keys");
+  const program = document.body.dataset.program || "wave";
   const context = canvas.getContext("2d");
   let graphics = false;
   let running = false;
@@ -66,6 +71,74 @@
   window.addEventListener("keydown", (e) => onKey(e, true));
   window.addEventListener("keyup", (e) => onKey(e, false));
 
+  // --- On-screen keys: a press and a release, as the keyboard would give them.
+
+  // [label, KeyboardEvent.code, ASCII of the keystroke (0 for none), repeats while held].
+  const ON_SCREEN = {
+    wave: [["Start", "Space", 32], ["+", "NumpadAdd", 43, true], ["−", "NumpadSubtract", 45, true],
+           ["Esc", "Escape", 27]],
+    gallery: [["←", "ArrowLeft", 0, true], ["Next", "Space", 32], ["→", "ArrowRight", 0, true],
+              ["1", "Digit1", 49], ["2", "Digit2", 50], ["3", "Digit3", 51], ["4", "Digit4", 52],
+              ["5", "Digit5", 53], ["6", "Digit6", 54], ["7", "Digit7", 55], ["8", "Digit8", 56],
+              ["↑", "ArrowUp", 0, true], ["↓", "ArrowDown", 0, true], ["h", "KeyH", 104],
+              ["a", "KeyA", 97], ["m", "KeyM", 109], ["+", "NumpadAdd", 43, true],
+              ["−", "NumpadSubtract", 45, true], ["Esc", "Escape", 27]],
+  };
+  const REPEAT_DELAY_MS = 400, REPEAT_EVERY_MS = 100;  // as a keyboard's typematic
+
+  function sendKey(code, ascii, down) {
+    if (!running || !window.Module || !Module._web_key_down) return;
+    const key = SET1[code];
+    if (down) {
+      Module._web_key_down(key[0], key[1] ? 1 : 0, ascii);
+    } else {
+      Module._web_key_up(key[0], key[1] ? 1 : 0);
+    }
+  }
+
+  for (const [label, code, ascii, repeats] of ON_SCREEN[program] || []) {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = label;
+    button.dataset.code = code;
+    button.tabIndex = -1;  // the keyboard's keys stay the program's, never a button's
+    let timer = 0;
+    const release = (e) => {
+      if (!button.classList.contains("held")) return;
+      e.preventDefault();
+      button.classList.remove("held");
+      clearTimeout(timer);
+      sendKey(code, ascii, false);
+    };
+    button.addEventListener("pointerdown", (e) => {
+      e.preventDefault();
+      if (button.classList.contains("held")) return;
+      button.classList.add("held");
+      if (button.setPointerCapture) button.setPointerCapture(e.pointerId);
+      sendKey(code, ascii, true);
+      if (repeats) {
+        const again = () => { sendKey(code, ascii, true); timer = setTimeout(again, REPEAT_EVERY_MS); };
+        timer = setTimeout(again, REPEAT_DELAY_MS);
+      }
+    });
+    for (const name of ["pointerup", "pointercancel", "lostpointercapture"]) {
+      button.addEventListener(name, release);
+    }
+    button.addEventListener("contextmenu", (e) => e.preventDefault());  // a long press is a held key
+    keysBar.appendChild(button);
+  }
+
+  // --- The screen: the largest 4:3 rectangle the view holds, whatever the
+  // window's size or the phone's orientation.
+  function fitScreen() {
+    const w = view.clientWidth, h = view.clientHeight;
+    const width = Math.max(0, Math.floor(Math.min(w, h * 4 / 3)));
+    canvas.style.width = width + "px";
+  }
+  new ResizeObserver(fitScreen).observe(view);
+  window.addEventListener("resize", fitScreen);
+  fitScreen();
+
   // The newest frame, drawn once per display refresh.
   function draw() {
     if (graphics && Module._web_take_frame) {
@@ -79,16 +152,25 @@
     requestAnimationFrame(draw);
   }
 
+  // What the keys do, on the line under the screen while it shows graphics.
+  const KEYS_LINE = {
+    wave: "+ and − change the wave, Esc ends.",
+    gallery: "Next or → the next scene, ← back, 1–8 jump, Esc ends; the caption names the scene's keys.",
+  };
+  // And while the program is in text mode, before it starts.
+  const TEXT_KEYS_LINE = { wave: "Any key or Start begins.", gallery: "Any key begins." };
+
   window.wavePage = {
     framesDrawn: 0,
     write(text) { consoleText.textContent += text; },
     diagnostic(text) { status.textContent = text.trim(); },
+    setTitle(text) { document.title = text; },
     setMode(isGraphics) {
       graphics = isGraphics;
       canvas.hidden = !isGraphics;
       consoleText.hidden = isGraphics;
-      drop.hidden = true;
-      status.textContent = isGraphics ? "+ and − change the wave, Esc ends." : "";
+      if (drop) drop.hidden = true;
+      status.textContent = (isGraphics ? KEYS_LINE : TEXT_KEYS_LINE)[program] || "";
     },
     ended(code) {
       running = false;
@@ -97,6 +179,7 @@
       consoleText.hidden = false;
       status.textContent = "The program has ended (status " + code + "). Reload the page to run it again.";
       document.body.dataset.ended = String(code);
+      for (const button of keysBar.querySelectorAll("button")) button.disabled = true;
     },
   };
 
@@ -105,7 +188,7 @@
     printErr: (text) => console.warn(text),
     onRuntimeInitialized() {
       running = true;
-      status.textContent = "";
+      if (!graphics) status.textContent = TEXT_KEYS_LINE[program] || "";
       requestAnimationFrame(draw);
     },
     onAbort(what) {
@@ -114,17 +197,53 @@
     },
   };
 
-  // A picture of the user's own, waved in place of the bundled one.
-  document.addEventListener("dragover", (e) => { e.preventDefault(); document.body.classList.add("dragging"); });
-  document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
-  document.addEventListener("drop", (e) => {
-    e.preventDefault();
-    document.body.classList.remove("dragging");
-    const file = e.dataTransfer.files[0];
-    if (!file || !window.Module.FS) return;
-    file.arrayBuffer().then((data) => {
-      Module.FS.writeFile("/classifi.pcx", new Uint8Array(data));
-      drop.textContent = "Dropped " + file.name + ": it is waved when you press a key.";
+  // A picture of the user's own, waved in place of the bundled one: only a
+  // 320 × 200 PCX of 256 colours, checked before anything is handed over.
+  const MAX_PCX_BYTES = 256 * 1024;  // a 320 × 200 body at its worst (every byte a run) and more
+
+  // Why `bytes` is not a picture the demo can show, or "" when it is one.
+  function pcxProblem(bytes) {
+    if (bytes.length < 4 || bytes[0] !== 0x0A || bytes[2] !== 1) return "not a PCX picture";
+    if (bytes.length < 128 + 769) return "too short for a PCX picture";
+    const word = (at) => bytes[at] | (bytes[at + 1] << 8);
+    const width = word(8) - word(4) + 1, height = word(10) - word(6) + 1;
+    if (bytes[3] !== 8 || bytes[65] !== 1 || bytes[bytes.length - 769] !== 0x0C)
+      return "a PCX picture, but not of 256 colours";
+    if (width !== 320 || height !== 200) return "a PCX picture of " + width + " × " + height + ", not 320 × 200";
+    return "";
+  }
+
+  function refuse(name, why) {
+    drop.classList.add("refused");
+    drop.textContent = name + " is " + why + ": the bundled picture stays.";
+  }
+
+  if (drop) {
+    document.addEventListener("dragover", (e) => { e.preventDefault(); document.body.classList.add("dragging"); });
+    document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
+    document.addEventListener("drop", (e) => {
+      e.preventDefault();
+      document.body.classList.remove("dragging");
+      const file = e.dataTransfer.files[0];
+      if (!file || !window.Module.FS || drop.hidden) return;
+      if (file.size > MAX_PCX_BYTES) {
+        refuse(file.name, "too large for a 320 × 200 PCX picture");
+        return;
+      }
+      file.arrayBuffer().then((data) => {
+        const bytes = new Uint8Array(data);
+        const why = pcxProblem(bytes);
+        if (why) {
+          refuse(file.name, why);
+          return;
+        }
+        Module.FS.writeFile("/classifi.pcx", bytes);
+        drop.classList.remove("refused");
+        drop.textContent = "Dropped " + file.name + ": it is waved when you start.";
+      });
     });
-  });
+  } else {
+    document.addEventListener("dragover", (e) => e.preventDefault());
+    document.addEventListener("drop", (e) => e.preventDefault());  // nothing to open here
+  }
 })();

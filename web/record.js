@@ -11,7 +11,8 @@
   button.type = "button";
   button.tabIndex = -1;  // keys stay the program's: Space must not press it
   button.textContent = "Record";
-  document.getElementById("page").appendChild(button);
+  // Beside the on-screen keys: in sight at any size, as they are.
+  (document.getElementById("keys") || document.getElementById("page")).appendChild(button);
 
   const kinds = ["video/webm;codecs=vp9", "video/webm;codecs=vp8", "video/webm", "video/mp4"];
   const kind = typeof MediaRecorder === "undefined" ? undefined

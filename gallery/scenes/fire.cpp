@@ -15,7 +15,7 @@ namespace {
 
 void name_height(const Stage& s, bool high) {
     char title[160];
-    std::snprintf(title, sizeof title, "Gallery - %d/%d %s - %s fire, FIRE_HEIGHT %d - %s",
+    std::snprintf(title, sizeof title, "Gallery - %d/%d %s - %s flames, height %d - %s",
                   s.index + 1, kSceneCount, s.name, high ? "high" : "low", FIRE_HEIGHT, s.keys);
     dos::set_title(title);
 }

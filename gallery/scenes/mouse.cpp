@@ -64,10 +64,10 @@ void mouse_scene(Stage& s) {
             held = p.buttons;
             copyimmtrasp(virtualscreen, sheet, kArrowW, kArrowH, 0, 0, p.x, p.y,
                          static_cast<int8_t>(kSpriteKey));
-            std::snprintf(line, sizeof line, "LOAD_MOUSE 1  X %d Y %d  SPEED %d  CURSOR %s", p.x,
-                          p.y, kSpeeds[speed], cursor ? "ON" : "OFF");
+            std::snprintf(line, sizeof line, "Mouse found   x %d y %d   speed %d   pointer %s", p.x,
+                          p.y, kSpeeds[speed], cursor ? "on" : "off");
         } else {
-            std::snprintf(line, sizeof line, "LOAD_MOUSE 0: NO MOUSE, THE SCENE GOES ON");
+            std::snprintf(line, sizeof line, "No mouse: the scene goes on without one");
         }
         draw_text(virtualscreen, 8, 188, line, kText);
         const int16_t key = show(s);

@@ -18,6 +18,7 @@ void mouse_scene(Stage& s);
 // Pictures and timings the scenes share with the tests.
 inline constexpr const char* kPictureA = "quadro1.pcx";
 inline constexpr const char* kPictureB = "quadro2.pcx";
+inline constexpr const char* kPictureC = "mare.pcx";  // the sprites' sea
 inline constexpr const char* kFrameOverlay = "cornice.pcx";
 inline constexpr const char* kFish = "pesce.pcx";
 inline constexpr const char* kBrick = "mattone.pcx";

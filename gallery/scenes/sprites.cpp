@@ -1,5 +1,6 @@
-// Sprites: fish swimming over a framed picture, bouncing off and clipped at all
-// four edges, mirrored when they swim left, above a scrolling row of bricks.
+// Sprites: clownfish swimming over the sea floor in a gold frame, bouncing off
+// and clipped at all four edges, mirrored when they swim left, above the
+// stones of a sunken wall that slide past as if the shoal swam along it.
 #include "gallery/scenes/sprites.h"
 
 #include "gallery/scenes/scenes.h"
@@ -10,8 +11,8 @@ namespace gallery {
 using namespace gfx;
 
 void sprites(Stage& s) {
-    // The background: the picture with the frame laid over it (pcxtrasp shows it).
-    pcx(kPictureA);
+    // The background: the sea with the frame laid over it (pcxtrasp shows it).
+    pcx(kPictureC);
     pcxtrasp(kFrameOverlay, 0);
     copyscr(tempscreen, virtualscreen);
     // The sprites, drawn once into the sheet; they share the picture's palette.

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include <malloc.h>
 
 #include <SDL.h>
 
 #include "host/sdl2/frame_conversion.h"
+#include "host/sdl2/window_place.h"
 
 namespace pc {
 
@@ -49,21 +52,6 @@ bool start_video(std::string& why) {
     return true;
 }
 
-// The window's outer size fits the usable desktop: the frame the window
-// manager adds (known once it has framed the window) is taken off.
-void fit_with_decorations(SDL_Window* window, const SDL_Rect& usable) {
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
-        return;  // no window manager
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    const Size fit = fit_inside_4_3(usable.w - left - right, usable.h - top - bottom);
-    if (fit.w < w || fit.h < h) {
-        SDL_SetWindowSize(window, fit.w, fit.h);
-        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    }
-}
-
 }  // namespace
 
 SdlVideo::~SdlVideo() {
@@ -83,17 +71,19 @@ bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& wi
     if (is_open()) return true;
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, vsync ? "1" : "0");
     scaling_ = window.scaling;
-    SDL_Rect usable{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    // Placed first with no frame known (the frame's top left lands there),
+    // then again once the window manager has framed it.
+    const std::vector<Rect> displays = usable_displays();
+    const Rect primary = displays.empty() ? Rect{0, 0, 0, 0} : displays.front();
     const bool asked = window.width && window.height;
-    const Size size = asked ? Size{std::max(*window.width, kMinimumWindow.w),
-                                   std::max(*window.height, kMinimumWindow.h)}
-                            : default_window_size(usable.w, usable.h);
-    const bool placed = window.x && window.y;
+    const Size size =
+        asked ? Size{*window.width, *window.height} : default_window_size(primary.w, primary.h);
+    std::optional<Point> at;
+    if (window.x && window.y) at = Point{*window.x, *window.y};
+    const Rect first = place_window(size, at, {}, displays, !asked);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (window.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title.c_str(), placed ? *window.x : SDL_WINDOWPOS_CENTERED,
-                               placed ? *window.y : SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
+    window_ = SDL_CreateWindow(title.c_str(), first.x, first.y, first.w, first.h, flags);
     if (window_ != nullptr) {
         SDL_SetWindowMinimumSize(window_, kMinimumWindow.w, kMinimumWindow.h);
         const Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
@@ -120,8 +110,9 @@ bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& wi
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
     SDL_PumpEvents();  // lets the window manager frame the window
-    if (!asked && !window.fullscreen) fit_with_decorations(window_, usable);
-    windowed_ = {size.w, size.h, placed ? *window.x : 0, placed ? *window.y : 0, false};
+    const Rect placed =
+        window.fullscreen ? first : settle_window_place(window_, size, at, displays, !asked);
+    windowed_ = {placed.w, placed.h, placed.x, placed.y, false};
     resized();
     moved();
     return true;
@@ -176,10 +167,12 @@ void SdlView::show(const Frame& frame) {
     SDL_RenderClear(renderer_);
     if (dest.w > 0 && dest.h > 0) {  // not minimised
         const SDL_Rect to{dest.x, dest.y, dest.w, dest.h};
+        // Integer scaling's rows are whole multiples; its columns (5/6 of the
+        // row factor) get the sharp path's even cells.
         const ScalePlan plan =
-            scaling_ == Scaling::Sharp
+            scaling_ != Scaling::Nearest
                 ? plan_scaling(dest, {max_texture_.w, max_texture_.h}, kMaxIntermediateSide)
-                : ScalePlan{{0, 0}};  // integer and nearest: one nearest pass
+                : ScalePlan{{0, 0}};  // nearest: one nearest pass
         SDL_Texture* source = frame_;
         if (plan.intermediate.w > 0) {
             SDL_Texture* sharp = sharp_target(plan.intermediate);

@@ -61,15 +61,76 @@ ScalePlan plan_scaling(const Rect& dest, Size max_texture, int max_side) {
     return {f};
 }
 
+int integer_width(int factor) {
+    // 4 / 3 of factor × 200, rounded: 800 × factor / 3 leaves 0, 1 or 2 thirds.
+    return static_cast<int>((int64_t{factor} * 800 + 1) / 3);
+}
+
 Rect integer_rect(int w, int h) {
-    for (int down = h / kFrameHeight; down >= 1; --down) {
-        const int across = std::max(1, static_cast<int>(std::lround(5.0 * down / 6.0)));
-        if (across * kFrameWidth <= w) {
-            const int rw = across * kFrameWidth, rh = down * kFrameHeight;
-            return {(w - rw) / 2, (h - rh) / 2, rw, rh};
+    // integer_width(f) <= w exactly when 800 f <= 3 w + 1.
+    const int64_t across = (int64_t{std::max(w, 0)} * 3 + 1) / 800;
+    const int factor =
+        static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(h / kFrameHeight, across)));
+    const int rw = integer_width(factor), rh = factor * kFrameHeight;
+    return {(w - rw) / 2, (h - rh) / 2, rw, rh};
+}
+
+}  // namespace pc
+
+namespace pc {
+
+namespace {
+
+bool holds(const Rect& r, int64_t x, int64_t y) {
+    return x >= r.x && y >= r.y && x < int64_t{r.x} + r.w && y < int64_t{r.y} + r.h;
+}
+
+// `v` moved into lo .. hi, lo winning when they cross (the frame's top left stays visible).
+int64_t hold_between(int64_t v, int64_t lo, int64_t hi) {
+    return std::max(lo, std::min(v, hi));
+}
+
+}  // namespace
+
+Rect place_window(Size size, std::optional<Point> at, const Borders& frame,
+                  const std::vector<Rect>& usable, bool keep_4_3) {
+    const int w = std::max(size.w, kMinimumWindow.w), h = std::max(size.h, kMinimumWindow.h);
+    if (usable.empty()) return {at ? at->x : 0, at ? at->y : 0, w, h};
+    const Borders b{std::max(frame.top, 0), std::max(frame.left, 0), std::max(frame.bottom, 0),
+                    std::max(frame.right, 0)};
+    size_t display = 0;
+    bool kept = false;
+    if (at) {
+        const int64_t cx = int64_t{at->x} + w / 2, cy = int64_t{at->y} + h / 2;
+        for (size_t i = 0; i < usable.size() && !kept; ++i) {
+            if (holds(usable[i], cx, cy)) {
+                display = i;
+                kept = true;
+            }
         }
     }
-    return {(w - kFrameWidth) / 2, (h - kFrameHeight) / 2, kFrameWidth, kFrameHeight};
+    const Rect& u = usable[display];
+    // The largest client area whose frame fits.
+    const int room_w = u.w - b.left - b.right, room_h = u.h - b.top - b.bottom;
+    Size fit{w, h};
+    if (w > room_w || h > room_h) {
+        fit = keep_4_3 ? fit_inside_4_3(room_w, room_h)
+                       : Size{std::max(kMinimumWindow.w, std::min(w, room_w)),
+                              std::max(kMinimumWindow.h, std::min(h, room_h))};
+    }
+    const int64_t frame_w = int64_t{fit.w} + b.left + b.right;
+    const int64_t frame_h = int64_t{fit.h} + b.top + b.bottom;
+    int64_t left = 0, top = 0;  // the frame's top left
+    if (kept) {
+        left = int64_t{at->x} - b.left;
+        top = int64_t{at->y} - b.top;
+    } else {
+        left = u.x + (u.w - frame_w) / 2;
+        top = u.y + (u.h - frame_h) / 2;
+    }
+    left = hold_between(left, u.x, u.x + u.w - frame_w);
+    top = hold_between(top, u.y, u.y + u.h - frame_h);
+    return {static_cast<int>(left + b.left), static_cast<int>(top + b.top), fit.w, fit.h};
 }
 
 }  // namespace pc

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace pc {
 
@@ -52,10 +54,36 @@ struct ScalePlan {
 };
 inline constexpr int kMaxIntermediateSide = 4096;
 
-// The `integer` scaling: whole factors across and down that keep the 4:3 shape
-// as nearly as whole numbers can (5 across for every 6 down), the largest that
-// fit `w` × `h`, centred; 1 × 1 when even that does not fit.
+// The `integer` scaling: every emulated row the same whole number of drawable
+// rows, the largest that fits, and the width at 4:3 of that height (so 4 / 3 ×
+// 200 × the factor, rounded), centred with black bars. The shape is the same
+// at every window size; across, the factor is 5/6 of the vertical one, whole
+// only at multiples of 6 (1600 × 1200, 3200 × 2400). A drawable smaller than
+// the factor 1 (267 × 200) still gets it, centred and cut.
 Rect integer_rect(int w, int h);
+// The width at 4:3 of `factor` × 200 rows, to the nearest pixel.
+int integer_width(int factor);
 ScalePlan plan_scaling(const Rect& dest, Size max_texture, int max_side);
+
+// The window's place on the desktop. Positions are the client area's (what the
+// window system reports and takes back once it knows the frame), so what is
+// saved at the end of a run is where the next run puts the window, to the pixel.
+struct Point {
+    int x, y;
+};
+// The frame a window manager draws round the client area (0 without one).
+struct Borders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+// The client area's rectangle for a window of `size`: on the display (of
+// `usable`, each display's usable area, the first the primary) that holds the
+// centre of the window at `at`, there, or centred by its frame on the primary
+// when there is no `at` or no display holds it. A window too large for its
+// display's usable area with its frame is shrunk, keeping 4:3 when
+// `keep_4_3` (the default size), each side alone otherwise, never below the
+// minimum window; then moved, frame and all, wholly inside that area (its
+// title bar first, when even the minimum does not fit). No display: as asked.
+Rect place_window(Size size, std::optional<Point> at, const Borders& frame,
+                  const std::vector<Rect>& usable, bool keep_4_3);
 
 }  // namespace pc

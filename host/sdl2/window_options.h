@@ -11,7 +11,7 @@ namespace pc {
 
 enum class Scaling : uint8_t {
     Sharp,    // integer multiple by nearest neighbour, then smoothed to the window (as today)
-    Integer,  // the largest integer multiple, letterboxed
+    Integer,  // each row the largest whole multiple, the width at 4:3, letterboxed
     Nearest,  // nearest neighbour straight to the window
 };
 

@@ -15,6 +15,9 @@ EM_JS(void, page_write_diagnostic, (const char* text, int length), {
 });
 EM_JS(void, page_set_mode, (int graphics), { window.wavePage.setMode(graphics !== 0); });
 EM_JS(double, page_calendar_ms, (), { return Date.now(); });
+EM_JS(void, page_set_title, (const char* text, int length), {
+    window.wavePage.setTitle(UTF8ToString(text, length));
+});
 // clang-format on
 
 namespace pc {
@@ -105,6 +108,10 @@ void WebHost::write_stdout(std::string_view text) {
 
 void WebHost::write_diagnostic(std::string_view text) {
     page_write_diagnostic(text.data(), static_cast<int>(text.size()));
+}
+
+void WebHost::set_title(std::string_view title) {
+    page_set_title(title.data(), static_cast<int>(title.size()));
 }
 
 }  // namespace pc

@@ -47,6 +47,7 @@ public:
     bool has_mouse() const override { return false; }
     void write_stdout(std::string_view text) override;
     void write_diagnostic(std::string_view text) override;
+    void set_title(std::string_view title) override;  // the page's title
 
     // From the page's keyboard events (see page.js). `ascii` < 0: no keystroke.
     void key_down(int scan, bool extended, int ascii);

@@ -11,6 +11,9 @@
 //       first ones come before the driver's reset) and the buttons are held
 //       from the fourth.
 //
+//   gallery_frames DIR hashes
+//       prints the table of golden frame hashes (tests/gallery/frame_hashes.txt)
+//
 // SCENE counts from 1, as the gallery's keys do; the run jumps there with its key.
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/gallery/frame_hashes.h"
 #include "tests/gallery/gallery_run.h"
 
 namespace {
@@ -54,13 +58,22 @@ double share(const Rgb& a, const Rgb& b) {
 int usage() {
     std::fprintf(stderr,
                  "usage: gallery_frames DIR dump SCENE FIRST COUNT PREFIX\n"
-                 "       gallery_frames DIR match SCENE FRAMES SHOT [X Y BUTTONS]\n");
+                 "       gallery_frames DIR match SCENE FRAMES SHOT [X Y BUTTONS]\n"
+                 "       gallery_frames DIR hashes\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[2]) == "hashes") {
+        const auto table = gallery_testing::gallery_frame_hashes(argv[1]);
+        if (table.empty()) return 1;
+        std::printf("# scene, frame in the scene, FNV-1a of its colours; see frame_hashes.h\n");
+        for (const auto& h : table)
+            std::printf("%s\n", gallery_testing::format_frame_hash(h).c_str());
+        return 0;
+    }
     if (argc < 6) return usage();
     const std::string dir = argv[1], mode = argv[2];
     const int scene = std::atoi(argv[3]) - 1;

@@ -70,8 +70,8 @@ TEST(Gallery, KeysMoveBetweenScenesAndEscLeavesInTextMode) {
     EXPECT_EQ(reached, want);
     EXPECT_EQ(run.host().mode(), pc::VideoMode::Text);
     ASSERT_GE(titles.size(), 3u);
-    EXPECT_EQ(titles[0].rfind("Gallery - 1/8 Fades - ", 0), 0u) << titles[0];
-    EXPECT_EQ(titles[2].rfind("Gallery - 3/8 Fire - H HIGH/LOW", 0), 0u) << titles[2];
+    EXPECT_EQ(titles[0].rfind("Gallery - 1/8 Fading in and out - ", 0), 0u) << titles[0];
+    EXPECT_EQ(titles[2].rfind("Gallery - 3/8 Fire - h: high or low flames", 0), 0u) << titles[2];
 }
 
 // The bytes past the 64000 of each buffer, but for the fire's seed rows.
@@ -103,18 +103,18 @@ TEST(Gallery, EveryScenesRunsForHundredsOfFramesInsideItsBuffers) {
         std::vector<Poke> pokes;
         const char* title_at_end;
     } cases[] = {
-        {0, false, {}, "Gallery - 1/8 Fades"},
-        {1, false, {}, "Gallery - 2/8 Sprites"},
+        {0, false, {}, "Gallery - 1/8 Fading in and out"},
+        {1, false, {}, "Gallery - 2/8 Fish in the sea"},
         {2,
          false,
          {{50, 'h'}, {60, kKeyUp}, {61, kKeyUp}, {62, kKeyUp}, {150, 'H'}, {160, kKeyDown}},
-         "Gallery - 3/8 Fire - low fire, FIRE_HEIGHT 3"},
+         "Gallery - 3/8 Fire - low flames, height 3"},
         {3, false, {}, "Gallery - 4/8 Stars, snow and rain"},
         {4, false, {}, "Gallery - 5/8 Transitions"},
         {5,
          false,
          {{50, kKeyLeft}, {60, kKeyUp}, {70, kKeyRight}, {80, kKeyDown}, {150, 'a'}},
-         "Gallery - 6/8 Rotation and zoom"},
+         "Gallery - 6/8 Turning and zooming"},
         {6, false, {}, "Gallery - 7/8 Circular brush"},
         {7,
          true,
@@ -125,8 +125,8 @@ TEST(Gallery, EveryScenesRunsForHundredsOfFramesInsideItsBuffers) {
           {50, 0, 200, 150, 1},
           {60, 0, 0, 0, 0},
           {70, 'm'}},
-         "Gallery - 8/8 Mouse"},
-        {7, false, {{20, 'm'}, {30, '+'}}, "Gallery - 8/8 Mouse"},
+         "Gallery - 8/8 The mouse"},
+        {7, false, {{20, 'm'}, {30, '+'}}, "Gallery - 8/8 The mouse"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()

@@ -113,7 +113,7 @@ TEST(SceneFrames, SnowOverThePictureIsNeveOnAFreshCopy) {
 TEST(SceneFrames, SpritesAreCopiesFromTheSheetOverTheFramedPicture) {
     const auto shots = record_scene(1, kFrames + 6);
     Reference ref;
-    pcx(gallery::kPictureA);
+    pcx(gallery::kPictureC);
     pcxtrasp(gallery::kFrameOverlay, 0);
     copyscr(tempscreen, virtualscreen);
     clrscreen(ref.sheet);
@@ -161,8 +161,8 @@ TEST(SceneFrames, MouseArrowSitsWhereFunctionThreePutsIt) {
         copyimmtrasp(virtualscreen, ref.sheet, 11, 17, 0, 0, c.want_x, c.want_y,
                      static_cast<int8_t>(gallery::kSpriteKey));
         char line[64];
-        std::snprintf(line, sizeof line, "LOAD_MOUSE 1  X %d Y %d  SPEED 8  CURSOR OFF", c.want_x,
-                      c.want_y);
+        std::snprintf(line, sizeof line, "Mouse found   x %d y %d   speed 8   pointer off",
+                      c.want_x, c.want_y);
         gallery::draw_text(virtualscreen, 8, 188, line, 255);
         EXPECT_TRUE(same_below_caption(shots.back().pixels, Reference::screen(virtualscreen)));
     }
@@ -175,7 +175,7 @@ TEST(SceneFrames, WithoutAMouseTheSceneSaysSoAndGoesOn) {
     pcx(gallery::kPictureB);
     rettangolo(gallery::kBoxLeft - 1, gallery::kBoxTop - 1, gallery::kBoxRight + 11,
                gallery::kBoxBottom + 17, -1);
-    gallery::draw_text(virtualscreen, 8, 188, "LOAD_MOUSE 0: NO MOUSE, THE SCENE GOES ON", 255);
+    gallery::draw_text(virtualscreen, 8, 188, "No mouse: the scene goes on without one", 255);
     EXPECT_TRUE(same_below_caption(shots.back().pixels, Reference::screen(virtualscreen)));
 }
 

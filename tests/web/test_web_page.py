@@ -1,5 +1,6 @@
-"""The wave demo's web page in a real browser: Debian's chromium, headless,
-driven through chromedriver, the page served on localhost only.
+"""The web pages (the wave demo's and the gallery's) in a real browser: Debian's
+chromium, headless, driven through chromedriver, the pages served on localhost
+only; at phone and desktop sizes, with the keyboard, clicks and taps.
 
     WAVE_WEB_PAGE=build/web/page STILL_FRAME=build/release/tests/web/still_frame \
         WAVE_PICTURE=wave_demo/classifi.pcx /usr/bin/python3 tests/web/test_web_page.py
@@ -68,7 +69,9 @@ class WebPage(unittest.TestCase):
         handler = functools.partial(QuietHandler, directory=os.path.abspath(PAGE))
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
-        cls.url = "http://127.0.0.1:%d/index.html" % cls.server.server_address[1]
+        cls.base = "http://127.0.0.1:%d/" % cls.server.server_address[1]
+        cls.url = cls.base + "index.html"
+        cls.gallery_url = cls.base + "gallery.html"
 
     @classmethod
     def tearDownClass(cls):
@@ -100,6 +103,70 @@ class WebPage(unittest.TestCase):
         for key in keys:
             chain.send_keys(key).pause(0.03)
         chain.perform()
+
+    def need_gallery(self):
+        if not os.path.exists(os.path.join(PAGE, "gallery.js")):
+            self.skipTest("the gallery's page is not built")
+
+    def use_viewport(self, width, height, phone=False):
+        """The page's viewport exactly `width` × `height` CSS pixels; a phone has a
+        touch screen and three device pixels a CSS pixel."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 3 if phone else 1, "mobile": phone})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": phone, "maxTouchPoints": 5 if phone else 1})
+
+    def key_button(self, label):
+        return self.driver.find_element("xpath", "//nav[@id='keys']/button[text()='%s']" % label)
+
+    def centre(self, element):
+        box = self.driver.execute_script("return arguments[0].getBoundingClientRect().toJSON()", element)
+        return box["x"] + box["width"] / 2, box["y"] + box["height"] / 2
+
+    def tap(self, label):
+        """A finger on the on-screen key and off again, as a touch screen sends it."""
+        x, y = self.centre(self.key_button(label))
+        point = [{"x": x, "y": y, "id": 1}]
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
+        time.sleep(0.03)
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        time.sleep(0.03)
+
+    def click(self, label):
+        """The mouse's button on the on-screen key, pressed and let go."""
+        ActionChains(self.driver).move_to_element(self.key_button(label)).click().pause(0.03).perform()
+
+    def canvas_shown(self):
+        return not self.script("return document.getElementById('screen').hidden")
+
+    def assert_fits(self, what):
+        """Nothing scrolls, and the description, the screen, the keys line and
+        every on-screen key lie wholly inside the viewport."""
+        layout = self.script("""
+            const box = (e) => e.getBoundingClientRect().toJSON();
+            const shown = (e) => e && !e.hidden && getComputedStyle(e).display !== 'none';
+            const parts = {about: document.getElementById('about'), status: document.getElementById('status'),
+                           screen: document.getElementById('screen'), keys: document.getElementById('keys')};
+            const out = {viewport: [innerWidth, innerHeight],
+                         scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+                         view: box(document.getElementById('view')), boxes: {}};
+            for (const [name, e] of Object.entries(parts)) if (shown(e)) out.boxes[name] = box(e);
+            document.querySelectorAll('#keys button').forEach((b, i) => out.boxes['key ' + b.textContent] = box(b));
+            return out;""")
+        width, height = layout["viewport"]
+        self.assertLessEqual(layout["scroll"][0], width, "%s: the page scrolls sideways" % what)
+        self.assertLessEqual(layout["scroll"][1], height, "%s: the page scrolls" % what)
+        for name, b in layout["boxes"].items():
+            self.assertTrue(b["x"] >= 0 and b["y"] >= 0 and b["right"] <= width + 0.5 and b["bottom"] <= height + 0.5
+                            and b["height"] > 0, "%s: %s %s is not wholly in the %dx%d viewport"
+                            % (what, name, b, width, height))
+        screen = layout["boxes"].get("screen")
+        if screen:
+            self.assertAlmostEqual(screen["width"] / screen["height"], 4 / 3, delta=0.01, msg=what)
+            view = layout["view"]
+            self.assertTrue(abs(screen["width"] - view["width"]) < 2 or abs(screen["height"] - view["height"]) < 2,
+                            "%s: the screen %s does not fill its view %s" % (what, screen, view))
+        return layout
 
     def still_frame(self, picture):
         """The headless machine's still frame for `picture`, as RGB bytes."""
@@ -199,6 +266,98 @@ class WebPage(unittest.TestCase):
         self.assertGreater(saved["bytes"], 10000, saved)
         self.assertRegex(saved["name"], r"^wave-recording\.(webm|mp4)$")
         # The keys were the program's all along: it still ends on Esc.
+        self.press(Keys.ESCAPE)
+        wait_for(lambda: self.script("return document.body.dataset.ended") == "0", what="the end")
+
+
+    SIZES = [("phone upright", 390, 844, True), ("phone on its side", 844, 390, True),
+             ("small window", 640, 400, False), ("desktop", 1920, 1080, False)]
+
+    def test_the_pages_fit_the_viewport_at_phone_and_desktop_sizes(self):
+        self.need_gallery()
+        for what, width, height, phone in self.SIZES:
+            with self.subTest(size=what):
+                self.use_viewport(width, height, phone)
+                self.driver.get(self.url)
+                wait_for(lambda: INSTRUCTIONS in self.console_text(), what="the banner")
+                about = self.script("return document.getElementById('about').textContent")
+                self.assertIn("emulated PC", about, "the page says what it is")
+                self.assertIn("Start", about, "and how to use it")
+                self.assert_fits(what + ", the banner")
+                self.press("x")
+                wait_for(self.canvas_shown, what="the canvas")
+                layout = self.assert_fits(what + ", the wave")
+                self.assertIn("status", layout["boxes"], "the keys line is shown")
+                self.assertIn("Esc", self.script("return document.getElementById('status').textContent"))
+                # The gallery's page, with its many keys.
+                self.driver.get(self.gallery_url)
+                wait_for(self.canvas_shown, what="the gallery's screen")
+                self.assert_fits(what + ", the gallery")
+                # Turned round: the same page, the other way up.
+                self.use_viewport(height, width, phone)
+                time.sleep(0.2)
+                self.assert_fits(what + ", the gallery turned round")
+
+    def test_a_tap_on_the_on_screen_keys_reaches_the_demo(self):
+        self.use_viewport(390, 844, phone=True)
+        self.driver.get(self.url)
+        wait_for(lambda: INSTRUCTIONS in self.console_text(), what="the banner")
+        self.tap("Start")
+        wait_for(self.canvas_shown, what="the canvas after a tap on Start")
+        expected = self.still_frame(PICTURE)
+        self.wait_for_canvas(expected)
+        for _ in range(20):
+            self.tap("+")
+        wait_for(lambda: canvas_rgb(self.driver) != expected, what="the wave moving after + taps")
+        first = canvas_rgb(self.driver)
+        time.sleep(0.2)
+        self.assertNotEqual(canvas_rgb(self.driver), first, "and going on moving")
+        self.tap("Esc")
+        wait_for(lambda: self.script("return document.body.dataset.ended") == "0", what="the end after Esc")
+
+    def test_clicks_on_the_on_screen_keys_move_through_the_gallery(self):
+        self.need_gallery()
+        self.use_viewport(1024, 768)
+        self.driver.get(self.gallery_url)
+        wait_for(lambda: "1/8" in self.driver.title, what="the first scene")
+        steps = [("2", "2/8 Fish in the sea"), ("Next", "3/8 Fire"), ("→", "4/8 Stars, snow and rain"),
+                 ("←", "3/8 Fire"), ("8", "8/8 The mouse"), ("→", "1/8 Fading in and out")]
+        for label, title in steps:
+            self.click(label)
+            wait_for(lambda: title in self.driver.title, what="%r after %s (title %r)" % (title, label, self.driver.title))
+        self.click("3")
+        wait_for(lambda: "3/8 Fire" in self.driver.title, what="the fire")
+        self.click("h")  # the scene's own key
+        wait_for(lambda: "high flames" in self.driver.title, what="the high fire after h")
+        self.click("Esc")
+        wait_for(lambda: self.script("return document.body.dataset.ended") == "0", what="the end")
+
+    def test_a_dropped_file_that_is_not_a_pcx_is_refused_in_one_line(self):
+        from PIL import Image
+        folder = tempfile.mkdtemp(prefix="wave-web-drop-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        Image.new("P", (320, 200), 7).save(os.path.join(folder, "mine.png"))
+        Image.new("P", (640, 480), 7).save(os.path.join(folder, "big.pcx"))
+        cases = [("mine.png", "mine.png is not a PCX picture: the bundled picture stays."),
+                 ("big.pcx", "big.pcx is a PCX picture of 640 × 480, not 320 × 200: the bundled picture stays.")]
+        self.driver.get(self.url)
+        wait_for(lambda: INSTRUCTIONS in self.console_text(), what="the banner")
+        for name, line in cases:
+            with open(os.path.join(folder, name), "rb") as f:
+                data = base64.b64encode(f.read()).decode()
+            self.script("""
+                const bytes = Uint8Array.from(atob(%r), (c) => c.charCodeAt(0));
+                const dropped = new DataTransfer();
+                dropped.items.add(new File([bytes], %r));
+                document.dispatchEvent(new DragEvent("drop", {dataTransfer: dropped, bubbles: true, cancelable: true}));
+            """ % (data, name))
+            wait_for(lambda: name in self.script("return document.getElementById('drop').textContent"),
+                     what="the page's word on " + name)
+            self.assertEqual(self.script("return document.getElementById('drop').textContent"), line)
+            box = self.script("return document.getElementById('drop').getBoundingClientRect().toJSON()")
+            self.assertLess(box["height"], 30, "one line")
+        self.press("x")
+        self.wait_for_canvas(self.still_frame(PICTURE))  # the bundled picture, waved as before
         self.press(Keys.ESCAPE)
         wait_for(lambda: self.script("return document.body.dataset.ended") == "0", what="the end")
 

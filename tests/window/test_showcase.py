@@ -59,8 +59,9 @@ class Showcase(h.WindowTest):
         program.send(b" ")  # the key the text-mode prompt waits for
         return program
 
-    def assert_shows(self, window, shift, code, what):
-        share, misses, image = h.wait_for_frame(self.xvfb, window, showcase_frame(shift, code))
+    def assert_shows(self, window, shift, code, what, rect=None):
+        share, misses, image = h.wait_for_frame(self.xvfb, window, showcase_frame(shift, code),
+                                                rect=rect)
         if share < 0.995:
             path = os.path.join(tempfile.gettempdir(), "showcase-%s.png" % what.replace(" ", "-"))
             image.save(path)
@@ -220,6 +221,27 @@ class Showcase(h.WindowTest):
                 image = self.assert_shows(window, 0, 0, "at %dx%d" % (width, height))
                 self.assertEqual(image.size, (width, height))
                 self.assertLessEqual(h.margin_colours(image), {(0, 0, 0)})
+        h.send_last_key(self.xvfb, window, "Escape")
+        self.assert_ended_well(program)
+
+    def test_integer_scaling_keeps_the_shape_at_every_size(self):
+        # Each size gets the largest whole row factor; the width follows at 4:3,
+        # so the picture is the same shape whatever the window.
+        # Largest first: the window, centred at (0, 12) on the 1280 x 1024
+        # screen, then fits the screen at every size.
+        sizes = [(1280, 1000, 4), (1000, 1012, 3), (1000, 700, 3), (700, 1000, 2), (640, 480, 2)]
+        program = self.start(args=("--scaling", "integer", "--window", "%dx%d" % sizes[0][:2]))
+        window = h.wait_window(self.xvfb, TITLE)
+        for width, height, factor in sizes:
+            with self.subTest(size=(width, height)):
+                self.xvfb.run("xdotool", "windowsize", "--sync", str(window), str(width), str(height))
+                image = self.assert_shows(window, 0, 0, "integer at %dx%d" % (width, height),
+                                          rect=h.integer_rect)
+                self.assertEqual(image.size, (width, height))
+                x, y, w, hgt = h.picture_box(image)
+                self.assertEqual(hgt, 200 * factor, "rows %d pixels tall" % factor)
+                self.assertAlmostEqual(w / hgt, 4 / 3, delta=0.005)
+                self.assertEqual((x, y, w, hgt), h.integer_rect(width, height))
         h.send_last_key(self.xvfb, window, "Escape")
         self.assert_ended_well(program)
 

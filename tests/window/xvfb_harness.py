@@ -336,11 +336,12 @@ def letterbox(width, height):
     return 0, (height - h) // 2, width, h
 
 
-def sample_cells(image, expected, tolerance=4):
+def sample_cells(image, expected, tolerance=4, rect=None):
     """The share of emulated pixels whose cell centre in `image` shows the colour
     `expected` gives them (expected(x, y) -> (r, g, b) in 8-bit), each channel
-    within `tolerance`; and the first few misses, for the failure message."""
-    x0, y0, w, h = letterbox(*image.size)
+    within `tolerance`; and the first few misses, for the failure message. The
+    picture fills `rect` (x, y, w, h), by default the window's 4:3 letterbox."""
+    x0, y0, w, h = rect or letterbox(*image.size)
     pixels = image.load()
     matched = 0
     misses = []
@@ -357,6 +358,20 @@ def sample_cells(image, expected, tolerance=4):
     return matched / float(FRAME_W * FRAME_H), misses
 
 
+def integer_rect(width, height):
+    """Where `--scaling integer` puts the picture: each emulated row the largest
+    whole number of rows, the width 4/3 of the height, centred: (x, y, w, h)."""
+    factor = max(1, min(height // FRAME_H, (3 * width + 1) // 800))
+    w, h = (800 * factor + 1) // 3, FRAME_H * factor
+    return (width - w) // 2, (height - h) // 2, w, h
+
+
+def picture_box(image):
+    """The bounding box (x, y, w, h) of the pixels that are not black."""
+    left, top, right, bottom = image.point(lambda v: 255 if v > 2 else 0).getbbox()
+    return left, top, right - left, bottom - top
+
+
 def margin_colours(image):
     """The colours found in the bars left and right (or above and below) of the
     4:3 picture, sampled on a coarse grid; empty when the picture fills the window."""
@@ -370,13 +385,14 @@ def margin_colours(image):
     return found
 
 
-def wait_for_frame(xvfb, window, expected, timeout=15.0, share=0.995):
+def wait_for_frame(xvfb, window, expected, timeout=15.0, share=0.995, rect=None):
     """Takes screenshots until one matches `expected` in at least `share` of the
-    cells; returns the last (share, misses, image)."""
+    cells; returns the last (share, misses, image). `rect(width, height)` gives
+    where the picture lies in a window of that size (default: the letterbox)."""
     deadline = time.monotonic() + timeout
     while True:
         image = screenshot(xvfb, window)
-        got, misses = sample_cells(image, expected)
+        got, misses = sample_cells(image, expected, rect=rect(*image.size) if rect else None)
         if got >= share or time.monotonic() > deadline:
             return got, misses, image
         time.sleep(0.1)

@@ -8,9 +8,7 @@
 #include "pc/forwarding_host.h"
 #include "host/launch/interrupts.h"
 #include "host/launch/key_script_host.h"
-#include "host/capture/key_saving_host.h"
-#include "host/capture/recording_host.h"
-#include "host/capture/shots_host.h"
+#include "host/capture/capture_stack.h"
 #include "host/capture/trace_writer.h"
 #include "pc/machine.h"
 
@@ -74,23 +72,6 @@ int run_headless(const std::function<int()>& program, const ProgramOptions& opti
     Host& input = scripted ? static_cast<Host&>(*scripted) : headless;
 
     std::string why;
-    std::optional<KeySavingHost> saved;
-    if (!options.save_keys.empty()) {
-        saved.emplace(input);
-        if (!saved->start(options.save_keys, info.name, why)) {
-            complain(why);
-            return 2;
-        }
-    }
-    Host& kept = saved ? static_cast<Host&>(*saved) : input;
-    std::optional<RecordingHost> recording;
-    if (!options.record.empty()) {
-        recording.emplace(kept, options.record_size);
-        if (!recording->start(options.record, why)) {
-            complain(why);
-            return 2;
-        }
-    }
     std::unique_ptr<TraceWriter> trace;
     if (!options.trace.empty()) {
         trace = std::make_unique<TraceWriter>(options.trace_kinds);
@@ -99,12 +80,14 @@ int run_headless(const std::function<int()>& program, const ProgramOptions& opti
             return 2;
         }
     }
+    CaptureStack capture;
+    if (!capture.wrap(input, capture_options(options, info), why)) {
+        complain(why);
+        return 2;
+    }
 
     catch_interrupts();
-    Host& below = recording ? static_cast<Host&>(*recording) : kept;
-    std::optional<ShotsHost> shots;
-    if (!options.shots.empty()) shots.emplace(below, options.shots, options.shots_folder);
-    LimitedRun run(shots ? static_cast<Host&>(*shots) : below, options.headless);
+    LimitedRun run(capture.top(), options.headless);
     int status = 0;
     {
         Machine machine(run);
@@ -117,20 +100,14 @@ int run_headless(const std::function<int()>& program, const ProgramOptions& opti
             }
         }
         // Finished while the machine still keeps time.
-        if (recording && !recording->stop(why)) complain("record: " + why);
-        if (saved && !saved->finish(why)) {
-            complain("save-keys: " + why);
-            if (status == 0) status = 1;
-        }
-    }
-    if (shots && !shots->ok(why)) {
-        complain("shots: " + why);
-        if (status == 0) status = 1;
+        const CaptureStack::Finished done = capture.finish();
+        for (const std::string& note : done.notes) complain(note);
+        if (!done.files_whole && status == 0) status = 1;
     }
     if (trace && !trace->close(why)) complain("trace: " + why);
     if (interrupt_signal() != 0) {
         std::string note = "interrupted";
-        if (recording) note += "; " + options.record + " is finished";
+        if (!options.record.empty()) note += "; " + options.record + " is finished";
         if (trace) note += "; " + options.trace + " is written";
         complain(note);
     }

@@ -44,6 +44,10 @@ std::string usage_line(const std::string& name) {
 
 }  // namespace
 
+CaptureOptions capture_options(const ProgramOptions& o, const ProgramInfo& info) {
+    return {info.name, o.record, o.record_size, o.save_keys, o.shots, o.shots_folder};
+}
+
 const char* program_version() {
     return WAVE_VERSION;
 }

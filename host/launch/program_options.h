@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host/capture/shots_host.h"
+#include "host/capture/capture_stack.h"
 #include "host/capture/trace_writer.h"
 #include "host/capture/video_recorder.h"
 #include "host/launch/key_script.h"
@@ -51,6 +51,9 @@ struct ParsedCommandLine {
 };
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv, const ProgramInfo& info);
+
+// What the options ask to be written about the run, for CaptureStack.
+CaptureOptions capture_options(const ProgramOptions& options, const ProgramInfo& info);
 
 // The project's version, for --version.
 const char* program_version();

@@ -8,9 +8,7 @@
 
 #include "host/launch/headless_run.h"
 #include "host/launch/program_folders.h"
-#include "host/capture/key_saving_host.h"
-#include "host/capture/recording_host.h"
-#include "host/capture/shots_host.h"
+#include "host/capture/capture_stack.h"
 #include "host/launch/key_script_host.h"
 #include "host/launch/window_settings.h"
 #include "host/capture/trace_writer.h"
@@ -75,41 +73,32 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     const std::string settings_path = window.remember ? window_settings_path() : std::string();
     if (!settings_path.empty()) remembered_placement(settings_path, window, info.name);
 
-    // The recorder sits between the machine and the window; --record starts it
-    // with the program, F10 starts and stops it at any time.
-    // Below it, the key script and the saving of what is done; above it, shots.
+    // The key script nearest the window, then what is written about the run:
+    // --record starts the recording with the program, F10 starts and stops it.
     std::optional<KeyScriptHost> scripted;
-    std::optional<KeySavingHost> saved;
-    std::optional<RecordingHost> recorded;
-    std::optional<ShotsHost> shots;
-    std::string record_failure, keys_failure;
+    CaptureStack capture;
+    std::string start_failure;
+    CaptureStack::Finished done;
     WindowHooks hooks;
     hooks.wrap_host = [&](Host& host) -> Host& {
         Host* below = &host;
         if (!options.headless.keys.empty())
             below = &scripted.emplace(*below, options.headless.keys);
-        if (!options.save_keys.empty()) {
-            below = &saved.emplace(*below);
-            if (!saved->start(options.save_keys, info.name, record_failure))
-                throw MachineStopped(2, record_failure);
-        }
-        recorded.emplace(*below, options.record_size);
-        if (!options.record.empty() && !recorded->start(options.record, record_failure)) {
-            throw MachineStopped(2, record_failure);
-        }
-        if (options.shots.empty()) return *recorded;
-        return shots.emplace(*recorded, options.shots, options.shots_folder);
+        if (!capture.wrap(*below, capture_options(options, info), start_failure))
+            throw MachineStopped(2, start_failure);
+        return capture.top();
     };
     hooks.toggle_recording = [&]() {
         std::string why;
-        if (recorded->recording()) {
-            if (!recorded->stop(why))
+        RecordingHost& recorded = capture.recording();
+        if (recorded.recording()) {
+            if (!recorded.stop(why))
                 std::fprintf(stderr, "%s: %s\n", info.name.c_str(), why.c_str());
             return false;
         }
         const std::string path =
             next_recording_name(window.screenshot_folder, options.record_format);
-        if (path.empty() || !recorded->start(path, why)) {
+        if (path.empty() || !recorded.start(path, why)) {
             std::fprintf(stderr, "%s: recording not started: %s\n", info.name.c_str(),
                          path.empty() ? "no free recording name left" : why.c_str());
             return false;
@@ -129,29 +118,19 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     const int status = run_in_window(
         [&] {
             TraceAttachment attached(trace.get());
-            struct Finish {  // the recording ends with the program, however it ends
-                std::optional<RecordingHost>& recorded;
-                std::optional<KeySavingHost>& saved;
-                std::string& record_failure;
-                std::string& keys_failure;
-                ~Finish() {
-                    std::string why;
-                    if (recorded && recorded->recording() && !recorded->stop(why))
-                        record_failure = "record: " + why;
-                    if (saved && !saved->finish(why)) keys_failure = "save-keys: " + why;
-                }
-            } finish{recorded, saved, record_failure, keys_failure};
+            struct Finish {  // what is written ends with the program, however it ends
+                CaptureStack& capture;
+                CaptureStack::Finished& done;
+                ~Finish() { done = capture.finish(); }
+            } finish{capture, done};
             return program();
         },
         info.title, window, hooks);
-    if (!record_failure.empty())
-        std::fprintf(stderr, "%s: %s\n", info.name.c_str(), record_failure.c_str());
-    std::string why;
-    if (shots && !shots->ok(why)) keys_failure = "shots: " + why;
-    if (!keys_failure.empty()) {
-        std::fprintf(stderr, "%s: %s\n", info.name.c_str(), keys_failure.c_str());
-        return status == 0 ? 1 : status;
-    }
+    if (!start_failure.empty())
+        std::fprintf(stderr, "%s: %s\n", info.name.c_str(), start_failure.c_str());
+    for (const std::string& note : done.notes)
+        std::fprintf(stderr, "%s: %s\n", info.name.c_str(), note.c_str());
+    if (!done.files_whole && status == 0) return 1;
     return status;
 }
 

@@ -10,8 +10,7 @@ bool CaptureStack::wrap(Host& host, const CaptureOptions& options, std::string& 
     }
     recording_.emplace(*below, options.record_size);
     if (!options.record.empty() && !recording_->start(options.record, why)) {
-        std::string ignored;
-        if (saved_) saved_->finish(ignored);  // no run: no script either
+        if (saved_) saved_->discard();  // no run: no script either
         return false;
     }
     if (!options.shots.empty()) shots_.emplace(*recording_, options.shots, options.shots_folder);

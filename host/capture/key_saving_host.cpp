@@ -218,6 +218,14 @@ bool KeySavingHost::finish(std::string& why) {
     return file_.commit(why);
 }
 
+void KeySavingHost::discard() {
+    if (!out_) return;
+    std::fclose(out_);
+    out_ = nullptr;
+    saver_.reset();
+    file_.discard();
+}
+
 Clock& KeySavingHost::clock() {
     return stepped_ ? static_cast<Clock&>(*stepped_) : inner().clock();
 }

@@ -37,6 +37,8 @@ public:
     // Ends the script at the machine time now and names the file; false with
     // the reason. Later calls do nothing.
     bool finish(std::string& why);
+    // Stops saving and leaves whatever had the name (the run did not start).
+    void discard();
     bool saving() const { return out_ != nullptr; }
 
     Clock& clock() override;

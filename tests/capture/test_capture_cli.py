@@ -82,6 +82,12 @@ class CaptureOptions(unittest.TestCase):
             self.assertEqual(f.read(), "earlier")
         self.assertEqual([n for n in os.listdir(self.folder) if n.startswith(".")], [])
 
+    def test_a_recording_that_cannot_start_leaves_no_saved_keys(self):
+        done = self.demo("--keys", KEYS, "--save-keys", "k.keys", "--record", "missing/a.mp4")
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertIn("cannot create missing/a.mp4", done.stderr.decode())
+        self.assertEqual(os.listdir(self.folder), [])
+
     def test_saved_keys_replay_to_the_same_recording(self):
         done = self.demo("--keys", KEYS + "; wait 10", "--save-keys", "k.keys", "--record", "a.mkv")
         self.assertEqual(done.returncode, 0, done.stderr)

@@ -60,6 +60,14 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     set_data_folders(program_data_folders(info.name));
     if (options.headless.enabled) return run_headless(program, options, info);
 
+    if (options.window.video == Video::Terminal &&
+        (!options.headless.keys.empty() || !options.save_keys.empty() || !options.shots.empty())) {
+        std::fprintf(stderr,
+                     "%s: --keys, --save-keys and --shots work headless and in the window, "
+                     "not in the terminal\n",
+                     info.name.c_str());
+        return 2;
+    }
     std::unique_ptr<TraceWriter> trace;
     if (!options.trace.empty()) {
         std::string why;

@@ -155,6 +155,14 @@ class CaptureOptions(unittest.TestCase):
             self.assertIn(says, err)
             self.assertLess(len(err), 600, err[:300])
 
+    def test_the_terminal_host_refuses_what_it_cannot_do_yet(self):
+        for args in (["--keys", "key a"], ["--save-keys", "k.keys"], ["--shots", "1", "."]):
+            done = subprocess.run([DEMO, "--video", "terminal"] + args, cwd=self.folder,
+                                  capture_output=True, timeout=30, stdin=subprocess.DEVNULL)
+            self.assertEqual(done.returncode, 2, done.stderr)
+            self.assertIn(b"not in the terminal", done.stderr)
+        self.assertEqual(os.listdir(self.folder), [])
+
     def test_a_million_presses_cost_no_more_memory_than_one(self):
         done = self.demo("--keys", "key a x1000000", "--frames", "5", limit_mb=200)
         self.assertEqual(done.returncode, 0, done.stderr)

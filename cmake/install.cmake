@@ -5,7 +5,8 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(wave_libraries wave_pc wave_machine wave_host_terminal wave_host_headless wave_gfx)
+set(wave_libraries wave_pc wave_machine wave_files wave_host_terminal wave_host_headless wave_gfx)
+set_target_properties(wave_files PROPERTIES EXPORT_NAME files OUTPUT_NAME wave_files)
 set_target_properties(wave_pc PROPERTIES EXPORT_NAME pc OUTPUT_NAME wave_pc)
 set_target_properties(wave_machine PROPERTIES EXPORT_NAME machine)
 set_target_properties(wave_host_terminal PROPERTIES EXPORT_NAME host_terminal OUTPUT_NAME wave_host_terminal)

@@ -1,7 +1,5 @@
 #include "pc/dos.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -97,13 +95,14 @@ FILE* fopen(const char* name, const char* mode) {
     // A file read may come from the program's data folder; a file written goes here.
     const bool reading = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
     const std::string path = reading ? pc::find_program_file(name) : pc::resolve_dos_name(name);
-    // DOS opens no directory as a file; Linux would, and report a size of 2^63 - 1.
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return nullptr;
-    }
-    return std::fopen(path.c_str(), mode);
+    // DOS opens files only: a folder would report a size of 2^63 - 1, a FIFO
+    // hold the program for ever. The program sees the open fail, as for a
+    // missing file; the diagnostics say why.
+    std::string refused;
+    FILE* f = pc::open_regular_file(path, mode, refused);
+    if (f == nullptr && !refused.empty() && Machine::installed())
+        Machine::current().host().write_diagnostic("pc: " + refused + "\n");
+    return f;
 }
 
 int fclose(FILE* f) {

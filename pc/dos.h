@@ -122,7 +122,9 @@ using FILE = std::FILE;
 /// opened for reading that is not in the current folder is looked for in the
 /// program's data folders (beside the executable, or
 /// share/wave-engine/ and the program's name once installed). Files opened for writing stay
-/// in the current folder. Null when the file cannot be opened, or is a folder.
+/// in the current folder. Only regular files open, and no open waits: null
+/// when the file cannot be opened, or is a folder, a FIFO or a device (the
+/// machine's diagnostics then say what it was).
 FILE* fopen(const char* name, const char* mode);
 /// Closes a stream; EOF for a null one.
 int fclose(FILE* f);

@@ -25,6 +25,8 @@
 #include <cstddef>
 #include <deque>
 
+#include "pc/set1_keys.h"
+
 namespace pc {
 
 class KeyboardController {
@@ -67,16 +69,11 @@ private:
     int pending_scan_ = -1;
 };
 
-// Scan codes of set 1 used by the machine itself.
+// Scan codes of set 1 used by the machine itself (the keys are in set1_keys.h).
 namespace scan {
-inline constexpr uint8_t kEsc = 0x01;
+inline constexpr uint8_t kEsc = key("Escape").code;
 inline constexpr uint8_t kBreak = 0x80;  // or'ed into a make code on release
 inline constexpr uint8_t kExtended = 0xE0;
 }  // namespace scan
-
-// The set-1 make code of the key that types `ascii` on a US layout (0 when none);
-// `shifted` tells whether Shift is needed. Used where only characters are known
-// (a terminal), to show the key on port 60h.
-uint8_t scancode_for_ascii(uint8_t ascii, bool* shifted = nullptr);
 
 }  // namespace pc

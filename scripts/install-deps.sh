@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libpng-dev libcli11-dev libgif-dev libpixman-1-dev libimagequant-dev
+  libsdl2-dev libpng-dev libjpeg-dev libcli11-dev libgif-dev libpixman-1-dev libimagequant-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev libavcodec-dev
   libavformat-dev libswscale-dev libavutil-dev
   xvfb xdotool imagemagick x11-utils python3 python3-pil openbox

@@ -16,37 +16,28 @@
   let graphics = false;
   let running = false;
 
-  // KeyboardEvent.code to the PC keyboard's set-1 make code: [code, extended].
-  const SET1 = {
-    Escape: [0x01], Digit1: [0x02], Digit2: [0x03], Digit3: [0x04], Digit4: [0x05], Digit5: [0x06],
-    Digit6: [0x07], Digit7: [0x08], Digit8: [0x09], Digit9: [0x0A], Digit0: [0x0B], Minus: [0x0C],
-    Equal: [0x0D], Backspace: [0x0E], Tab: [0x0F], KeyQ: [0x10], KeyW: [0x11], KeyE: [0x12],
-    KeyR: [0x13], KeyT: [0x14], KeyY: [0x15], KeyU: [0x16], KeyI: [0x17], KeyO: [0x18], KeyP: [0x19],
-    BracketLeft: [0x1A], BracketRight: [0x1B], Enter: [0x1C], ControlLeft: [0x1D], KeyA: [0x1E],
-    KeyS: [0x1F], KeyD: [0x20], KeyF: [0x21], KeyG: [0x22], KeyH: [0x23], KeyJ: [0x24], KeyK: [0x25],
-    KeyL: [0x26], Semicolon: [0x27], Quote: [0x28], Backquote: [0x29], ShiftLeft: [0x2A],
-    Backslash: [0x2B], KeyZ: [0x2C], KeyX: [0x2D], KeyC: [0x2E], KeyV: [0x2F], KeyB: [0x30],
-    KeyN: [0x31], KeyM: [0x32], Comma: [0x33], Period: [0x34], Slash: [0x35], ShiftRight: [0x36],
-    NumpadMultiply: [0x37], AltLeft: [0x38], Space: [0x39], CapsLock: [0x3A],
-    F1: [0x3B], F2: [0x3C], F3: [0x3D], F4: [0x3E], F5: [0x3F], F6: [0x40], F7: [0x41], F8: [0x42],
-    F9: [0x43], F10: [0x44], NumLock: [0x45], ScrollLock: [0x46], Numpad7: [0x47], Numpad8: [0x48],
-    Numpad9: [0x49], NumpadSubtract: [0x4A], Numpad4: [0x4B], Numpad5: [0x4C], Numpad6: [0x4D],
-    NumpadAdd: [0x4E], Numpad1: [0x4F], Numpad2: [0x50], Numpad3: [0x51], Numpad0: [0x52],
-    NumpadDecimal: [0x53], IntlBackslash: [0x56], F11: [0x57], F12: [0x58],
-    NumpadEnter: [0x1C, 1], ControlRight: [0x1D, 1], NumpadDivide: [0x35, 1], AltRight: [0x38, 1],
-    Home: [0x47, 1], ArrowUp: [0x48, 1], PageUp: [0x49, 1], ArrowLeft: [0x4B, 1],
-    ArrowRight: [0x4D, 1], End: [0x4F, 1], ArrowDown: [0x50, 1], PageDown: [0x51, 1],
-    Insert: [0x52, 1], Delete: [0x53, 1],
-  };
-  // Keys whose keystroke the key itself decides; the BIOS gives 0 for the rest without text.
-  const OWN_ASCII = { Escape: 27, Enter: 13, NumpadEnter: 13, Backspace: 8, Tab: 9 };
-  const NO_KEYSTROKE = new Set(["ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight", "AltLeft",
-                                "AltRight", "CapsLock", "NumLock", "ScrollLock"]);
+  // KeyboardEvent.code to the PC keyboard's key: {make, extended, keystroke}, read
+  // once from the machine's own key table (pc/set1_keys.h, through web_key_table).
+  // keystroke: -2 the key types text, -1 none, 0 ASCII 0 with the scan code,
+  // else the ASCII code the key itself gives.
+  let keys = null;
+  function keyTable() {
+    if (keys === null) {
+      keys = {};
+      let at = Module._web_key_table(), text = "";
+      for (let c; (c = Module.HEAPU8[at]) !== 0; at++) text += String.fromCharCode(c);
+      for (const line of text.split("\n")) {
+        const [code, make, extended, keystroke] = line.split(" ");
+        if (code) keys[code] = { make: +make, extended: extended === "1", keystroke: +keystroke };
+      }
+    }
+    return keys;
+  }
 
   // The keystroke's ASCII code, or -1 for none.
-  function asciiOf(event) {
-    if (NO_KEYSTROKE.has(event.code)) return -1;
-    if (event.code in OWN_ASCII) return OWN_ASCII[event.code];
+  function asciiOf(event, key) {
+    if (key && key.keystroke === -1) return -1;
+    if (key && key.keystroke > 0) return key.keystroke;
     if (event.ctrlKey && /^Key[A-Z]$/.test(event.code)) return event.code.charCodeAt(3) - 64;
     if (event.key.length === 1) {
       const c = event.key.charCodeAt(0);
@@ -58,14 +49,15 @@
   function onKey(event, down) {
     if (!running || !window.Module || !Module._web_key_down) return;
     if (event.ctrlKey && !(/^Key[A-Z]$/.test(event.code))) return;  // the browser's own
-    const key = SET1[event.code] || [0, 0];
-    const ascii = down ? asciiOf(event) : -1;
-    if (key[0] === 0 && ascii < 0) return;
+    const key = keyTable()[event.code];
+    const make = key ? key.make : 0, extended = key && key.extended ? 1 : 0;
+    const ascii = down ? asciiOf(event, key) : -1;
+    if (make === 0 && ascii < 0) return;
     event.preventDefault();
     if (down) {
-      Module._web_key_down(key[0], key[1] ? 1 : 0, ascii);
+      Module._web_key_down(make, extended, ascii);
     } else {
-      Module._web_key_up(key[0], key[1] ? 1 : 0);
+      Module._web_key_up(make, extended);
     }
   }
   window.addEventListener("keydown", (e) => onKey(e, true));
@@ -88,11 +80,11 @@
 
   function sendKey(code, ascii, down) {
     if (!running || !window.Module || !Module._web_key_down) return;
-    const key = SET1[code];
+    const key = keyTable()[code];
     if (down) {
-      Module._web_key_down(key[0], key[1] ? 1 : 0, ascii);
+      Module._web_key_down(key.make, key.extended ? 1 : 0, ascii);
     } else {
-      Module._web_key_up(key[0], key[1] ? 1 : 0);
+      Module._web_key_up(key.make, key.extended ? 1 : 0);
     }
   }
 

@@ -1,15 +1,8 @@
 #include "host/capture/gif_recorder.h"
 
-#include <fcntl.h>
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace pc {
@@ -24,6 +17,12 @@ constexpr uint32_t kMaxDelayCs = 65534;  // the field's largest even value
 uint8_t expand(uint8_t v) {
     v &= 0x3F;
     return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
+
+// giflib's output: the recording's file writer.
+int write_to_file(GifFileType* gif, const GifByteType* bytes, int size) {
+    auto* out = static_cast<files::FileWriter*>(gif->UserData);
+    return size > 0 && out->write(bytes, static_cast<size_t>(size)) ? size : 0;
 }
 
 struct ColourMap {
@@ -50,16 +49,13 @@ bool GifRecorder::open(const std::string& path, std::string& why) {
         why = "a recording is already open";
         return false;
     }
-    // Created as any file the user writes (giflib's own open makes it private).
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        why = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    // Streamed to a temporary file that replaces `path` only when finished:
+    // until then, and if the process dies, an earlier file of that name stays.
+    if (!out_.open(path, why)) return false;
     int error = 0;
-    gif_ = EGifOpenFileHandle(fd, &error);
+    gif_ = EGifOpen(&out_, write_to_file, &error);
     if (!gif_) {
-        ::close(fd);
+        out_.abandon();
         why = "cannot create " + path + ": " + GifErrorString(error);
         return false;
     }
@@ -195,8 +191,13 @@ void GifRecorder::write_image(const Picture& picture, uint32_t delay_cs) {
 }
 
 void GifRecorder::note_error(const char* what) {
-    error_ = std::string("cannot write the ") + what + " to " + path_ + ": " +
-             GifErrorString(gif_->Error);
+    // The file's own failure (a full disk) says more than giflib's.
+    if (out_.failed()) {
+        error_ = out_.error();
+    } else {
+        error_ = std::string("cannot write the ") + what + " to " + path_ + ": " +
+                 GifErrorString(gif_->Error);
+    }
 }
 
 bool GifRecorder::finish(uint64_t machine_ns, std::string& why) {
@@ -212,19 +213,22 @@ bool GifRecorder::finish(uint64_t machine_ns, std::string& why) {
     const bool closed = EGifCloseFile(gif_, &error) == GIF_OK;
     gif_ = nullptr;
     if (!started_) {
-        std::remove(path_.c_str());
-        why = "no frame was shown, so " + path_ + " was not kept";
+        // Nothing was written where the path is: an earlier file stays as it was.
+        out_.abandon();
+        why = "no frame was shown, so " + path_ + " was not written";
         return false;
     }
     if (!error_.empty()) {
+        out_.abandon();
         why = error_;
         return false;
     }
-    if (!closed) {
+    if (!closed && !out_.failed()) {
+        out_.abandon();
         why = "cannot finish " + path_ + ": " + GifErrorString(error);
         return false;
     }
-    return true;
+    return out_.commit(why);
 }
 
 }  // namespace pc

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/files/file_writer.h"
 #include "pc/host.h"
 
 struct GifFileType;
@@ -32,15 +33,17 @@ public:
     GifRecorder(const GifRecorder&) = delete;
     GifRecorder& operator=(const GifRecorder&) = delete;
 
-    // Creates `path`; false with the reason. The recording's time starts at
-    // the first frame added.
+    // Starts writing `path` (through files::FileWriter: an earlier file of
+    // that name is replaced only by a finished recording); false with the
+    // reason. The recording's time starts at the first frame added.
     bool open(const std::string& path, std::string& why);
     bool is_open() const { return gif_ != nullptr; }
     // The frame presented at `machine_ns` (never earlier than the previous one's).
     void add(const Frame& frame, uint64_t machine_ns);
     // Ends the recording at `machine_ns`: writes the last frame and closes the
-    // file. False with the reason when the file could not be written; a
-    // recording without frames removes its file. Later calls do nothing.
+    // file. False with the reason, naming the file, when it could not be
+    // written whole (then nothing is replaced); a recording without frames
+    // writes nothing and leaves what was at the path. Later calls do nothing.
     bool finish(uint64_t machine_ns, std::string& why);
 
     uint64_t frames_written() const { return images_; }
@@ -59,6 +62,7 @@ private:
     void note_error(const char* what);
 
     GifFileType* gif_ = nullptr;
+    files::FileWriter out_;
     std::string path_;
     std::string error_;
     bool started_ = false;    // a frame was added

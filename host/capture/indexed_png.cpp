@@ -2,12 +2,9 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
 
-#include "host/capture/replacing_file.h"
+#include "host/files/file_writer.h"
 
 namespace pc {
 
@@ -18,7 +15,13 @@ uint8_t widen(uint8_t v) {
     return static_cast<uint8_t>((v << 2) | (v >> 4));
 }
 
-bool write_png(std::FILE* file, const Frame& frame) {
+void write_bytes(png_structp png, png_bytep data, png_size_t size) {
+    static_cast<files::FileWriter*>(png_get_io_ptr(png))->write(data, size);
+}
+
+void flush_nothing(png_structp) {}
+
+bool write_png(files::FileWriter& out, const Frame& frame) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool ok = png && info;
@@ -28,7 +31,7 @@ bool write_png(std::FILE* file, const Frame& frame) {
         palette[i] = {widen(c.r), widen(c.g), widen(c.b)};
     }
     if (ok && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
+        png_set_write_fn(png, &out, write_bytes, flush_nothing);
         png_set_IHDR(png, info, 320, 200, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_set_PLTE(png, info, palette, 256);
@@ -48,20 +51,14 @@ bool write_png(std::FILE* file, const Frame& frame) {
 }  // namespace
 
 bool write_indexed_png(const std::string& path, const Frame& frame, std::string& why) {
-    ReplacingFile file;
-    if (!file.begin(path, why)) return false;
-    std::FILE* out = std::fopen(file.writing_path().c_str(), "wb");
-    if (!out) {
-        why = "cannot create " + path + ": " + std::strerror(errno);
+    files::FileWriter out;
+    if (!out.open(path, why)) return false;
+    if (!write_png(out, frame)) {
+        out.abandon();
+        why = "cannot write " + path + ": the PNG could not be made";
         return false;
     }
-    const bool written = write_png(out, frame) && std::fflush(out) == 0 && !std::ferror(out);
-    const std::string error = errno ? std::strerror(errno) : "the PNG could not be written";
-    if (std::fclose(out) != 0 || !written) {
-        why = "cannot write " + path + ": " + error;
-        return false;
-    }
-    return file.commit(why);
+    return out.commit(why);
 }
 
 }  // namespace pc

@@ -10,7 +10,7 @@
 
 namespace pc {
 
-// Writes `frame` to `path` (whole or not at all, see replacing_file.h); false
+// Writes `frame` to `path` (whole or not at all: host/files/file_writer.h); false
 // with the reason.
 bool write_indexed_png(const std::string& path, const Frame& frame, std::string& why);
 

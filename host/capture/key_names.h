@@ -1,5 +1,5 @@
 // The names key scripts give keys, shared by the script reader and the writer
-// of saved runs.
+// of saved runs; made from the machine's key table (pc/set1_keys.h).
 #pragma once
 
 #include <cstdint>

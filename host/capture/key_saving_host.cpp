@@ -1,7 +1,7 @@
 #include "host/capture/key_saving_host.h"
 
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
+#include <cstdio>
 
 #include "host/capture/key_names.h"
 #include "pc/input_status.h"
@@ -46,7 +46,7 @@ const char* button_name(int bit) {
 // takes the player to the event's time.
 class KeySavingHost::Saver final : public InputSink {
 public:
-    explicit Saver(std::FILE* out) : out_(out) {}
+    explicit Saver(files::FileWriter& out) : out_(out) {}
 
     void begin_pump(InputSink* sink, uint64_t now, uint32_t polls) {
         sink_ = sink;
@@ -150,12 +150,12 @@ private:
         }
         write(statement);
     }
-    void write(const std::string& text) {
-        std::fputs(text.c_str(), out_);
-        std::fputc('\n', out_);
+    void write(std::string text) {
+        text += '\n';
+        out_.write(text.data(), text.size());
     }
 
-    std::FILE* out_;
+    files::FileWriter& out_;
     InputSink* sink_ = nullptr;
     uint64_t now_ = 0;
     uint32_t polls_ = 0;
@@ -185,45 +185,27 @@ bool KeySavingHost::start(const std::string& path, const std::string& program, s
         why = "the keys are already being saved";
         return false;
     }
-    if (!file_.begin(path, why)) return false;
-    out_ = std::fopen(file_.writing_path().c_str(), "w");
-    if (!out_) {
-        why = "cannot create " + path + ": " + std::strerror(errno);
-        file_.discard();
-        return false;
-    }
-    path_ = path;
-    std::fprintf(out_,
-                 "# What was done in %s, at the machine time it reached the program.\n"
-                 "# Play it again: %s --keys @%s (add --headless for no window)\n",
-                 program.c_str(), program.c_str(), path.c_str());
-    if (inner().has_mouse()) std::fputs("mouse present\n", out_);
+    if (!out_.open(path, why)) return false;
+    const std::string head = "# What was done in " + program +
+                             ", at the machine time it reached the program.\n"
+                             "# Play it again: " +
+                             program + " --keys @" + path + " (add --headless for no window)\n" +
+                             (inner().has_mouse() ? "mouse present\n" : "");
+    out_.write(head.data(), head.size());
     saver_ = std::make_unique<Saver>(out_);
     return true;
 }
 
 bool KeySavingHost::finish(std::string& why) {
-    if (!out_) return true;
+    if (!saver_) return true;
     saver_->end(machine_time());
-    const bool written = std::fflush(out_) == 0 && !std::ferror(out_);
-    const std::string error = std::strerror(errno);
-    const bool closed = std::fclose(out_) == 0;
-    out_ = nullptr;
     saver_.reset();
-    if (!written || !closed) {
-        why = "cannot write " + path_ + ": " + error;
-        file_.discard();
-        return false;
-    }
-    return file_.commit(why);
+    return out_.commit(why);
 }
 
 void KeySavingHost::discard() {
-    if (!out_) return;
-    std::fclose(out_);
-    out_ = nullptr;
     saver_.reset();
-    file_.discard();
+    out_.abandon();
 }
 
 Clock& KeySavingHost::clock() {

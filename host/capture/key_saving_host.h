@@ -14,15 +14,15 @@
 // that moves only at its waits (stepped_clock.h), the time the headless machine
 // keeps. When input reaches the program at one of several looks at the same
 // time, the script says at which (`after N polls`). The script is written as
-// the run goes, under a temporary name, and named when finished.
+// the run goes, through files::FileWriter: an earlier file of the name is
+// replaced only once the script is whole.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
-#include "host/capture/replacing_file.h"
 #include "host/capture/stepped_clock.h"
+#include "host/files/file_writer.h"
 #include "pc/forwarding_host.h"
 
 namespace pc {
@@ -39,7 +39,7 @@ public:
     bool finish(std::string& why);
     // Stops saving and leaves whatever had the name (the run did not start).
     void discard();
-    bool saving() const { return out_ != nullptr; }
+    bool saving() const { return saver_ != nullptr; }
 
     Clock& clock() override;
     void pump(InputSink& sink) override;
@@ -51,9 +51,7 @@ private:
 
     std::unique_ptr<SteppedClock> stepped_;  // over a running clock only
     std::unique_ptr<Saver> saver_;
-    std::FILE* out_ = nullptr;
-    ReplacingFile file_;
-    std::string path_;
+    files::FileWriter out_;
     uint64_t poll_time_ = 0;
     uint32_t polls_at_time_ = 0;
     bool polled_ = false;

@@ -5,23 +5,25 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "host/files/file_writer.h"
+
 namespace pc {
 
 bool ReplacingFile::begin(const std::string& path, std::string& why) {
     discard();
-    target_ = path;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved)) target_ = resolved;
+    target_ = files::follow_links(path);
+    if (target_.empty()) {
+        why = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
     }
-    if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    struct stat st {};
+    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) {
             why = path + " is a folder";
             return false;
@@ -41,10 +43,15 @@ bool ReplacingFile::begin(const std::string& path, std::string& why) {
         why = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    // As any file the user writes: mkstemp makes it private.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // As the file it replaces, or as any new file the user writes: mkstemp
+    // makes it private.
+    mode_t mode = st.st_mode & 07777;
+    if (!exists) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
     ::close(fd);
     writing_ = buffer.data();
     temporary_ = true;

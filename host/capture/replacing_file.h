@@ -1,4 +1,6 @@
-// Where a file is written until it is whole.
+// Where a video is written until it is whole: FFmpeg writes its file by name
+// and seeks in it (the MP4's index is written last, then moved to the front),
+// so it cannot go through files::FileWriter's stream, but the rules are the same.
 //
 // A regular file (or a name not yet taken) is written under a unique temporary
 // name in the same folder and renamed over the name once complete, so whatever

@@ -1,6 +1,5 @@
 #include "host/capture/trace_writer.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "pc/machine.h"
@@ -55,20 +54,15 @@ TraceWriter::~TraceWriter() {
 }
 
 bool TraceWriter::open(const std::string& path, std::string& why) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-        why = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    path_ = path;
     used_ = 0;
-    failed_ = false;
-    return true;
+    return file_.open(path, why);
 }
 
 void TraceWriter::event(const TraceEvent& e) {
     // An interrupt is written once its registers in and out are known.
-    if (!file_ || e.kind == TraceEvent::Kind::Interrupt || (kind_bit(e.kind) & kinds_) == 0) return;
+    if (!file_.is_open() || e.kind == TraceEvent::Kind::Interrupt ||
+        (kind_bit(e.kind) & kinds_) == 0)
+        return;
     if (used_ + kLongestLine > kBufferBytes) flush();
     const uint64_t ns = clock_ ? clock_->now_ns() : 0;
     char* p = buffer_.get() + used_;
@@ -94,7 +88,7 @@ void TraceWriter::event(const TraceEvent& e) {
 }
 
 void TraceWriter::interrupt(const InterruptCall& call) {
-    if (!file_ || (kTraceInterrupts & kinds_) == 0) return;
+    if (!file_.is_open() || (kTraceInterrupts & kinds_) == 0) return;
     if (used_ + kLongestLine > kBufferBytes) flush();
     const uint64_t ns = clock_ ? clock_->now_ns() : 0;
     char* p = buffer_.get() + used_;
@@ -117,20 +111,14 @@ void TraceWriter::interrupt(const InterruptCall& call) {
 }
 
 void TraceWriter::flush() {
-    if (used_ != 0 && std::fwrite(buffer_.get(), 1, used_, file_) != used_) failed_ = true;
+    if (used_ != 0) file_.write(buffer_.get(), used_);
     used_ = 0;
 }
 
 bool TraceWriter::close(std::string& why) {
-    if (!file_) return true;
+    if (!file_.is_open()) return true;
     flush();
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (failed_ || !closed) {
-        why = "cannot write " + path_ + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return file_.commit(why);
 }
 
 TraceAttachment::TraceAttachment(TraceWriter* writer) : writer_(writer) {

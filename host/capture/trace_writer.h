@@ -7,13 +7,15 @@
 //
 // Each line starts with the machine time in seconds. Lines are gathered in a
 // large buffer and written a block at a time, so tracing barely slows a run.
+// The file is written through files::FileWriter: an earlier file of that name
+// is replaced only once the trace is closed whole.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "host/files/file_writer.h"
 #include "pc/clock.h"
 #include "pc/trace.h"
 
@@ -40,7 +42,8 @@ public:
     void set_clock(const Clock* clock) { clock_ = clock; }
     void event(const TraceEvent& e) override;
     void interrupt(const InterruptCall& call) override;
-    // Writes what is buffered and closes the file; false with the reason.
+    // Writes what is buffered and closes the file; false with the reason,
+    // naming the file (a full disk: nothing is replaced).
     bool close(std::string& why);
 
 private:
@@ -48,11 +51,9 @@ private:
 
     uint8_t kinds_;
     const Clock* clock_ = nullptr;
-    std::FILE* file_ = nullptr;
-    std::string path_;
+    files::FileWriter file_;
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
-    bool failed_ = false;
 };
 
 // While it lives, the installed machine's trace goes to `writer` (nothing

@@ -1,15 +1,13 @@
 #include "host/launch/key_script.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 
 #include "host/capture/key_names.h"
+#include "host/files/bounded_read.h"
 #include "pc/host.h"
 #include "pc/input_status.h"
 #include "pc/keyboard.h"
@@ -23,7 +21,7 @@ constexpr uint64_t kRefreshNs = RetraceTiming::kFrameNs;
 // Half as long again as a refresh: some refresh boundary always falls inside.
 constexpr uint64_t kHoldNs = kRefreshNs * 3 / 2;
 constexpr uint64_t kPressNs = 2 * kHoldNs;
-constexpr uint8_t kLeftShift = 0x2A;
+constexpr uint8_t kLeftShift = key("ShiftLeft").code;
 constexpr size_t kQuoted = 20;  // bytes of a bad token a message repeats
 
 struct Token {
@@ -356,49 +354,14 @@ bool parse_key_script(std::string_view text, KeyScript& script, KeyScriptError& 
     return true;
 }
 
-bool read_key_script_file(const std::string& path, std::string& text, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        why = "cannot read the key script " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    const bool known = ::fstat(fd, &st) == 0;
-    if (known && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        why = "the key script " + path + " is a folder, not a file";
-        return false;
-    }
-    // A FIFO or a terminal is read as it comes, blocking: the writer decides.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (known && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxKeyScriptBytes) {
-        ::close(fd);
-        why = "the key script " + path + " is larger than " +
-              std::to_string(kMaxKeyScriptBytes >> 20) + " MiB";
-        return false;
-    }
-    text.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = "cannot read the key script " + path + ": " + std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        if (text.size() + static_cast<size_t>(n) > kMaxKeyScriptBytes) {
-            why = "the key script " + path + " is larger than " +
-                  std::to_string(kMaxKeyScriptBytes >> 20) + " MiB";
-            ::close(fd);
-            return false;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return true;
+bool read_key_script_file(const std::string& path, std::string& text, std::string& why,
+                          const files::WaitNote& on_wait) {
+    if (files::read_bounded_file(path, kMaxKeyScriptBytes, text, why, on_wait)) return true;
+    // "cannot read PATH: REASON", said as the key script it is.
+    const std::string prefix = "cannot read " + path + ": ";
+    why = "cannot read the key script " + path + ": " +
+          (why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why);
+    return false;
 }
 
 void ScriptEvent::deliver(InputSink& sink) const {

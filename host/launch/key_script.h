@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "host/capture/key_names.h"
+#include "host/files/bounded_read.h"
 
 namespace pc {
 
@@ -85,14 +86,17 @@ struct KeyScriptError {
 inline constexpr uint32_t kMaxRepeat = 1'000'000;
 inline constexpr uint64_t kMaxWaitNs = 86'400'000'000'000;        // a day
 inline constexpr uint64_t kMaxScriptNs = 10'000'000'000'000'000;  // 10^7 s, as --seconds
+// A saved run writes a line or two per event: an hour of busy mouse work fits.
 inline constexpr size_t kMaxKeyScriptBytes = 16 << 20;
 
 // Parses `text`; false with the first error's place and cause.
 bool parse_key_script(std::string_view text, KeyScript& script, KeyScriptError& error);
 
-// Reads a script file of at most kMaxKeyScriptBytes: a regular file, or a FIFO
-// or device read up to that limit (refused past it). A folder is refused.
-bool read_key_script_file(const std::string& path, std::string& text, std::string& why);
+// Reads a script file of at most kMaxKeyScriptBytes (host/files/bounded_read.h):
+// a regular file, or a FIFO or device read up to that limit (refused past it),
+// its wait said through `on_wait`. A folder is refused.
+bool read_key_script_file(const std::string& path, std::string& text, std::string& why,
+                          const files::WaitNote& on_wait = {});
 
 // One input event of a script, at its machine time.
 struct ScriptEvent {

@@ -2,7 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/files/bounded_read.h"
+
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -186,7 +189,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         }
         if (!keys.empty()) {
             std::string script = keys, why;
-            if (keys[0] == '@' && !read_key_script_file(keys.substr(1), script, why))
+            const auto said = [&](const std::string& note) {  // a FIFO's wait
+                std::fprintf(stderr, "%s: %s\n", info.name.c_str(), note.c_str());
+            };
+            if (keys[0] == '@' && !read_key_script_file(keys.substr(1), script, why, said))
                 throw CLI::ValidationError("--keys", why);
             KeyScriptError error;
             if (!parse_key_script(script, o.headless.keys, error)) {

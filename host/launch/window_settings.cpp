@@ -8,14 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
+
+#include "host/files/bounded_read.h"
+#include "host/files/file_writer.h"
 
 namespace pc {
 
 namespace {
 
-constexpr int kLimit = 1 << 20;  // sizes and positions beyond any display
+constexpr int kLimit = 1 << 20;              // sizes and positions beyond any display
+constexpr size_t kMaxFileBytes = 64 * 1024;  // a few lines are written
 
 std::string trim(const std::string& s) {
     const auto a = s.find_first_not_of(" \t\r");
@@ -56,8 +59,20 @@ std::string window_settings_path() {
 
 WindowSettings load_window_settings(const std::string& path, std::string& problem) {
     problem.clear();
-    std::ifstream in(path);
-    if (!in) return {};
+    struct stat st;
+    const bool found = ::stat(path.c_str(), &st) == 0;
+    if (!found && errno == ENOENT) return {};
+    // Nothing but a file is ever written there: a FIFO would hold the start.
+    if (found && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        problem = "ignoring the window's settings: " + path + " is not a regular file";
+        return {};
+    }
+    std::string text, why;
+    if (!files::read_bounded_file(path, kMaxFileBytes, text, why)) {
+        problem = "ignoring the window's settings: " + why;
+        return {};
+    }
+    std::istringstream in(text);
     WindowSettings s;
     const auto broken = [&](int line, const std::string& why) {
         problem = "ignoring " + path + ": line " + std::to_string(line) + ": " + why;
@@ -96,10 +111,6 @@ WindowSettings load_window_settings(const std::string& path, std::string& proble
             return broken(number, "unknown key '" + key + "'");
         }
     }
-    if (in.bad()) {
-        problem = "ignoring " + path + ": " + std::strerror(errno);
-        return {};
-    }
     return s;
 }
 
@@ -124,19 +135,11 @@ bool save_window_settings(const std::string& path, const WindowSettings& s, std:
     text << "fullscreen = " << (s.fullscreen ? "true" : "false") << "\n";
     const std::string body = text.str();
 
-    // A new file renamed over the old one: a run that stops half way never
-    // leaves a half-written file behind.
-    const std::string temporary = path + ".new";
-    std::FILE* f = std::fopen(temporary.c_str(), "w");
-    if (!f) {
-        problem = "cannot save the window's settings to " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(body.data(), 1, body.size(), f) == body.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        problem = "cannot save the window's settings to " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
+    // Through a uniquely named temporary file renamed over the old one: a run
+    // that stops half way, or two closing at once, never leave a torn file.
+    std::string why;
+    if (!files::write_whole_file(path, body.data(), body.size(), why)) {
+        problem = "cannot save the window's settings: " + why;
         return false;
     }
     return true;

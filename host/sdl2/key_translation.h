@@ -6,13 +6,11 @@
 
 #include <cstdint>
 
+#include "pc/set1_keys.h"
+
 namespace pc {
 
-struct Set1Key {
-    uint8_t code;   // set-1 make code; 0 when the PC keyboard has no such key
-    bool extended;  // sent after an E0h prefix
-};
-
+// The key at an SDL scancode, from the PC's key table (pc/set1_keys.h).
 Set1Key set1_key(int sdl_scancode);
 
 // The keystroke's ASCII code when the key itself decides it: Esc 27, Enter 13,

@@ -11,7 +11,7 @@
 namespace pc {
 
 namespace {
-constexpr uint8_t kLeftShift = 0x2A;
+constexpr uint8_t kLeftShift = key("ShiftLeft").code;
 constexpr int kTerminalBurst = 64;  // an escape sequence arrives whole
 }  // namespace
 

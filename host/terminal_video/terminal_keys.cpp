@@ -11,20 +11,18 @@ namespace {
 
 constexpr char kEsc = 0x1B;
 
-struct SequenceKey {
-    uint8_t scan;
-    bool extended;
-};
+using SequenceKey = Set1Key;
 
-constexpr SequenceKey kUp{0x48, true}, kDown{0x50, true}, kRight{0x4D, true}, kLeft{0x4B, true};
-constexpr SequenceKey kHome{0x47, true}, kEnd{0x4F, true};
-constexpr SequenceKey kNone{0, false};
+constexpr SequenceKey kUp = key("ArrowUp"), kDown = key("ArrowDown"), kRight = key("ArrowRight"),
+                      kLeft = key("ArrowLeft"), kHome = key("Home"), kEnd = key("End");
+constexpr SequenceKey kNone{};
+constexpr SequenceKey kEnter = key("Enter"), kBackspace = key("Backspace");
 
 SequenceKey function_key(int n) {  // F1..F12
-    if (n >= 1 && n <= 10) return {static_cast<uint8_t>(0x3B + n - 1), false};
-    if (n == 11) return {0x57, false};
-    if (n == 12) return {0x58, false};
-    return kNone;
+    static constexpr SequenceKey kF[] = {key("F1"), key("F2"),  key("F3"),  key("F4"),
+                                         key("F5"), key("F6"),  key("F7"),  key("F8"),
+                                         key("F9"), key("F10"), key("F11"), key("F12")};
+    return n >= 1 && n <= 12 ? kF[n - 1] : kNone;
 }
 
 // The key of "ESC O x" (SS3) or the final byte of a CSI sequence without a number.
@@ -49,12 +47,12 @@ SequenceKey tilde_key(int n) {
     switch (n) {
         case 1:
         case 7: return kHome;
-        case 2: return {0x52, true};  // Insert
-        case 3: return {0x53, true};  // Delete
+        case 2: return key("Insert");
+        case 3: return key("Delete");
         case 4:
         case 8: return kEnd;
-        case 5: return {0x49, true};  // Page Up
-        case 6: return {0x51, true};  // Page Down
+        case 5: return key("PageUp");
+        case 6: return key("PageDown");
         case 11:
         case 12:
         case 13:
@@ -72,7 +70,7 @@ SequenceKey tilde_key(int n) {
 }
 
 void deliver(SequenceKey key, InputSink& sink) {
-    if (key.scan != 0) deliver_key(key.scan, key.extended, 0, sink);
+    if (key.code != 0) deliver_key(key.code, key.extended, 0, sink);
 }
 
 }  // namespace
@@ -95,9 +93,10 @@ void TerminalKeys::feed(const uint8_t* bytes, int count, uint64_t now_ns, InputS
         }
         if (pending_.empty() && c != kEsc) {
             if (c == '\r' || c == '\n') {
-                deliver_key(0x1C, false, 13, sink);
+                deliver_key(kEnter.code, kEnter.extended, 13, sink);
             } else if (c == 0x7F) {
-                deliver_key(0x0E, false, 8, sink);  // the terminal's Backspace
+                deliver_key(kBackspace.code, kBackspace.extended, 8,
+                            sink);  // the terminal's Backspace
             } else {
                 deliver_typed_byte(static_cast<uint8_t>(c), sink);
             }

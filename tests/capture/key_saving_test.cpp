@@ -165,8 +165,8 @@ TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
     EXPECT_NE(window.running.real() / kF, shown.back().first);
     const std::string saved = read_all(path);
     EXPECT_NE(saved.find("key a down"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("key Up down"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("key Shift down\nkey B down"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("key up down"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("key shift down\nkey B down"), std::string::npos) << saved;
     EXPECT_NE(saved.find("mouse 200 150\nmouse right down"), std::string::npos) << saved;
     EXPECT_NE(saved.find("close"), std::string::npos) << saved;
 

@@ -93,7 +93,7 @@ class CaptureOptions(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         with open(os.path.join(self.folder, "k.keys")) as f:
             saved = f.read()
-        self.assertIn("key Esc down", saved)
+        self.assertIn("key esc down", saved)
         done = self.demo("--keys", "@k.keys", "--record", "b.mkv")
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(self.frames(os.path.join(self.folder, "a.mkv")),
@@ -142,7 +142,7 @@ class CaptureOptions(unittest.TestCase):
         for args, says in [
             (["--keys", "key a x100000000"], "line 1, column 7: expected a repeat from x1 to x1000000"),
             (["--keys", "@" + self.folder], "is a folder"),
-            (["--keys", "@/dev/zero"], "larger than 16 MiB"),
+            (["--keys", "@/dev/zero"], "holds more than 16777216 bytes"),
             (["--keys", "key " + long_name[:100000]], "unknown key 'QQQQQQQQQQQQQQQQQQQQ...'"),
             (["--keys", "wait 86401s"], "from 1 ns to a day"),
             (["--record-size", "641x480"], "even"),

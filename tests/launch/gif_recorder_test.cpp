@@ -2,10 +2,18 @@
 // presented: pixels, colours and times.
 #include "host/capture/gif_recorder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <vector>
 
@@ -217,6 +225,89 @@ TEST(GifRecorder, WithoutFramesNoFileIsLeft) {
     EXPECT_FALSE(recorder.finish(0, why));
     EXPECT_NE(why.find("no frame"), std::string::npos) << why;
     EXPECT_NE(::access(path.c_str(), F_OK), 0);
+}
+
+std::string contents_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// A frame of one colour, changing with `n` so that every slot writes an image.
+struct TestFrame {
+    explicit TestFrame(int n) {
+        pixels.fill(static_cast<uint8_t>(n));
+        for (size_t i = 0; i < 256; ++i) dac[i] = {uint8_t(i & 63), uint8_t(n & 63), 0};
+    }
+    Frame frame() const { return {pixels.data(), &dac, 0xFF}; }
+    std::array<uint8_t, 320 * 200> pixels{};
+    std::array<DacColor, 256> dac{};
+};
+
+// What was at the path before a recording stays when the recording shows no
+// frame, whatever the path names: a file, a FIFO, a device.
+TEST(GifRecorder, AnEndWithoutFramesLeavesWhatWasThere) {
+    const std::string base = ::testing::TempDir() + "kept-" + std::to_string(::getpid());
+    const std::string file = base + ".gif", fifo = base + ".fifo";
+    std::ofstream(file) << "an earlier recording";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // so the open does not wait
+    // As root, a null device of our own: a fault would remove it, not the system's.
+    std::string device = "/dev/null";
+    if (::geteuid() == 0 && ::mknod((base + ".null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        device = base + ".null";
+    for (const std::string& path : {file, fifo, device}) {
+        GifRecorder recorder;
+        std::string why;
+        ASSERT_TRUE(recorder.open(path, why)) << why;
+        EXPECT_FALSE(recorder.finish(0, why));
+        EXPECT_EQ(why, "no frame was shown, so " + path + " was not written");
+    }
+    EXPECT_EQ(contents_of(file), "an earlier recording");
+    struct stat st {};
+    EXPECT_TRUE(::stat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(::stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode));
+    ::close(reader);
+    std::remove(file.c_str());
+    std::remove(fifo.c_str());
+    if (device != "/dev/null") std::remove(device.c_str());
+}
+
+TEST(GifRecorder, AFullDiskIsNamedWhenTheRecordingEnds) {
+    GifRecorder recorder;
+    std::string why;
+    ASSERT_TRUE(recorder.open("/dev/full", why)) << why;
+    for (int n = 0; n < 50; ++n) recorder.add(TestFrame(n).frame(), uint64_t(n) * 20 * kMs);
+    EXPECT_FALSE(recorder.finish(50 * 20 * kMs, why));
+    EXPECT_EQ(why, "cannot write /dev/full: " + std::string(std::strerror(ENOSPC)));
+}
+
+// Killed outright half way through, a recording leaves the earlier file of its
+// name as it was (the frames so far went to a temporary file).
+TEST(GifRecorder, KilledMidRecordingTheEarlierFileStays) {
+    const std::string path = ::testing::TempDir() + "killed-" + std::to_string(::getpid()) + ".gif";
+    std::ofstream(path) << "the recording to keep";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        GifRecorder recorder;
+        std::string why;
+        if (!recorder.open(path, why)) ::_exit(1);
+        for (int n = 0; n < 100; ++n) recorder.add(TestFrame(n).frame(), uint64_t(n) * 20 * kMs);
+        (void)!::write(ready[1], "r", 1);
+        for (;;) ::pause();
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(contents_of(path), "the recording to keep");
+    std::remove(path.c_str());
 }
 
 TEST(GifRecorder, AFileThatCannotBeCreatedSaysWhy) {

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/headless/headless_host.h"
@@ -229,18 +231,26 @@ TEST(KeyScriptFile, IsReadWithALimitAndAFolderIsRefused) {
     const std::string big = folder + "/big.keys";
     std::ofstream(big) << std::string(kMaxKeyScriptBytes + 1, '#');
     EXPECT_FALSE(read_key_script_file(big, text, why));
-    EXPECT_NE(why.find("larger than 16 MiB"), std::string::npos) << why;
+    EXPECT_NE(why.find("holds more than 16777216 bytes"), std::string::npos) << why;
 
     // A device is read only up to the limit.
     EXPECT_FALSE(read_key_script_file("/dev/zero", text, why));
-    EXPECT_NE(why.find("larger than"), std::string::npos) << why;
+    EXPECT_NE(why.find("holds more than"), std::string::npos) << why;
     EXPECT_LE(text.capacity(), 2 * kMaxKeyScriptBytes);
 
-    // A FIFO nobody writes to ends at once, empty, instead of waiting for ever.
+    // A FIFO is read as it comes; while nothing arrives, the wait is said.
     const std::string fifo = folder + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_TRUE(read_key_script_file(fifo, text, why)) << why;
-    EXPECT_EQ(text, "");
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));  // after the wait is said
+        std::ofstream(fifo) << "key b\n";
+    });
+    std::string said;
+    EXPECT_TRUE(read_key_script_file(fifo, text, why, [&](const std::string& n) { said = n; }))
+        << why;
+    writer.join();
+    EXPECT_EQ(text, "key b\n");
+    EXPECT_NE(said.find(fifo), std::string::npos) << said;
 
     EXPECT_FALSE(read_key_script_file(folder + "/missing", text, why));
     EXPECT_NE(why.find("cannot read the key script"), std::string::npos) << why;

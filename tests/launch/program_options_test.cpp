@@ -166,7 +166,6 @@ TEST(ProgramOptions, MistakesPrintTheUsageLineAndExit2) {
         {{"--shots", "0", "dir"}, "expected frame numbers"},
         {{"--shots", "1"}, "--shots"},
         {{"--save-keys"}, "--save-keys"},
-        {{"--keys", "@/"}, "is a folder"},
         {{"--frames", "5"}, "--headless"},
         {{"--seconds", "5"}, "--headless"},
         {{"--headless", "--fullscreen"}, "--fullscreen"},
@@ -175,6 +174,8 @@ TEST(ProgramOptions, MistakesPrintTheUsageLineAndExit2) {
         {{"--trace", "t", "--trace-filter", "io"}, "io"},
         {{"--headless", "--keys", "wait 1;\nkey Foo"}, "line 2, column 5: unknown key 'Foo'"},
         {{"--headless", "--keys", "@/nonexistent/keys.txt"}, "cannot read the key script"},
+        {{"--headless", "--keys", "@/dev/zero"}, "/dev/zero: it holds more than 16777216 bytes"},
+        {{"--headless", "--keys", "@/"}, "the key script /: it is a folder"},
         {{"--record"}, "--record"},
     };
     for (const Bad& c : cases) {

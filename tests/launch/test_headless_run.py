@@ -72,6 +72,18 @@ class HeadlessRun(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.folder, name)
 
+    def wait_for_recording(self, proc, name, size=200_000):
+        """Until the recording of `name` holds `size` bytes: it is written under a
+        hidden temporary name beside it until it ends."""
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            written = [os.path.getsize(self.path(f)) for f in os.listdir(self.folder)
+                       if f.startswith("." + name + ".")]
+            if written and max(written) >= size:
+                break
+            time.sleep(0.02)
+        self.assertIsNone(proc.poll(), "still running")
+
     def test_stdout_is_live_and_the_script_ends_the_demo(self):
         proc = self.start("--keys", "key Space")  # no Esc: runs until stopped
         self.assertEqual(proc.stdout.read(len(BANNER)), BANNER, "printed while the program runs")
@@ -112,10 +124,7 @@ class HeadlessRun(unittest.TestCase):
     def test_ctrl_c_mid_recording_leaves_a_valid_file(self):
         gif = self.path("interrupted.gif")
         proc = self.start("--keys", "key Space; key + x30", "--record", gif)
-        deadline = time.monotonic() + 20
-        while (not os.path.exists(gif) or os.path.getsize(gif) < 200_000) and time.monotonic() < deadline:
-            time.sleep(0.02)
-        self.assertIsNone(proc.poll(), "still running when interrupted")
+        self.wait_for_recording(proc, "interrupted.gif")
         proc.send_signal(signal.SIGINT)
         _, err = proc.communicate(timeout=30)
         self.assertEqual(proc.returncode, 130)
@@ -125,6 +134,17 @@ class HeadlessRun(unittest.TestCase):
         self.assertTrue(all(d >= 20 for _, d in frames))
         with open(gif, "rb") as f:
             self.assertEqual(f.read()[-1:], b";", "the GIF trailer is written")
+
+    def test_a_recording_killed_outright_leaves_the_earlier_file(self):
+        gif = self.path("keep.gif")
+        with open(gif, "wb") as f:
+            f.write(b"the recording to keep")
+        proc = self.start("--keys", "key Space; key + x30", "--record", gif)
+        self.wait_for_recording(proc, "keep.gif")
+        proc.kill()
+        proc.communicate(timeout=30)
+        with open(gif, "rb") as f:
+            self.assertEqual(f.read(), b"the recording to keep")
 
     def test_the_trace_has_a_line_per_event(self):
         trace = self.path("trace.txt")

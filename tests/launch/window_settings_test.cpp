@@ -106,12 +106,38 @@ TEST_F(SettingsFile, ABrokenFileIsReportedInOneLineAndIgnored) {
     }
 }
 
+// A settings file kept elsewhere through a link stays a link; one that is not
+// a file (a FIFO would hold the start for ever, a folder) is reported at once.
+TEST_F(SettingsFile, ALinkIsFollowedAndWhatIsNotAFileIsReportedNotWaitedOn) {
+    write("");
+    const std::string real = root + "/dotfiles-window.ini";
+    std::ofstream(real) << "[window]\nwidth = 800\n";
+    ::unlink(path.c_str());
+    ASSERT_EQ(::symlink(real.c_str(), path.c_str()), 0);
+    std::string problem;
+    EXPECT_EQ(load_window_settings(path, problem).width, 800);
+    ASSERT_TRUE(save_window_settings(path, {1024, 768, 1, 2, false}, problem)) << problem;
+    struct stat st {};
+    EXPECT_TRUE(::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    EXPECT_EQ(load_window_settings(real, problem).width, 1024);
+
+    ::unlink(path.c_str());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    EXPECT_EQ(load_window_settings(path, problem), WindowSettings{});
+    EXPECT_EQ(problem, "ignoring the window's settings: " + path + " is not a regular file");
+    ::unlink(path.c_str());
+    ::mkdir(path.c_str(), 0755);
+    EXPECT_EQ(load_window_settings(path, problem), WindowSettings{});
+    EXPECT_EQ(problem, "ignoring the window's settings: cannot read " + path + ": it is a folder");
+}
+
 TEST_F(SettingsFile, AnUnwritableFolderIsReported) {
     // No one, root included, creates files in /proc/self.
     std::string problem;
     EXPECT_FALSE(save_window_settings("/proc/self/window.ini", {1024, 768, 0, 0, true}, problem));
-    EXPECT_NE(problem.find("cannot save the window's settings to /proc/self/window.ini: "),
-              std::string::npos)
+    EXPECT_NE(
+        problem.find("cannot save the window's settings: cannot create /proc/self/window.ini: "),
+        std::string::npos)
         << problem;
     EXPECT_EQ(problem.find('\n'), std::string::npos);
 }

@@ -6,9 +6,11 @@ back with Pillow, a decoder that shares nothing with ours.
 """
 import os
 import random
+import stat
 import struct
 import subprocess
 import tempfile
+import threading
 import unittest
 import zlib
 
@@ -39,6 +41,12 @@ def jpeg_with_frame(width, height):
     """Start of image, a baseline frame header for width × height, end of image."""
     frame = struct.pack(">BHHB", 8, height, width, 1) + bytes([1, 0x11, 0])
     return b"\xff\xd8" + b"\xff\xc0" + struct.pack(">H", len(frame) + 2) + frame + b"\xff\xd9"
+
+
+def jpeg_claiming_height(jpeg, height):
+    """`jpeg` with its frame header's height replaced: the data then ends early."""
+    at = jpeg.index(b"\xff\xc0")
+    return jpeg[:at + 5] + struct.pack(">H", height) + jpeg[at + 7:]
 
 
 def pcx_with_header(xmax, ymax, body=b"", marker=True, lines=None):
@@ -279,6 +287,10 @@ class PcxTool(unittest.TestCase):
              "more than pcxtool reads"),
             ("zero-height JPEG", ["from-png", self.write("zero.jpg", jpeg_with_frame(0, 100)), "out.pcx"],
              "no pixels"),
+            # The frame header claims ten times the rows the coded data holds.
+            ("JPEG whose data ends before its picture",
+             ["from-png", self.write("tall.jpg", jpeg_claiming_height(jpeg_bytes, 480)), "out.pcx"],
+             "damaged JPEG"),
         ])
 
     def test_a_failed_conversion_leaves_an_existing_output_as_it_was(self):
@@ -291,6 +303,139 @@ class PcxTool(unittest.TestCase):
         self.assertEqual(r.returncode, 1)
         with open(out, "rb") as f:
             self.assertEqual(f.read(), b"the old picture")
+
+    # --- Where the output goes ---------------------------------------------
+
+    def test_the_output_replaces_a_file_whole_follows_a_link_and_writes_a_device_or_fifo_in_place(self):
+        src = self.path("photo.png")
+        gradient(320, 200).save(src, dpi=SCREEN_PHYS)
+        # A symbolic link: the target gets the picture, the link stays a link.
+        os.mkdir(self.path("real"))
+        target, link = self.path("real/classifi.pcx"), self.path("classifi.pcx")
+        with open(target, "wb") as f:
+            f.write(b"old")
+        os.symlink("real/classifi.pcx", link)
+        self.ok("from-png", src, link)
+        self.assertTrue(os.path.islink(link))
+        with Image.open(target) as p:
+            self.assertEqual(p.format, "PCX")
+        # A FIFO: written in place, whole, to whoever reads it.
+        fifo = self.path("picture.fifo")
+        os.mkfifo(fifo)
+        got = []
+        reader = threading.Thread(target=lambda: got.append(open(fifo, "rb").read()))
+        reader.start()
+        self.ok("from-png", src, fifo)
+        reader.join(60)
+        self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
+        with open(target, "rb") as f:
+            self.assertEqual(got, [f.read()])
+        # A character device: written in place, never replaced by a file.
+        null = "/dev/null"
+        if os.geteuid() == 0:  # a device of our own, so that a fault harms nothing
+            null = self.path("null")
+            os.mknod(null, stat.S_IFCHR | 0o666, os.makedev(1, 3))
+        self.ok("from-png", src, null)
+        self.ok("to-png", target, null)
+        self.assertTrue(stat.S_ISCHR(os.stat(null).st_mode))
+        # Standard output by name, a pipe here: the picture goes down it.
+        piped = subprocess.run([PCXTOOL, "to-png", target, "/dev/stdout"], capture_output=True, timeout=60)
+        self.assertEqual(piped.returncode, 0, piped.stderr)
+        self.assertTrue(piped.stdout.startswith(b"\x89PNG"))
+        # Nothing but what the test made: no temporary file left behind.
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         sorted(["photo.png", "real", "classifi.pcx", "picture.fifo"] +
+                                (["null"] if null != "/dev/null" else [])))
+
+    def test_the_format_written_follows_the_name_and_another_name_is_warned_about(self):
+        src = self.path("photo.png")
+        gradient(320, 200).save(src, dpi=SCREEN_PHYS)
+        for command, source, name, warned, format in [
+                ("from-png", src, "out.png", False, "PNG"),
+                ("from-png", src, "OUT.PCX", False, "PCX"),
+                ("from-png", src, "out.bmp", True, "PCX"),
+                ("to-png", PICTURE, "copy.pcx", False, "PCX"),
+                ("to-png", PICTURE, "copy", True, "PNG")]:
+            with self.subTest(command=command, name=name):
+                r = self.ok(command, source, self.path(name))
+                self.assertEqual("warning" in r.stderr, warned, r.stderr)
+                if warned:
+                    self.assertIn(name + " ends in neither .pcx nor .png", r.stderr)
+                with Image.open(self.path(name)) as p:
+                    self.assertEqual(p.format, format)
+
+    def test_colour_0_is_black_or_the_darkest_colour_and_info_says_which(self):
+        # Light colours only, and then more than 256 of them: what nothing covers must be dark.
+        light = Image.new("RGB", (320, 200), (200, 220, 240))
+        light.paste((250, 250, 100), (0, 0, 160, 100))
+        rng = random.Random(5)
+        busy = Image.frombytes("RGB", (320, 200), bytes(64 + rng.randrange(192) for _ in range(320 * 200 * 3)))
+        for name, picture, flags, black in [("light", light, [], True),
+                                            ("photo", gradient(640, 480), ["--dither"], True),
+                                            ("busy", busy, ["--fit", "stretch"], False)]:
+            with self.subTest(name):
+                src, pcx = self.path(name + ".png"), self.path(name + ".pcx")
+                picture.save(src, dpi=SCREEN_PHYS)
+                self.ok("from-png", src, pcx, *flags)
+                with Image.open(pcx) as p:
+                    palette = p.getpalette()[:768]
+                    used = set(p.tobytes())
+                colour0 = tuple(palette[:3])
+                info = self.ok("info", pcx).stdout
+                if black:
+                    self.assertEqual(colour0, (0, 0, 0))
+                    self.assertIn("colour 0         000000, black", info)
+                else:
+                    def luma(c):
+                        return 299 * c[0] + 587 * c[1] + 114 * c[2]
+                    self.assertEqual(len(used), 256)
+                    darkest = min(luma(palette[3 * i:3 * i + 3]) for i in used)
+                    self.assertEqual(luma(colour0), darkest)
+                    self.assertIn("colour 0         %02x%02x%02x, not black" % colour0, info)
+
+    # --- Inputs ------------------------------------------------------------
+
+    def test_inputs_are_judged_as_they_are_read(self):
+        os.mkdir(self.path("a-folder"))
+        with open(self.path("sparse.pcx"), "wb") as f:
+            f.truncate(2 << 30)  # 2 GB of nothing: refused from its size, never read
+        self.assert_each_fails_cleanly([
+            ("folder", ["info", self.path("a-folder")], "it is a folder"),
+            ("sparse 2 GB file", ["info", self.path("sparse.pcx")], "more than 268435456 bytes, the limit"),
+            ("endless device", ["info", "/dev/zero"], "more than 268435456 bytes, the limit"),
+            ("folder as a picture", ["from-png", self.path("a-folder"), "out.pcx"], "it is a folder"),
+        ])
+        # A FIFO is read as a file once its writer has written and closed it.
+        fifo = self.path("picture.fifo")
+        os.mkfifo(fifo)
+        def write():
+            with open(fifo, "wb") as f, open(PICTURE, "rb") as picture:
+                f.write(picture.read())
+        writer = threading.Thread(target=write)
+        writer.start()
+        r = self.ok("info", fifo)
+        writer.join(60)
+        self.assertIn("full screen: yes", r.stdout)
+
+    def test_standard_output_that_cannot_be_written_fails_the_run(self):
+        with open("/dev/full", "w") as full:
+            for args in (["info", PICTURE], ["--help"], ["--version"]):
+                with self.subTest(args=args):
+                    r = subprocess.run([PCXTOOL, *args], stdout=full, stderr=subprocess.PIPE, text=True,
+                                       timeout=60)
+                    self.assertEqual(r.returncode, 1, r.stderr)
+                    self.assertIn("cannot write the standard output", r.stderr)
+
+    def test_version_and_help_read_as_written_for_people(self):
+        r = self.ok("--version")
+        self.assertRegex(r.stdout, r"^pcxtool \S+\n$")
+        for args in (["--help"], ["info", "--help"], ["to-png", "--help"], ["from-png", "--help"],
+                     ["check", "--help"]):
+            with self.subTest(args=args):
+                r = self.ok(*args)
+                self.assertTrue(r.stdout.startswith(("Usage", "pcxtool ")), r.stdout)
+                self.assertLessEqual(max(len(line) for line in r.stdout.splitlines()), 88, r.stdout)
+                self.assertNotIn("TEXT", r.stdout)
 
     def test_bad_usage_exits_2_and_help_exits_0(self):
         for args in ([], ["frobnicate"], ["from-png", "only-one.png"], ["from-png", "a.png", "b.pcx", "--fit", "9:16"],

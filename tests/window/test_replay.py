@@ -84,7 +84,7 @@ class Replay(h.WindowTest):
 
         shown = self.window_run(WAVE_DEMO, "Wave", drive)
         saved = open(os.path.join(self.folder, "k.keys")).read()
-        self.assertIn("key Esc down", saved)
+        self.assertIn("key esc down", saved)
         self.assert_same_frames(shown, self.replayed(WAVE_DEMO))
 
     def test_the_gallery_mouse_scene_driven_with_the_mouse_replays_frame_for_frame(self):

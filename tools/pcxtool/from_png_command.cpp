@@ -1,11 +1,10 @@
 // pcxtool from-png: any PNG (or JPEG) fitted to the 320 × 200 screen, in 256 colours,
-// written by the project's PCX encoder.
+// written by the project's PCX encoder (or, to a name ending in .png, as a
+// palette PNG with 5:6 pixels).
 #include <cstdio>
 
 #include "tools/pcxtool/commands.h"
-#ifdef PCXTOOL_WITH_JPEG
 #include "tools/pcxtool/jpeg_input.h"
-#endif
 #include "tools/pcxtool/output_file.h"
 #include "tools/pcxtool/pcx_reader.h"
 #include "tools/pcxtool/png_io.h"
@@ -16,22 +15,19 @@ namespace pcxtool {
 
 namespace {
 
-std::vector<uint8_t> encode(const Indexed& picture) {
+std::vector<uint8_t> encode(const Indexed& picture, Format format) {
+    if (format == Format::Png)
+        return encode_png(picture.pixels.data(), kScreenWidth, kScreenHeight,
+                          picture.palette.data(), kScreenPpuX, kScreenPpuY);
     return picture::encode_pcx_256(picture.pixels.data(), kScreenWidth, kScreenHeight,
                                    picture.palette.data());
 }
 
-// A JPEG by its first bytes, anything else as a PNG.
+// A JPEG by its first bytes, anything else as a PNG; the file is read once.
 SourcePicture read_source(const std::string& path) {
-#ifdef PCXTOOL_WITH_JPEG
-    std::vector<uint8_t> start(3);
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        start.resize(std::fread(start.data(), 1, start.size(), f));
-        std::fclose(f);
-    }
-    if (looks_like_jpeg(start)) return read_jpeg(path);
-#endif
-    return read_png(path);
+    const std::vector<uint8_t> file = read_whole_file(path);
+    if (looks_like_jpeg(file)) return read_jpeg(file);
+    return read_png(file);
 }
 
 // A palette PNG already the screen's size keeps its own indices and palette,
@@ -64,8 +60,9 @@ int from_png(const FromPngOptions& o) {
     std::vector<uint8_t> rgb;
     if (!kept) rgb = render(png.rgba, png.width, png.height, where);
 
+    const Format format = output_format(o.pcx, Format::Pcx);
     const float dither = o.dither ? 1.0f : 0.0f;
-    std::vector<uint8_t> pcx = encode(kept ? *kept : to_palette(rgb, dither, 256));
+    std::vector<uint8_t> pcx = encode(kept ? *kept : to_palette(rgb, dither, 256), format);
     if (o.max_size && pcx.size() > *o.max_size) {
         std::vector<Try> tries;
         for (float d : {0.75f, 0.5f, 0.25f, 0.0f})
@@ -74,7 +71,7 @@ int from_png(const FromPngOptions& o) {
         if (rgb.empty()) rgb = render(png.rgba, png.width, png.height, where);
         for (const Try& t : tries) {
             if (pcx.size() <= *o.max_size) break;
-            pcx = encode(to_palette(rgb, t.dither, t.colours));
+            pcx = encode(to_palette(rgb, t.dither, t.colours), format);
         }
         if (pcx.size() > *o.max_size)
             throw std::runtime_error(o.pcx + ": cannot be made " + std::to_string(*o.max_size) +
@@ -86,7 +83,7 @@ int from_png(const FromPngOptions& o) {
     } catch (const std::exception& e) {
         throw std::runtime_error(o.pcx + ": " + e.what());
     }
-    if (pcx.size() > kMaxEngineFileBytes)
+    if (format == Format::Pcx && pcx.size() > kMaxEngineFileBytes)
         warn(o.pcx + " is " + std::to_string(pcx.size()) +
              " bytes: it loads whole here, but the original " + "machine's loader takes at most " +
              std::to_string(kMaxEngineFileBytes) +

@@ -73,6 +73,12 @@ int info(const std::string& path) {
                             l.palette[3 * i + 2]);
             std::printf("\n");
         }
+        // The engine and the demo fill what nothing covers with colour 0.
+        const uint8_t* c = l.palette.data();
+        std::printf("  colour 0         %02x%02x%02x, %s\n", c[0], c[1], c[2],
+                    c[0] == 0 && c[1] == 0 && c[2] == 0
+                        ? "black"
+                        : "not black: what nothing covers (the rows the wave uncovers) shows it");
     } else {
         std::printf("  palette          none (no marker 12 before the last 768 bytes)\n");
     }

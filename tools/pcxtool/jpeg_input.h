@@ -1,5 +1,5 @@
-// JPEG photos in through SDL2_image, for from-png. A JPEG carries no pixel
-// shape that SDL2_image reports, so its pixels count as square.
+// JPEG photos in through libjpeg, for from-png. A JPEG's pixels count as
+// square (its density fields are rarely meant as a pixel shape).
 #pragma once
 
 #include <string>
@@ -12,8 +12,10 @@ namespace pcxtool {
 // The file starts as a JPEG does (FF D8 FF).
 bool looks_like_jpeg(const std::vector<uint8_t>& start);
 
-// Throws PngError with one sentence: damaged, or larger than the tool reads
-// (judged from the frame header before anything is decoded).
-SourcePicture read_jpeg(const std::string& path);
+// The JPEG held in `file`. Throws PngError with one sentence: damaged (cut
+// short, or data that does not hold the picture its header describes), or
+// larger than the tool reads (judged from the frame header before anything is
+// decoded).
+SourcePicture read_jpeg(const std::vector<uint8_t>& file);
 
 }  // namespace pcxtool

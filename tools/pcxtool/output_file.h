@@ -1,10 +1,10 @@
-// A file that appears whole or not at all: written under a temporary name in
-// the destination's folder, renamed over the destination on commit(), removed
-// if the object goes away uncommitted (a failed write, an exception).
+// pcxtool's outputs: the format a name asks for, and the file written through
+// the project's safe writer (files::FileWriter: a regular file replaced only
+// once the new one is whole, a device or FIFO written in place, a symbolic
+// link followed).
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,26 +16,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class OutputFile {
-public:
-    // Throws OutputError when the folder does not take a new file.
-    explicit OutputFile(std::string path);
-    ~OutputFile();
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
+enum class Format : uint8_t { Pcx, Png };
 
-    std::FILE* stream() { return stream_; }
-    // Flushes, closes and renames; throws OutputError (and leaves nothing) on failure.
-    void commit();
+// The format `path` names by its ending (.pcx or .png, any case); for another
+// name, `usual` with a warning that says so.
+Format output_format(const std::string& path, Format usual);
 
-private:
-    void fail(const std::string& what);
-
-    std::string path_, temp_;
-    std::FILE* stream_ = nullptr;
-};
-
-// Writes `bytes` to `path` through an OutputFile.
+// Writes `bytes` to `path`; throws OutputError with the reason when the file
+// could not be written whole (then nothing was replaced).
 void write_file_whole(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace pcxtool

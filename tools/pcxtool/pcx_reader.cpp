@@ -1,10 +1,10 @@
 #include "tools/pcxtool/pcx_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+
+#include "host/files/bounded_read.h"
 
 namespace pcxtool {
 
@@ -37,15 +37,17 @@ PcxHeader decode_header(const std::vector<uint8_t>& f) {
 }  // namespace
 
 std::vector<uint8_t> read_whole_file(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!f) throw PcxError("cannot open it: " + std::string(std::strerror(errno)));
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    if (std::ferror(f.get()))
-        throw PcxError("cannot read it: " + std::string(std::strerror(errno)));
+    std::string why;
+    const auto say_the_wait = [](const std::string& note) {
+        std::fprintf(stderr, "pcxtool: %s\n", note.c_str());
+    };
+    if (!files::read_bounded_file(path, kMaxInputBytes, bytes, why, say_the_wait)) {
+        // The caller names the file: only the reason is kept.
+        const std::string prefix = "cannot read " + path + ": ";
+        throw PcxError("cannot read it: " +
+                       (why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why));
+    }
     return bytes;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,8 @@ inline constexpr uint32_t kMaxEngineFileBytes = 66431;
 inline constexpr uint64_t kMaxPixels = 50'000'000;
 // The longest side a PNG may have: the resampler works in 16.16 fixed point.
 inline constexpr uint32_t kMaxSide = 32767;
+// The largest file pcxtool reads: more than any picture of kMaxPixels needs.
+inline constexpr size_t kMaxInputBytes = size_t{256} << 20;
 
 struct PcxHeader {
     uint8_t manufacturer = 0, version = 0, encoding = 0, bits_per_pixel = 0;
@@ -67,7 +70,9 @@ PcxLayout read_layout(const std::vector<uint8_t>& file);
 // a size beyond kMaxPixels, bytesperline below the width, a body that ends early.
 PcxPicture decode_pcx(const std::vector<uint8_t>& file);
 
-// The whole of a file; throws PcxError (with the system's reason) when it cannot be read.
+// The whole of a file of at most kMaxInputBytes (a FIFO or device read up to
+// that, its wait said on standard error); throws PcxError with the reason (a
+// folder, too large, the system's) when it cannot be read.
 std::vector<uint8_t> read_whole_file(const std::string& path);
 
 }  // namespace pcxtool

@@ -2,7 +2,6 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +18,6 @@ namespace pcxtool {
 namespace {
 
 struct Session {
-    std::FILE* file = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
     char message[200] = "";
@@ -33,25 +31,32 @@ void on_error(png_structp png, png_const_charp text) {
 
 void on_warning(png_structp, png_const_charp) {}  // a warning changes nothing we read
 
-void read_from_file(png_structp png, png_bytep out, size_t n) {
-    auto* s = static_cast<Session*>(png_get_io_ptr(png));
-    if (std::fread(out, 1, n, s->file) != n) png_error(png, "the file ends early");
-}
-
 struct Reading : Session {
+    const std::vector<uint8_t>* file = nullptr;
+    size_t at = 0;
     SourcePicture* pic = nullptr;
     std::vector<png_bytep>* rows = nullptr;
     ~Reading() {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-        if (file) std::fclose(file);
     }
 };
+
+void read_from_file(png_structp png, png_bytep out, size_t n) {
+    auto* s = static_cast<Reading*>(png_get_io_ptr(png));
+    if (s->file->size() - s->at < n) png_error(png, "the file ends early");
+    std::memcpy(out, s->file->data() + s->at, n);
+    s->at += n;
+}
 
 // False with s.message set when libpng or the size check fails.
 bool decode(Reading& s) {
     if (setjmp(png_jmpbuf(s.png))) return false;
     png_set_read_fn(s.png, &s, read_from_file);
     png_set_sig_bytes(s.png, 8);
+    // Damage libpng would only warn of (image data that ends before the
+    // picture does, bad checksums) refuses the file: it is not what it says.
+    png_set_benign_errors(s.png, 0);
+    png_set_crc_action(s.png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
     png_read_info(s.png, s.info);  // rejects a zero width or height
 
     SourcePicture& pic = *s.pic;
@@ -115,6 +120,7 @@ bool decode(Reading& s) {
 }
 
 struct Writing : Session {
+    std::vector<uint8_t>* out = nullptr;
     const uint8_t* indices = nullptr;
     const uint8_t* palette = nullptr;
     uint32_t width = 0, height = 0, ppu_x = 1, ppu_y = 1;
@@ -123,9 +129,16 @@ struct Writing : Session {
     }
 };
 
+void write_to_memory(png_structp png, png_bytep bytes, size_t n) {
+    auto* s = static_cast<Writing*>(png_get_io_ptr(png));
+    s->out->insert(s->out->end(), bytes, bytes + n);
+}
+
+void flush_nothing(png_structp) {}
+
 bool encode(Writing& s) {
     if (setjmp(png_jmpbuf(s.png))) return false;
-    png_init_io(s.png, s.file);
+    png_set_write_fn(s.png, &s, write_to_memory, flush_nothing);
     png_set_IHDR(s.png, s.info, s.width, s.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color plte[256];
@@ -141,16 +154,15 @@ bool encode(Writing& s) {
 
 }  // namespace
 
-SourcePicture read_png(const std::string& path) {
+SourcePicture read_png(const std::vector<uint8_t>& file) {
     Reading s;
-    s.file = std::fopen(path.c_str(), "rb");
-    if (!s.file) throw PngError("cannot open it: " + std::string(std::strerror(errno)));
+    s.file = &file;
     // The signature, then the header chunk's length, name, width and height:
     // a zero or outsized picture is named before libpng starts.
-    uint8_t start[24];
-    const size_t got = std::fread(start, 1, sizeof start, s.file);
-    if (got < 8 || png_sig_cmp(start, 0, 8) != 0) throw PngError("not a PNG (or JPEG) file");
-    if (got == sizeof start && std::memcmp(start + 12, "IHDR", 4) == 0) {
+    const uint8_t* start = file.data();
+    if (file.size() < 8 || png_sig_cmp(start, 0, 8) != 0)
+        throw PngError("not a PNG (or JPEG) file");
+    if (file.size() >= 24 && std::memcmp(start + 12, "IHDR", 4) == 0) {
         const uint32_t width = png_get_uint_32(start + 16), height = png_get_uint_32(start + 20);
         if (width == 0 || height == 0)
             throw PngError("the picture has no pixels (" + std::to_string(width) + " x " +
@@ -160,8 +172,7 @@ SourcePicture read_png(const std::string& path) {
                            " pixels is more than pcxtool reads (" + std::to_string(kMaxSide) +
                            " a side, " + std::to_string(kMaxPixels) + " in all)");
     }
-    if (std::fseek(s.file, 8, SEEK_SET) != 0)
-        throw PngError("cannot read it: " + std::string(std::strerror(errno)));
+    s.at = 8;
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, on_error, on_warning);
     if (s.png) s.info = png_create_info_struct(s.png);
     if (!s.info) throw PngError("out of memory");
@@ -169,20 +180,22 @@ SourcePicture read_png(const std::string& path) {
     std::vector<png_bytep> rows;
     s.pic = &pic;
     s.rows = &rows;
-    if (!decode(s)) throw PngError(s.message);
+    if (!decode(s)) throw PngError(std::string("damaged PNG: ") + s.message);
     return pic;
 }
 
-void write_png(std::FILE* out, const uint8_t* indices, uint32_t width, uint32_t height,
-               const uint8_t* palette_rgb8, uint32_t ppu_x, uint32_t ppu_y) {
+std::vector<uint8_t> encode_png(const uint8_t* indices, uint32_t width, uint32_t height,
+                                const uint8_t* palette_rgb8, uint32_t ppu_x, uint32_t ppu_y) {
+    std::vector<uint8_t> bytes;
     Writing s;
-    s.file = out;
+    s.out = &bytes;
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, on_error, on_warning);
     if (s.png) s.info = png_create_info_struct(s.png);
     if (!s.info) throw PngError("out of memory");
     s.indices = indices, s.palette = palette_rgb8;
     s.width = width, s.height = height, s.ppu_x = ppu_x, s.ppu_y = ppu_y;
-    if (!encode(s)) throw PngError(std::string("cannot write the PNG: ") + s.message);
+    if (!encode(s)) throw PngError(std::string("cannot make the PNG: ") + s.message);
+    return bytes;
 }
 
 }  // namespace pcxtool

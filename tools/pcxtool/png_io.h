@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -31,13 +30,14 @@ struct SourcePicture {
     std::array<uint8_t, 768> palette{};
 };
 
-// Throws PngError with one sentence: not a PNG, damaged, or larger than the
-// tool reads (kMaxPixels).
-SourcePicture read_png(const std::string& path);
+// The PNG held in `file`. Throws PngError with one sentence: not a PNG,
+// damaged (image data that ends before the picture its header describes), or
+// larger than the tool reads (kMaxPixels).
+SourcePicture read_png(const std::vector<uint8_t>& file);
 
 // `indices` holds width × height entries of `palette_rgb8` (256 triples).
-// Throws PngError; the caller owns `out` and closes it.
-void write_png(std::FILE* out, const uint8_t* indices, uint32_t width, uint32_t height,
-               const uint8_t* palette_rgb8, uint32_t ppu_x, uint32_t ppu_y);
+// Throws PngError.
+std::vector<uint8_t> encode_png(const uint8_t* indices, uint32_t width, uint32_t height,
+                                const uint8_t* palette_rgb8, uint32_t ppu_x, uint32_t ppu_y);
 
 }  // namespace pcxtool

@@ -96,7 +96,42 @@ Indexed to_palette(const std::vector<uint8_t>& rgb, float dither, int colours) {
     std::optional<Indexed> out = exact(rgb, colours);
     if (!out) out = quantised(rgb, dither, colours);
     order_for_size(*out);
+    put_darkest_first(*out);
     return std::move(*out);
+}
+
+void put_darkest_first(Indexed& picture) {
+    std::array<bool, 256> used{};
+    for (const uint8_t p : picture.pixels) used[p] = true;
+    const auto luma = [&](int i) {
+        const uint8_t* c = &picture.palette[3 * i];
+        return 299 * c[0] + 587 * c[1] + 114 * c[2];
+    };
+    // A used black, else a spare entry made black, else the darkest colour used.
+    int first = -1, spare = -1, darkest = -1;
+    for (int i = 0; i < 256; ++i) {
+        if (!used[i]) {
+            if (spare < 0) spare = i;
+            continue;
+        }
+        if (luma(i) == 0 && first < 0) first = i;
+        if (darkest < 0 || luma(i) < luma(darkest)) darkest = i;
+    }
+    if (first < 0 && spare >= 0) {
+        first = spare;
+        std::fill_n(&picture.palette[3 * spare], 3, 0);
+    }
+    if (first < 0) first = darkest;
+    if (first <= 0) return;
+    // The entries before it move up one: the order for size is otherwise kept.
+    std::array<uint8_t, 256> renumber;
+    for (int i = 0; i < 256; ++i)
+        renumber[i] = static_cast<uint8_t>(i < first ? i + 1 : i == first ? 0 : i);
+    std::array<uint8_t, 768> palette;
+    for (int i = 0; i < 256; ++i)
+        std::copy_n(&picture.palette[3 * i], 3, &palette[3 * renumber[i]]);
+    for (uint8_t& p : picture.pixels) p = renumber[p];
+    picture.palette = palette;
 }
 
 void order_for_size(Indexed& picture) {

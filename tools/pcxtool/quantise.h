@@ -4,7 +4,9 @@
 // by libimagequant, with Floyd–Steinberg dithering at the level asked for.
 // Either way the palette is then ordered for size: in the PCX encoding a lone
 // pixel of a colour below 192 takes one byte and one of 192 or above two, so
-// the colours with the most lone pixels get the low indices.
+// the colours with the most lone pixels get the low indices. Last, index 0 is
+// made black, or where all 256 are used the darkest colour: the engine and the
+// demo fill what nothing covers with colour 0 (the rows the wave uncovers).
 #pragma once
 
 #include <array>
@@ -23,5 +25,9 @@ Indexed to_palette(const std::vector<uint8_t>& rgb, float dither, int colours);
 
 // Renumbers the colours of `picture` as above; the pixels' colours do not change.
 void order_for_size(Indexed& picture);
+
+// Makes index 0 black (a black in use, or a spare entry), else the darkest
+// colour in use; the pixels' colours do not change.
+void put_darkest_first(Indexed& picture);
 
 }  // namespace pcxtool

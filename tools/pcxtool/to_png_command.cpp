@@ -1,9 +1,12 @@
 // pcxtool to-png: a PCX's exact pixels and palette as a palette PNG whose
-// pHYs gives the screen's 5:6 pixels.
+// pHYs gives the screen's 5:6 pixels (or, to a name ending in .pcx, the same
+// picture as a PCX).
 #include "tools/pcxtool/commands.h"
+#include "tools/pcxtool/fit.h"
 #include "tools/pcxtool/output_file.h"
 #include "tools/pcxtool/pcx_reader.h"
 #include "tools/pcxtool/png_io.h"
+#include "tools/picture/pcx_encoder.h"
 
 namespace pcxtool {
 
@@ -14,11 +17,18 @@ int to_png(const std::string& pcx, const std::string& png) {
     } catch (const PcxError& e) {
         throw PcxError(pcx + ": " + e.what());
     }
+    const Format format = output_format(png, Format::Png);
+    if (format == Format::Pcx && (picture.width > 65535 || picture.height > 65535))
+        throw PcxError(pcx + ": a PCX cannot hold " + std::to_string(picture.width) + " x " +
+                       std::to_string(picture.height) + " pixels");
     try {
-        OutputFile out(png);
-        write_png(out.stream(), picture.pixels.data(), picture.width, picture.height,
-                  picture.palette.data(), kScreenPpuX, kScreenPpuY);
-        out.commit();
+        write_file_whole(png, format == Format::Png
+                                  ? encode_png(picture.pixels.data(), picture.width, picture.height,
+                                               picture.palette.data(), kScreenPpuX, kScreenPpuY)
+                                  : picture::encode_pcx_256(picture.pixels.data(),
+                                                            static_cast<uint16_t>(picture.width),
+                                                            static_cast<uint16_t>(picture.height),
+                                                            picture.palette.data()));
     } catch (const std::exception& e) {
         throw std::runtime_error(png + ": " + e.what());
     }

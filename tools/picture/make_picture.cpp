@@ -2,25 +2,39 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/files/file_writer.h"
+#include "tools/picture/maker_command_line.h"
 #include "tools/picture/pcx_encoder.h"
 #include "tools/picture/wave_picture.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: make_picture [PATH]\n"
+    "\n"
+    "Draws the wave demo's 320 x 200 picture and writes it as a 256-colour PCX\n"
+    "to PATH (classifi.pcx when none is given). An existing file is replaced\n"
+    "only once the new one is whole.\n"
+    "\n"
+    "  --help       this text\n"
+    "  --version    the version\n"
+    "\n"
+    "Exit status: 0 written, 1 not (one line says why), 2 bad usage.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    const char* path = argc > 1 ? argv[1] : "classifi.pcx";
+    const picture::MakerCommandLine command =
+        picture::parse_maker_command_line(argc, argv, "make_picture", kUsage, "classifi.pcx");
+    if (command.done) return command.status;
     const picture::IndexedPicture p = picture::make_wave_picture();
     const std::vector<uint8_t> file =
         picture::encode_pcx_256(p.pixels.data(), p.kWidth, p.kHeight, p.palette.data());
-
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) {
-        std::perror(path);
+    std::string why;
+    if (!files::write_whole_file(command.path, file.data(), file.size(), why)) {
+        std::fprintf(stderr, "make_picture: %s\n", why.c_str());
         return 1;
     }
-    const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    if (std::fclose(f) != 0 || !written) {
-        std::fprintf(stderr, "%s: could not write the picture\n", path);
-        return 1;
-    }
-    std::printf("wrote %s (%zu bytes)\n", path, file.size());
-    return 0;
+    std::printf("wrote %s (%zu bytes)\n", command.path.c_str(), file.size());
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }

@@ -63,6 +63,9 @@ def drain(program, seconds, rate):
         chunk = os.read(program.master, min(allowed, 65536))
         taken += len(chunk)
         frames += (tail + chunk).count(t.SYNC_END)
+        # A terminal answers each status report once it has read what came before.
+        for _ in range((tail + chunk).count(b"\x1b[5n")):
+            os.write(program.master, b"\x1b[0n")
         tail = chunk[-len(t.SYNC_END) + 1:]
 
 

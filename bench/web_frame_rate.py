@@ -4,7 +4,9 @@
 
 The page waves at SPEED 20 for 10 s; frames are those the page drew on its
 canvas (one per animation frame at most); CPU is that of all chromium's
-processes (the page's renderer, the GPU and browser processes).
+processes (the page's renderer, the GPU and browser processes), and the page's
+own share: the renderer's main thread, where the WebAssembly and the page's
+script run, and within it the canvas uploads (putImageData, timed by the page).
 """
 
 import functools
@@ -47,6 +49,23 @@ def tree_cpu(root):
     return total
 
 
+def renderer_main_cpu(root):
+    """CPU seconds of the main threads of the renderer processes under `root`."""
+    total = 0.0
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                if b"--type=renderer" not in f.read():
+                    continue
+            with open("/proc/%s/task/%s/stat" % (pid, pid)) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        fields = stat[stat.rindex(")") + 2:].split()
+        total += (int(fields[11]) + int(fields[12])) / TICK
+    return total
+
+
 handler = functools.partial(w.QuietHandler, directory=os.path.abspath(PAGE))
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
 threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -71,12 +90,17 @@ try:
     chain.perform()
     time.sleep(1.0)
     frames = driver.execute_script("return wavePage.framesDrawn")
+    upload = driver.execute_script("return wavePage.uploadMs")
     cpu = tree_cpu(service.process.pid)
+    page = renderer_main_cpu(service.process.pid)
     time.sleep(SECONDS)
     frames = driver.execute_script("return wavePage.framesDrawn") - frames
+    upload = driver.execute_script("return wavePage.uploadMs") - upload
     cpu = tree_cpu(service.process.pid) - cpu
-    print("web page: %.1f frames/s drawn, CPU %.1f %% of one core (all chromium processes)"
-          % (frames / SECONDS, 100 * cpu / SECONDS))
+    page = renderer_main_cpu(service.process.pid) - page
+    print("web page: %.1f frames/s drawn, CPU %.1f %% of one core (all chromium processes); "
+          "the page's thread (WebAssembly and script) %.1f %%, of it canvas uploads %.2f ms a frame"
+          % (frames / SECONDS, 100 * cpu / SECONDS, 100 * page / SECONDS, upload / max(frames, 1)))
 finally:
     driver.quit()
     server.shutdown()

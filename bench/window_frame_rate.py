@@ -1,12 +1,16 @@
 """Frames per second of wall time that the wave demo draws in a real window,
 and what its threads cost, as a user on this machine would see it.
 
-Runs the real demo under a private Xvfb at the default 1600 x 1200 window,
-raises the amplitude to SPEED 20 and reads the wave's phase (one degree a
-frame) from one column of the window, straight from the X server, every
-couple of seconds for `--seconds`; the phase count over the wall time is the
-frame rate. The machine's thread (named "machine") and the whole process are
-timed from /proc. Each renderer configuration runs in turn:
+Runs the real demo under a private Xvfb at 960 x 720, 1280 x 960 and
+1600 x 1200, vsync off, first still (SPEED 0, waiting for a key: the whole
+process's CPU over `--still` seconds), then raises the amplitude to SPEED 20
+and reads the wave's phase (one degree a frame) from one column of the window,
+straight from the X server, every couple of seconds for `--seconds`; the phase
+count over the wall time is the frame rate, and every look must show one whole
+frame (the worst match of 200 rows). The machine's thread (named "machine")
+and the whole process (all threads) are timed from /proc. Each path runs in
+turn: the default (the software scaler on Xvfb's software GL) and the GL
+program, forced:
 
     /usr/bin/python3 bench/window_frame_rate.py build/release/wave_demo/wave_demo
 """
@@ -26,10 +30,10 @@ import xvfb_harness as h  # noqa: E402
 import test_wave_demo as wd  # noqa: E402
 
 CONFIGS = [
-    ("default renderer", {}),
-    ("SDL software renderer", {"SDL_RENDER_DRIVER": "software"}),
-    ("single-threaded software GL", {"LP_NUM_THREADS": "0"}),
+    ("default (software path)", []),
+    ("--renderer gl (llvmpipe)", ["--renderer", "gl"]),
 ]
+SIZES = [(960, 720), (1280, 960), (1600, 1200)]
 SPEED = 20
 
 
@@ -76,16 +80,21 @@ def thread_cpu_seconds(pid, name):
     return total
 
 
-def measure(demo, picture, env_extra, seconds):
+def measure(demo, picture, args, size, seconds, still_seconds):
     rows, colours = wd.load_picture(picture)
     folder = tempfile.mkdtemp(prefix="frame-rate-")
     shutil.copy(picture, os.path.join(folder, "classifi.pcx"))
     try:
         with h.Xvfb(screen="1920x1440x24") as xvfb:
-            with h.PtyProgram([demo], xvfb.env(**env_extra), folder) as program:
+            argv = [demo, "--no-remember", "--vsync", "off", "--window", "%dx%d" % size] + args
+            with h.PtyProgram(argv, xvfb.env(), folder) as program:
                 program.read_until(wd.INSTRUCTIONS)
                 program.send(b"x")
                 window = h.wait_window(xvfb, wd.TITLE)
+                time.sleep(1.0)  # the window up and drawn
+                still0 = thread_cpu_seconds(program.proc.pid, None)
+                time.sleep(still_seconds)
+                still = 100 * (thread_cpu_seconds(program.proc.pid, None) - still0) / still_seconds
                 for _ in range(SPEED):
                     h.send_key(xvfb, window, "plus")
                 geometry = xvfb.run("xdotool", "getwindowgeometry", "--shell", str(window)).decode()
@@ -129,7 +138,8 @@ def measure(demo, picture, env_extra, seconds):
                 elapsed = t_last - t0
                 h.send_last_key(xvfb, window, "Escape")
                 program.wait(10)
-                return frames / elapsed, 100 * cpu_machine / elapsed, 100 * cpu_all / elapsed, worst
+                return (frames / elapsed, 100 * cpu_machine / elapsed, 100 * cpu_all / elapsed, worst,
+                        still, 1e3 * cpu_all / max(frames, 1))
     finally:
         shutil.rmtree(folder, True)
 
@@ -139,14 +149,18 @@ def main():
     parser.add_argument("demo")
     parser.add_argument("--picture", default=os.path.join(HERE, "..", "wave_demo", "classifi.pcx"))
     parser.add_argument("--seconds", type=float, default=20.0)
+    parser.add_argument("--still", type=float, default=10.0)
     args = parser.parse_args()
-    print("%-30s %8s %16s %14s %12s" % ("configuration", "fps", "machine thread", "whole process",
-                                           "worst match"))
-    for name, env in CONFIGS:
-        fps, machine, whole, worst = measure(os.path.abspath(args.demo), os.path.abspath(args.picture),
-                                             env, args.seconds)
-        print("%-30s %8.2f %15.1f%% %13.1f%% %9d/200" % (name, fps, machine, whole, worst))
-        sys.stdout.flush()
+    print("%-26s %10s %7s %9s %9s %11s %9s %7s" % ("path", "window", "fps", "machine", "process",
+                                                  "CPU/frame", "still", "match"))
+    for name, extra in CONFIGS:
+        for size in SIZES:
+            fps, machine, whole, worst, still, per_frame = measure(
+                os.path.abspath(args.demo), os.path.abspath(args.picture), extra, size,
+                args.seconds, args.still)
+            print("%-26s %10s %7.2f %8.1f%% %8.1f%% %8.2f ms %8.2f%% %3d/200"
+                  % (name, "%dx%d" % size, fps, machine, whole, per_frame, still, worst))
+            sys.stdout.flush()
 
 
 if __name__ == "__main__":

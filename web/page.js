@@ -136,9 +136,11 @@
     if (graphics && Module._web_take_frame) {
       const rgba = Module._web_take_frame();
       if (rgba !== 0) {
+        const start = performance.now();
         const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, rgba, 320 * 200 * 4);
         context.putImageData(new ImageData(pixels, 320, 200), 0, 0);
         window.wavePage.framesDrawn++;
+        window.wavePage.uploadMs += performance.now() - start;  // the canvas upload's share
       }
     }
     requestAnimationFrame(draw);
@@ -154,6 +156,7 @@
 
   window.wavePage = {
     framesDrawn: 0,
+    uploadMs: 0,
     write(text) { consoleText.textContent += text; },
     diagnostic(text) { status.textContent = text.trim(); },
     setTitle(text) { document.title = text; },

@@ -1,67 +1,172 @@
-// The page's record button: what the canvas shows, saved as a video where the
-// browser can record one (MediaRecorder, WebM or MP4, as it offers).
-//
-// The canvas holds the 320 × 200 frame itself; the recording is of a 1280 ×
-// 960 copy, each frame pixel 4 × 4.8 screen pixels by nearest neighbour, so the
-// video has square pixels and the picture its 4:3 shape.
+// The page's Record button: what the screen shows, saved as a WebM video by
+// the browser's MediaRecorder. Each frame the page draws (page.js counts them
+// in wavePage.framesDrawn) is copied, scaled by nearest neighbour to a 4:3
+// picture, onto a canvas of the recording's own, and handed to the recorder
+// as one video frame at the moment it was drawn: the video keeps the
+// machine's pace as the page showed it, and its picture the screen's shape.
+// The first press starts, the second stops and offers the file as a link on
+// the page; the program's end stops a recording too.
+"use strict";
+
 (function () {
   const screen = document.getElementById("screen");
-  const button = document.createElement("button");
-  button.id = "record";
-  button.type = "button";
-  button.tabIndex = -1;  // keys stay the program's: Space must not press it
-  button.textContent = "Record";
-  // Beside the on-screen keys: in sight at any size, as they are.
-  (document.getElementById("keys") || document.getElementById("page")).appendChild(button);
+  const keysBar = document.getElementById("keys");
+  const line = document.getElementById("recording");
+  const program = document.body.dataset.program || "wave";
+  const FILE_STEM = { wave: "wave-demo", gallery: "gallery" }[program] || program;
+  // 320 × 200 shown at 4:3, each pixel 3 × 3.6 (its row 3 or 4 lines high):
+  // large enough that players show the pixels sharp, small enough to
+  // encode as fast as the machine draws.
+  const WIDTH = 960, HEIGHT = 720;
+  const BITS_PER_SECOND = 8000000;  // enough that the pixels' edges stay clean
+  const TYPES = ["video/webm;codecs=vp9", "video/webm;codecs=vp8", "video/webm"];
 
-  const kinds = ["video/webm;codecs=vp9", "video/webm;codecs=vp8", "video/webm", "video/mp4"];
-  const kind = typeof MediaRecorder === "undefined" ? undefined
-    : kinds.find((k) => MediaRecorder.isTypeSupported(k));
-  const copy = document.createElement("canvas");
-  copy.width = 1280;
-  copy.height = 960;
-  if (!kind || !copy.captureStream) {
-    button.disabled = true;
-    button.title = "This browser cannot record a canvas.";
+  const button = document.createElement("button");
+  button.type = "button";
+  button.className = "record";
+  button.textContent = "Record";
+  button.tabIndex = -1;  // the keyboard's keys stay the program's
+  button.disabled = true;  // until the program shows its screen
+  button.title = "Record what the screen shows as a video; press again to stop and save it";
+  keysBar.appendChild(button);
+
+  // One line under the screen: what the recorder is doing, or where its file is.
+  function say(text, link, after) {
+    line.hidden = false;
+    line.textContent = text;
+    if (link) line.append(link, after);
+  }
+
+  const type = window.MediaRecorder && screen.captureStream
+      ? TYPES.find((t) => MediaRecorder.isTypeSupported(t)) : undefined;
+  if (!type) {
+    say("This browser cannot record videos (it has no MediaRecorder for WebM): Record is off.");
     return;
   }
-  const context = copy.getContext("2d");
-  context.imageSmoothingEnabled = false;
 
-  let recorder = null;
-  function paint() {
-    if (!recorder) return;
-    context.drawImage(screen, 0, 0, copy.width, copy.height);
-    requestAnimationFrame(paint);
-  }
+  let recording = null;     // the recording under way ({ finish }), or null
+  let count = 0;            // recordings made: each file's number
+  let lastUrl = "";         // the newest recording's blob, released when a newer one replaces it
+  const copy = document.createElement("canvas");
+  copy.width = WIDTH;
+  copy.height = HEIGHT;
+  const copyContext = copy.getContext("2d");
+  // After the last frame is asked for: when it is given again, and when the recorder stops.
+  const REPEAT_LAST_MS = 20, LAST_FRAME_MS = 500;
 
   function start() {
+    copyContext.imageSmoothingEnabled = false;
+    const stream = copy.captureStream(0);  // a frame only when asked for: one per frame drawn
+    const track = stream.getVideoTracks()[0];
+    const rec = new MediaRecorder(stream, { mimeType: type, videoBitsPerSecond: BITS_PER_SECOND });
+    const number = ++count;
+    const name = FILE_STEM + "-recording-" + number + ".webm";
     const chunks = [];
-    recorder = new MediaRecorder(copy.captureStream(70), { mimeType: kind, videoBitsPerSecond: 8e6 });
-    recorder.ondataavailable = (e) => { if (e.data.size) chunks.push(e.data); };
-    recorder.onstop = () => {
-      const blob = new Blob(chunks, { type: kind.split(";")[0] });
-      const link = document.createElement("a");
-      link.href = URL.createObjectURL(blob);
-      link.download = "wave-recording." + (kind.startsWith("video/mp4") ? "mp4" : "webm");
-      link.click();
-      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-      window.wavePage.lastRecording = { bytes: blob.size, type: blob.type, name: link.download };
-      button.textContent = "Record";
+    let failure = "";
+    let copied = -1;  // wavePage.framesDrawn when last copied
+    const startedMs = performance.now();
+    let seconds = 0;
+
+    // The newest frame the page drew, when not yet in the recording.
+    const catchUp = () => {
+      const drawn = window.wavePage.framesDrawn;
+      if (drawn === copied) return false;
+      copied = drawn;
+      copyContext.drawImage(screen, 0, 0, WIDTH, HEIGHT);
+      track.requestFrame();
+      return true;
     };
-    recorder.start(1000);
-    requestAnimationFrame(paint);
-    button.textContent = "Stop recording";
+    const session = {
+      finish() {
+        catchUp();
+        seconds = (performance.now() - startedMs) / 1000;
+        // The capture and the encoder run behind the page and may pass over the
+        // newest frame while busy: it is given again a frame's time later (the
+        // screen shows it that long at least), and the recorder is stopped once
+        // both have had time to take it.
+        setTimeout(() => {
+          copyContext.drawImage(copy, 0, 0);  // drawn again, so the capture sees a new frame
+          track.requestFrame();
+        }, REPEAT_LAST_MS);
+        setTimeout(() => { if (rec.state !== "inactive") rec.stop(); }, LAST_FRAME_MS);
+      },
+    };
+    const follow = () => {
+      if (recording !== session) return;
+      catchUp();
+      requestAnimationFrame(follow);
+    };
+
+    rec.ondataavailable = (e) => { if (e.data && e.data.size > 0) chunks.push(e.data); };
+    rec.onerror = (e) => { failure = (e.error && e.error.message) || "the browser's recorder failed"; };
+    rec.onstop = () => {
+      track.stop();
+      if (recording === session) {  // the browser stopped it
+        recording = null;
+        showIdle();
+      }
+      if (failure || chunks.length === 0) {
+        say("Recording " + number + " failed (" + (failure || "the browser gave no data") +
+            "): nothing was saved.");
+        return;
+      }
+      const blob = new Blob(chunks, { type: "video/webm" });
+      if (lastUrl) URL.revokeObjectURL(lastUrl);
+      lastUrl = URL.createObjectURL(blob);
+      const link = document.createElement("a");
+      link.href = lastUrl;
+      link.download = name;
+      link.textContent = name;
+      say("Recorded: ", link, " (" + seconds.toFixed(1) + " s, " + Math.ceil(blob.size / 1024) +
+          " KiB): click to save it.");
+    };
+
+    rec.start(1000);  // the encoded data handed over a second at a time
+    recording = session;
+    follow();
+    button.textContent = "Stop";
+    button.classList.add("on");
+    button.setAttribute("aria-pressed", "true");
+    say("Recording… press Stop to save it.");
   }
 
-  button.addEventListener("click", () => {
-    if (recorder) {
-      const r = recorder;
-      recorder = null;
-      r.stop();
-    } else {
-      start();
-    }
+  function showIdle() {
+    button.textContent = "Record";
+    button.classList.remove("on");
+    button.setAttribute("aria-pressed", "false");
+  }
+
+  function stop() {
+    const session = recording;
+    recording = null;
+    showIdle();
+    say("Saving the recording…");
+    session.finish();
+  }
+
+  button.addEventListener("click", (e) => {
+    e.preventDefault();
     button.blur();
+    if (recording) {
+      stop();
+    } else {
+      try {
+        start();
+      } catch (error) {
+        recording = null;
+        say("Recording failed to start (" + error.message + ").");
+      }
+    }
   });
+
+  // The page's state, as page.js shows it: Record is on once the screen is
+  // shown, and the program's end finishes a recording under way.
+  new MutationObserver(() => {
+    if (document.body.dataset.ended !== undefined) {
+      if (recording) stop();
+      button.disabled = true;
+    } else if (!screen.hidden) {
+      button.disabled = false;
+    }
+  }).observe(document.body, { attributes: true, subtree: true, attributeFilter: ["hidden", "data-ended"] });
 })();

@@ -1,5 +1,6 @@
 #include "host/capture/trace_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pc/machine.h"
@@ -83,6 +84,21 @@ void TraceWriter::event(const TraceEvent& e) {
             p = put_decimal(p, e.value);
             break;
     }
+    *p++ = '\n';
+    used_ = static_cast<size_t>(p - buffer_.get());
+}
+
+void TraceWriter::note(const std::string& text) {
+    if (!file_.is_open()) return;
+    const size_t length = std::min(text.size(), kBufferBytes / 2);  // one line, never the buffer
+    if (used_ + kLongestLine + length > kBufferBytes) flush();
+    const uint64_t ns = clock_ ? clock_->now_ns() : 0;
+    char* p = buffer_.get() + used_;
+    p = put_decimal(p, ns / 1'000'000'000u);
+    *p++ = '.';
+    p = put_decimal(p, ns % 1'000'000'000u, 9);
+    p = put_text(p, " note ");
+    for (size_t i = 0; i < length; ++i) *p++ = text[i] == '\n' ? ' ' : text[i];
     *p++ = '\n';
     used_ = static_cast<size_t>(p - buffer_.get());
 }

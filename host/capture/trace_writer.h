@@ -4,6 +4,7 @@
 //   0.014268123 out 03C8 00       port write: port, byte (hex)
 //   0.000000000 int 10 ax=0013    software interrupt: number (hex), AX at the call
 //   1.250000000 delay 500         delay: milliseconds
+//   0.000000000 note window: ...  what the host says of itself (how the window draws)
 //
 // Each line starts with the machine time in seconds. Lines are gathered in a
 // large buffer and written a block at a time, so tracing barely slows a run.
@@ -42,6 +43,8 @@ public:
     void set_clock(const Clock* clock) { clock_ = clock; }
     void event(const TraceEvent& e) override;
     void interrupt(const InterruptCall& call) override;
+    // A line of the host's own, at the machine's time: "<time> note <text>".
+    void note(const std::string& text);
     // Writes what is buffered and closes the file; false with the reason,
     // naming the file (a full disk: nothing is replaced).
     bool close(std::string& why);

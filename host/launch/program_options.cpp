@@ -82,7 +82,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         "  e.g. --keys 'wait 70; key + x20; wait 140; key Esc'");
 
     // Window.
-    std::string window_size, scaling, vsync, present, video;
+    std::string window_size, scaling, vsync, present, video, renderer, look;
     auto* video_opt =
         app.add_option("--video", video,
                        "window: a window only; terminal: mode 13h drawn in the terminal "
@@ -96,9 +96,20 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
             ->check(CLI::Validator([](std::string& v) { return window_size_error(v); }, "WxH"));
     auto* scaling_opt =
         app.add_option("--scaling", scaling,
-                       "sharp: integer multiple then smoothed (default); integer: largest integer "
+                       "sharp: crisp even cells, only the pixel on each edge blended (default); "
+                       "integer: largest integer "
                        "multiple, letterboxed; nearest: plain nearest neighbour")
             ->check(CLI::IsMember({"sharp", "integer", "nearest"}));
+    auto* renderer_opt =
+        app.add_option("--renderer", renderer,
+                       "auto: GL on a real GPU, else our scaler into the window's surface "
+                       "(default); gl; software")
+            ->check(CLI::IsMember({"auto", "gl", "software"}));
+    auto* look_opt = app.add_option("--look", look,
+                                    "crt: scan lines (and with GL a shadow mask); plain (default)")
+                         ->check(CLI::IsMember({"plain", "crt"}));
+    app.add_flag("--verbose", o.window.verbose,
+                 "Say on standard error how the window draws its frames");
     auto* vsync_opt =
         app.add_option("--vsync", vsync, "Wait for the display's refresh when drawing")
             ->check(CLI::IsMember({"on", "off"}));
@@ -140,7 +151,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     seconds_opt->needs(headless_opt);
     for (CLI::Option* window_only :
          {fullscreen_opt, window_opt, scaling_opt, vsync_opt, present_opt, unpaced_opt,
-          screenshots_opt, forget_opt, video_opt}) {
+          screenshots_opt, forget_opt, video_opt, renderer_opt, look_opt}) {
         headless_opt->excludes(window_only);
     }
 
@@ -225,6 +236,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     if (video == "terminal") o.window.video = Video::Terminal;
     if (scaling == "integer") o.window.scaling = Scaling::Integer;
     if (scaling == "nearest") o.window.scaling = Scaling::Nearest;
+    if (renderer == "gl") o.window.renderer = Renderer::Gl;
+    if (renderer == "software") o.window.renderer = Renderer::Software;
+    if (look == "crt") o.window.look = Look::Crt;
     if (!vsync.empty()) o.window.vsync = vsync == "on";
     if (!present.empty())
         o.window.present = present == "machine" ? Presentation::Machine : Presentation::Display;

@@ -33,6 +33,10 @@ void remembered_placement(const std::string& path, WindowOptions& window,
         window.y = saved.y;
     }
     if (!window.fullscreen) window.fullscreen = saved.fullscreen;
+    if (window.renderer == Renderer::Auto && saved.renderer) {
+        if (*saved.renderer == "gl") window.renderer = Renderer::Gl;
+        if (*saved.renderer == "software") window.renderer = Renderer::Software;
+    }
 }
 
 // The first free recording-NNNN.EXT in `folder` (the current one when empty).
@@ -114,11 +118,15 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
         std::fprintf(stderr, "recording to %s (F10 stops)\n", path.c_str());
         return true;
     };
+    hooks.window_path = [&](const std::string& line) {
+        if (trace) trace->note(line);
+    };
     if (!settings_path.empty()) {
         hooks.window_closed = [&](const WindowPlacement& p) {
             std::string problem;
-            if (!save_window_settings(settings_path, {p.width, p.height, p.x, p.y, p.fullscreen},
-                                      problem)) {
+            WindowSettings kept{p.width, p.height, p.x, p.y, p.fullscreen, {}};
+            kept.renderer = load_window_settings(settings_path, problem).renderer;  // the user's
+            if (!save_window_settings(settings_path, kept, problem)) {
                 std::fprintf(stderr, "%s: %s\n", info.name.c_str(), problem.c_str());
             }
         };

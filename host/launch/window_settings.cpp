@@ -107,6 +107,10 @@ WindowSettings load_window_settings(const std::string& path, std::string& proble
             if (value != "true" && value != "false")
                 return broken(number, "fullscreen must be true or false");
             s.fullscreen = value == "true";
+        } else if (key == "renderer") {
+            if (value != "auto" && value != "gl" && value != "software")
+                return broken(number, "renderer must be auto, gl or software");
+            s.renderer = value;
         } else {
             return broken(number, "unknown key '" + key + "'");
         }
@@ -133,6 +137,7 @@ bool save_window_settings(const std::string& path, const WindowSettings& s, std:
     if (s.x) text << "x = " << *s.x << "\n";
     if (s.y) text << "y = " << *s.y << "\n";
     text << "fullscreen = " << (s.fullscreen ? "true" : "false") << "\n";
+    if (s.renderer) text << "renderer = " << *s.renderer << "\n";
     const std::string body = text.str();
 
     // Through a uniquely named temporary file renamed over the old one: a run

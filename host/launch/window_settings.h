@@ -8,6 +8,7 @@
 //   x = 100
 //   y = 60
 //   fullscreen = false
+//   renderer = software      (auto, gl or software: how the window draws)
 //
 // Every key is optional. A file that cannot be read as such is reported in one
 // line and ignored, as if it were not there.
@@ -22,6 +23,7 @@ struct WindowSettings {
     std::optional<int> width, height;  // the window's size when not full screen
     std::optional<int> x, y;           // its position
     bool fullscreen = false;
+    std::optional<std::string> renderer = std::nullopt;  // "auto", "gl" or "software"
 
     friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };

@@ -94,6 +94,7 @@ int run_in_window(const std::function<int()>& program, const std::string& title,
     WindowThread window(link, options, follows_display ? &display_clock : nullptr);
     SdlHost host(link, follows_display ? static_cast<Clock&>(display_clock) : real_clock);
     if (hooks.toggle_recording) host.on_record_key(hooks.toggle_recording);
+    if (hooks.window_path) host.on_window_path(hooks.window_path);
     take_interrupts_as_requests();  // Ctrl+C ends the program the normal way
 
     int status = 0;

@@ -20,6 +20,8 @@ struct WindowHooks {
     std::function<bool()> toggle_recording;
     // Where the window was as it last closed, after the program ended.
     std::function<void(const WindowPlacement&)> window_closed;
+    // How the window draws (one line), each time it opens, on the machine's thread.
+    std::function<void(const std::string&)> window_path;
 };
 
 // Checks that a window can be shown, builds the host and the machine, runs

@@ -51,10 +51,12 @@ bool write_png(files::FileWriter& out, const uint8_t* rgb, int width, int height
 
 }  // namespace
 
-std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::string& error) {
+std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::string& error,
+                            const uint8_t* wide_rgb) {
     const std::string base = folder.empty() ? std::string() : folder + "/";
     std::vector<uint8_t> wide(size_t{kFrameWidth} * kAcross * kFrameHeight * kDown * 3);
-    for (int y = 0; y < kFrameHeight * kDown; ++y) {
+    if (wide_rgb != nullptr) std::memcpy(wide.data(), wide_rgb, wide.size());
+    for (int y = 0; wide_rgb == nullptr && y < kFrameHeight * kDown; ++y) {
         const uint8_t* row = rgb + size_t(y / kDown) * kFrameWidth * 3;
         uint8_t* out = wide.data() + size_t(y) * kFrameWidth * kAcross * 3;
         for (int x = 0; x < kFrameWidth * kAcross; ++x)

@@ -13,8 +13,12 @@
 namespace pc {
 
 // Writes `rgb` (320 × 200 × 3 bytes, 8-bit RGB) under the first free number in
-// `folder`. Returns the path of the 320 × 200 file, or an empty string with the
-// reason in `error` (then neither file is left behind).
-std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::string& error);
+// `folder`. `wide_rgb`, when given, is the 4:3 picture as the window draws it
+// (1600 × 1200 × 3 bytes: a look such as the CRT's); without it each pixel is
+// blown up to 5 × 6. Returns the path of the 320 × 200 file, or an empty
+// string with the reason in `error` (then neither file is left behind).
+inline constexpr int kWideWidth = 1600, kWideHeight = 1200;
+std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::string& error,
+                            const uint8_t* wide_rgb = nullptr);
 
 }  // namespace pc

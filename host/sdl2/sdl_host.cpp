@@ -16,6 +16,8 @@ SdlHost::~SdlHost() {
 
 bool SdlHost::set_mode(VideoMode mode, std::string& why) {
     if (!link_.set_mode(mode, why)) return false;
+    if (mode == VideoMode::Graphics && window_path_) window_path_(why);
+    why.clear();
     if (mode == VideoMode::Text && mode_ == VideoMode::Graphics) {
         // What was typed into the terminal while the window had the keys was
         // not meant for the shell, nor for the program's console.

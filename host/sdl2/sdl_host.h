@@ -36,6 +36,10 @@ public:
     // F10 in the window: called on the machine's thread, returns whether a
     // recording runs now (shown in the window's title).
     void on_record_key(std::function<bool()> toggle) { toggle_recording_ = std::move(toggle); }
+    // Each time the window opens, on the machine's thread: how it draws (one line).
+    void on_window_path(std::function<void(const std::string&)> said) {
+        window_path_ = std::move(said);
+    }
     ~SdlHost() override;
 
     Clock& clock() override { return clock_; }
@@ -61,6 +65,7 @@ private:
     VideoMode mode_ = VideoMode::Text;
     bool line_open_ = false;  // standard output does not end with a newline
     std::function<bool()> toggle_recording_;
+    std::function<void(const std::string&)> window_path_;
 
     FrameMemory shown_;  // the frame last published
 };

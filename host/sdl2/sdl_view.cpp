@@ -1,6 +1,7 @@
 #include "host/sdl2/sdl_view.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -9,7 +10,11 @@
 
 #include <SDL.h>
 
+#include <SDL_syswm.h>
+
 #include "host/sdl2/frame_conversion.h"
+#include "host/sdl2/gl_presenter.h"
+#include "host/sdl2/software_presenter.h"
 #include "host/sdl2/window_place.h"
 
 namespace pc {
@@ -63,14 +68,21 @@ bool SdlVideo::start(std::string& why) {
     // Our terminal handlers restore the console on Ctrl+C; SDL must not take the signals.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     started_ = start_video(why);
+    // On X11 the software path draws into the window's own surface, shared
+    // memory the server reads, never into a texture of SDL's renderer. Other
+    // drivers may have no surface of their own: SDL gives them one through
+    // its renderer.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (started_ && driver != nullptr && std::string(driver) == "x11")
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return started_;
 }
 
 bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& window,
                    std::string& why) {
     if (is_open()) return true;
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, vsync ? "1" : "0");
     scaling_ = window.scaling;
+    look_ = window.look;
     // Placed first with no frame known (the frame's top left lands there),
     // then again once the window manager has framed it.
     const std::vector<Rect> displays = usable_displays();
@@ -81,34 +93,31 @@ bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& wi
     std::optional<Point> at;
     if (window.x && window.y) at = Point{*window.x, *window.y};
     const Rect first = place_window(size, at, {}, displays, !asked);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Hidden until the path is chosen, so it is shown once, as it stays.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (window.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title.c_str(), first.x, first.y, first.w, first.h, flags);
-    if (window_ != nullptr) {
-        SDL_SetWindowMinimumSize(window_, kMinimumWindow.w, kMinimumWindow.h);
-        const Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-        renderer_ = SDL_CreateRenderer(window_, -1, flags);
-        if (renderer_ == nullptr)
-            renderer_ = SDL_CreateRenderer(window_, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    const bool try_gl = window.renderer != Renderer::Software;
+    if (try_gl) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     }
-    if (renderer_ != nullptr) {
-        frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   kFrameWidth, kFrameHeight);
+    window_ = SDL_CreateWindow(title.c_str(), first.x, first.y, first.w, first.h,
+                               flags | (try_gl ? SDL_WINDOW_OPENGL : 0));
+    const bool with_gl = try_gl && window_ != nullptr;
+    if (window_ == nullptr && try_gl && window.renderer == Renderer::Auto) {  // no GL at all
+        window_ = SDL_CreateWindow(title.c_str(), first.x, first.y, first.w, first.h, flags);
     }
-    if (frame_ == nullptr) {
-        why = std::string("cannot open the window: ") + SDL_GetError();
+    if (window_ == nullptr || !choose_presenter(vsync, window, with_gl, why)) {
+        if (why.empty()) why = std::string("cannot open the window: ") + SDL_GetError();
         close();
         return false;
     }
-    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_, &info) == 0)
-        max_texture_ = {info.max_texture_width, info.max_texture_height};
+    if (window.verbose) std::fprintf(stderr, "%s\n", presenter_->description().c_str());
+    SDL_SetWindowMinimumSize(window_, kMinimumWindow.w, kMinimumWindow.h);
+    SDL_ShowWindow(window_);
     SDL_StartTextInput();
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
     SDL_PumpEvents();  // lets the window manager frame the window
     const Rect placed =
         window.fullscreen ? first : settle_window_place(window_, size, at, displays, !asked);
@@ -118,81 +127,79 @@ bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& wi
     return true;
 }
 
+bool SdlView::choose_presenter(bool vsync, const WindowOptions& window, bool with_gl,
+                               std::string& why) {
+    std::string reason;
+    if (with_gl) {
+        std::string gl_why;
+        std::unique_ptr<GlPresenter> gl = GlPresenter::create(window_, vsync, window.look, gl_why);
+        if (gl != nullptr && (window.renderer == Renderer::Gl || !gl->software_rasteriser())) {
+            gl->clear();
+            presenter_ = std::move(gl);
+            gl_ = true;
+            return true;
+        }
+        if (window.renderer == Renderer::Gl) {
+            why = "cannot draw the window with GL: " + gl_why;
+            return false;
+        }
+        reason = gl != nullptr ? "GL renders in software, on " + gl->renderer() : gl_why;
+    } else if (window.renderer == Renderer::Software) {
+        reason = "as asked";
+    } else {
+        reason = "no GL";
+    }
+    presenter_ = std::make_unique<SoftwarePresenter>(window_, reason);
+    gl_ = false;
+    return true;
+}
+
 void SdlView::close() {
-    if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
-    if (frame_ != nullptr) SDL_DestroyTexture(frame_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    presenter_.reset();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
-    sharp_ = frame_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
-    sharp_factors_ = {0, 0};
+    tables_for_ = {-1, -1};
 }
 
-SDL_Texture* SdlView::sharp_target(Size factors) {
-    if (sharp_ != nullptr && factors.w == sharp_factors_.w && factors.h == sharp_factors_.h)
-        return sharp_;
-    if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
-    sharp_ = nullptr;
-    sharp_factors_ = {0, 0};
-    if (factors.w * kFrameWidth > max_texture_.w || factors.h * kFrameHeight > max_texture_.h)
+std::string SdlView::description() const {
+    return presenter_ != nullptr ? presenter_->description() : "window: not open";
+}
+
+void* SdlView::x11_display() const {
+    if (!is_open()) return nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
         return nullptr;
-    sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                               kFrameWidth * factors.w, kFrameHeight * factors.h);
-    if (sharp_ == nullptr) return nullptr;
-    sharp_factors_ = factors;
-    SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
-    return sharp_;
+    return info.info.x11.display;
 }
 
-uint64_t SdlView::intermediate_bytes() const {
-    return sharp_ == nullptr
-               ? 0
-               : uint64_t{4} * kFrameWidth * sharp_factors_.w * kFrameHeight * sharp_factors_.h;
+Rect SdlView::dest_for(Size out) const {
+    return scaling_ == Scaling::Integer ? integer_rect(out.w, out.h) : letterbox_4_3(out.w, out.h);
+}
+
+const ScalerTables& SdlView::tables() {
+    const Size out = presenter_->output_size();
+    if (out.w != tables_for_.w || out.h != tables_for_.h) {
+        const uint64_t serial = tables_.serial + 1;
+        tables_ = make_scaler_tables(dest_for(out), scaling_, look_);
+        tables_.serial = serial;
+        tables_for_ = out;
+    }
+    return tables_;
 }
 
 void SdlView::show(const Frame& frame) {
     if (!is_open()) return;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) == 0) {
-        convert_frame_argb(frame, pixels, static_cast<size_t>(pitch));
-        SDL_UnlockTexture(frame_);
-    }
-    int out_w = 0, out_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-    const Rect dest =
-        scaling_ == Scaling::Integer ? integer_rect(out_w, out_h) : letterbox_4_3(out_w, out_h);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (dest.w > 0 && dest.h > 0) {  // not minimised
-        const SDL_Rect to{dest.x, dest.y, dest.w, dest.h};
-        // Integer scaling's rows are whole multiples; its columns (5/6 of the
-        // row factor) get the sharp path's even cells.
-        const ScalePlan plan =
-            scaling_ != Scaling::Nearest
-                ? plan_scaling(dest, {max_texture_.w, max_texture_.h}, kMaxIntermediateSide)
-                : ScalePlan{{0, 0}};  // nearest: one nearest pass
-        SDL_Texture* source = frame_;
-        if (plan.intermediate.w > 0) {
-            SDL_Texture* sharp = sharp_target(plan.intermediate);
-            if (sharp != nullptr && SDL_SetRenderTarget(renderer_, sharp) == 0) {
-                SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
-                SDL_SetRenderTarget(renderer_, nullptr);
-                source = sharp;
-            }
-        } else if (sharp_ != nullptr) {
-            SDL_DestroyTexture(sharp_);  // give its memory back
-            sharp_ = nullptr;
-            sharp_factors_ = {0, 0};
-        }
-        SDL_RenderCopy(renderer_, source, nullptr, &to);
-    }
-    SDL_RenderPresent(renderer_);
+    presenter_->show(frame, tables());
     if (trim_memory_) {
         trim_memory_ = false;
         malloc_trim(0);
     }
+}
+
+void SdlView::redraw() {
+    if (presenter_ != nullptr) presenter_->invalidate();
 }
 
 void SdlView::resized() {
@@ -231,7 +238,7 @@ SdlView::Placement SdlView::placement() const {
 }
 
 void SdlView::set_vsync(bool on) {
-    if (is_open()) SDL_RenderSetVSync(renderer_, on ? 1 : 0);
+    if (is_open()) presenter_->set_vsync(on);
 }
 
 void SdlView::toggle_fullscreen() {
@@ -250,16 +257,14 @@ void SdlView::show_cursor(bool shown) {
 
 FramePoint SdlView::frame_point(int window_x, int window_y) const {
     if (!is_open()) return {0, 0};
-    int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
+    int win_w = 0, win_h = 0;
     SDL_GetWindowSize(window_, &win_w, &win_h);
-    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    const Size out = presenter_->output_size();
     if (win_w <= 0 || win_h <= 0) return {0, 0};
     // Window coordinates are in points; the letterbox is in drawable pixels.
-    const double x = (window_x + 0.5) * out_w / win_w;
-    const double y = (window_y + 0.5) * out_h / win_h;
-    return pc::frame_point(
-        scaling_ == Scaling::Integer ? integer_rect(out_w, out_h) : letterbox_4_3(out_w, out_h), x,
-        y);
+    const double x = (window_x + 0.5) * out.w / win_w;
+    const double y = (window_y + 0.5) * out.h / win_h;
+    return pc::frame_point(dest_for(out), x, y);
 }
 
 uint64_t SdlView::refresh_interval_ns() const {

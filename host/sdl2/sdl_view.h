@@ -1,26 +1,27 @@
-// The window that shows mode 13h: SDL window, renderer and the scaling.
+// The window that shows mode 13h: the SDL window and what draws into it.
 //
-// Only the 320 × 200 frame is uploaded, to a streaming texture. Where the
-// letterboxed 4:3 rectangle of the drawable is a whole multiple of the frame,
-// one nearest-neighbour pass draws it. Otherwise the frame is blown up by whole
-// factors (nearest) into a render target at least as large as the rectangle
-// and smoothed (linear) into it, so every emulated pixel keeps a crisp, even
-// cell; past 4096 pixels a side that target would cost more memory than its
-// blending is worth, and the single nearest pass draws it instead. The drawable
-// is measured in real pixels, so HiDPI screens get full resolution. Used by the
-// window's thread only. Presents wait for the display's vsync unless told not to.
+// The window is made once, hidden, with the flags its path needs, and shown
+// when the path is settled: no flash, one window for tools to find. The path
+// (presenter.h): the GL program on a real GPU; on a software rasteriser, or
+// without GL, the software scaler into the window's own surface (`renderer`
+// in WindowOptions forces one). Both draw the frame in one pass through
+// per-column and per-row tables made once per drawable size (frame_scaler.h).
+// The drawable is measured in real pixels, so HiDPI screens get full
+// resolution. Used by the window's thread only. With GL, presents wait for the
+// display's vsync unless told not to; the window's surface has none.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "host/sdl2/frame_scaler.h"
+#include "host/sdl2/presenter.h"
 #include "host/sdl2/window_geometry.h"
 #include "host/sdl2/window_options.h"
 #include "pc/host.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace pc {
 
@@ -38,6 +39,8 @@ public:
     bool is_open() const { return window_ != nullptr; }
 
     void show(const Frame& frame);
+    // The window was exposed: the next show() draws all of it again.
+    void redraw();
     // After the window's size changed: held to its display, memory given back.
     void resized();
     // After it moved.
@@ -52,8 +55,12 @@ public:
     // Whether presents wait for the display's refresh, from now on.
     void set_vsync(bool on);
     void set_title(const std::string& title);
-    // Bytes held by the intermediate texture (0 when the frame is drawn in one pass).
-    uint64_t intermediate_bytes() const;
+    // One line saying how frames reach the screen.
+    std::string description() const;
+    // Whether the GL program draws the frames (else the software scaler).
+    bool draws_with_gl() const { return gl_; }
+    // The window's X connection (a Display*), null on other video drivers.
+    void* x11_display() const;
     void show_cursor(bool shown);
     // The frame pixel under a window position (window coordinates, as in mouse events).
     FramePoint frame_point(int window_x, int window_y) const;
@@ -61,17 +68,19 @@ public:
     uint64_t refresh_interval_ns() const;
 
 private:
-    // The nearest-neighbour target for `factors`, recreated when they change.
-    SDL_Texture* sharp_target(Size factors);
+    bool choose_presenter(bool vsync, const WindowOptions& window, bool with_gl, std::string& why);
+    Rect dest_for(Size out) const;
+    // The tables for the drawable's size now, remade when it changed.
+    const ScalerTables& tables();
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* frame_ = nullptr;
-    SDL_Texture* sharp_ = nullptr;
-    Size sharp_factors_{0, 0};
-    Size max_texture_{0, 0};
+    std::unique_ptr<Presenter> presenter_;
+    bool gl_ = false;
+    ScalerTables tables_;
+    Size tables_for_{-1, -1};
     int64_t last_area_ = 0;
     Scaling scaling_ = Scaling::Sharp;
+    Look look_ = Look::Plain;
     Placement windowed_;  // the last size and place out of full screen
     bool trim_memory_ = false;
 };

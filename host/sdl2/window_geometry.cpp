@@ -47,20 +47,6 @@ Size fit_inside_4_3(int w, int h) {
     return {std::max(r.w, kMinimumWindow.w), std::max(r.h, kMinimumWindow.h)};
 }
 
-ScalePlan plan_scaling(const Rect& dest, Size max_texture, int max_side) {
-    if (dest.w <= 0 || dest.h <= 0) return {{0, 0}};
-    if (dest.w % kFrameWidth == 0 && dest.h % kFrameHeight == 0)
-        return {{0, 0}};  // exact: one pass
-    const Size f = sharp_factors(dest);
-    const int64_t w = int64_t{f.w} * kFrameWidth, h = int64_t{f.h} * kFrameHeight;
-    const int64_t limit_w =
-        std::min<int64_t>(max_side, max_texture.w > 0 ? max_texture.w : max_side);
-    const int64_t limit_h =
-        std::min<int64_t>(max_side, max_texture.h > 0 ? max_texture.h : max_side);
-    if (w > limit_w || h > limit_h) return {{0, 0}};
-    return {f};
-}
-
 int integer_width(int factor) {
     // 4 / 3 of factor × 200, rounded: 800 × factor / 3 leaves 0, 1 or 2 thirds.
     return static_cast<int>((int64_t{factor} * 800 + 1) / 3);

@@ -1,10 +1,9 @@
 // Where the 320 × 200 frame goes in the window: pure arithmetic, no SDL.
 //
 // The frame is shown at 4:3, as a monitor showed mode 13h (pixels 5:6), in the
-// largest centred 4:3 rectangle of the drawable. Scaling is sharp but even: the
-// frame is first blown up by whole factors (nearest neighbour) to at least the
-// rectangle's size, then smoothed down into it, so every emulated pixel keeps a
-// crisp, uniform cell and only the cell edges are blended.
+// largest centred 4:3 rectangle of the drawable (or, scaling `integer`, the
+// largest whole multiple). How each output pixel is drawn from the frame's is
+// frame_scaler.h's.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +23,7 @@ struct Size {
 // The largest 4:3 rectangle centred in a drawable of `w` × `h`.
 Rect letterbox_4_3(int w, int h);
 
-// Whole-number factors of the nearest-neighbour stage for a destination rectangle:
+// The whole-number factors that cover a destination rectangle:
 // ceil(w / 320) across and ceil(h / 200) down, at least 1.
 Size sharp_factors(const Rect& dest);
 
@@ -44,16 +43,6 @@ inline constexpr Size kMinimumWindow{320, 240};
 // The largest 4:3 size inside `w` × `h`, never under the minimum window.
 Size fit_inside_4_3(int w, int h);
 
-// How the frame reaches a destination rectangle: straight, with one
-// nearest-neighbour pass (intermediate {0, 0}), when the rectangle is a whole
-// multiple of the frame or the intermediate would pass `max_side` (or the
-// renderer's `max_texture`) on a side; otherwise through an intermediate of
-// sharp_factors(dest) × the frame, nearest, then linear into the rectangle.
-struct ScalePlan {
-    Size intermediate;  // factors, {0, 0} for none
-};
-inline constexpr int kMaxIntermediateSide = 4096;
-
 // The `integer` scaling: every emulated row the same whole number of drawable
 // rows, the largest that fits, and the width at 4:3 of that height (so 4 / 3 ×
 // 200 × the factor, rounded), centred with black bars. The shape is the same
@@ -63,7 +52,6 @@ inline constexpr int kMaxIntermediateSide = 4096;
 Rect integer_rect(int w, int h);
 // The width at 4:3 of `factor` × 200 rows, to the nearest pixel.
 int integer_width(int factor);
-ScalePlan plan_scaling(const Rect& dest, Size max_texture, int max_side);
 
 // The window's place on the desktop. Positions are the client area's (what the
 // window system reports and takes back once it knows the frame), so what is

@@ -1,8 +1,19 @@
 #include "host/sdl2/window_link.h"
 
-#include <chrono>
+#include <cerrno>
+#include <cstdint>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace pc {
+
+WindowLink::WindowLink() : wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+WindowLink::~WindowLink() {
+    if (wake_fd_ >= 0) close(wake_fd_);
+}
 
 void WindowLink::wake() {
     {
@@ -10,6 +21,15 @@ void WindowLink::wake() {
         poked_ = true;
     }
     changed_.notify_all();
+    poke_fd();
+}
+
+void WindowLink::poke_fd() {
+    const uint64_t one = 1;
+    if (wake_fd_ >= 0) {
+        while (write(wake_fd_, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    }
 }
 
 bool WindowLink::set_mode(VideoMode mode, std::string& why) {
@@ -18,6 +38,7 @@ bool WindowLink::set_mode(VideoMode mode, std::string& why) {
     answered_ = false;
     poked_ = true;
     changed_.notify_all();
+    poke_fd();
     changed_.wait(lock, [this] { return answered_; });
     why = answer_why_;
     return answer_ok_;
@@ -80,9 +101,31 @@ void WindowLink::answer_mode(bool ok, std::string why) {
     changed_.notify_all();
 }
 
-void WindowLink::wait_for_work(int timeout_ms) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return poked_; });
+void WindowLink::wait_for_work(int timeout_ms, int also_fd) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (poked_ && wake_fd_ >= 0) {
+            poked_ = false;
+            uint64_t count = 0;
+            while (read(wake_fd_, &count, sizeof count) < 0 && errno == EINTR) {
+            }
+            return;
+        }
+    }
+    // A wake after the check above leaves the eventfd readable: poll returns at once.
+    pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {also_fd, POLLIN, 0}};
+    const nfds_t n = also_fd >= 0 ? 2 : 1;
+    if (wake_fd_ >= 0 || also_fd >= 0) {
+        poll(wake_fd_ >= 0 ? fds : fds + 1, wake_fd_ >= 0 ? n : 1, timeout_ms);
+    } else {
+        usleep(static_cast<useconds_t>(timeout_ms < 0 ? 4000 : timeout_ms * 1000));
+    }
+    uint64_t count = 0;
+    if (wake_fd_ >= 0) {
+        while (read(wake_fd_, &count, sizeof count) < 0 && errno == EINTR) {
+        }
+    }
+    const std::lock_guard lock(mutex_);
     poked_ = false;
 }
 

@@ -22,11 +22,17 @@ namespace pc {
 
 class WindowLink {
 public:
+    WindowLink();
+    ~WindowLink();
+    WindowLink(const WindowLink&) = delete;
+    WindowLink& operator=(const WindowLink&) = delete;
+
     FrameExchange frames;
     InputQueue input;
 
     // --- The machine's thread ---
-    // Asks the window's thread for `mode`; false with the reason when it cannot be shown.
+    // Asks the window's thread for `mode`; false with the reason when it cannot
+    // be shown. Once the window is open, `why` says how it draws (one line).
     bool set_mode(VideoMode mode, std::string& why);
     // After frames.publish(): wakes the window's thread if it sleeps. (Never
     // through SDL's own wake-up, an event sent to the window over a second X
@@ -51,12 +57,14 @@ public:
     };
     Work take_work();
     void answer_mode(bool ok, std::string why);
-    // Sleeps until there is work or a new frame, for at most `timeout_ms`.
-    void wait_for_work(int timeout_ms);
+    // Sleeps until there is work or a new frame, or `also_fd` (say, the X
+    // connection) has something to read, for at most `timeout_ms` (-1: no limit).
+    void wait_for_work(int timeout_ms, int also_fd = -1);
     void press_record_key() { record_key_ = true; }
 
 private:
     void wake();
+    void poke_fd();
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -70,6 +78,7 @@ private:
     std::string answer_why_;
     bool ended_ = false;
     bool poked_ = false;  // something happened since the window's thread last waited
+    int wake_fd_ = -1;    // an eventfd, readable while poked: the thread sleeps in poll()
 };
 
 }  // namespace pc

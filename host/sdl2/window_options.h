@@ -10,9 +10,23 @@
 namespace pc {
 
 enum class Scaling : uint8_t {
-    Sharp,    // integer multiple by nearest neighbour, then smoothed to the window (as today)
+    Sharp,    // crisp, even cells; only the output pixel on each edge blended, by area
     Integer,  // each row the largest whole multiple, the width at 4:3, letterboxed
     Nearest,  // nearest neighbour straight to the window
+};
+
+// How frames reach the screen: a GL program on a real GPU; the window's own
+// surface, drawn by our scaler, on a software rasteriser or without GL.
+enum class Renderer : uint8_t {
+    Auto,      // GL when the GL renderer is a GPU, else the software path
+    Gl,        // the GL program, whatever renders it
+    Software,  // the window's surface, drawn by the project's scaler
+};
+
+// What the picture looks like beyond its pixels.
+enum class Look : uint8_t {
+    Plain,
+    Crt,  // scan lines (and with GL a shadow mask) at the window's scale
 };
 
 enum class Presentation : uint8_t {
@@ -32,6 +46,9 @@ struct WindowOptions {
     std::optional<int> width, height;  // --window WxH; none: the remembered or default size
     std::optional<int> x, y;           // where to place it; none: centred
     Scaling scaling = Scaling::Sharp;
+    Renderer renderer = Renderer::Auto;
+    Look look = Look::Plain;
+    bool verbose = false;                 // say on standard error how frames reach the screen
     std::optional<bool> vsync;            // none: the host's default
     std::optional<Presentation> present;  // none: the host's default
     bool unpaced = false;

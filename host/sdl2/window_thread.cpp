@@ -8,8 +8,10 @@
 #include <vector>
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include "host/sdl2/frame_conversion.h"
+#include "host/sdl2/frame_scaler.h"
 #include "host/sdl2/key_translation.h"
 #include "host/sdl2/screenshot.h"
 #include "pc/input_status.h"
@@ -19,9 +21,11 @@ namespace pc {
 
 namespace {
 
-// Frames and requests wake the thread at once; the window's own events are
-// looked for at least this often.
+// Frames, requests and (on X11) the window's events wake the thread at once.
+// Elsewhere SDL's events are looked for this often.
 constexpr int kEventPollMs = 4;
+// On X11 the thread sleeps in poll(): this is only a backstop.
+constexpr int kBackstopMs = 1000;
 
 void say(const std::string& line) {
     std::fputs(line.c_str(), stderr);
@@ -43,24 +47,41 @@ void WindowThread::run() {
         serve(work);
         if (work.ended) break;
         if (!view_.is_open()) {
-            link_.wait_for_work(250);
+            link_.wait_for_work(-1);
             continue;
         }
         SDL_Event event;
         while (view_.is_open() && SDL_PollEvent(&event) != 0) handle(event);
+        if (!view_.is_open()) continue;
         if (options_.presentation == Presentation::Display) {
             present_for_display();
             continue;
         }
-        const bool shown = link_.frames.take() || std::exchange(redraw_, false);
-        if (shown) {
+        const bool fresh = link_.frames.take();
+        const bool again = std::exchange(redraw_, false);
+        if (again) view_.redraw();
+        if (fresh || again) {
             view_.show(link_.frames.front().view());  // waits for the vsync, if any
         } else {
-            link_.wait_for_work(kEventPollMs);
+            sleep_until_woken();
         }
     }
     close_window();
     link_.input.interrupt();
+}
+
+void WindowThread::sleep_until_woken() {
+    auto* display = static_cast<Display*>(x11_display_);
+    if (display == nullptr) {
+        link_.wait_for_work(kEventPollMs);
+        return;
+    }
+    // Xlib may hold events it read while we drew (XSync, a buffer swap): those
+    // would not wake poll(). The flush also sends what we asked of the server.
+    if (XEventsQueued(display, QueuedAfterFlush) > 0) return;
+    // Events SDL queued itself while we drew (a size it set, say).
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) return;
+    link_.wait_for_work(kBackstopMs, ConnectionNumber(display));
 }
 
 void WindowThread::close_window() {
@@ -68,6 +89,7 @@ void WindowThread::close_window() {
     const SdlView::Placement p = view_.placement();
     last_placement_ = WindowPlacement{p.width, p.height, p.x, p.y, p.fullscreen};
     view_.close();
+    x11_display_ = nullptr;
 }
 
 std::string WindowThread::shown_title() const {
@@ -88,7 +110,7 @@ void WindowThread::serve(const WindowLink::Work& work) {
             const bool ok =
                 view_.is_open() || view_.open(shown_title(), options_.vsync, options_.window, why);
             if (ok) open_window();
-            link_.answer_mode(ok, why);
+            link_.answer_mode(ok, ok ? view_.description() : why);  // how it draws, when open
         } else {
             close_window();
             link_.answer_mode(true, "");
@@ -97,6 +119,7 @@ void WindowThread::serve(const WindowLink::Work& work) {
 }
 
 void WindowThread::open_window() {
+    x11_display_ = view_.x11_display();
     view_.show_cursor(pointer_shown_);
     host_keys_down_.reset();
     buttons_ = 0;
@@ -260,9 +283,14 @@ void WindowThread::save_screenshot() {
     }
     std::vector<uint8_t> rgb(size_t{kFrameWidth} * kFrameHeight * 3);
     convert_frame_rgb(shown.view(), rgb.data());
+    // The 4:3 copy as the window draws it at that size, with its look.
+    std::vector<uint8_t> wide(size_t{kWideWidth} * kWideHeight * 3);
+    draw_picture_rgb(shown.view(), kWideWidth, kWideHeight, Scaling::Sharp, options_.window.look,
+                     view_.draws_with_gl(), wide.data());
     std::string error;
     const std::string& folder = options_.window.screenshot_folder;
-    const std::string path = pc::save_screenshot(folder.empty() ? "." : folder, rgb.data(), error);
+    const std::string path =
+        pc::save_screenshot(folder.empty() ? "." : folder, rgb.data(), error, wide.data());
     if (path.empty()) {
         say("screenshot not saved: " + error + "\n");
         return;

@@ -62,6 +62,8 @@ private:
     void text(const char* utf8);
     void save_screenshot();
     void close_window();
+    // Until a frame, a request or an event of the window's arrives.
+    void sleep_until_woken();
     std::string shown_title() const;
 
     WindowLink& link_;
@@ -69,7 +71,8 @@ private:
     DisplayClock* display_clock_;
     SdlView view_;
     bool pointer_shown_ = false;
-    bool redraw_ = false;  // exposed, resized: show the front frame again
+    bool redraw_ = false;          // exposed, resized: show the front frame again
+    void* x11_display_ = nullptr;  // the window's X connection, to sleep on
     bool recording_ = false;
     std::optional<WindowPlacement> last_placement_;
 

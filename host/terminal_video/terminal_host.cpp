@@ -55,10 +55,12 @@ void TerminalHost::pump(InputSink& sink) {
     uint8_t bytes[256];
     pollfd p{STDIN_FILENO, POLLIN, 0};
     if (!keys_ended_ && poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-        if (n > 0) {
-            keys_.feed(bytes, static_cast<int>(n), now, sink);
-        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (got > 0) {
+            // The terminal's answers to the drawing thread are not keys.
+            const size_t n = link_.take_replies(bytes, static_cast<size_t>(got));
+            if (n > 0) keys_.feed(bytes, static_cast<int>(n), now, sink);
+        } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
             keys_ended_ = true;  // end of input, hang-up: no key will come
         }
     }

@@ -37,8 +37,32 @@ void TerminalLink::end() {
 TerminalLink::Work TerminalLink::wait(int timeout_ms) {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                      [&] { return fresh_ || !switched_ || ended_; });
-    return Work{shown_, !switched_, fresh_, ended_};
+                      [&] { return fresh_ || !switched_ || ended_ || replies_ > 0; });
+    Work work{shown_, !switched_, fresh_, ended_, replies_};
+    replies_ = 0;
+    return work;
+}
+
+size_t TerminalLink::take_replies(uint8_t* bytes, size_t n) {
+    constexpr size_t kLength = sizeof kDrainedAnswer - 1;
+    size_t kept = 0;
+    int found = 0;
+    for (size_t i = 0; i < n;) {
+        if (i + kLength <= n && std::memcmp(bytes + i, kDrainedAnswer, kLength) == 0) {
+            ++found;
+            i += kLength;
+            continue;
+        }
+        bytes[kept++] = bytes[i++];
+    }
+    if (found > 0) {
+        {
+            std::lock_guard lock(mutex_);
+            replies_ += found;
+        }
+        changed_.notify_all();
+    }
+    return kept;
 }
 
 void TerminalLink::take(TerminalFrame& out) {

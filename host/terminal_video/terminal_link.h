@@ -33,6 +33,9 @@ public:
     void show_picture(bool shown);
     // The program has returned: the drawing thread winds up.
     void end();
+    // Takes the terminal's answers to the drawing thread's "drained?" question
+    // (ESC [ 0 n) out of `n` bytes read from standard input; the rest's length.
+    size_t take_replies(uint8_t* bytes, size_t n);
 
     // --- The drawing thread ---
     struct Work {
@@ -40,6 +43,7 @@ public:
         bool show_changed = false;  // answer with screen_switched()
         bool frame = false;         // a frame was published since the last take
         bool ended = false;
+        int replies = 0;  // answers of the terminal since the last wait
     };
     // Waits until there is work, for at most `timeout_ms`.
     Work wait(int timeout_ms);
@@ -55,6 +59,12 @@ private:
     bool shown_ = false;
     bool switched_ = true;  // the drawing thread has done what shown_ says
     bool ended_ = false;
+    int replies_ = 0;
 };
+
+// What the drawing thread asks the terminal after each batch, and its answer:
+// the answer comes once the terminal has read everything before it.
+inline constexpr char kDrainedQuestion[] = "\x1b[5n";
+inline constexpr char kDrainedAnswer[] = "\x1b[0n";
 
 }  // namespace pc

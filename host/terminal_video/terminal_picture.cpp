@@ -97,9 +97,10 @@ TerminalPicture::~TerminalPicture() {
 void TerminalPicture::configure(const Placement& where) {
     if (chafa_->canvas != nullptr && where == configured_) return;
     if (chafa_->canvas != nullptr) chafa_canvas_unref(chafa_->canvas);
-    // Workers pay only on large terminals: on an 80 × 30 one they cost twice
-    // the CPU for a frame a few tenths of a millisecond sooner.
-    chafa_set_n_threads(std::clamp(where.cols * where.rows / 2400, 1, 4));
+    // One thread: an image a frame is bound by the link, not by the encoder
+    // (at 160 × 60 four workers cost a fifth more CPU for the same 26 frames
+    // a second over 10 MB/s).
+    chafa_set_n_threads(1);
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, where.cols, where.rows);
     chafa_canvas_config_set_cell_geometry(config, where.cell_width_px, where.cell_height_px);

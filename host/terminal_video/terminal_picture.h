@@ -1,8 +1,7 @@
-// The frame as the terminal can show it, drawn by libchafa.
-//
-// The library picks the characters or the pixels; this file only says what the
-// terminal offers, where on it the 4:3 picture goes, and wraps each frame in
+// What the terminal offers and where on it the 4:3 picture goes; and the
+// frame as a pixel image (sixels, kitty, iterm2) drawn by libchafa, wrapped in
 // cursor moves and a synchronised update so the terminal shows it whole.
+// Half blocks are the host's own (half_blocks.h).
 #pragma once
 
 #include <cstdint>

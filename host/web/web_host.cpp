@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <cstring>
+
 #include "pc/keyboard.h"
 
 // The page's side (page.js defines window.wavePage). JavaScript, which the
@@ -54,19 +56,23 @@ bool WebHost::set_mode(VideoMode mode, std::string& /*why*/) {
 
 void WebHost::present(const Frame& frame) {
     if (mode_ != VideoMode::Graphics) return;
-    uint8_t* out = rgba_.data();
-    for (int i = 0; i < 320 * 200; ++i) {
-        const DacColor c = (*frame.dac)[frame.pixels[i] & frame.pixel_mask];
-        const uint8_t r = static_cast<uint8_t>(c.r << 2 | c.r >> 4);  // 6 bits shown as 8
-        const uint8_t g = static_cast<uint8_t>(c.g << 2 | c.g >> 4);
-        const uint8_t b = static_cast<uint8_t>(c.b << 2 | c.b >> 4);
-        fresh_ = fresh_ || out[0] != r || out[1] != g || out[2] != b || out[3] != 0xFF;
-        out[0] = r;
-        out[1] = g;
-        out[2] = b;
-        out[3] = 0xFF;
-        out += 4;
+    std::array<uint32_t, 256> colours;
+    for (int i = 0; i < 256; ++i) {
+        const DacColor c = (*frame.dac)[static_cast<uint8_t>(i & frame.pixel_mask)];
+        const uint8_t rgba[4] = {static_cast<uint8_t>(c.r << 2 | c.r >> 4),  // 6 bits shown as 8
+                                 static_cast<uint8_t>(c.g << 2 | c.g >> 4),
+                                 static_cast<uint8_t>(c.b << 2 | c.b >> 4), 0xFF};
+        std::memcpy(&colours[static_cast<size_t>(i)], rgba, 4);
     }
+    if (drawn_ && colours == colours_ &&
+        std::memcmp(indexes_.data(), frame.pixels, indexes_.size()) == 0)
+        return;  // the same picture
+    colours_ = colours;
+    std::memcpy(indexes_.data(), frame.pixels, indexes_.size());
+    uint8_t* out = rgba_.data();
+    for (size_t i = 0; i < indexes_.size(); ++i, out += 4)
+        std::memcpy(out, &colours_[indexes_[i]], 4);
+    drawn_ = fresh_ = true;
 }
 
 bool WebHost::take_frame() {

@@ -4,8 +4,10 @@
 // delay, the retrace, the port-60h pacing) sleeps through Asyncify, which
 // returns to the browser's event loop and comes back when the time is up, so
 // the page keeps drawing and taking keys while the machine keeps its own
-// 70.086 Hz. present() turns the frame into RGBA through the DAC; the page
-// draws the newest on its canvas at its next animation frame (page.js).
+// 70.086 Hz. present() turns the frame into RGBA through a 256-entry table of
+// the DAC's colours made once a present, and only when the indexes or the
+// colours changed; the page draws the newest on its canvas at its next
+// animation frame (page.js).
 // Keys come from the page's keyboard events as set-1 scan codes and ASCII,
 // translated in page.js exactly as the window host translates its keys.
 // Text mode is the page's console: what the program prints is shown there.
@@ -69,7 +71,10 @@ private:
     VideoMode mode_ = VideoMode::Text;
     std::vector<Key> keys_;
     std::array<uint8_t, 320 * 200 * 4> rgba_{};
+    std::array<uint8_t, 320 * 200> indexes_{};  // of the frame in rgba_
+    std::array<uint32_t, 256> colours_{};       // RGBA in memory order, of the frame in rgba_
     bool fresh_ = false;
+    bool drawn_ = false;  // rgba_ holds a frame
 };
 
 }  // namespace pc

@@ -75,35 +75,6 @@ TEST(WindowGeometry, DefaultWindowIsTheLargestOfThreeSizesThatFits) {
 namespace pc {
 namespace {
 
-TEST(WindowGeometry, ScalingTakesOnePassWhereOneIsEnoughAndMemoryStaysBounded) {
-    const Size gl_limit{16384, 16384};
-    const struct {
-        int out_w, out_h;
-        Size intermediate;  // factors; {0, 0}: one nearest pass, no intermediate
-    } cases[] = {
-        {1600, 1200, {0, 0}},  // 5 × 6: exact
-        {320, 240, {1, 2}},    // 320 × 240 letterboxes to 320 × 240: 1 × 1.2
-        {960, 720, {3, 4}},    // 3 × 3.6
-        {1280, 1024, {4, 5}},  // letterboxed to 1280 × 960: 4 × 4.8
-        {3200, 2400, {0, 0}},  // 10 × 12: exact
-        {4000, 3000, {0, 0}},  // 12.5 × 15: the intermediate would be 4160 wide
-        {8000, 8000, {0, 0}},  // no 192 MB intermediate for a huge window
-        {16000, 16000, {0, 0}},
-    };
-    for (const auto& c : cases) {
-        const ScalePlan plan =
-            plan_scaling(letterbox_4_3(c.out_w, c.out_h), gl_limit, kMaxIntermediateSide);
-        EXPECT_EQ(plan.intermediate.w, c.intermediate.w) << c.out_w << "x" << c.out_h;
-        EXPECT_EQ(plan.intermediate.h, c.intermediate.h) << c.out_w << "x" << c.out_h;
-        EXPECT_LE(plan.intermediate.w * 320, kMaxIntermediateSide);
-        EXPECT_LE(plan.intermediate.h * 200, kMaxIntermediateSide);
-    }
-    // A renderer with small textures gets no intermediate it cannot hold.
-    EXPECT_EQ(
-        plan_scaling(letterbox_4_3(2000, 1500), {2048, 2048}, kMaxIntermediateSide).intermediate.w,
-        0);
-}
-
 TEST(WindowGeometry, ADesktopTooSmallForTheWindowGetsTheLargest4To3ThatFits) {
     const struct {
         int w, h;

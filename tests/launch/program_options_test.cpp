@@ -58,6 +58,19 @@ TEST(ProgramOptions, GoodCommandLines) {
         {{"--scaling", "nearest"},
          [](auto& o) { return o.window.scaling == Scaling::Nearest; },
          "nearest"},
+        {{"--renderer", "gl"}, [](auto& o) { return o.window.renderer == Renderer::Gl; }, "gl"},
+        {{"--renderer", "software", "--look", "crt", "--verbose"},
+         [](auto& o) {
+             return o.window.renderer == Renderer::Software && o.window.look == Look::Crt &&
+                    o.window.verbose;
+         },
+         "software, crt, verbose"},
+        {{"--renderer", "auto", "--look", "plain"},
+         [](auto& o) {
+             return o.window.renderer == Renderer::Auto && o.window.look == Look::Plain &&
+                    !o.window.verbose;
+         },
+         "auto, plain"},
         {{"--vsync", "on"}, [](auto& o) { return o.window.vsync == true; }, "vsync on"},
         {{"--vsync", "off"}, [](auto& o) { return o.window.vsync == false; }, "vsync off"},
         {{"--present", "machine"},
@@ -152,6 +165,9 @@ TEST(ProgramOptions, MistakesPrintTheUsageLineAndExit2) {
         {{"--window"}, "--window"},
         {{"--scaling", "blurry"}, "blurry"},
         {{"--vsync", "maybe"}, "maybe"},
+        {{"--renderer", "vulkan"}, "vulkan"},
+        {{"--look", "vhs"}, "vhs"},
+        {{"--headless", "--renderer", "gl"}, "--renderer"},
         {{"--present", "both"}, "both"},
         {{"--video", "sixel"}, "sixel"},
         {{"--headless", "--no-remember"}, "--no-remember"},
@@ -194,11 +210,11 @@ TEST(ProgramOptions, HelpListsEveryOptionAndTheGifRate) {
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(r.err.empty());
     for (const char* option :
-         {"--fullscreen",       "--window",        "--scaling",     "--vsync",        "--present",
-          "--unpaced",          "--screenshots",   "--headless",    "--keys",         "--frames",
-          "--seconds",          "--record",        "--trace",       "--trace-filter", "--version",
-          "50 frames a second", "--record-format", "--record-size", "--save-keys",    "--shots",
-          "mouse X Y",          "key NAME down"}) {
+         {"--fullscreen",  "--window",       "--scaling", "--renderer",         "--look",
+          "--verbose",     "--vsync",        "--present", "--unpaced",          "--screenshots",
+          "--headless",    "--keys",         "--frames",  "--seconds",          "--record",
+          "--trace",       "--trace-filter", "--version", "50 frames a second", "--record-format",
+          "--record-size", "--save-keys",    "--shots",   "mouse X Y",          "key NAME down"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
 }

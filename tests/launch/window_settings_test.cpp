@@ -58,6 +58,7 @@ TEST_F(SettingsFile, SavedSettingsReadBack) {
     const WindowSettings cases[] = {
         {1280, 800, 100, -20, false},
         {640, 480, std::nullopt, std::nullopt, true},
+        {800, 600, 0, 0, false, "software"},
         {},
     };
     for (const WindowSettings& s : cases) {
@@ -93,6 +94,7 @@ TEST_F(SettingsFile, ABrokenFileIsReportedInOneLineAndIgnored) {
         {"[window]\nx = 1.5\n", "line 2: x must be a whole number"},
         {"[window]\nfullscreen = yes\n", "line 2: fullscreen must be true or false"},
         {"[window]\ncolour = blue\n", "line 2: unknown key 'colour'"},
+        {"[window]\nrenderer = vulkan\n", "line 2: renderer must be auto, gl or software"},
         {"[window\n", "line 1: a section name needs its closing ]"},
         {"[window]\n\njust words\n", "line 3: expected key = value"},
         {"\x89PNG\r\n\x1a\n\x00\x00", "line 1: expected key = value"},

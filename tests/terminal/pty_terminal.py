@@ -53,6 +53,7 @@ class Screen:
         self.cols, self.rows = cols, rows
         self.clear()
         self._pending = b""
+        self.answers = []  # what the terminal says back, for its program's input
 
     def clear(self):
         self.cells = [[(" ", None, None) for _ in range(self.cols)] for _ in range(self.rows)]
@@ -104,6 +105,8 @@ class Screen:
             self.row, self.col = keep
         elif final == "m":
             self._sgr(numbers or [0])
+        elif final == "n" and numbers == [5]:
+            self.answers.append(b"\x1b[0n")  # status report: "ready", as terminals answer
 
     def _sgr(self, n):
         i = 0
@@ -187,8 +190,15 @@ class PtyProgram:
                 chunk = b""
             self.output += chunk
             self.screen.feed(chunk)
+            self.answer()
             return len(chunk)
         return 0
+
+    def answer(self):
+        """Sends the program what the terminal says back to what it read."""
+        for reply in self.screen.answers:
+            os.write(self.master, reply)
+        self.screen.answers.clear()
 
     def read_until(self, test, timeout=10.0):
         """Reads until test(self) holds."""

@@ -14,6 +14,7 @@ import shutil
 import signal
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -170,6 +171,37 @@ class TerminalVideo(unittest.TestCase):
         self.assertGreaterEqual(share, 0.99, misses)
         program.send(b"\x1b")
         self.assert_ended_well(program)
+
+    def read_slowly(self, program, rate, seconds, until=None):
+        """Reads the terminal at `rate` bytes a second, as a slow link would,
+        for `seconds` or until until(program)."""
+        start = time.monotonic()
+        taken = 0
+        while time.monotonic() - start < seconds and not (until and until(program)):
+            allowed = int((time.monotonic() - start) * rate) - taken
+            if allowed <= 0:
+                time.sleep(0.01)
+                continue
+            taken += program.read_some(0.01, limit=allowed)
+
+    def test_over_a_1_kb_s_link_esc_acts_within_a_second(self):
+        shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
+        env = dict(self.env, PC_VIDEO="terminal", PC_TERMINAL_PIXELS="blocks")
+        program = t.PtyProgram([DEMO], env, self.folder, 160, 60)
+        self.addCleanup(program.close)
+        program.read_until(lambda p: INSTRUCTIONS in p.output)
+        program.send(b"x")
+        self.read_slowly(program, 1000, 4.0)
+        program.send(b"+" * 20)  # every frame differs
+        self.read_slowly(program, 1000, 4.0)
+        self.assertIn(t.SYNC_END, program.output, "the picture is being drawn")
+        program.send(b"\x1b")
+        pressed = time.monotonic()
+        self.read_slowly(program, 1000, 10.0, until=lambda p: t.LEAVE_SCREEN in p.output)
+        took = time.monotonic() - pressed
+        self.assertIn(t.LEAVE_SCREEN, program.output)
+        self.assertLess(took, 1.0, "Esc took %.1f s to give the terminal back" % took)
+        self.assertEqual(program.wait(10), 0, program.stderr())
 
     def test_with_no_display_and_no_terminal_the_reason_and_exit_3(self):
         cases = [({}, "pc: cannot show mode 13h: no display available (DISPLAY is not set)"),

@@ -10,7 +10,9 @@ import base64
 import functools
 import http.server
 import os
+import math
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -61,6 +63,137 @@ def wait_for(test, timeout=20.0, what="condition"):
         if time.monotonic() > deadline:
             raise AssertionError("no %s within %.0f s" % (what, timeout))
         time.sleep(0.05)
+
+
+# The WebM (Matroska) elements read here: those holding others, entered in
+# place (a live recording's Segment and Clusters are of unknown size), and the
+# few whose values are checked.
+EBML_HEADER, DOC_TYPE, CODEC_ID, PIXEL_WIDTH, PIXEL_HEIGHT = 0x1A45DFA3, 0x4282, 0x86, 0xB0, 0xBA
+CLUSTER_TIME, SIMPLE_BLOCK, BLOCK, TIME_SCALE = 0xE7, 0xA3, 0xA1, 0x2AD7B1
+WEBM_PARENTS = {0x18538067, 0x1549A966, 0x1654AE6B, 0xAE, 0xE0, 0x1F43B675, 0xA0}
+
+
+def ebml_number(data, at, is_id):
+    """An element's ID (its marker kept) or size (None: unknown) at `at`, and where it ends."""
+    if at >= len(data):
+        raise ValueError("cut short at byte %d" % at)
+    length = 1
+    while length <= 8 and not data[at] & (0x80 >> (length - 1)):
+        length += 1
+    if length > 8 or at + length > len(data):
+        raise ValueError("a malformed number at byte %d" % at)
+    value = data[at] if is_id else data[at] & (0xFF >> length)
+    for byte in data[at + 1:at + length]:
+        value = value << 8 | byte
+    if not is_id and value == (1 << (7 * length)) - 1:
+        value = None
+    return value, at + length
+
+
+def webm_summary(data):
+    """A WebM file's doc type, codec, picture size and its frames' times in ms."""
+    if data[:4] != b"\x1a\x45\xdf\xa3":
+        raise ValueError("no EBML header")
+    out = {"frames_ms": [], "scale": 1000000}
+    at, cluster_ms = 0, None
+    while at < len(data):
+        ident, at = ebml_number(data, at, True)
+        size, at = ebml_number(data, at, False)
+        if ident in WEBM_PARENTS:
+            continue
+        if size is None or at + size > len(data):
+            raise ValueError("element %X runs past the end" % ident)
+        body, at = data[at:at + size], at + size
+        if ident == EBML_HEADER:
+            inner = 0
+            while inner < len(body):
+                child, inner = ebml_number(body, inner, True)
+                child_size, inner = ebml_number(body, inner, False)
+                if child == DOC_TYPE:
+                    out["doc_type"] = body[inner:inner + child_size].decode()
+                inner += child_size
+        elif ident == CODEC_ID:
+            out["codec"] = body.decode()
+        elif ident in (PIXEL_WIDTH, PIXEL_HEIGHT, CLUSTER_TIME, TIME_SCALE):
+            value = int.from_bytes(body, "big")
+            if ident == CLUSTER_TIME:
+                cluster_ms = value
+            else:
+                out[{PIXEL_WIDTH: "width", PIXEL_HEIGHT: "height", TIME_SCALE: "scale"}[ident]] = value
+        elif ident in (SIMPLE_BLOCK, BLOCK):
+            _, inner = ebml_number(body, 0, False)  # the track
+            out["frames_ms"].append(cluster_ms + struct.unpack(">h", body[inner:inner + 2])[0])
+    return out
+
+
+def scaled_to(rgb, width, height):
+    """A 320 × 200 RGB frame scaled by nearest neighbour (pixel centres) to width × height."""
+    columns = [int((x + 0.5) * 320 / width) * 3 for x in range(width)]
+    rows = {}
+    out = bytearray()
+    for y in range(height):
+        source = int((y + 0.5) * 200 / height)
+        if source not in rows:
+            line = rgb[source * 960:(source + 1) * 960]
+            rows[source] = b"".join(line[c:c + 3] for c in columns)
+        out += rows[source]
+    return bytes(out)
+
+
+def psnr(a, b):
+    """The peak signal-to-noise ratio of two equal-sized 8-bit pictures, in dB."""
+    error = sum((x - y) * (x - y) for x, y in zip(a, b)) / len(a)
+    return math.inf if error == 0 else 10 * math.log10(255 * 255 / error)
+
+
+# A recording the page links to, played back by the browser: its size, and its
+# first and last frames as RGB.
+PLAY_BACK = """
+    const done = arguments[arguments.length - 1];
+    const video = document.createElement('video');
+    const canvas = document.createElement('canvas');
+    const grab = () => {
+        canvas.width = video.videoWidth;
+        canvas.height = video.videoHeight;
+        const g = canvas.getContext('2d');
+        g.drawImage(video, 0, 0);
+        const d = g.getImageData(0, 0, canvas.width, canvas.height).data;
+        let s = '';
+        for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+        return btoa(s);
+    };
+    // To `time`, then `then` once the frame there is the one shown.
+    const seek = (time, then) => {
+        video.onseeked = () => {
+            let called = false;
+            const once = () => { if (!called) { called = true; then(); } };
+            video.requestVideoFrameCallback(once);
+            setTimeout(once, 1000);
+        };
+        video.currentTime = time;
+    };
+    const out = {};
+    video.muted = true;
+    video.onerror = () => done({error: String(video.error && video.error.message)});
+    video.onloadeddata = () => {
+        out.size = [video.videoWidth, video.videoHeight];
+        seek(0, () => {
+            out.first = grab();
+            // A live recording's length is known only once it is sought past the end.
+            seek(1e9, () => seek(video.duration, () => { out.last = grab(); done(out); }));
+        });
+    };
+    video.src = arguments[0];"""
+
+# The bytes of the file a link points at, as base64.
+FETCH_LINK = """
+    const done = arguments[arguments.length - 1];
+    fetch(arguments[0]).then((r) => r.arrayBuffer()).then((buffer) => {
+        const bytes = new Uint8Array(buffer);
+        let s = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        done(btoa(s));
+    }, (e) => done('failed: ' + e));"""
 
 
 class WebPage(unittest.TestCase):
@@ -146,7 +279,8 @@ class WebPage(unittest.TestCase):
             const box = (e) => e.getBoundingClientRect().toJSON();
             const shown = (e) => e && !e.hidden && getComputedStyle(e).display !== 'none';
             const parts = {about: document.getElementById('about'), status: document.getElementById('status'),
-                           screen: document.getElementById('screen'), keys: document.getElementById('keys')};
+                           screen: document.getElementById('screen'), keys: document.getElementById('keys'),
+                           recording: document.getElementById('recording')};
             const out = {viewport: [innerWidth, innerHeight],
                          scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
                          view: box(document.getElementById('view')), boxes: {}};
@@ -249,26 +383,6 @@ class WebPage(unittest.TestCase):
         self.press(Keys.ESCAPE)
         wait_for(lambda: self.script("return document.body.dataset.ended") == "0", what="the end")
 
-    def test_the_record_button_saves_what_the_page_showed(self):
-        self.driver.get(self.url)
-        wait_for(lambda: INSTRUCTIONS in self.console_text(), what="the banner")
-        self.press("x")
-        self.wait_for_canvas(self.still_frame(PICTURE))
-        self.assertEqual(self.script("return document.getElementById('record').tabIndex"), -1)
-        self.script("document.getElementById('record').click()")
-        self.assertEqual(self.script("return document.getElementById('record').textContent"),
-                         "Stop recording")
-        self.press(*["+"] * 20)
-        time.sleep(1.5)
-        self.script("document.getElementById('record').click()")
-        saved = wait_for(lambda: self.script("return wavePage.lastRecording"), what="the recording")
-        self.assertTrue(saved["type"].startswith("video/"), saved)
-        self.assertGreater(saved["bytes"], 10000, saved)
-        self.assertRegex(saved["name"], r"^wave-recording\.(webm|mp4)$")
-        # The keys were the program's all along: it still ends on Esc.
-        self.press(Keys.ESCAPE)
-        wait_for(lambda: self.script("return document.body.dataset.ended") == "0", what="the end")
-
 
     SIZES = [("phone upright", 390, 844, True), ("phone on its side", 844, 390, True),
              ("small window", 640, 400, False), ("desktop", 1920, 1080, False)]
@@ -361,6 +475,152 @@ class WebPage(unittest.TestCase):
         self.press(Keys.ESCAPE)
         wait_for(lambda: self.script("return document.body.dataset.ended") == "0", what="the end")
 
+    def recording_line(self):
+        return self.script("return document.getElementById('recording').textContent")
+
+    def saved_recording(self, name):
+        """The recording the page's line links to, once it does: checked as a
+        whole WebM of 4:3 frames, and returned with its bytes' summary."""
+        link = wait_for(lambda: self.script("return document.querySelector('#recording a')"),
+                        what="the link to the recording (the line says %r)" % self.recording_line())
+        self.assertEqual((link.text, link.get_attribute("download")), (name, name))
+        self.assertTrue(self.recording_line().startswith("Recorded: %s (" % name), self.recording_line())
+        box = self.script("return document.getElementById('recording').getBoundingClientRect().toJSON()")
+        self.assertLess(box["height"], 30, "one line")
+        href = link.get_attribute("href")
+        data = self.driver.execute_async_script(FETCH_LINK, href)
+        self.assertFalse(data.startswith("failed"), data)
+        webm = webm_summary(base64.b64decode(data))
+        self.assertEqual(webm["doc_type"], "webm")
+        self.assertIn(webm["codec"], ("V_VP8", "V_VP9"))
+        self.assertEqual(webm["scale"], 1000000, "times in ms")
+        self.assertEqual(webm["width"] * 3, webm["height"] * 4, "a 4:3 picture: %(width)d × %(height)d" % webm)
+        times = webm["frames_ms"]
+        self.assertTrue(all(a < b for a, b in zip(times, times[1:])), "frames in time order: %s" % times)
+        played = self.driver.execute_async_script(PLAY_BACK, href)
+        self.assertNotIn("error", played, "the browser plays the recording back")
+        self.assertEqual(played["size"], [webm["width"], webm["height"]])
+        webm["first"], webm["last"] = base64.b64decode(played["first"]), base64.b64decode(played["last"])
+        return webm
+
+    def mark(self):
+        """The page's count of frames drawn, and the time."""
+        return self.script("return wavePage.framesDrawn"), time.monotonic()
+
+    def assert_paced(self, webm, start, stop):
+        """One video frame per frame the page drew, at the times it drew them.
+        `start` and `stop`: marks on either side of the presses that began and
+        ended the recording."""
+        (drawn_before, before), (drawn_after, after) = start
+        (drawn_stopping, stopping), (drawn_stopped, stopped) = stop
+        least, most = drawn_stopping - drawn_after, drawn_stopped - drawn_before
+        times = webm["frames_ms"]
+        self.assertTrue(0.75 * least <= len(times) <= most + 1,
+                        "%d frames in the video, %d–%d drawn while recording" % (len(times), least, most))
+        span, least, most = (times[-1] - times[0]) / 1000, stopping - after, stopped - before
+        self.assertTrue(least - 0.15 <= span <= most,
+                        "the frames span %.2f s of a recording of %.2f–%.2f s" % (span, least, most))
+
+    def test_record_saves_the_frames_the_page_drew_as_a_4_3_webm(self):
+        self.driver.get(self.url)
+        wait_for(lambda: INSTRUCTIONS in self.console_text(), what="the banner")
+        record = self.key_button("Record")
+        self.assertFalse(record.is_enabled(), "nothing to record before the screen is shown")
+        self.press("x")
+        still = self.still_frame(PICTURE)
+        self.wait_for_canvas(still)
+        self.assertTrue(record.is_enabled())
+
+        # The first: from the still picture, the wave set moving, stopped by a second press.
+        start = self.mark()
+        self.click("Record")
+        start = (start, self.mark())
+        self.assertEqual(record.text, "Stop")
+        self.assertIn("Recording", self.recording_line())
+        self.press(*["+"] * 20)
+        time.sleep(1.0)
+        stop = self.mark()
+        self.click("Stop")
+        stop = (stop, self.mark())
+        first = self.saved_recording("wave-demo-recording-1.webm")
+        self.assertEqual(record.text, "Record")
+        self.assert_paced(first, start, stop)
+        size = (first["width"], first["height"])
+        self.assertGreater(psnr(first["first"], scaled_to(still, *size)), 30, "it begins with the still picture")
+        self.assertLess(psnr(first["last"], scaled_to(still, *size)), 21, "and ends with the wave moved")
+
+        # The second: ended by the program's end, its last frame the last the page drew.
+        start = self.mark()
+        self.click("Record")
+        start = (start, self.mark())
+        time.sleep(1.0)
+        stop = self.mark()
+        self.press(Keys.ESCAPE)
+        wait_for(lambda: self.script("return document.body.dataset.ended") == "0", what="the end")
+        stop = (stop, self.mark())
+        second = self.saved_recording("wave-demo-recording-2.webm")
+        self.assertEqual(self.script("return document.querySelectorAll('#recording a').length"), 1)
+        self.assertFalse(record.is_enabled(), "no recording once the program has ended")
+        self.assert_paced(second, start, stop)
+        # About 35 dB from the last frame drawn; the one before it is 26–32 dB away.
+        self.assertGreater(psnr(second["last"], scaled_to(canvas_rgb(self.driver), *size)), 33,
+                           "it ends with the last frame drawn")
+
+    def test_the_gallerys_recording_is_named_after_it_and_shows_its_scenes(self):
+        self.need_gallery()
+        self.driver.get(self.gallery_url)
+        wait_for(lambda: "1/8" in self.driver.title, what="the first scene")
+        self.click("3")
+        wait_for(lambda: "3/8 Fire" in self.driver.title, what="the fire")
+        start = self.mark()
+        self.click("Record")
+        start = (start, self.mark())
+        time.sleep(1.0)
+        stop = self.mark()
+        self.click("Stop")
+        stop = (stop, self.mark())
+        recording = self.saved_recording("gallery-recording-1.webm")
+        self.assert_paced(recording, start, stop)
+        self.assertLess(psnr(recording["first"], recording["last"]), 25, "the fire burns on in it")
+
+    # The browser's recorder missing, or failing as it records.
+    NO_RECORDER = "delete window.MediaRecorder;"
+    FAILING_RECORDER = """
+        const start = MediaRecorder.prototype.start;
+        MediaRecorder.prototype.start = function (...args) {
+            start.apply(this, args);
+            setTimeout(() => {
+                this.dispatchEvent(new ErrorEvent('error', {error: new DOMException('the disk is full')}));
+                this.stop();
+            }, 300);
+        };"""
+
+    def test_when_the_browser_cannot_record_the_page_says_so_in_one_line(self):
+        self.need_gallery()
+        cases = [(self.NO_RECORDER, self.url, False,
+                  "This browser cannot record videos (it has no MediaRecorder for WebM): Record is off."),
+                 (self.NO_RECORDER, self.gallery_url, False,
+                  "This browser cannot record videos (it has no MediaRecorder for WebM): Record is off."),
+                 (self.FAILING_RECORDER, self.gallery_url, True,
+                  "Recording 1 failed (the disk is full): nothing was saved.")]
+        for source, url, records, line in cases:
+            with self.subTest(page=url, line=line):
+                added = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+                self.driver.get(url)
+                self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                            {"identifier": added["identifier"]})
+                wait_for(lambda: self.script("return window.Module && Module.calledRun"), what="the program")
+                self.press(" ")
+                wait_for(self.canvas_shown, what="the screen")
+                record = self.key_button("Record")
+                self.assertEqual(record.is_enabled(), records)
+                if records:
+                    self.click("Record")
+                    wait_for(lambda: "failed" in self.recording_line(), what="the failure's line")
+                    self.assertEqual(record.text, "Record", "the button is ready for another go")
+                self.assertEqual(self.recording_line(), line)
+                self.assertFalse(self.script("return document.querySelector('#recording a')"), "no link")
+                self.assert_fits(line)
 
 if __name__ == "__main__":
     if webdriver is None:

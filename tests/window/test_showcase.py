@@ -179,6 +179,11 @@ class Showcase(h.WindowTest):
         with open(os.path.join(self.folder, "trace.txt")) as f:
             lines = f.read().splitlines()
         events = [line.split(" ", 1)[1] for line in lines]
+        # The window says how it draws, once, as it opens; the rest is the program's.
+        notes = [e for e in events if e.startswith("note ")]
+        self.assertEqual(len(notes), 1, notes)
+        self.assertTrue(notes[0].startswith("note window: frames drawn by the "), notes)
+        events = [e for e in events if not e.startswith("note ")]
         self.assertEqual(events[0], "int 10 ax=0013 bx=0000 cx=0000 dx=0000 -> ax=0013 bx=0000 cx=0000 dx=0000")
         self.assertEqual(events[1], "out 03C8 00")
         self.assertEqual(events[-1], "int 10 ax=0003 bx=0000 cx=0000 dx=0000 -> ax=0003 bx=0000 cx=0000 dx=0000")

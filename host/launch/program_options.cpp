@@ -160,8 +160,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     app.add_option("--record", o.record,
                    "Record what the program shows: .mp4 (H.264, 4:3), .mkv (lossless), else GIF")
         ->type_name("FILE");
-    app.add_option("--record-format", o.record_format, "What F10 records (default gif)")
-        ->check(CLI::IsMember({"gif", "mp4", "mkv"}));
+    app.add_option("--record-format", o.record_format, "What F10 records: gif (default), mp4, mkv")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"gif", "mp4", "mkv"}).description(""));
     std::string record_size;
     auto* record_size_opt =
         app.add_option("--record-size", record_size, "An MP4's picture size (default 1440x1080)")
@@ -174,13 +175,13 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
                         bad = "expected even sides from 2 to 8192, found " + v;
                     return bad;
                 },
-                "WxH"));
+                ""));
     app.add_option("--save-keys", o.save_keys,
                    "Save what is done (keys, mouse, closing) as a key script for --keys @FILE")
         ->type_name("FILE");
     std::vector<std::string> shots;
     app.add_option("--shots", shots,
-                   "Save those frames as indexed PNGs: 1,50,200 or 'every 70', into DIR")
+                   "Save frames LIST (1,50,200 or 'every 70') as indexed PNGs into DIR")
         ->type_name("LIST DIR")
         ->expected(2);
     auto* trace_opt = app.add_option("--trace", o.trace,

@@ -1,7 +1,13 @@
-// One 320 × 200 frame into 32-bit pixels: the window host's conversion (two
-// pixels per lookup while the palette stays), the plain one-lookup-per-pixel
-// loop, SDL's blit from an 8-bit paletted surface, and memcpy of the 64000
-// index bytes as the floor.
+// One 320 × 200 frame into 32-bit pixels: the window host's conversion through
+// each path the processor runs, the plain one-lookup-per-pixel loop, SDL's blit
+// from an 8-bit paletted surface, and memcpy of the 64000 index bytes as the
+// floor. Each runs with a palette that stays and with one that changes every
+// frame, every second and every fourth frame, as a fade's steps do; for SDL a
+// change is SDL_SetPaletteColors before the blit.
+//
+// Arguments: picture (0: neighbours 7 apart, 1: smooth), frames a palette
+// lasts (0: for ever), and for ours the path (0 lookup, 1 pair table once a
+// palette stays, 2 permute).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -17,8 +23,6 @@ namespace {
 
 constexpr size_t kPixels = size_t{pc::kFrameWidth} * pc::kFrameHeight;
 
-// Frame 0: every pixel differs from its neighbour by 7 (pairs spread over the
-// whole two-pixel table); frame 1: a smooth picture, neighbours mostly equal.
 struct TestFrame {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(kPixels);
     std::array<pc::DacColor, 256> dac{};
@@ -30,20 +34,43 @@ struct TestFrame {
         for (int i = 0; i < 256; ++i)
             dac[i] = {uint8_t(i & 63), uint8_t((i >> 2) & 63), uint8_t((i * 5) & 63)};
     }
+    // One step of a fade to black and back: the registers scaled by 64 − |step|.
+    void fade_step(int64_t step, std::array<pc::DacColor, 256>& out) const {
+        const int level = static_cast<int>(step % 64);
+        for (int i = 0; i < 256; ++i) {
+            out[i] = {uint8_t(dac[i].r * level / 63), uint8_t(dac[i].g * level / 63),
+                      uint8_t(dac[i].b * level / 63)};
+        }
+    }
 };
+
+// Whether frame `n` brings a new palette when one lasts `every` frames.
+bool palette_changes(int64_t n, int64_t every) {
+    return every > 0 && n % every == 0;
+}
 
 void OurConversion(benchmark::State& state) {
     const TestFrame frame(state.range(0));
+    const int64_t every = state.range(1);
+    const auto path = static_cast<pc::ConversionPath>(state.range(2));
+    if (path > pc::widest_conversion_path()) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    std::array<pc::DacColor, 256> dac = frame.dac;
     std::vector<uint32_t> out(kPixels);
+    int64_t n = 0;
     for (auto _ : state) {
-        pc::convert_frame_argb(pc::Frame{frame.pixels.data(), &frame.dac, 0xFF}, out.data(),
-                               pc::kFrameWidth * sizeof(uint32_t));
+        if (palette_changes(n, every)) frame.fade_step(n / every, dac);
+        ++n;
+        pc::convert_frame_argb(pc::Frame{frame.pixels.data(), &dac, 0xFF}, out.data(),
+                               pc::kFrameWidth * sizeof(uint32_t), path);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels));
 }
-BENCHMARK(OurConversion)->Arg(0)->Arg(1);
+BENCHMARK(OurConversion)->ArgsProduct({{0, 1}, {0, 1, 2, 4}, {0, 1, 2}});
 
 // One lookup per pixel through a 256-entry table, as anyone would write it.
 void PlainLoop(benchmark::State& state) {
@@ -61,6 +88,7 @@ BENCHMARK(PlainLoop)->Arg(0)->Arg(1);
 
 void SdlBlitSurface(benchmark::State& state) {
     const TestFrame frame(state.range(0));
+    const int64_t every = state.range(1);
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.pixels.data()),
                                                           pc::kFrameWidth, pc::kFrameHeight, 8,
                                                           pc::kFrameWidth, SDL_PIXELFORMAT_INDEX8);
@@ -70,13 +98,24 @@ void SdlBlitSurface(benchmark::State& state) {
         state.SkipWithError(SDL_GetError());
         return;
     }
+    std::array<pc::DacColor, 256> dac = frame.dac;
     std::array<SDL_Color, 256> colors{};
-    for (int i = 0; i < 256; ++i) {
-        const pc::DacColor c = frame.dac[i];
-        colors[i] = {pc::expand_6_to_8(c.r), pc::expand_6_to_8(c.g), pc::expand_6_to_8(c.b), 255};
-    }
-    SDL_SetPaletteColors(src->format->palette, colors.data(), 0, 256);
+    const auto set_colors = [&] {
+        for (int i = 0; i < 256; ++i) {
+            const pc::DacColor c = dac[i];
+            colors[i] = {pc::expand_6_to_8(c.r), pc::expand_6_to_8(c.g), pc::expand_6_to_8(c.b),
+                         255};
+        }
+        SDL_SetPaletteColors(src->format->palette, colors.data(), 0, 256);
+    };
+    set_colors();
+    int64_t n = 0;
     for (auto _ : state) {
+        if (palette_changes(n, every)) {
+            frame.fade_step(n / every, dac);
+            set_colors();
+        }
+        ++n;
         SDL_BlitSurface(src, nullptr, dst, nullptr);
         benchmark::DoNotOptimize(dst->pixels);
         benchmark::ClobberMemory();
@@ -85,7 +124,7 @@ void SdlBlitSurface(benchmark::State& state) {
     SDL_FreeSurface(dst);
     SDL_FreeSurface(src);
 }
-BENCHMARK(SdlBlitSurface)->Arg(0)->Arg(1);
+BENCHMARK(SdlBlitSurface)->ArgsProduct({{0, 1}, {0, 1, 2, 4}});
 
 void Memcpy(benchmark::State& state) {
     const TestFrame frame(0);

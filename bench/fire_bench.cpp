@@ -1,12 +1,17 @@
 // One fire pass over the 320 × 200 field: the engine's move_firebasso beside
 // the same arithmetic as a plain loop over a host array, and memcpy of the
-// 64000 bytes the pass rewrites.
+// 64000 bytes the pass rewrites. Every pass starts from the same burning field
+// (copied back before each pass, the copy timed with it), so none drifts into
+// a cold or a saturated field; a program's frame, new seed rows and the pass,
+// is timed too. The argument is the widest loop the engine may take (0 plain
+// vectors, 1 AVX2, 2 AVX-512).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "gfx/simd/dispatch.h"
 #include "host/headless/headless_host.h"
 #include "pc/machine.h"
 
@@ -29,22 +34,36 @@ std::vector<uint8_t> warm_field() {
     return field;
 }
 
+bool limit_width(benchmark::State& state) {
+    const auto width = static_cast<gfx::simd::Width>(state.range(0));
+    if (width > gfx::simd::widest()) {
+        state.SkipWithError("this processor lacks the loop");
+        return false;
+    }
+    gfx::simd::limit(width);
+    return true;
+}
+
 void BM_EngineFirePass(benchmark::State& state) {
+    if (!limit_width(state)) return;
     const std::vector<uint8_t> start = warm_field();
     pc::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(1);
-    dos::far_write(gfx::virtualscreen, start.data(), kField);
+    uint8_t* field = machine.memory().data() + gfx::virtualscreen.linear();
     for (auto _ : state) {
+        std::memcpy(field, start.data(), kField);
         gfx::move_firebasso();
         benchmark::ClobberMemory();
     }
+    gfx::simd::limit(gfx::simd::Width::Avx512);
     state.SetBytesProcessed(int64_t(state.iterations()) * kPixels);
 }
-BENCHMARK(BM_EngineFirePass);
+BENCHMARK(BM_EngineFirePass)->Arg(0)->Arg(1)->Arg(2);
 
 // A frame of the fire as a program runs it: new seed rows, then the pass.
 void BM_EngineSeedsAndPass(benchmark::State& state) {
+    if (!limit_width(state)) return;
     const std::vector<uint8_t> start = warm_field();
     pc::HeadlessHost host;
     pc::Machine machine(host);
@@ -55,28 +74,34 @@ void BM_EngineSeedsAndPass(benchmark::State& state) {
         gfx::move_firebasso();
         benchmark::ClobberMemory();
     }
+    gfx::simd::limit(gfx::simd::Width::Avx512);
     state.SetBytesProcessed(int64_t(state.iterations()) * kPixels);
 }
-BENCHMARK(BM_EngineSeedsAndPass);
+BENCHMARK(BM_EngineSeedsAndPass)->Arg(0)->Arg(1)->Arg(2);
 
-// The pass as anyone would write it from its description, on a host array.
-void plain_fire_pass(uint8_t* f, int fire_height, int max_height) {
+// The pass as anyone would write it from its description, on a host array,
+// in the form the compiler turns into vector code, and built as the engine's
+// loops are: for AVX-512, AVX2 and the baseline, chosen at load time.
+#if WAVE_HAVE_AVX2_PATH && defined(__gnu_linux__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+void plain_fire_pass(uint8_t* __restrict f, uint8_t fire_height, uint8_t max_height) {
     for (uint32_t x = 0; x < kPixels; ++x) {
-        const int v = (f[x + 1] + f[x + kRow - 1] + f[x + kRow] + f[x + kRow + 1]) >> 2;
-        if (v < max_height && v != 0) {
-            f[x] = static_cast<uint8_t>(v - fire_height);
-        } else if (v < 220) {
-            f[x] = static_cast<uint8_t>(v + fire_height);
-        } else {
-            f[x] = static_cast<uint8_t>(v);
-        }
+        const auto v =
+            static_cast<uint8_t>((f[x + 1] + f[x + kRow - 1] + f[x + kRow] + f[x + kRow + 1]) >> 2);
+        const auto cooled = static_cast<uint8_t>(v - fire_height);
+        const auto heated = static_cast<uint8_t>(v < 220 ? v + fire_height : v);
+        f[x] = v < max_height && v != 0 ? cooled : heated;
     }
 }
 
 void BM_PlainLoop(benchmark::State& state) {
-    std::vector<uint8_t> field = warm_field();
+    const std::vector<uint8_t> start = warm_field();
+    std::vector<uint8_t> field(kField);
     for (auto _ : state) {
-        plain_fire_pass(field.data(), gfx::FIRE_HEIGHT, gfx::MAX_HEIGHT);
+        std::memcpy(field.data(), start.data(), kField);
+        plain_fire_pass(field.data(), static_cast<uint8_t>(gfx::FIRE_HEIGHT),
+                        static_cast<uint8_t>(gfx::MAX_HEIGHT));
         benchmark::DoNotOptimize(field.data());
         benchmark::ClobberMemory();
     }

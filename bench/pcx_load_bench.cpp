@@ -1,8 +1,9 @@
 // Loading a 256-colour PCX picture: the engine's pcx() from a warm file, and
 // its write_imm + set_pal from memory, beside a plain byte-at-a-time decoder
 // loop, FFmpeg's PCX decoder (from memory), SDL2_image's reader (from the file
-// and from memory) and memcpy of the 64000 pixels. Argument: 0 the varied
-// picture (about 43 KB), 1 the demo's bundled picture.
+// and from memory) and memcpy of the 64000 pixels. Argument: the picture, 0
+// varied, 1 the demo's bundled picture, 2 noise, 3 a photo, 4 flat areas (see
+// varied_picture.h).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +23,7 @@ extern "C" {
 
 #include "bench/varied_picture.h"
 #include "gfx/gfx.h"
+#include "gfx/simd/dispatch.h"
 #include "host/headless/headless_host.h"
 #include "pc/machine.h"
 
@@ -31,29 +34,53 @@ std::vector<uint8_t> read_all(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The two pictures, as files and as bytes.
+constexpr int kPictures = 5;
+
+// The pictures, as files and as bytes.
 struct Pictures {
-    std::string paths[2];
-    std::vector<uint8_t> bytes[2];
+    std::string paths[kPictures];
+    std::vector<uint8_t> bytes[kPictures];
     Pictures() {
-        paths[0] = (std::filesystem::temp_directory_path() /
-                    ("wave-bench-varied-" + std::to_string(getpid()) + ".pcx"))
-                       .string();
-        bytes[0] = bench::varied_pcx();
-        std::ofstream(paths[0], std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes[0].data()),
-                   static_cast<std::streamsize>(bytes[0].size()));
-        paths[1] = WAVE_SOURCE_DIR "/wave_demo/classifi.pcx";
-        bytes[1] = read_all(paths[1]);
+        for (int kind = 0; kind < kPictures; ++kind) {
+            if (kind == 1) {
+                paths[1] = WAVE_SOURCE_DIR "/wave_demo/classifi.pcx";
+                bytes[1] = read_all(paths[1]);
+                continue;
+            }
+            paths[kind] =
+                (std::filesystem::temp_directory_path() /
+                 ("wave-bench-" + std::to_string(kind) + "-" + std::to_string(getpid()) + ".pcx"))
+                    .string();
+            bytes[kind] = bench::synthetic_pcx(kind);
+            std::ofstream(paths[kind], std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes[kind].data()),
+                       static_cast<std::streamsize>(bytes[kind].size()));
+        }
     }
-    ~Pictures() { std::filesystem::remove(paths[0]); }
+    ~Pictures() {
+        for (int kind = 0; kind < kPictures; ++kind) {
+            if (kind != 1) std::filesystem::remove(paths[kind]);
+        }
+    }
 };
 const Pictures& pictures() {
     static const Pictures p;
     return p;
 }
 
+// The engine's second argument: the widest loop it may take (1 AVX2, 2 AVX-512).
+bool limit_width(benchmark::State& state) {
+    const auto width = static_cast<gfx::simd::Width>(state.range(1));
+    if (width > gfx::simd::widest()) {
+        state.SkipWithError("this processor lacks the loop");
+        return false;
+    }
+    gfx::simd::limit(width);
+    return true;
+}
+
 void BM_EnginePcxFromFile(benchmark::State& state) {
+    if (!limit_width(state)) return;
     const std::string& path = pictures().paths[state.range(0)];
     pc::HeadlessHost host;
     pc::Machine machine(host);
@@ -62,15 +89,19 @@ void BM_EnginePcxFromFile(benchmark::State& state) {
         if (gfx::pcx(path.c_str()) != 1) state.SkipWithError("pcx failed");
         benchmark::ClobberMemory();
     }
+    gfx::simd::limit(gfx::simd::Width::Avx512);
 }
-BENCHMARK(BM_EnginePcxFromFile)->Arg(0)->Arg(1);
+BENCHMARK(BM_EnginePcxFromFile)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kPictures - 1, 1), {1, 2}});
 
 void BM_EngineWriteImmSetPal(benchmark::State& state) {
+    if (!limit_width(state)) return;
     const std::vector<uint8_t>& file = pictures().bytes[state.range(0)];
     pc::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(1);
-    const auto n = static_cast<uint16_t>(file.size() - 896);
+    // A body longer than one 16-bit block is decoded from its first 65535 bytes.
+    const auto n = static_cast<uint16_t>(std::min<size_t>(file.size() - 896, 0xFFFF));
     const gfx::far_ptr<uint8_t> body = dos::malloc(n);
     dos::far_write(body, file.data() + 128, n);
     const uint8_t* palette = file.data() + file.size() - 768;
@@ -79,8 +110,23 @@ void BM_EngineWriteImmSetPal(benchmark::State& state) {
         gfx::set_pal(palette);
         benchmark::ClobberMemory();
     }
+    gfx::simd::limit(gfx::simd::Width::Avx512);
 }
-BENCHMARK(BM_EngineWriteImmSetPal)->Arg(0)->Arg(1);
+BENCHMARK(BM_EngineWriteImmSetPal)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kPictures - 1, 1), {1, 2}});
+
+// The two parts on their own: the 1280 port writes of set_pal, the decoder.
+void BM_EngineSetPal(benchmark::State& state) {
+    const std::vector<uint8_t>& file = pictures().bytes[0];
+    pc::HeadlessHost host;
+    pc::Machine machine(host);
+    const uint8_t* palette = file.data() + file.size() - 768;
+    for (auto _ : state) {
+        gfx::set_pal(palette);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_EngineSetPal);
 
 // The decoder as anyone would write it from the run-length rule, into a host array.
 void plain_decode(const uint8_t* body, size_t n, uint8_t* out) {
@@ -105,7 +151,7 @@ void BM_PlainLoop(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_PlainLoop)->Arg(0)->Arg(1);
+BENCHMARK(BM_PlainLoop)->DenseRange(0, kPictures - 1);
 
 void BM_FfmpegFromMemory(benchmark::State& state) {
     const std::vector<uint8_t>& file = pictures().bytes[state.range(0)];
@@ -133,7 +179,7 @@ void BM_FfmpegFromMemory(benchmark::State& state) {
     av_packet_free(&packet);
     avcodec_free_context(&ctx);
 }
-BENCHMARK(BM_FfmpegFromMemory)->Arg(0)->Arg(1);
+BENCHMARK(BM_FfmpegFromMemory)->DenseRange(0, kPictures - 1);
 
 void BM_SdlImageFromFile(benchmark::State& state) {
     const std::string& path = pictures().paths[state.range(0)];
@@ -147,7 +193,7 @@ void BM_SdlImageFromFile(benchmark::State& state) {
         SDL_FreeSurface(s);
     }
 }
-BENCHMARK(BM_SdlImageFromFile)->Arg(0)->Arg(1);
+BENCHMARK(BM_SdlImageFromFile)->DenseRange(0, kPictures - 1);
 
 void BM_SdlImageFromMemory(benchmark::State& state) {
     const std::vector<uint8_t>& file = pictures().bytes[state.range(0)];
@@ -162,7 +208,7 @@ void BM_SdlImageFromMemory(benchmark::State& state) {
         SDL_FreeSurface(s);
     }
 }
-BENCHMARK(BM_SdlImageFromMemory)->Arg(0)->Arg(1);
+BENCHMARK(BM_SdlImageFromMemory)->DenseRange(0, kPictures - 1);
 
 void BM_Memcpy64000(benchmark::State& state) {
     std::vector<uint8_t> src(64000, 7), dst(64000);

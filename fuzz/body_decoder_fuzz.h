@@ -6,13 +6,17 @@
 // past finebuff meets bytes no one owns. Bit 0 set: the block is a whole
 // segment holding the body repeated, and image_buf and finebuff take the raw
 // offsets, so the body's length is their 16-bit difference and may wrap.
-// The pixels go to virtualscreen's 64000 bytes; the body block is left as it was.
+// The pixels go to virtualscreen's 64000 bytes, and are those the plain decoder
+// (expected_picture.h) finds in the same body over the same screen, the
+// transparent colour's keeping what the screen held; the body block is left
+// as it was.
 #pragma once
 
 #include <algorithm>
 #include <functional>
 #include <vector>
 
+#include "fuzz/expected_picture.h"
 #include "fuzz/fuzz_machine.h"
 #include "gfx/video/video.h"
 #include "pc/dos.h"
@@ -20,7 +24,7 @@
 namespace fuzzing {
 
 inline void decode_any_body(
-    const uint8_t* data, size_t size,
+    const uint8_t* data, size_t size, int transparent,
     const std::function<void(pc::far_ptr<int8_t>, pc::far_ptr<int8_t>)>& decode) {
     ensure_machine();
     InputReader in(data, size);
@@ -42,11 +46,21 @@ inline void decode_any_body(
         b = static_cast<uint16_t>(b % (n + 1));
         if (a > b) std::swap(a, b);
     }
+    // The body as the decoder must read it: from image_buf up to finebuff,
+    // the offset wrapping within the block's segment.
+    const auto length = static_cast<uint16_t>(b - a);
+    std::vector<uint8_t> expected_body(length);
+    for (uint16_t i = 0; i < length; ++i)
+        expected_body[i] = guest_bytes(block + static_cast<uint16_t>(a + i), 1)[0];
+    std::vector<uint8_t> want = guest_bytes(gfx::virtualscreen, 64000);
+    decode_rle(expected_body, want, transparent);
     {
         Run run({bytes_of(gfx::virtualscreen, 64000)}, {bytes_of(block, 0x10000)});
         decode(block + a, block + b);
         run.finish();
     }
+    expect_bytes("the screen against the plain decoder", guest_bytes(gfx::virtualscreen, 64000),
+                 want, 0, kScreenBytes);
     dos::free(block);
 }
 

@@ -108,6 +108,22 @@ void ensure_machine() {
     });
 }
 
+std::vector<uint8_t> guest_bytes(pc::far_ptr<const uint8_t> p, uint32_t bytes) {
+    const uint8_t* from = state().machine->memory().data() + p.linear();
+    return {from, from + bytes};
+}
+
+std::array<uint8_t, 768> registers() {
+    std::array<uint8_t, 768> out{};
+    const auto& entries = state().machine->dac().entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        out[i * 3] = entries[i].r;
+        out[i * 3 + 1] = entries[i].g;
+        out[i * 3 + 2] = entries[i].b;
+    }
+    return out;
+}
+
 const char* scratch_file(const uint8_t* data, size_t size) {
     State& s = state();
     std::FILE* f = std::fopen(s.file.c_str(), "wb");

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -69,6 +70,11 @@ private:
 // Sets up the machine on first use: mode 13h, virtualscreen and tempscreen
 // from create_screen(2), both filled with a pattern.
 void ensure_machine();
+
+// The guest bytes [p, p + bytes) (no offset wrap), copied out.
+std::vector<uint8_t> guest_bytes(pc::far_ptr<const uint8_t> p, uint32_t bytes);
+// The colour registers now, as 768 six-bit channels (red, green, blue per entry).
+std::array<uint8_t, 768> registers();
 
 // Writes the bytes to the run's scratch file; returns its name.
 const char* scratch_file(const uint8_t* data, size_t size);

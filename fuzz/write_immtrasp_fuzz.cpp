@@ -5,8 +5,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t col_trasp = data[0];
-    fuzzing::decode_any_body(data + 1, size - 1, [col_trasp](auto image_buf, auto finebuff) {
-        gfx::write_immtrasp(image_buf, finebuff, col_trasp);
-    });
+    fuzzing::decode_any_body(data + 1, size - 1, col_trasp,
+                             [col_trasp](auto image_buf, auto finebuff) {
+                                 gfx::write_immtrasp(image_buf, finebuff, col_trasp);
+                             });
     return 0;
 }

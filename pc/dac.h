@@ -30,11 +30,27 @@ public:
     uint8_t read_p3c6() const { return mask_; }
     void write_p3c6(uint8_t v) { mask_ = v; }
     uint8_t read_p3c7() const { return reading_ ? 3 : 0; }
-    void write_p3c7(uint8_t index);
+    void write_p3c7(uint8_t index) {
+        read_index_ = index;
+        read_step_ = 0;
+        reading_ = true;
+    }
     uint8_t read_p3c8() const { return write_index_; }
-    void write_p3c8(uint8_t index);
+    void write_p3c8(uint8_t index) {
+        write_index_ = index;
+        write_step_ = 0;
+        reading_ = false;
+    }
     uint8_t read_p3c9();
-    void write_p3c9(uint8_t value);
+    // Inline: a palette load is 768 of these in a row.
+    void write_p3c9(uint8_t value) {
+        write_latch_[write_step_] = value & 63;
+        if (++write_step_ == 3) {
+            entries_[write_index_] = {write_latch_[0], write_latch_[1], write_latch_[2]};
+            write_step_ = 0;
+            write_index_ = static_cast<uint8_t>(write_index_ + 1);
+        }
+    }
 
     const std::array<DacColor, 256>& entries() const { return entries_; }
     // Direct state, for the BIOS mode set and for tests.
@@ -55,11 +71,6 @@ private:
     std::array<uint8_t, 3> write_latch_{};
 };
 
-// 6-bit DAC channel to 8 bits by bit replication, (v << 2) | (v >> 4): 0 → 0,
-// 63 → 255, and every step as even as 8 bits allow. Over all 64 values it never
-// differs by more than one from the rounded v × 255 / 63 (see the tests).
-constexpr uint8_t expand_6_to_8(uint8_t v) {
-    return static_cast<uint8_t>((v << 2) | (v >> 4));
-}
+// The widening of its channels to 8 bits is expand_6_to_8 (pc/host.h).
 
 }  // namespace pc

@@ -22,6 +22,9 @@ uint8_t inp(uint16_t port) {
 void outp(uint16_t port, uint8_t value) {
     Machine::current().out(port, value);
 }
+void outp_sequence(const uint16_t* ports, const uint8_t* values, uint16_t count) {
+    Machine::current().out_sequence(ports, values, count);
+}
 void int86(uint8_t number, REGS& regs) {
     Machine::current().interrupt(number, regs);
 }

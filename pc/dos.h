@@ -51,6 +51,9 @@ using REGS = pc::Regs;
 uint8_t inp(uint16_t port);
 /// Writes a byte to an I/O port.
 void outp(uint16_t port, uint8_t value);
+/// Writes values[i] to ports[i] in turn, each exactly as outp writes it (a
+/// palette load's 1280 writes in one call).
+void outp_sequence(const uint16_t* ports, const uint8_t* values, uint16_t count);
 /// Calls software interrupt `number` with `regs`, which comes back with what
 /// the service left in them (interrupts 10h and 33h; others change nothing).
 void int86(uint8_t number, REGS& regs);

@@ -15,28 +15,25 @@ public:
     // True, keeping `frame`, when it differs from the frame kept (or none is).
     bool keep_if_changed(const Frame& frame) {
         static_assert(sizeof(DacColor) == 3, "the colour registers compare as bytes");
-        if (kept_ && frame.pixel_mask == mask_ &&
-            std::memcmp(frame.dac->data(), dac_.data(), sizeof dac_) == 0 &&
-            std::memcmp(frame.pixels, pixels_.data(), pixels_.size()) == 0) {
+        if (kept_ && frame.pixel_mask == kept_frame_.pixel_mask &&
+            std::memcmp(frame.dac->data(), kept_frame_.dac.data(), sizeof kept_frame_.dac) == 0 &&
+            std::memcmp(frame.pixels, kept_frame_.pixels.data(), kept_frame_.pixels.size()) == 0) {
             return false;
         }
-        std::memcpy(pixels_.data(), frame.pixels, pixels_.size());
-        dac_ = *frame.dac;
-        mask_ = frame.pixel_mask;
+        kept_frame_.assign(frame);
         kept_ = true;
         return true;
     }
     // After a mode change the next frame is passed on whatever it holds.
     void forget() { kept_ = false; }
 
-    const std::array<uint8_t, 320 * 200>& pixels() const { return pixels_; }
-    const std::array<DacColor, 256>& dac() const { return dac_; }
-    uint8_t mask() const { return mask_; }
+    const FrameCopy& frame() const { return kept_frame_; }
+    const std::array<uint8_t, 320 * 200>& pixels() const { return kept_frame_.pixels; }
+    const std::array<DacColor, 256>& dac() const { return kept_frame_.dac; }
+    uint8_t mask() const { return kept_frame_.pixel_mask; }
 
 private:
-    std::array<uint8_t, 320 * 200> pixels_{};
-    std::array<DacColor, 256> dac_{};
-    uint8_t mask_ = 0xFF;
+    FrameCopy kept_frame_;
     bool kept_ = false;
 };
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,11 +22,34 @@ struct DacColor {
     uint8_t r, g, b;  // 6-bit channels, 0..63
 };
 
+// A 6-bit DAC channel as 8 bits, by bit replication: (v << 2) | (v >> 4) of its
+// low 6 bits. 0 → 0, 63 → 255, every step as even as 8 bits allow, never more
+// than one from the rounded v × 255 / 63 (the tests check all 64 values). Every
+// host, recorder and screenshot widens through this.
+constexpr uint8_t expand_6_to_8(uint8_t v) {
+    v &= 63;
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
+
 // A view of the picture the adapter shows; valid only during present().
 struct Frame {
     const uint8_t* pixels;                 // 320 × 200 palette indexes, row-major
     const std::array<DacColor, 256>* dac;  // the colour registers
     uint8_t pixel_mask;                    // DAC pixel mask (3C6h)
+};
+
+// A frame kept past present(): the pixels, the registers and the mask, owned.
+struct FrameCopy {
+    std::array<uint8_t, 320 * 200> pixels{};
+    std::array<DacColor, 256> dac{};
+    uint8_t pixel_mask = 0xFF;
+
+    void assign(const Frame& frame) {
+        std::memcpy(pixels.data(), frame.pixels, pixels.size());
+        dac = *frame.dac;
+        pixel_mask = frame.pixel_mask;
+    }
+    Frame view() const { return Frame{pixels.data(), &dac, pixel_mask}; }
 };
 
 // Where a host delivers input. Scan codes are those of scan code set 1.

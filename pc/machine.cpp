@@ -1,5 +1,6 @@
 #include "pc/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -15,6 +16,13 @@ uint8_t* guest_ram = nullptr;
 namespace {
 Machine* g_current = nullptr;
 constexpr uint64_t kNsPerMs = 1'000'000;
+// Reads of the status port closer together than this are a loop waiting on the
+// retrace bit; a loop any slower could miss a whole retrace, so it is not one.
+constexpr uint64_t kPollGapNs = RetraceTiming::kRetraceNs;
+// Reads of port 60h in a row, with nothing done between, answered at once
+// before the program counts as waiting for a key; and its sleep a read then.
+constexpr uint32_t kIdleKeyboardReadsAtOnce = 8;
+constexpr uint64_t kKeyWaitStepNs = kNsPerMs;
 }  // namespace
 
 Machine::Machine(Host& host, MachineOptions options)
@@ -53,6 +61,7 @@ bool Machine::installed() {
 // --- Ports -----------------------------------------------------------------
 
 uint8_t Machine::in(uint16_t port) {
+    if (port != 0x60) ++calls_;
     uint8_t v;
     switch (port) {
         case 0x60: v = read_keyboard_port(); break;
@@ -71,6 +80,7 @@ uint8_t Machine::in(uint16_t port) {
 }
 
 void Machine::out(uint16_t port, uint8_t value) {
+    ++calls_;
     trace_.record({TraceEvent::Kind::Out, port, value});
     switch (port) {
         case 0x3C6: dac_.write_p3c6(value); break;
@@ -79,6 +89,10 @@ void Machine::out(uint16_t port, uint8_t value) {
         case 0x3C9: dac_.write_p3c9(value); break;
         default: note_unknown_port(port, true); break;  // dropped
     }
+}
+
+void Machine::out_sequence(const uint16_t* ports, const uint8_t* values, size_t count) {
+    for (size_t i = 0; i < count; ++i) out(ports[i], values[i]);  // out() inlines here
 }
 
 void Machine::note_unknown_port(uint16_t port, bool write) {
@@ -99,10 +113,13 @@ uint8_t Machine::read_status_port() {
     // on the virtual clock, at once). The first repeat is still answered as
     // the port stands: a new loop that starts with the bit the previous one
     // ended on ("until clear" right after "until set") must see that retrace
-    // end, not the next one. The adapter scans out in text mode too.
+    // end, not the next one. Only reads that follow each other closely are a
+    // loop: a program that looks at the bit now and then (once a frame, say)
+    // gets it as it stands, at once. The adapter scans out in text mode too.
     const uint64_t now = clock_->now_ns();
+    const bool polling = now - last_status_read_ns_ < kPollGapNs;
     bool retrace = RetraceTiming::in_retrace(now);
-    if (static_cast<int>(retrace) == last_retrace_bit_) {
+    if (polling && static_cast<int>(retrace) == last_retrace_bit_) {
         if (retrace_repeat_seen_) {
             clock_->wait_until(RetraceTiming::next_change(now));
             retrace = !retrace;  // the edge waited for, even if the host slept past it
@@ -123,14 +140,39 @@ uint8_t Machine::read_status_port() {
         }
     }
     pump();
+    last_status_read_ns_ = clock_->now_ns();
     return retrace ? 0x09 : 0x00;
 }
 
+bool Machine::frame_changed_since_last_sample() {
+    if (mode_ != VideoMode::Graphics) return false;
+    const Frame frame{memory_.data() + linear_address(kVideoSegment, 0), &dac_.entries(),
+                      dac_.mask()};
+    return sampled_frame_.keep_if_changed(frame);
+}
+
 uint8_t Machine::read_keyboard_port() {
-    // The keyboard is sampled once per refresh: the frame drawn so far is shown
-    // and the program sleeps until the next one.
-    present();
-    clock_->wait_until(RetraceTiming::next_frame(clock_->now_ns()));
+    // The keyboard is sampled once per refresh. A program that did something
+    // since its previous read (a frame loop) has the frame it drew shown and
+    // sleeps until the next refresh. Reads with nothing done between answer at
+    // once (a loop that tests several keys reads the port several times a
+    // frame), until so many come in a row that the program is plainly waiting
+    // for a key: it then sleeps in short steps, shown the frame at each refresh.
+    const bool drew = frame_changed_since_last_sample();
+    const bool did_something = drew || calls_ != calls_at_keyboard_read_;
+    calls_at_keyboard_read_ = calls_;
+    if (did_something) {
+        idle_keyboard_reads_ = 0;
+        present();
+        clock_->wait_until(RetraceTiming::next_frame(clock_->now_ns()));
+    } else if (idle_keyboard_reads_ < kIdleKeyboardReadsAtOnce) {
+        ++idle_keyboard_reads_;
+    } else {
+        const uint64_t now = clock_->now_ns();
+        const uint64_t refresh = RetraceTiming::next_frame(now);
+        clock_->wait_until(std::min(now + kKeyWaitStepNs, refresh));
+        if (clock_->now_ns() >= refresh) present();
+    }
     pump();
     return keyboard_.read_p60();
 }
@@ -138,6 +180,7 @@ uint8_t Machine::read_keyboard_port() {
 // --- BIOS ------------------------------------------------------------------
 
 void Machine::interrupt(uint8_t number, Regs& regs) {
+    ++calls_;
     trace_.record({TraceEvent::Kind::Interrupt, number, regs.ax});
     const Regs in = regs;
     switch (number) {
@@ -145,6 +188,9 @@ void Machine::interrupt(uint8_t number, Regs& regs) {
             if ((regs.ax >> 8) == 0x00) set_mode(static_cast<uint8_t>(regs.ax));
             break;
         case 0x33:
+            // The driver follows the mouse by interrupts of its own: a program
+            // that asks for the buttons gets them as they are now.
+            if (regs.ax == 0x0003) pump();
             if (mouse_.call(regs)) host_.show_pointer(mouse_.cursor_shown());
             break;
         default: break;  // an interrupt nobody hooked returns at once
@@ -191,11 +237,13 @@ void Machine::present() {
 // --- Console and time ------------------------------------------------------
 
 bool Machine::key_waiting() {
+    ++calls_;
     pump();
     return keys_.has_key();
 }
 
 int Machine::read_key() {
+    ++calls_;
     pump();
     while (!keys_.has_key()) {
         if (host_.input_ended()) return -1;
@@ -207,6 +255,7 @@ int Machine::read_key() {
 }
 
 void Machine::delay(uint32_t ms) {
+    ++calls_;
     trace_.record({TraceEvent::Kind::Delay, 0, static_cast<uint16_t>(ms)});
     const uint64_t deadline = clock_->now_ns() + uint64_t{ms} * kNsPerMs;
     pump();

@@ -12,13 +12,23 @@
 //
 // Pacing. The video frame lives in guest memory and is shown when a program
 // reaches a point where a PC program naturally waits on the hardware:
-//   * a read of the keyboard controller (port 60h) in mode 13h presents the
-//     frame and, when paced, sleeps until the next refresh (70.086 Hz). A
-//     program that redraws in a loop and looks at the keyboard once a frame thus
-//     has each frame it draws shown once, whole, and sleeps between frames;
+//   * a read of the keyboard controller (port 60h) samples the keyboard once
+//     per refresh. A read made after the program did something (changed the
+//     frame, or called the machine: a port, an interrupt, the console, a delay)
+//     shows the frame and, when paced, sleeps until the next refresh (70.086
+//     Hz): a program that redraws in a loop and looks at the keyboard has each
+//     frame it draws shown once, whole, and sleeps between frames. A read that
+//     follows the previous one with nothing done between answers at once, so a
+//     loop that tests two or three keys on the port keeps its 70 frames a
+//     second. A program that keeps reading the port and does nothing else is
+//     waiting for a key: after a few reads in a row it sleeps 1 ms a read
+//     (never past the next refresh, where the frame is shown), so it costs no
+//     processor time and still sees a key within a refresh;
 //   * the status port (3DAh) presents the frame as a retrace begins, and a poll
-//     loop that has seen the retrace bit repeat once waits for its next change:
-//     wait_retrace() lasts as long as on the PC and never spins;
+//     loop (reads closer together than a retrace lasts) that has seen the
+//     retrace bit repeat once waits for its next change: wait_retrace() lasts
+//     as long as on the PC and never spins. Reads further apart answer the bit
+//     as it stands, at once;
 //   * delay() presents at each refresh it spans; a key wait presents and sleeps.
 // Unpaced (MachineOptions::paced = false), the machine keeps its own virtual
 // clock: delays and retraces pass at once and frames are offered to the host as
@@ -29,6 +39,7 @@
 // through the program, whose caller turns it into the exit status.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +49,7 @@
 #include "pc/clock.h"
 #include "pc/dac.h"
 #include "pc/far_heap.h"
+#include "pc/frame_memory.h"
 #include "pc/guest_memory.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
@@ -97,13 +109,18 @@ public:
     // Port I/O through the port map.
     uint8_t in(uint16_t port);
     void out(uint16_t port, uint8_t value);
+    // values[i] to ports[i] in turn, each as out() writes it.
+    void out_sequence(const uint16_t* ports, const uint8_t* values, size_t count);
     // Software interrupt with a register block.
     void interrupt(uint8_t number, Regs& regs);
 
     // Console.
     bool key_waiting();
     int read_key();  // waits; -1 when input has ended
-    void print(std::string_view text) { host_.write_stdout(text); }
+    void print(std::string_view text) {
+        ++calls_;
+        host_.write_stdout(text);
+    }
     void delay(uint32_t ms);
 
     // Shows the frame now (graphics mode only).
@@ -120,6 +137,7 @@ private:
 
     uint8_t read_status_port();
     uint8_t read_keyboard_port();
+    bool frame_changed_since_last_sample();
     void set_mode(uint8_t mode);
     void note_unknown_port(uint16_t port, bool write);
 
@@ -137,6 +155,12 @@ private:
     VideoMode mode_ = VideoMode::Text;
     int last_retrace_bit_ = -1;         // none read yet
     bool retrace_repeat_seen_ = false;  // the last two reads showed the same bit
+    uint64_t last_status_read_ns_ = 0;  // when the previous status read answered
+    // Port 60h: what the program did since its previous read of the port.
+    uint64_t calls_ = 0;                            // calls into the machine other than port 60h
+    uint64_t calls_at_keyboard_read_ = UINT64_MAX;  // calls_ then (none read yet)
+    uint32_t idle_keyboard_reads_ = 0;              // reads in a row with nothing done between
+    FrameMemory sampled_frame_;                     // the frame as the previous read saw it
     uint64_t last_presented_refresh_ = UINT64_MAX;
     uint32_t rand_state_;
     std::unique_ptr<uint8_t[]> unknown_noted_;  // one bit per port and direction

@@ -10,6 +10,7 @@ void MouseDriver::reset() {
     min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 199;
     x_ = 320, y_ = 100;
     mickey_x_ = 8, mickey_y_ = 16;
+    pressed_since_poll_ = 0;
 }
 
 void MouseDriver::clamp() {
@@ -32,7 +33,8 @@ bool MouseDriver::call(Regs& r) {
             break;
         case 0x0002: --cursor_counter_; break;
         case 0x0003:
-            r.bx = buttons_;
+            r.bx = buttons_ | pressed_since_poll_;
+            pressed_since_poll_ = 0;
             r.cx = static_cast<uint16_t>(x_);
             r.dx = static_cast<uint16_t>(y_);
             break;
@@ -63,6 +65,7 @@ void MouseDriver::pointer(int x, int y, uint8_t buttons) {
     x_ = static_cast<int16_t>(std::clamp(x, 0, 319) * 2);
     y_ = static_cast<int16_t>(std::clamp(y, 0, 199));
     buttons_ = buttons & 7;
+    pressed_since_poll_ |= buttons_;
     clamp();
 }
 

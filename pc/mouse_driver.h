@@ -6,6 +6,10 @@
 //   AX=0001h  show the cursor (a counter: shown when it reaches 0).
 //   AX=0002h  hide the cursor (decrements the counter).
 //   AX=0003h  BX = buttons (bit 0 left, 1 right, 2 middle), CX = x, DX = y.
+//             A button pressed at any time since the previous call reads as
+//             pressed, even when it has been released again: a click shorter
+//             than the program's polling period reads pressed at the next
+//             call and released at the one after, as the keyboard holds a tap.
 //   AX=0007h  horizontal range CX..DX (swapped when given reversed).
 //   AX=0008h  vertical range CX..DX.
 //   AX=000Fh  mickeys per 8 pixels: CX horizontal, DX vertical.
@@ -47,6 +51,7 @@ private:
     int16_t min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 199;
     int16_t mickey_x_ = 8, mickey_y_ = 16;
     uint8_t buttons_ = 0;
+    uint8_t pressed_since_poll_ = 0;  // buttons down at any moment since function 3
 };
 
 }  // namespace pc

@@ -1,9 +1,11 @@
 #include "wave_demo/wave.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 #include "gfx/gfx.h"
 
@@ -53,47 +55,82 @@ namespace {
 
 constexpr uint32_t kRowBytes = 320;
 constexpr uint32_t kScreenBytes = 64000;
+constexpr int kPhases = 360;
 
-// The frame's 200 rows as host copies: row r of the video frame from row
-// source[r] of the buffer, or black where source[r] is −1. Rows whose sources
-// follow each other (the wave moves slowly from row to row) go as one copy,
-// black rows in a row as one fill.
-void move_rows(uint8_t* to, const uint8_t* from, uint8_t* frame, const int16_t* source) {
-    for (uint32_t row = 0; row < 200;) {
-        uint32_t end = row + 1;
-        if (source[row] >= 0) {
-            while (end < 200 && source[end] == source[end - 1] + 1) ++end;
-            std::memcpy(to + row * kRowBytes, from + static_cast<uint32_t>(source[row]) * kRowBytes,
-                        (end - row) * kRowBytes);
-        } else {
-            while (end < 200 && source[end] < 0) ++end;
-            std::memset(frame + row * kRowBytes, 0, (end - row) * kRowBytes);
+// One piece of a frame: `rows` frame rows from `row` on, copied from the
+// buffer's rows from `source` on, or black where `source` is −1. Rows whose
+// sources follow each other (the wave moves slowly from row to row) form one
+// piece, black rows in a row one piece.
+struct Piece {
+    uint8_t row, rows;
+    int16_t source;
+};
+
+// The pieces of every phase for one amplitude and one sine table. Only the
+// phase changes from frame to frame, so the 360 frames' pieces are worked out
+// once, when the amplitude (or the table) changes, and a frame is then just
+// its copies.
+class FramePlan {
+public:
+    // The pieces of the frame whose row 0 takes sinT[first].
+    std::pair<const Piece*, const Piece*> pieces(int16_t speed, int first) {
+        if (!planned_ || speed != speed_ || std::memcmp(sine_, sinT, sizeof sine_) != 0) {
+            plan(speed);
         }
-        row = end;
+        return {pieces_.data() + start_[first], pieces_.data() + start_[first + 1]};
     }
-}
+
+private:
+    void plan(int16_t speed) {
+        speed_ = speed;
+        std::memcpy(sine_, sinT, sizeof sine_);
+        planned_ = true;
+        uint32_t count = 0;
+        for (int first = 0; first < kPhases; ++first) {
+            start_[first] = count;
+            int16_t source[200];  // the buffer row each frame row shows, −1 for black
+            for (int r = 0; r < 200; ++r) {
+                // The shift in 16-bit arithmetic: |sinT × SPEED| ≤ 13335.
+                const auto shift = static_cast<int16_t>(sinT[(first + r) % kPhases] * speed / 960);
+                const auto s = static_cast<int16_t>(shift + r);
+                source[r] = s >= 1 && s <= 198 ? s : int16_t{-1};
+            }
+            for (int row = 0; row < 200;) {
+                int end = row + 1;
+                if (source[row] >= 0) {
+                    while (end < 200 && source[end] == source[end - 1] + 1) ++end;
+                } else {
+                    while (end < 200 && source[end] < 0) ++end;
+                }
+                pieces_[count++] = {static_cast<uint8_t>(row), static_cast<uint8_t>(end - row),
+                                    source[row]};
+                row = end;
+            }
+        }
+        start_[kPhases] = count;
+    }
+
+    bool planned_ = false;
+    int16_t speed_ = 0;
+    int8_t sine_[kPhases] = {};
+    // Room for the most a frame can have, one piece a row: nothing is
+    // allocated while the wave runs, not even when the amplitude changes.
+    std::array<Piece, kPhases * 200> pieces_;
+    uint32_t start_[kPhases + 1] = {};
+};
+
+FramePlan plan;
 
 }  // namespace
 
 void detail::draw_frame() {
     // The loop runs on locals and leaves the globals as the row loop leaves
     // them. Row r takes the phase index t mod 360 stepped r + 1 times, with a
-    // wrap from 359 to 0 (t stays positive, see below), so the rows' shifts are
-    // two straight runs through sinT, loops the compiler can vectorise.
+    // wrap from 359 to 0 (t stays positive, see below).
     const int16_t speed = SPEED;
     const int first = (t % 360 == 359) ? 0 : t % 360 + 1;
-    const int before_wrap = std::min(200, 360 - first);
-    int16_t shifts[200];
-    for (int r = 0; r < before_wrap; ++r)
-        shifts[r] = static_cast<int16_t>(sinT[first + r] * speed / 960);
-    for (int r = before_wrap; r < 200; ++r)
-        shifts[r] = static_cast<int16_t>(sinT[r - before_wrap] * speed / 960);
-    int16_t source[200];  // the buffer row each frame row shows, −1 for black
-    for (int r = 0; r < 200; ++r) {
-        const auto s = static_cast<int16_t>(shifts[r] + r);
-        source[r] = s >= 1 && s <= 198 ? s : int16_t{-1};
-    }
-    const int16_t shift = shifts[199];
+    const auto [begin, end] = plan.pieces(speed, first);
+    const auto shift = static_cast<int16_t>(sinT[(first + 199) % kPhases] * speed / 960);
     const auto phase = static_cast<int16_t>(t + 200);
     // The three buffers as host memory when each lies in one stretch and the
     // buffer read shares no byte with those written: then the rows move as
@@ -103,12 +140,22 @@ void detail::draw_frame() {
     const far_span<uint8_t> frame(dos::video_frame(), kScreenBytes);
     const bool direct = from.contiguous() && to.contiguous() && frame.contiguous() &&
                         !from.overlaps(to) && !from.overlaps(frame);
-    if (direct) {
-        move_rows(to.data(), from.data(), frame.data(), source);
-    } else {
-        for (int16_t row = 0; row < 200; ++row) {
-            if (source[row] >= 0) {
-                CopiaLinea_posY(source[row], row, virtualscreen, physicalscreen);
+    for (const Piece* p = begin; p != end; ++p) {
+        if (direct) {
+            if (p->source >= 0) {
+                std::memcpy(to.data() + p->row * kRowBytes,
+                            from.data() + static_cast<uint32_t>(p->source) * kRowBytes,
+                            p->rows * kRowBytes);
+            } else {
+                std::memset(frame.data() + p->row * kRowBytes, 0, p->rows * kRowBytes);
+            }
+            continue;
+        }
+        for (int16_t k = 0; k < p->rows; ++k) {
+            const auto row = static_cast<int16_t>(p->row + k);
+            if (p->source >= 0) {
+                CopiaLinea_posY(static_cast<int16_t>(p->source + k), row, virtualscreen,
+                                physicalscreen);
             } else {
                 VLine(row, 0);
             }

@@ -84,13 +84,16 @@ void fire_pass_portable(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t m
 namespace {
 
 #if WAVE_HAVE_AVX2_PATH
-// AVX2: the four-neighbour average in bytes. With h = ⌊(a + b) / 2⌋ and
-// l = (a ^ b) & 1 for each pair, ⌊(a + b + c + d) / 4⌋ is ⌊(h1 + h2) / 2⌋, plus
-// 1 when both l are 1 and h1 + h2 is odd; the rounding-up byte average gives
-// ⌊(x + y) / 2⌋ + ((x ^ y) & 1).
-__attribute__((target("avx2"))) void fire_pass_avx2(uint8_t* field, uint32_t pixels, uint32_t row,
-                                                    uint8_t max_height, uint8_t cooling,
-                                                    uint8_t heating) {
+// The wide loops take the four-neighbour average in bytes. With the
+// rounding-up byte averages x = ⌈(a + b) / 2⌉ and y = ⌈(c + d) / 2⌉, the sum
+// a + b + c + d is 2(x + y) − e, e = ((a ^ b) & 1) + ((c ^ d) & 1), so
+// ⌊sum / 4⌋ is ⌈(x + y) / 2⌉ minus 1 when x + y is odd or e is not 0: minus
+// the low bit of (a ^ b) | (c ^ d) | (x ^ y).
+
+// AVX2: 32 bytes at a time; the unsigned tests as signed ones (see cooling_bound).
+__attribute__((target("avx2"))) void fire_pass_avx2_loop(uint8_t* field, uint32_t pixels,
+                                                         uint32_t row, uint8_t max_height,
+                                                         uint8_t cooling, uint8_t heating) {
     const __m256i one = _mm256_set1_epi8(1);
     const __m256i cool = _mm256_set1_epi8(static_cast<char>(cooling));
     const __m256i heat = _mm256_set1_epi8(static_cast<char>(heating));
@@ -105,11 +108,11 @@ __attribute__((target("avx2"))) void fire_pass_avx2(uint8_t* field, uint32_t pix
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + row - 1));
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + row));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + row + 1));
-        const __m256i ab = _mm256_xor_si256(a, b), cd = _mm256_xor_si256(c, d);
-        const __m256i h1 = _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(ab, one));
-        const __m256i h2 = _mm256_sub_epi8(_mm256_avg_epu8(c, d), _mm256_and_si256(cd, one));
-        const __m256i odd = _mm256_andnot_si256(_mm256_and_si256(ab, cd), _mm256_xor_si256(h1, h2));
-        const __m256i v = _mm256_sub_epi8(_mm256_avg_epu8(h1, h2), _mm256_and_si256(odd, one));
+        const __m256i up1 = _mm256_avg_epu8(a, b), up2 = _mm256_avg_epu8(c, d);
+        const __m256i odd =
+            _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(a, b), _mm256_xor_si256(c, d)),
+                            _mm256_xor_si256(up1, up2));
+        const __m256i v = _mm256_sub_epi8(_mm256_avg_epu8(up1, up2), _mm256_and_si256(odd, one));
         const __m256i cools = _mm256_cmpgt_epi8(cool_bound, _mm256_add_epi8(v, shift));
         const __m256i below = _mm256_cmpgt_epi8(ceiling_bound, _mm256_xor_si256(v, flip));
         const __m256i out =
@@ -119,17 +122,95 @@ __attribute__((target("avx2"))) void fire_pass_avx2(uint8_t* field, uint32_t pix
     }
     fire_pass_bytewise(field + x, pixels - x, row, max_height, cooling, heating);
 }
+
+#define WAVE_AVX512_BW __attribute__((target("avx512f,avx512bw")))
+
+// AVX-512: 64 bytes at a time, the low bit's three terms in two ternary logic
+// steps, the choices as unsigned byte comparisons into masks.
+struct Heat512 {
+    __m512i one, cool, heat, max, ceiling;
+    WAVE_AVX512_BW Heat512(uint8_t max_height, uint8_t cooling, uint8_t heating)
+        : one(_mm512_set1_epi8(1)),
+          cool(_mm512_set1_epi8(static_cast<char>(cooling))),
+          heat(_mm512_set1_epi8(static_cast<char>(heating))),
+          max(_mm512_set1_epi8(static_cast<char>(max_height))),
+          ceiling(_mm512_set1_epi8(static_cast<char>(kHeatCeiling))) {}
+    // The new heats from the four neighbours' bytes.
+    WAVE_AVX512_BW __m512i operator()(__m512i a, __m512i b, __m512i c, __m512i d) const {
+        constexpr int kOrXor = 0xF6;  // ternary logic: A | (B ^ C)
+        const __m512i up1 = _mm512_avg_epu8(a, b), up2 = _mm512_avg_epu8(c, d);
+        const __m512i odd_pairs = _mm512_ternarylogic_epi32(_mm512_xor_si512(a, b), c, d, kOrXor);
+        const __m512i odd = _mm512_ternarylogic_epi32(odd_pairs, up1, up2, kOrXor);
+        const __m512i v = _mm512_sub_epi8(_mm512_avg_epu8(up1, up2), _mm512_and_si512(odd, one));
+        const __mmask64 cools = _mm512_mask_cmplt_epu8_mask(_mm512_test_epi8_mask(v, v), v, max);
+        const __mmask64 heats = _mm512_cmplt_epu8_mask(v, ceiling) & ~cools;
+        const __m512i cooled = _mm512_mask_sub_epi8(v, cools, v, cool);
+        return _mm512_mask_add_epi8(cooled, heats, cooled, heat);
+    }
+};
+
+WAVE_AVX512_BW void fire_pass_avx512_loop(uint8_t* field, uint32_t pixels, uint32_t row,
+                                          uint8_t max_height, uint8_t cooling, uint8_t heating) {
+    const Heat512 next(max_height, cooling, heating);
+    uint32_t x = 0;
+    if (row >= 64 && pixels >= 128) {
+        // The row below in whole vectors, each loaded once: its neighbours one
+        // byte left and right are shifted out of it and the vectors beside it
+        // (a dword align across lanes, in its masked form since the plain one
+        // reads an undefined register in this compiler's headers, then a byte
+        // align within lanes) instead of two more unaligned loads a step. The
+        // vector before field + row starts at field + row − 64 ≥ field; the
+        // one after ends at field + x + row + 128 ≤ field + pixels + row while
+        // x + 128 ≤ pixels, and the plain steps below take the rest. Every
+        // byte loaded lies past the bytes stored so far.
+        __m512i below_before = _mm512_loadu_si512(field + row - 64);
+        __m512i below = _mm512_loadu_si512(field + row);
+        for (; x + 128 <= pixels; x += 64) {
+            uint8_t* p = field + x;
+            const __m512i below_after = _mm512_loadu_si512(p + row + 64);
+            const __m512i a = _mm512_loadu_si512(p + 1);
+            const __m512i b = _mm512_alignr_epi8(
+                below, _mm512_maskz_alignr_epi32(0xFFFF, below, below_before, 12), 15);
+            const __m512i d = _mm512_alignr_epi8(
+                _mm512_maskz_alignr_epi32(0xFFFF, below_after, below, 4), below, 1);
+            _mm512_storeu_si512(p, next(a, b, below, d));
+            below_before = below;
+            below = below_after;
+        }
+    }
+    for (; x + 64 <= pixels; x += 64) {
+        uint8_t* p = field + x;
+        _mm512_storeu_si512(p, next(_mm512_loadu_si512(p + 1), _mm512_loadu_si512(p + row - 1),
+                                    _mm512_loadu_si512(p + row), _mm512_loadu_si512(p + row + 1)));
+    }
+    fire_pass_bytewise(field + x, pixels - x, row, max_height, cooling, heating);
+}
 #endif
 
 }  // namespace
 
+#if WAVE_HAVE_AVX2_PATH
+void fire_pass_avx2(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height,
+                    uint8_t cooling, uint8_t heating) {
+    fire_pass_avx2_loop(field, pixels, row, max_height, cooling, heating);
+}
+void fire_pass_avx512(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height,
+                      uint8_t cooling, uint8_t heating) {
+    fire_pass_avx512_loop(field, pixels, row, max_height, cooling, heating);
+}
+#endif
+
 void fire_pass(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height, uint8_t cooling,
                uint8_t heating) {
 #if WAVE_HAVE_AVX2_PATH
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-        fire_pass_avx2(field, pixels, row, max_height, cooling, heating);
-        return;
+    switch (simd::chosen()) {
+        case simd::Width::Avx512:
+            fire_pass_avx512_loop(field, pixels, row, max_height, cooling, heating);
+            return;
+        case simd::Width::Avx2:
+            fire_pass_avx2_loop(field, pixels, row, max_height, cooling, heating);
+            return;
+        case simd::Width::Portable: break;
     }
 #endif
     fire_pass_portable(field, pixels, row, max_height, cooling, heating);

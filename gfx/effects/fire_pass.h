@@ -20,6 +20,13 @@ void fire_pass(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height
 void fire_pass_portable(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height,
                         uint8_t cooling, uint8_t heating);
 
+// The wider loops, for processors with AVX2 and with AVX-512 (F, BW): called
+// directly only where simd::widest() says the processor runs them.
+void fire_pass_avx2(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height,
+                    uint8_t cooling, uint8_t heating);
+void fire_pass_avx512(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height,
+                      uint8_t cooling, uint8_t heating);
+
 // The same, one byte at a time: the reference the vector loop must match.
 void fire_pass_bytewise(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height,
                         uint8_t cooling, uint8_t heating);

@@ -58,32 +58,49 @@ void rotate_bytewise(far_ptr<int8_t> image, far_ptr<int8_t> screen, int32_t c, i
 
 constexpr int kWidth = 320;
 
-// The source offset of each pixel of one row, −1 where its source lies outside
-// columns 1..319 and rows 1..199. cs and ss hold the column terms, ys and yc
-// the row's (see rotate_walk); the row table is the standard one, 320 × row.
+// The source offsets of columns [lo, hi) of one row, all inside columns 1..319
+// and rows 1..199 (see the row's span, below). cs and ss hold the column
+// terms, ys and yc the row's (see rotate_walk); the row table is the standard
+// one, 320 × row.
 WAVE_VECTOR_CLONES
-void row_sources(const int32_t* cs, const int32_t* ss, int32_t ys, int32_t yc, int32_t* from) {
-#if WAVE_HAVE_VECTOR_EXTENSIONS
-    using Lanes = int32_t __attribute__((vector_size(32)));
-    constexpr int kLanes = sizeof(Lanes) / sizeof(int32_t);
-    for (int i = 0; i < kWidth; i += kLanes) {
-        Lanes c, s;
-        std::memcpy(&c, cs + i, sizeof c);
-        std::memcpy(&s, ss + i, sizeof s);
-        const Lanes xT = (c - ys) >> 10;
-        const Lanes yT = (s + yc) >> 10;
-        const Lanes inside = (xT > -160) & (xT < 160) & (yT > -100) & (yT < 100);
-        const Lanes offset = (yT << 8) + (yT << 6) + xT + (100 * 320 + 160);
-        const Lanes result = (offset & inside) | ~inside;
-        std::memcpy(from + i, &result, sizeof result);
-    }
-#else
-    for (int i = 0; i < kWidth; ++i) {
+void row_sources(const int32_t* cs, const int32_t* ss, int32_t ys, int32_t yc, int32_t* from,
+                 int lo, int hi) {
+    for (int i = lo; i < hi; ++i) {
         const int32_t xT = (cs[i] - ys) >> 10, yT = (ss[i] + yc) >> 10;
-        const bool inside = xT > -160 && xT < 160 && yT > -100 && yT < 100;
-        from[i] = inside ? (yT + 100) * 320 + xT + 160 : -1;
+        from[i] = (yT << 8) + (yT << 6) + xT + (100 * 320 + 160);
     }
-#endif
+}
+
+// The columns of one row whose source lies inside, as [lo, hi). Along a row
+// xT and yT never turn back (each is a floor of a product of a monotone
+// column term and S > 0), so the columns inside form one interval. The column
+// terms are kept in non-decreasing order (negated where c or s is negative),
+// and the interval's four ends are counts of terms below a bound; from row to
+// row each bound moves one way only (ys and yc grow or shrink with the row), so
+// each count is walked on from where the last row left it: at most 320 steps
+// a frame for each.
+class Bound {
+public:
+    explicit Bound(const int32_t* keys) : keys_(keys) {}
+    // How many keys lie below v.
+    int below(int64_t v) {
+        while (at_ > 0 && keys_[at_ - 1] >= v) --at_;
+        while (at_ < kWidth && keys_[at_] < v) ++at_;
+        return at_;
+    }
+
+private:
+    const int32_t* keys_;
+    int at_ = 0;
+};
+
+// Columns whose terms lie in [low, high], from the ordered keys: `negated`
+// when the keys are the terms negated.
+int64_t count_lo(Bound& b, bool negated, int64_t low, int64_t high) {
+    return negated ? b.below(-high) : b.below(low);
+}
+int64_t count_hi(Bound& b, bool negated, int64_t low, int64_t high) {
+    return negated ? b.below(-low + 1) : b.below(high + 1);
 }
 
 // The same frame on host pointers. Both buffers start at offset 0 and the row
@@ -94,11 +111,13 @@ void row_sources(const int32_t* cs, const int32_t* ss, int32_t ys, int32_t yc, i
 // frame by additions (x·c grows by c from column to column, its floor by 0 or
 // ±1, the product by 0 or ±S) and each row subtracts its own constant. With
 // every term below 2^23, xT and yT come out as the 16-bit values of the byte
-// loop. A row's source offsets are worked out first, from numbers alone; then
-// its pixels are read and written in the byte loop's order, so a buffer turned
-// onto itself comes out the same too.
+// loop. Only the columns whose source lies inside are visited: a row's source
+// offsets are worked out first, from numbers alone, then its pixels read and
+// written in the byte loop's order, so a buffer turned onto itself comes out
+// the same too. (A 16-lane gather was tried for the reads: on Zen 5 it was no
+// faster than the plain loads.)
 void rotate_walk(const int8_t* image, int8_t* screen, int32_t c, int32_t s, int32_t S) {
-    alignas(32) int32_t cs[kWidth],
+    alignas(64) int32_t cs[kWidth],
         ss[kWidth];  // (x·c >> 10)·S and (x·s >> 10)·S for x = −160 .. 159
     {
         int32_t xc = -160 * c, xs = -160 * s;
@@ -116,15 +135,28 @@ void rotate_walk(const int8_t* image, int8_t* screen, int32_t c, int32_t s, int3
             fs = ns;
         }
     }
-    alignas(32) int32_t from[kWidth];
+    const bool c_negated = c < 0, s_negated = s < 0;
+    alignas(64) int32_t kx[kWidth], ky[kWidth];
+    for (int i = 0; i < kWidth; ++i) {
+        kx[i] = c_negated ? -cs[i] : cs[i];
+        ky[i] = s_negated ? -ss[i] : ss[i];
+    }
+    Bound x_lo(kx), x_hi(kx), y_lo(ky), y_hi(ky);
+    alignas(64) int32_t from[kWidth];
     int8_t* row = screen;
     for (int32_t y = -100; y <= 99; ++y, row += kWidth) {
         const int32_t ys = static_cast<int16_t>((y * s) >> 10) * S;
         const int32_t yc = static_cast<int16_t>((y * c) >> 10) * S;
-        row_sources(cs, ss, ys, yc, from);
-        for (int i = 0; i < kWidth; ++i) {
-            if (from[i] >= 0) row[i] = image[from[i]];
-        }
+        // xT = (cs − ys) >> 10 in −159..159 and yT = (ss + yc) >> 10 in −99..99.
+        const int64_t x_low = int64_t{ys} - 159 * 1024, x_high = int64_t{ys} + 160 * 1024 - 1;
+        const int64_t y_low = -99 * 1024 - int64_t{yc}, y_high = 100 * 1024 - 1 - int64_t{yc};
+        const auto lo = static_cast<int>(std::max(count_lo(x_lo, c_negated, x_low, x_high),
+                                                  count_lo(y_lo, s_negated, y_low, y_high)));
+        const auto hi = static_cast<int>(std::min(count_hi(x_hi, c_negated, x_low, x_high),
+                                                  count_hi(y_hi, s_negated, y_low, y_high)));
+        if (lo >= hi) continue;
+        row_sources(cs, ss, ys, yc, from, lo, hi);
+        for (int i = lo; i < hi; ++i) row[i] = image[from[i]];
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace gfx::detail {
 
@@ -40,13 +41,42 @@ PictureFile::~PictureFile() {
     if (file_) dos::fclose(file_);
 }
 
+uint8_t* PictureFile::whole() {
+    // One buffer per thread, made at the first load and kept: a load allocates nothing.
+    thread_local std::unique_ptr<uint8_t[]> bytes;
+    if (!bytes) bytes.reset(new uint8_t[kWholeFileBytes]);
+    return bytes.get();
+}
+
 void PictureFile::read_palette(uint8_t (&palette)[768]) {
     std::memset(palette, 0, sizeof palette);
+    read_whole_ = filesize_ >= kLayoutBytes && filesize_ <= kWholeFileBytes;
+    if (read_whole_) {
+        uint8_t* bytes = whole();
+        dos::fseek(file_, 0, SEEK_SET);
+        int32_t done = 0;
+        while (done < filesize_) {
+            const auto piece = static_cast<uint16_t>(std::min<int32_t>(filesize_ - done, 0xFFFF));
+            const uint16_t got = dos::fread(bytes + done, 1, piece, file_);
+            done += got;
+            if (got < piece) break;
+        }
+        std::memset(bytes + done, 0, static_cast<size_t>(filesize_ - done));  // a short read's rest
+        std::memcpy(palette, bytes + (filesize_ - kPaletteBytes), kPaletteBytes);
+        return;
+    }
     dos::fseek(file_, filesize_ - kPaletteBytes, SEEK_SET);
     dos::fread(palette, 1, kPaletteBytes, file_);
 }
 
 void PictureFile::decode_body(RleDecoder& decoder, const std::function<void()>& ready) {
+    if (read_whole_) {
+        // The body is every byte between the header and the palette, whether
+        // it fits one block or, from 66432 bytes on, several.
+        ready();
+        decoder.feed(whole() + kHeaderBytes, static_cast<uint32_t>(filesize_ - kLayoutBytes));
+        return;
+    }
     dos::fseek(file_, kHeaderBytes, SEEK_SET);
     // Within the 16-bit rule the body is one piece of block_bytes_; a longer
     // file's body is filesize − 896 bytes, read a block at a time.

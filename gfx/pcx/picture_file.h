@@ -18,6 +18,10 @@
 //     800-byte file takes its palette from offset 32;
 //   * no read or write ever leaves the block, the palette buffer or the
 //     64000-byte screen buffer (see rle_decoder.h).
+// A file of 896 bytes or more, up to kWholeFileBytes, is read in one piece
+// from its start, and the palette and the body are then taken from memory:
+// two file calls instead of five, and the same bytes (what a short read does
+// not supply counts as 0 here too).
 #pragma once
 
 #include <cstdint>
@@ -50,12 +54,18 @@ public:
     // first piece has been read and before any pixel is decoded.
     void decode_body(RleDecoder& decoder, const std::function<void()>& ready);
 
+    static constexpr int32_t kWholeFileBytes = 256 * 1024;
+
 private:
+    // Where a file is read in one piece (read_whole_).
+    static uint8_t* whole();
+
     dos::FILE* file_ = nullptr;
     int32_t filesize_ = 0;
     far_ptr<uint8_t> block_;
     uint16_t block_bytes_ = 0;
     Status status_ = Status::NotFound;
+    bool read_whole_ = false;
 };
 
 }  // namespace gfx::detail

@@ -24,9 +24,30 @@
 #define WAVE_HAVE_AVX2_PATH 0
 #endif
 
+// WAVE_WIDE_CLONES: the same with an AVX-512 build (x86-64-v4) first.
 #if defined(__x86_64__) && defined(__gnu_linux__) && \
     (defined(__clang__) ? __clang_major__ >= 14 : defined(__GNUC__))
 #define WAVE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define WAVE_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define WAVE_VECTOR_CLONES
+#define WAVE_WIDE_CLONES
 #endif
+
+#include <cstdint>
+
+namespace gfx::simd {
+
+// The widths of the loops chosen at run time, narrowest first. Avx512 means
+// AVX-512 F, BW and VL.
+enum class Width : uint8_t { Portable, Avx2, Avx512 };
+
+// The widest this processor runs.
+Width widest();
+// What the dispatching routines take: the widest, or less if limited.
+Width chosen();
+// Holds the dispatching routines to `width` at most (tests, benchmarks);
+// Width::Avx512 lifts the limit.
+void limit(Width width);
+
+}  // namespace gfx::simd

@@ -13,12 +13,6 @@ constexpr int kWidth = 320, kHeight = 200;
 constexpr uint32_t kCsPerSlot = 2;
 constexpr uint32_t kMaxDelayCs = 65534;  // the field's largest even value
 
-// 6-bit DAC channels shown as 8 bits, as the window shows them.
-uint8_t expand(uint8_t v) {
-    v &= 0x3F;
-    return static_cast<uint8_t>((v << 2) | (v >> 4));
-}
-
 // giflib's output: the recording's file writer.
 int write_to_file(GifFileType* gif, const GifByteType* bytes, int size) {
     auto* out = static_cast<files::FileWriter*>(gif->UserData);
@@ -80,9 +74,9 @@ void GifRecorder::add(const Frame& frame, uint64_t machine_ns) {
     std::memcpy(latest_.pixels.data(), frame.pixels, latest_.pixels.size());
     for (int i = 0; i < 256; ++i) {
         const DacColor c = (*frame.dac)[static_cast<size_t>(i & frame.pixel_mask)];
-        latest_.colours[3 * i] = expand(c.r);
-        latest_.colours[3 * i + 1] = expand(c.g);
-        latest_.colours[3 * i + 2] = expand(c.b);
+        latest_.colours[3 * i] = expand_6_to_8(c.r);
+        latest_.colours[3 * i + 1] = expand_6_to_8(c.g);
+        latest_.colours[3 * i + 2] = expand_6_to_8(c.b);
     }
 }
 

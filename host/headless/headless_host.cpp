@@ -45,9 +45,7 @@ bool HeadlessHost::set_mode(VideoMode mode, std::string& why) {
 }
 
 void HeadlessHost::present(const Frame& frame) {
-    std::memcpy(frame_.pixels.data(), frame.pixels, frame_.pixels.size());
-    frame_.dac = *frame.dac;
-    frame_.pixel_mask = frame.pixel_mask;
+    frame_.assign(frame);
     const uint64_t number = frames_++;
     if (on_present_) on_present_(frame_, number);
 }

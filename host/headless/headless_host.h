@@ -17,11 +17,7 @@
 
 namespace pc {
 
-struct CapturedFrame {
-    std::array<uint8_t, 320 * 200> pixels{};
-    std::array<DacColor, 256> dac{};
-    uint8_t pixel_mask = 0xFF;
-};
+using CapturedFrame = FrameCopy;
 
 class HeadlessHost final : public Host {
 public:

@@ -6,6 +6,13 @@
 
 #include "pc/dac.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define WAVE_CONVERSION_VECTORS 1
+#include <immintrin.h>
+#else
+#define WAVE_CONVERSION_VECTORS 0
+#endif
+
 namespace pc {
 
 ArgbTable argb_table(const std::array<DacColor, 256>& dac, uint8_t pixel_mask) {
@@ -20,15 +27,22 @@ ArgbTable argb_table(const std::array<DacColor, 256>& dac, uint8_t pixel_mask) {
 
 namespace {
 
+void convert_lookup(const uint8_t* src, uint8_t* out, size_t pitch, const ArgbTable& table) {
+    for (int y = 0; y < kFrameHeight; ++y, src += kFrameWidth, out += pitch) {
+        // Rows at any address: stores through memcpy, not a cast pointer.
+        for (int x = 0; x < kFrameWidth; ++x) std::memcpy(out + x * 4, &table[src[x]], 4);
+    }
+}
+
 // Two pixels at a time: the 8 output bytes of every pair of indexes, 512 KiB.
-// Building it costs about as much as converting eight frames the plain way,
-// so it is made only for a palette that stays: the first frame with a new
-// palette (or mask) goes through the 256-entry table, and the pair table is
-// built when the next frame shows the same registers again. A fade, whose
-// palette changes every frame, never pays for it.
+// Building it costs about what its lookups save over 40 to 60 frames, so it is
+// built only once a palette has stayed 40 frames: a fade, whose palette
+// changes every frame or every few, never pays for it, and a palette that
+// stays pays once. Whatever a palette's life, the frames under it cost at most
+// about twice what the better choice made in hindsight would have.
 class PairTable {
 public:
-    // The table for these registers, or null while they are new.
+    // The table for these registers, or null while they have not stayed long enough.
     const uint64_t* lookup(const std::array<DacColor, 256>& dac, uint8_t pixel_mask,
                            const ArgbTable& single) {
         const bool same =
@@ -38,9 +52,11 @@ public:
             mask_ = pixel_mask;
             seen_ = true;
             built_ = false;
-            return nullptr;
+            frames_ = 0;
         }
-        if (!built_) build(single);
+        if (built_) return pairs_.get();
+        if (++frames_ < kFramesBeforePairTable) return nullptr;
+        build(single);
         return pairs_.get();
     }
 
@@ -66,39 +82,122 @@ private:
     uint8_t mask_ = 0;
     bool seen_ = false;
     bool built_ = false;
+    int frames_ = 0;
     std::unique_ptr<uint64_t[]> pairs_;
 };
 
-}  // namespace
-
-void convert_frame_argb(const Frame& frame, void* out, size_t pitch_bytes) {
-    const ArgbTable table = argb_table(*frame.dac, frame.pixel_mask);
-    thread_local PairTable pair_table;
-    const uint64_t* pairs = pair_table.lookup(*frame.dac, frame.pixel_mask, table);
-    const uint8_t* src = frame.pixels;
-    auto* row_bytes = static_cast<uint8_t*>(out);
-    for (int y = 0; y < kFrameHeight; ++y, src += kFrameWidth, row_bytes += pitch_bytes) {
-        if (pairs != nullptr) {
-            // Eight indexes per load, four pair lookups, four 8-byte stores.
-            for (int x = 0; x < kFrameWidth; x += 8) {
-                uint64_t keys;
-                std::memcpy(&keys, src + x, sizeof keys);
-                const auto key = [keys](int k) {
-                    return (keys >>
-                            (std::endian::native == std::endian::little ? 16 * k : 48 - 16 * k)) &
-                           0xFFFF;
-                };
-                using Quad = uint64_t __attribute__((vector_size(16)));
-                const Quad low = {pairs[key(0)], pairs[key(1)]};
-                const Quad high = {pairs[key(2)], pairs[key(3)]};
-                std::memcpy(row_bytes + x * 4, &low, sizeof low);
-                std::memcpy(row_bytes + x * 4 + 16, &high, sizeof high);
+// Eight indexes per load, four pair lookups, four 8-byte stores.
+void convert_pairs(const uint8_t* src, uint8_t* out, size_t pitch, const uint64_t* pairs) {
+    for (int y = 0; y < kFrameHeight; ++y, src += kFrameWidth, out += pitch) {
+        for (int x = 0; x < kFrameWidth; x += 8) {
+            uint64_t keys;
+            std::memcpy(&keys, src + x, sizeof keys);
+            for (int k = 0; k < 4; ++k) {
+                const int shift = std::endian::native == std::endian::little ? 16 * k : 48 - 16 * k;
+                std::memcpy(out + x * 4 + 8 * k, &pairs[(keys >> shift) & 0xFFFF], 8);
             }
-        } else {
-            // Rows at any address: stores through memcpy, not a cast pointer.
-            for (int x = 0; x < kFrameWidth; ++x) std::memcpy(row_bytes + x * 4, &table[src[x]], 4);
         }
     }
+}
+
+#if WAVE_CONVERSION_VECTORS
+
+#define WAVE_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// One channel of 64 indexes: `high` marks those from 128 on.
+WAVE_AVX512_VBMI inline __m512i look_up(const __m512i* q, __m512i keys, __mmask64 high) {
+    const __m512i low_half = _mm512_permutex2var_epi8(q[0], keys, q[1]);
+    const __m512i high_half = _mm512_permutex2var_epi8(q[2], keys, q[3]);
+    return _mm512_mask_blend_epi8(high, low_half, high_half);
+}
+
+// 64 indexes at a time. Each channel is a 256-byte table in four registers;
+// two two-register byte permutes look up the indexes below and from 128 (bits
+// 0..6), and bit 7 picks between them. The channels are then interleaved into
+// B, G, R, FF bytes by unpacking, which works within 128-bit lanes: the
+// indexes are first reordered so that lane L, dword group j of the unpacked
+// result is pixels 16j + 4L .. 16j + 4L + 3, and the four results come out as
+// pixels 0..15, 16..31, 32..47, 48..63.
+WAVE_AVX512_VBMI void convert_permute(const uint8_t* src, uint8_t* out, size_t pitch,
+                                      const ArgbTable& table) {
+    alignas(64) uint8_t channel[3][256];  // blue, green, red
+    for (int i = 0; i < 256; ++i) {
+        channel[0][i] = static_cast<uint8_t>(table[i]);
+        channel[1][i] = static_cast<uint8_t>(table[i] >> 8);
+        channel[2][i] = static_cast<uint8_t>(table[i] >> 16);
+    }
+    __m512i t[3][4];
+    for (int c = 0; c < 3; ++c) {
+        for (int q = 0; q < 4; ++q) t[c][q] = _mm512_load_si512(channel[c] + 64 * q);
+    }
+    alignas(64) uint8_t order[64];
+    for (int lane = 0; lane < 4; ++lane) {
+        for (int j = 0; j < 4; ++j) {
+            for (int i = 0; i < 4; ++i)
+                order[16 * lane + 4 * j + i] = static_cast<uint8_t>(16 * j + 4 * lane + i);
+        }
+    }
+    const __m512i reorder = _mm512_load_si512(order);
+    const __m512i opaque = _mm512_set1_epi8(static_cast<char>(0xFF));
+    for (int y = 0; y < kFrameHeight; ++y, src += kFrameWidth, out += pitch) {
+        for (int x = 0; x < kFrameWidth; x += 64) {
+            const __m512i keys =
+                _mm512_maskz_permutexvar_epi8(~__mmask64{0}, reorder, _mm512_loadu_si512(src + x));
+            const __mmask64 high = _mm512_movepi8_mask(keys);
+            const __m512i b = look_up(t[0], keys, high);
+            const __m512i g = look_up(t[1], keys, high);
+            const __m512i r = look_up(t[2], keys, high);
+            const __m512i bg_low = _mm512_unpacklo_epi8(b, g), bg_high = _mm512_unpackhi_epi8(b, g);
+            const __m512i ra_low = _mm512_unpacklo_epi8(r, opaque);
+            const __m512i ra_high = _mm512_unpackhi_epi8(r, opaque);
+            uint8_t* to = out + x * 4;
+            _mm512_storeu_si512(to, _mm512_unpacklo_epi16(bg_low, ra_low));
+            _mm512_storeu_si512(to + 64, _mm512_unpackhi_epi16(bg_low, ra_low));
+            _mm512_storeu_si512(to + 128, _mm512_unpacklo_epi16(bg_high, ra_high));
+            _mm512_storeu_si512(to + 192, _mm512_unpackhi_epi16(bg_high, ra_high));
+        }
+    }
+}
+
+#endif
+
+}  // namespace
+
+ConversionPath widest_conversion_path() {
+#if WAVE_CONVERSION_VECTORS
+    static const ConversionPath widest =
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")
+            ? ConversionPath::Permute
+            : ConversionPath::Pairs;
+    return widest;
+#else
+    return ConversionPath::Pairs;
+#endif
+}
+
+void convert_frame_argb(const Frame& frame, void* out, size_t pitch_bytes, ConversionPath path) {
+    const ArgbTable table = argb_table(*frame.dac, frame.pixel_mask);
+    auto* to = static_cast<uint8_t*>(out);
+    switch (path) {
+#if WAVE_CONVERSION_VECTORS
+        case ConversionPath::Permute: convert_permute(frame.pixels, to, pitch_bytes, table); return;
+#endif
+        case ConversionPath::Pairs: {
+            thread_local PairTable pair_table;
+            const uint64_t* pairs = pair_table.lookup(*frame.dac, frame.pixel_mask, table);
+            if (pairs != nullptr) {
+                convert_pairs(frame.pixels, to, pitch_bytes, pairs);
+                return;
+            }
+            break;
+        }
+        case ConversionPath::Lookup: break;
+    }
+    convert_lookup(frame.pixels, to, pitch_bytes, table);
+}
+
+void convert_frame_argb(const Frame& frame, void* out, size_t pitch_bytes) {
+    convert_frame_argb(frame, out, pitch_bytes, widest_conversion_path());
 }
 
 void convert_frame_rgb(const Frame& frame, uint8_t* out) {

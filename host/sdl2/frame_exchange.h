@@ -16,12 +16,8 @@
 
 namespace pc {
 
-struct FrameSlot {
-    std::array<uint8_t, 320 * 200> pixels{};
-    std::array<DacColor, 256> dac{};
-    uint8_t pixel_mask = 0xFF;
+struct FrameSlot : FrameCopy {
     uint64_t number = 0;  // 1, 2, ... in the order published
-    Frame view() const { return Frame{pixels.data(), &dac, pixel_mask}; }
 };
 
 class FrameExchange {

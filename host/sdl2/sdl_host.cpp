@@ -31,10 +31,7 @@ bool SdlHost::set_mode(VideoMode mode, std::string& why) {
 void SdlHost::present(const Frame& frame) {
     if (mode_ != VideoMode::Graphics) return;
     if (!shown_.keep_if_changed(frame)) return;
-    FrameSlot& slot = link_.frames.back();
-    slot.pixels = shown_.pixels();
-    slot.dac = shown_.dac();
-    slot.pixel_mask = shown_.mask();
+    static_cast<FrameCopy&>(link_.frames.back()) = shown_.frame();
     link_.frames.publish();
     link_.frame_published();
 }

@@ -87,8 +87,8 @@ void HalfBlocks::set_frame(const std::array<uint8_t, 320 * 200>& pixels,
     uint32_t rgb[256];
     for (int i = 0; i < 256; ++i) {
         const DacColor c = dac[static_cast<uint8_t>(i & pixel_mask)];
-        rgb[i] = uint32_t(c.r << 2 | c.r >> 4) << 16 | uint32_t(c.g << 2 | c.g >> 4) << 8 |
-                 uint32_t(c.b << 2 | c.b >> 4);
+        rgb[i] = uint32_t{expand_6_to_8(c.r)} << 16 | uint32_t{expand_6_to_8(c.g)} << 8 |
+                 uint32_t{expand_6_to_8(c.b)};
     }
     const int cols = std::max(where_.cols, 1), halves = std::max(where_.rows, 1) * 2;
     std::vector<uint32_t> sums(size_t(cols) * 3);

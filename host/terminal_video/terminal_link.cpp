@@ -8,9 +8,7 @@ namespace pc {
 void TerminalLink::publish(const Frame& frame) {
     {
         std::lock_guard lock(mutex_);
-        std::memcpy(frame_.pixels.data(), frame.pixels, frame_.pixels.size());
-        frame_.dac = *frame.dac;
-        frame_.pixel_mask = frame.pixel_mask;
+        frame_.assign(frame);
         fresh_ = true;
     }
     changed_.notify_all();

@@ -18,11 +18,7 @@
 
 namespace pc {
 
-struct TerminalFrame {
-    std::array<uint8_t, 320 * 200> pixels{};
-    std::array<DacColor, 256> dac{};
-    uint8_t pixel_mask = 0xFF;
-};
+using TerminalFrame = FrameCopy;
 
 class TerminalLink {
 public:

@@ -228,9 +228,9 @@ void TerminalScreen::draw(bool again) {
     uint8_t* out = rgb_.data();
     for (const uint8_t index : frame_.pixels) {
         const DacColor c = frame_.dac[index & frame_.pixel_mask];
-        *out++ = static_cast<uint8_t>(c.r << 2 | c.r >> 4);  // 6 bits shown as 8
-        *out++ = static_cast<uint8_t>(c.g << 2 | c.g >> 4);
-        *out++ = static_cast<uint8_t>(c.b << 2 | c.b >> 4);
+        *out++ = expand_6_to_8(c.r);
+        *out++ = expand_6_to_8(c.g);
+        *out++ = expand_6_to_8(c.b);
     }
     const std::string& drawing = picture_.draw(rgb_.data(), placement_);
     if (drawing == last_) return;

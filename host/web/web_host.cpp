@@ -59,9 +59,7 @@ void WebHost::present(const Frame& frame) {
     std::array<uint32_t, 256> colours;
     for (int i = 0; i < 256; ++i) {
         const DacColor c = (*frame.dac)[static_cast<uint8_t>(i & frame.pixel_mask)];
-        const uint8_t rgba[4] = {static_cast<uint8_t>(c.r << 2 | c.r >> 4),  // 6 bits shown as 8
-                                 static_cast<uint8_t>(c.g << 2 | c.g >> 4),
-                                 static_cast<uint8_t>(c.b << 2 | c.b >> 4), 0xFF};
+        const uint8_t rgba[4] = {expand_6_to_8(c.r), expand_6_to_8(c.g), expand_6_to_8(c.b), 0xFF};
         std::memcpy(&colours[static_cast<size_t>(i)], rgba, 4);
     }
     if (drawn_ && colours == colours_ &&

@@ -9,6 +9,7 @@
 
 #include "gfx/effects/fire.h"
 #include "gfx/effects/fire_pass.h"
+#include "gfx/simd/dispatch.h"
 #include "gfx/video/video.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/whole_heap.h"
@@ -20,14 +21,19 @@ using namespace gfx;
 TEST(FirePass, VectorLoopsMatchTheByteLoop) {
     std::mt19937 gen(17);
     using Pass = void (*)(uint8_t*, uint32_t, uint32_t, uint8_t, uint8_t, uint8_t);
-    const Pass passes[] = {detail::fire_pass, detail::fire_pass_portable};
+    // Every loop this processor runs, and the dispatcher.
+    std::vector<Pass> passes = {detail::fire_pass, detail::fire_pass_portable};
+#if WAVE_HAVE_AVX2_PATH
+    if (simd::widest() >= simd::Width::Avx2) passes.push_back(detail::fire_pass_avx2);
+    if (simd::widest() >= simd::Width::Avx512) passes.push_back(detail::fire_pass_avx512);
+#endif
     for (int trial = 0; trial < 400; ++trial) {
         const uint32_t row = trial < 8 ? 2 + trial : 2 + gen() % 400;
         const uint32_t pixels = trial % 5 == 0 ? 64000 : gen() % 3000;
         const auto max_height =
             static_cast<uint8_t>(trial % 7 == 0 ? (trial % 2 ? 0 : 255) : gen());
         const auto cooling = static_cast<uint8_t>(gen()), heating = static_cast<uint8_t>(gen());
-        std::vector<uint8_t> field(pixels + row + 2 + 32);
+        std::vector<uint8_t> field(pixels + row + 2 + 32);  // room for the odd start
         for (auto& b : field)
             b = static_cast<uint8_t>(gen() % 4 == 0 ? gen() % 4 : gen());  // many small sums
         // Odd starts: the vector loops assume no alignment.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gfx/pcx/rle_decoder.h"
+#include "gfx/simd/dispatch.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/whole_heap.h"
 
@@ -62,8 +63,24 @@ private:
 std::vector<uint8_t> random_body(std::mt19937& gen, uint32_t pixels, int transparent) {
     std::vector<uint8_t> body;
     uint32_t placed = 0;
-    const uint32_t style = gen() % 3;  // mostly literals, mostly runs, mixed
+    const uint32_t style = gen() % 4;  // mostly literals, mostly runs, mixed, single pixels
     while (placed < pixels) {
+        if (style == 3 && gen() % 16 != 0) {
+            // A pixel of any value as an encoder writes it: 192..255 as a
+            // one-pixel run, so count and colour bytes of 192 and more come in
+            // long stretches; now and then an empty run or a run of two.
+            const auto v = static_cast<uint8_t>(gen() % 4 == 0 ? 192 + gen() % 64 : gen());
+            if (gen() % 32 == 0) body.insert(body.end(), {192, static_cast<uint8_t>(gen())});
+            if (gen() % 8 == 0) {
+                body.insert(body.end(), {194, v});
+                placed += 2;
+                continue;
+            }
+            if (v >= 192) body.push_back(193);
+            body.push_back(v);
+            placed += 1;
+            continue;
+        }
         const uint32_t r = gen() % 100;
         const bool literal = style == 0 ? r < 85 : style == 1 ? r < 10 : r < 50;
         if (literal) {
@@ -134,22 +151,32 @@ TEST_F(RleEquivalence, MatchesTheByteLoopForAnyBodyPiecesAndBuffer) {
             reference.feed(std::vector<uint8_t>(body.begin() + at, body.begin() + at + n));
         const std::vector<uint8_t> expected = screen_segment();
 
-        randomise_screen(seed);
-        RleDecoder decoder(dest, transparent);
-        for (auto [at, n] : pieces) {
-            if (far_pieces) {
-                const far_ptr<uint8_t> piece(kBodySegment, static_cast<uint16_t>(gen()));
-                dos::far_write(piece, body.data() + at, static_cast<uint32_t>(n));
-                decoder.feed(far_ptr<const int8_t>(piece), static_cast<uint16_t>(n));
-            } else {
-                decoder.feed(body.data() + at, static_cast<uint32_t>(n));
+        // Through each loop width this processor runs.
+        std::vector<uint16_t> piece_offsets;
+        for (size_t k = 0; k < pieces.size(); ++k)
+            piece_offsets.push_back(static_cast<uint16_t>(gen()));
+        for (auto width : {simd::Width::Portable, simd::Width::Avx2, simd::Width::Avx512}) {
+            if (width > simd::widest()) continue;
+            simd::limit(width);
+            randomise_screen(seed);
+            RleDecoder decoder(dest, transparent);
+            for (size_t k = 0; k < pieces.size(); ++k) {
+                const auto [at, n] = pieces[k];
+                if (far_pieces) {
+                    const far_ptr<uint8_t> piece(kBodySegment, piece_offsets[k]);
+                    dos::far_write(piece, body.data() + at, static_cast<uint32_t>(n));
+                    decoder.feed(far_ptr<const int8_t>(piece), static_cast<uint16_t>(n));
+                } else {
+                    decoder.feed(body.data() + at, static_cast<uint32_t>(n));
+                }
             }
+            simd::limit(simd::Width::Avx512);
+            ASSERT_EQ(decoder.pixels(), reference.pixels()) << "trial " << trial;
+            ASSERT_EQ(screen_segment(), expected)
+                << "trial " << trial << " width " << int(width) << std::hex << " screen at "
+                << dest_offset << std::dec << ", " << body.size() << " body bytes in "
+                << pieces.size() << " pieces, transparent " << transparent;
         }
-        ASSERT_EQ(decoder.pixels(), reference.pixels()) << "trial " << trial;
-        ASSERT_EQ(screen_segment(), expected)
-            << "trial " << trial << std::hex << " screen at " << dest_offset << std::dec << ", "
-            << body.size() << " body bytes in " << pieces.size() << " pieces, transparent "
-            << transparent;
     }
 }
 

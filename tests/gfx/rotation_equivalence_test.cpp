@@ -75,8 +75,10 @@ const far_ptr<int8_t> kFirst(0x5000, 0), kSecond(0x6000, 0);
 TEST_F(RotationEquivalence, EveryAngleAtManyScales) {
     std::mt19937 gen(29);
     for (int16_t angle = -3; angle <= 258; ++angle) {
-        const int16_t scale = angle % 4 == 0   ? 63
-                              : angle % 4 == 1 ? 31
+        // Unit scale, double size, the smallest picture, and random scales.
+        const int16_t scale = angle % 5 == 0   ? 63
+                              : angle % 5 == 1 ? 31
+                              : angle % 5 == 2 ? 1009
                                                : static_cast<int16_t>(gen() % 1100 - 40);
         expect_same(kFirst, kSecond, angle, scale, static_cast<uint32_t>(angle + 1000));
     }

@@ -1,9 +1,12 @@
-// The DAC conversion against the one-lookup-per-pixel loop, over palettes that
-// stay (the two-pixel table), palettes that change every frame, masks, and
-// output rows at odd addresses and pitches.
+// The DAC conversion, through every path the processor runs, against the
+// one-lookup-per-pixel loop written out here: palettes that stay and palettes
+// that change, masks, index bytes of every value, and output rows at odd
+// addresses and pitches.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -19,33 +22,51 @@ uint32_t reference_argb(const std::array<DacColor, 256>& dac, uint8_t mask, uint
            uint32_t{expand_6_to_8(c.b)};
 }
 
+// The paths this processor runs, narrowest first.
+std::vector<ConversionPath> runnable_paths() {
+    std::vector<ConversionPath> paths;
+    for (auto p : {ConversionPath::Lookup, ConversionPath::Pairs, ConversionPath::Permute}) {
+        if (p <= widest_conversion_path()) paths.push_back(p);
+    }
+    return paths;
+}
+
 TEST(FrameConversionEquivalence, EveryPixelAsTheOneLookupLoopGivesIt) {
-    std::mt19937 gen(47);
-    std::array<DacColor, 256> dac{};
-    uint8_t mask = 0xFF;
-    for (int frame = 0; frame < 40; ++frame) {
-        // Runs of frames under one palette, with changes of palette or mask between them.
-        if (frame % 4 == 0 || frame % 13 == 5) {
-            for (auto& c : dac) c = {uint8_t(gen() % 64), uint8_t(gen() % 64), uint8_t(gen() % 64)};
-        }
-        if (frame % 10 == 9) mask = static_cast<uint8_t>(gen());
-        std::vector<uint8_t> pixels(kFrameWidth * kFrameHeight);
-        for (auto& p : pixels) p = static_cast<uint8_t>(gen());
-        const size_t pitch = kFrameWidth * 4 + (frame % 3) * 3;  // rows at odd distances too
-        const size_t start = frame % 4;                          // and at odd addresses
-        std::vector<uint8_t> out(start + pitch * kFrameHeight + 8, 0xAB);
-        convert_frame_argb(Frame{pixels.data(), &dac, mask}, out.data() + start, pitch);
-        for (int y = 0; y < kFrameHeight; ++y) {
-            for (int x = 0; x < kFrameWidth; ++x) {
-                uint32_t got;
-                std::memcpy(&got, out.data() + start + y * pitch + x * 4, 4);
-                ASSERT_EQ(got, reference_argb(dac, mask, pixels[y * kFrameWidth + x]))
-                    << "frame " << frame << " pixel " << x << "," << y;
+    for (const ConversionPath path : runnable_paths()) {
+        SCOPED_TRACE("path " + std::to_string(static_cast<int>(path)));
+        std::mt19937 gen(47);
+        std::array<DacColor, 256> dac{};
+        uint8_t mask = 0xFF;
+        for (int frame = 0; frame < 40 + kFramesBeforePairTable + 2; ++frame) {
+            // Runs of frames under one palette, with changes of palette or mask between
+            // them; then one palette held long enough for the pair table to be used.
+            if (frame <= 40 && (frame % 4 == 0 || frame % 13 == 5)) {
+                for (auto& c : dac)
+                    c = {uint8_t(gen() % 64), uint8_t(gen() % 64), uint8_t(gen() % 64)};
             }
-            for (size_t gap = kFrameWidth * 4; gap < pitch; ++gap)
-                ASSERT_EQ(out[start + y * pitch + gap], 0xAB);
+            if (frame < 40 && frame % 10 == 9) mask = static_cast<uint8_t>(gen());
+            std::vector<uint8_t> pixels(kFrameWidth * kFrameHeight);
+            for (auto& p : pixels) p = static_cast<uint8_t>(gen());
+            // Every index once in a row, and the edges of the permute's four quarters.
+            for (int i = 0; i < 256; ++i) pixels[i] = static_cast<uint8_t>(i);
+            for (int i = 0; i < 64; ++i)
+                pixels[320 + i] = std::array<uint8_t, 8>{0, 63, 64, 127, 128, 191, 192, 255}[i % 8];
+            const size_t pitch = kFrameWidth * 4 + (frame % 3) * 3;  // rows at odd distances too
+            const size_t start = frame % 4;                          // and at odd addresses
+            std::vector<uint8_t> out(start + pitch * kFrameHeight + 8, 0xAB);
+            convert_frame_argb(Frame{pixels.data(), &dac, mask}, out.data() + start, pitch, path);
+            for (int y = 0; y < kFrameHeight; ++y) {
+                for (int x = 0; x < kFrameWidth; ++x) {
+                    uint32_t got;
+                    std::memcpy(&got, out.data() + start + y * pitch + x * 4, 4);
+                    ASSERT_EQ(got, reference_argb(dac, mask, pixels[y * kFrameWidth + x]))
+                        << "frame " << frame << " pixel " << x << "," << y;
+                }
+                for (size_t gap = kFrameWidth * 4; gap < pitch; ++gap)
+                    ASSERT_EQ(out[start + y * pitch + gap], 0xAB);
+            }
+            for (size_t b = 0; b < start; ++b) ASSERT_EQ(out[b], 0xAB);
         }
-        for (size_t b = 0; b < start; ++b) ASSERT_EQ(out[b], 0xAB);
     }
 }
 

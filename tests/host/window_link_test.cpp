@@ -1,6 +1,7 @@
 // The window host's two threads meet only in the WindowLink: frames through
 // three slots, input through a queue, mode changes answered. These tests put a
-// fake window thread on the other side; the machine runs on the virtual clock.
+// fake window thread on the other side; the machine runs on the virtual clock,
+// except where the real one is what is tested (a slow window).
 #include "host/sdl2/window_link.h"
 
 #include <gtest/gtest.h>
@@ -118,11 +119,20 @@ private:
     std::thread thread_;
 };
 
-TEST(WindowHost, ASlowWindowCostsTheProgramNoMachineTime) {
-    VirtualClock clock;
+// On the real clock: a window that takes 40 ms of real time for every frame it
+// shows (three refreshes) must not slow the program. Its k-th frame is drawn
+// at refresh k of wall time, within 50 ms (three refreshes: room for a loaded
+// machine to oversleep now and then); a present that waited for the window
+// would put frame k at k × 40 ms, 50 ms late by frame 2 and 0.5 s by frame 20.
+TEST(WindowHost, ASlowWindowCostsTheProgramNoTime) {
+    constexpr uint64_t F = RetraceTiming::kFrameNs;
+    constexpr uint64_t kTolerance = 50'000'000;
+    constexpr int kFrames = 20;
+    RealClock clock;
     WindowLink link;
-    uint64_t frames_drawn = 0;
-    SlowWindow window(link, std::chrono::milliseconds(30));
+    std::vector<uint64_t> reached;
+    uint64_t first = 0;
+    SlowWindow window(link, std::chrono::milliseconds(40));
     {
         {
             SdlHost host(link, clock);
@@ -130,11 +140,11 @@ TEST(WindowHost, ASlowWindowCostsTheProgramNoMachineTime) {
             dos::REGS r;
             r.ax = 0x13;
             dos::int86(0x10, r);
-            // Two machine seconds of a program that draws a frame per refresh.
-            const uint64_t start = clock.now_ns();
-            while (clock.now_ns() - start < 2'000'000'000) {
-                dos::far_fill(dos::video_frame(), static_cast<uint8_t>(frames_drawn++), 64000);
+            first = clock.now_ns() / F + 1;  // the refresh the first frame's read waits for
+            for (int k = 0; k < kFrames; ++k) {
+                dos::far_fill(dos::video_frame(), static_cast<uint8_t>(k + 1), 64000);
                 (void)dos::inp(0x60);
+                reached.push_back(clock.now_ns());
             }
             r.ax = 0x03;
             dos::int86(0x10, r);
@@ -143,9 +153,14 @@ TEST(WindowHost, ASlowWindowCostsTheProgramNoMachineTime) {
     }
     window.join();
     EXPECT_GE(window.shown(), 1u);
+    EXPECT_LT(window.shown(), static_cast<uint64_t>(kFrames));  // the window could not keep up
     EXPECT_EQ(window.torn(), 0u);
-    EXPECT_EQ(frames_drawn, 141u);  // 70.086 a machine second, as with no window at all
-    EXPECT_EQ(clock.now_ns(), 141 * RetraceTiming::kFrameNs);
+    for (int k = 0; k < kFrames; ++k) {
+        const uint64_t due = (first + static_cast<uint64_t>(k)) * F;
+        EXPECT_GE(reached[k], due) << "frame " << k;
+        EXPECT_LE(reached[k], due + kTolerance)
+            << "frame " << k << " late by " << (reached[k] - due) / 1000 << " us";
+    }
 }
 
 }  // namespace

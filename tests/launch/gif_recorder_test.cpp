@@ -80,7 +80,11 @@ protected:
 
     // Shows the frame drawn so far and sleeps one refresh, as a program's
     // keyboard poll does.
-    static void next_refresh() { dos::inp(0x60); }
+    // A frame loop's keyboard sample: the program asks the console, then reads the port.
+    static void next_refresh() {
+        (void)dos::kbhit();
+        dos::inp(0x60);
+    }
 
     static void fill_rows(int first, int count, uint8_t colour) {
         for (int y = first; y < first + count; ++y) {

@@ -297,6 +297,7 @@ TEST_F(KeyScriptRun, APortReadOnceARefreshSeesEveryMakeAndBreak) {
     std::string seen;
     uint8_t last = 0;
     for (int frame = 0; frame < 12; ++frame) {
+        (void)dos::kbhit();  // a frame loop: one sample a refresh
         const uint8_t v = dos::inp(0x60);
         if (v != last) {
             if (!seen.empty()) seen += ' ';

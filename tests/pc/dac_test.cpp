@@ -91,6 +91,17 @@ TEST_F(DacPorts, SequencesStepRedGreenBlueThenTheIndex) {
           {false, 0x3C9, 1},
           {false, 0x3C9, 2},
           {false, 0x3C9, 3}}},
+        {"a new read index starts again at red",
+         {{true, 0x3C8, 6},
+          {true, 0x3C9, 1},
+          {true, 0x3C9, 2},
+          {true, 0x3C9, 3},
+          {true, 0x3C7, 6},
+          {false, 0x3C9, 1},
+          {true, 0x3C7, 6},
+          {false, 0x3C9, 1},
+          {false, 0x3C9, 2},
+          {false, 0x3C9, 3}}},
         {"state register tells reading from writing",
          {{true, 0x3C7, 0}, {false, 0x3C7, 3}, {true, 0x3C8, 0}, {false, 0x3C7, 0}}},
         {"pixel mask reads back",
@@ -109,19 +120,49 @@ TEST_F(DacPorts, SequencesStepRedGreenBlueThenTheIndex) {
     }
 }
 
+// A mode set programs the whole DAC: whatever a program left half done, the
+// registers are then being written, from entry 0 and its red.
+TEST_F(DacPorts, AModeSetLeavesTheDacWritingEntryZero) {
+    dos::outp(0x3C8, 9);
+    dos::outp(0x3C9, 5);  // an entry left at its red
+    dos::outp(0x3C7, 4);
+    (void)dos::inp(0x3C9);  // and one read at its green
+    dos::REGS r;
+    r.ax = 0x13;
+    dos::int86(0x10, r);
+    EXPECT_EQ(dos::inp(0x3C7), 0);
+    for (const uint8_t v : {11, 12, 13}) dos::outp(0x3C9, v);
+    EXPECT_EQ(machine->dac().entry(0).r, 11);
+    EXPECT_EQ(machine->dac().entry(0).g, 12);
+    EXPECT_EQ(machine->dac().entry(0).b, 13);
+    EXPECT_EQ(dos::inp(0x3C9), 11);  // reads too start from entry 0's red
+}
+
 TEST_F(DacPorts, UnknownPortReadsFFDropsWritesAndIsNotedOnce) {
     dos::outp(0x3C0, 1);
     dos::outp(0x3C0, 2);
     EXPECT_EQ(dos::inp(0x1234), 0xFF);
     EXPECT_EQ(dos::inp(0x1234), 0xFF);
+    for (int i = 0; i < 2; ++i) {  // the last port, both ways; and the read of a port written
+        dos::outp(0xFFFF, 0);
+        EXPECT_EQ(dos::inp(0xFFFF), 0xFF);
+        EXPECT_EQ(dos::inp(0x3C0), 0xFF);
+    }
     const std::string& notes = host.diagnostics();
-    EXPECT_EQ(
-        notes,
-        "pc: write of unknown port 03C0h (dropped)\npc: read of unknown port 1234h (reads FFh)\n");
+    EXPECT_EQ(notes,
+              "pc: write of unknown port 03C0h (dropped)\npc: read of unknown port 1234h (reads "
+              "FFh)\npc: write of unknown port FFFFh (dropped)\npc: read of unknown port FFFFh "
+              "(reads FFh)\npc: read of unknown port 03C0h (reads FFh)\n");
 }
 
 TEST_F(DacPorts, TraceRecordsEveryAccessInOrder) {
     machine->trace().start();
+    dos::REGS r;
+    r.ax = 0x0100;
+    dos::int86(0x16, r);
+    ASSERT_EQ(machine->trace().interrupts().size(), 1u);
+    machine->trace().start();  // starting again forgets what came before
+    EXPECT_TRUE(machine->trace().interrupts().empty());
     dos::outp(0x3C8, 2);
     dos::outp(0x3C9, 40);
     (void)dos::inp(0x3C8);

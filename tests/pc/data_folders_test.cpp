@@ -66,6 +66,9 @@ TEST_F(DataFolders, AbsoluteNamesAndNamesWithFoldersAreKept) {
     ::mkdir((root + "/build/sub").c_str(), 0755);
     write_file(root + "/build/sub/b.txt", "nested");
     EXPECT_EQ(read_via_dos((root + "/run/a.txt").c_str()), "(none)");
+    // Not even a name that would be a data file with its folders run together.
+    write_file(root + "/build/wave-data-folders-test.txt", "data");
+    EXPECT_EQ(read_via_dos("/wave-data-folders-test.txt"), "(none)");
     EXPECT_EQ(read_via_dos("sub/b.txt"), "nested");  // relative names keep their folders
 }
 

@@ -52,6 +52,24 @@ TEST_F(Runtime, CalendarTimeFollowsTheClock) {
 TEST_F(Runtime, PrintGoesToStandardOutput) {
     dos::printf("%s %d\n", "frame", 42);
     EXPECT_EQ(host.stdout_text(), "frame 42\n");
+    EXPECT_EQ(dos::printf("%s", ""), 0);
+    EXPECT_EQ(dos::printf("."), 1);
+    EXPECT_EQ(host.stdout_text(), "frame 42\n.");
+}
+
+// A file that could not be opened is a null stream: every call on it fails as
+// the runtime's do, and nothing is read.
+TEST_F(Runtime, FileCallsOnANullStreamFail) {
+    EXPECT_EQ(dos::fopen(nullptr, "rb"), nullptr);
+    EXPECT_EQ(dos::fopen("classifi.pcx", nullptr), nullptr);
+    uint8_t buf[4] = {1, 2, 3, 4};
+    EXPECT_EQ(dos::fread(buf, 1, 4, nullptr), 0);
+    EXPECT_EQ(dos::fread(dos::far_ptr<uint8_t>(0x1000, 0), 1, 4, nullptr), 0);
+    EXPECT_EQ(dos::fgetc(nullptr), EOF);
+    EXPECT_EQ(dos::fseek(nullptr, 0, SEEK_SET), -1);
+    EXPECT_EQ(dos::ftell(nullptr), -1);
+    EXPECT_EQ(dos::fclose(nullptr), EOF);
+    EXPECT_EQ(buf[0], 1);
 }
 
 TEST_F(Runtime, TitleReachesTheHost) {
@@ -89,12 +107,24 @@ TEST_F(Runtime, AModeTheHostCannotShowStopsTheProgramWithItsStatus) {
     EXPECT_TRUE(host.mode_changes().empty());
 }
 
+TEST(MachineLifetime, OneMachineIsInstalledWhileItLives) {
+    EXPECT_FALSE(pc::Machine::installed());
+    {
+        pc::HeadlessHost host;
+        pc::Machine machine(host);
+        EXPECT_TRUE(pc::Machine::installed());
+        EXPECT_EQ(&pc::Machine::current(), &machine);
+    }
+    EXPECT_FALSE(pc::Machine::installed());
+}
+
 TEST(MachineDeadline, AProgramThatNeverEndsIsStoppedAtItsDeadline) {
     pc::HeadlessHost host;
     pc::Machine machine(host, pc::MachineOptions{.deadline_ns = 1'000'000'000});
     uint64_t frames = 0;
     try {
         for (;;) {
+            (void)dos::kbhit();
             (void)dos::inp(0x60);
             ++frames;
         }

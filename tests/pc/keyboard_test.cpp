@@ -55,6 +55,39 @@ TEST_F(Keyboard, ATapIsSeenOnceThenItsRelease) {
     }
 }
 
+// What is held depends on when each byte came and whether the port was read
+// between: only a release within a sample of its press, the press unread.
+TEST(KeyboardController, ArrivalTimesAndReadsDecideWhatIsHeld) {
+    struct Step {
+        bool read;
+        uint8_t code;        // delivered, or expected from the read
+        uint64_t at_ms = 0;  // when delivered
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"a release after its press was read shows at once",
+         {{false, 0x1E, 0}, {true, 0x1E}, {false, 0x9E, 5}, {true, 0x9E}}},
+        {"a release a sample after its press replaces it",
+         {{false, 0x1E, 0}, {false, 0x9E, 15}, {true, 0x9E}}},
+        {"a repeated press starts the sample again",
+         {{false, 0x1E, 0}, {false, 0x1E, 10}, {false, 0x9E, 20}, {true, 0x1E}, {true, 0x9E}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::KeyboardController controller;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& s = c.steps[i];
+            if (s.read) {
+                EXPECT_EQ(controller.read_p60(), s.code) << "step " << i;
+            } else {
+                controller.deliver(s.code, s.at_ms * 1'000'000);
+            }
+        }
+    }
+}
+
 TEST_F(Keyboard, ATapDuringADelayIsSeenByTheNextRead) {
     // A program that polls the port between pauses of 30 ms, longer than a sample.
     host.type('a', 40'000'000);
@@ -73,12 +106,100 @@ TEST_F(Keyboard, AKeyStormLeavesNoBacklogBehindTheLastKey) {
     EXPECT_EQ(host.virtual_clock().now_ns(), RetraceTiming::kFrameNs);  // one sample, not 8000
 }
 
-TEST_F(Keyboard, Port60IsSampledOncePerRefresh) {
-    auto& clock = host.virtual_clock();
-    (void)dos::inp(0x60);
-    EXPECT_EQ(clock.now_ns(), RetraceTiming::kFrameNs);
-    (void)dos::inp(0x60);
-    EXPECT_EQ(clock.now_ns(), 2 * RetraceTiming::kFrameNs);
+// Frame loops: each draws, then looks at the port once or several times (one
+// `if` per key), or asks the console first as the wave demo does. Every one is
+// sampled once a refresh and runs 70.086 loops a second.
+TEST(KeyboardPacing, AFrameLoopRunsOncePerRefreshHoweverOftenItReadsThePort) {
+    using dos::video_frame;
+    constexpr auto whole = [](uint8_t n) { dos::far_fill(video_frame(), n, 64000); };
+    constexpr auto still = [](uint8_t) { dos::far_fill(video_frame(), 7, 64000); };
+    constexpr auto first_pixel = [](uint8_t n) { video_frame()[0] = n; };
+    constexpr auto last_pixel = [](uint8_t n) { video_frame()[63999] = n; };
+    const struct {
+        const char* name;
+        int reads;
+        void (*first)();  // what the loop does before drawing, if anything
+        void (*draw)(uint8_t loop);
+    } cases[] = {
+        {"one read", 1, nullptr, whole},
+        {"two reads", 2, nullptr, whole},
+        {"three reads", 3, nullptr, whole},
+        {"nine reads: eight repeats", 9, nullptr, whole},
+        {"only the first pixel changes, two reads", 2, nullptr, first_pixel},
+        {"only the last pixel changes, two reads", 2, nullptr, last_pixel},
+        {"console, then one read", 1, [] { (void)dos::kbhit(); }, whole},
+        {"console, a frame that stands still, one read", 1, [] { (void)dos::kbhit(); }, still},
+        {"console, a frame that stands still, two reads", 2, [] { (void)dos::kbhit(); }, still},
+        {"a port written, a frame that stands still", 1, [] { dos::outp(0x3C8, 0); }, still},
+        {"a port read, a frame that stands still", 1, [] { (void)dos::inp(0x3C8); }, still},
+        {"an interrupt, a frame that stands still", 1,
+         [] {
+             dos::REGS r;
+             r.ax = 0x0100;
+             dos::int86(0x16, r);
+         },
+         still},
+        {"a line printed, a frame that stands still", 1, [] { dos::printf("."); }, still},
+        {"a pause, a frame that stands still", 1, [] { dos::delay(0); }, still},
+    };
+    constexpr uint64_t kLoops = 141;  // two machine seconds
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::HeadlessHost host;
+        pc::Machine machine(host, pc::MachineOptions{.deadline_ns = 10'000'000'000});
+        dos::REGS r;
+        r.ax = 0x13;
+        dos::int86(0x10, r);
+        const uint64_t start = host.virtual_clock().now_ns();
+        const uint64_t presented = host.frames_presented();
+        for (uint64_t loop = 0; loop < kLoops; ++loop) {
+            if (c.first) c.first();
+            c.draw(static_cast<uint8_t>(loop));
+            (void)dos::inp(0x60);
+            const uint64_t sampled = host.virtual_clock().now_ns();
+            for (int i = 1; i < c.reads; ++i) {
+                (void)dos::inp(0x60);
+                ASSERT_EQ(host.virtual_clock().now_ns(), sampled)
+                    << "read " << i << " answers at once";
+            }
+        }
+        EXPECT_EQ(host.virtual_clock().now_ns() - start, kLoops * RetraceTiming::kFrameNs);
+        EXPECT_EQ(host.frames_presented() - presented, kLoops);  // each frame shown once
+    }
+}
+
+// A program that reads the port and does nothing else, in text mode or over a
+// still picture: it sleeps in steps, sees a key in the refresh it comes or the
+// next, and makes about a read a millisecond (on the real clock: asleep).
+TEST(KeyboardPacing, ASpinOnThePortSleepsAndSeesAKeyWithinARefresh) {
+    constexpr uint64_t F = RetraceTiming::kFrameNs;
+    for (const bool graphics : {false, true}) {
+        for (const uint64_t k : {3u, 10u}) {
+            for (const uint64_t into : {uint64_t{0}, F / 2, F - 1}) {
+                SCOPED_TRACE(testing::Message() << "graphics " << graphics << ", refresh " << k
+                                                << ", " << into << " ns into it");
+                pc::HeadlessHost host;
+                pc::Machine machine(host, pc::MachineOptions{.deadline_ns = 10'000'000'000});
+                if (graphics) {
+                    dos::REGS r;
+                    r.ax = 0x13;
+                    dos::int86(0x10, r);
+                }
+                const uint64_t pressed_at = k * F + into;
+                host.key_down(0x1E, 'a', pressed_at);
+                uint64_t reads = 0;
+                while (dos::inp(0x60) != 0x1E) ++reads;
+                const uint64_t seen_in = host.virtual_clock().now_ns() / F;
+                EXPECT_GE(seen_in, k);
+                EXPECT_LE(seen_in, k + 1);
+                EXPECT_LE(host.virtual_clock().now_ns() - pressed_at, 1'000'000u);
+                EXPECT_LE(reads, pressed_at / 1'000'000 + 20);
+                if (graphics) {
+                    EXPECT_EQ(host.frames_presented(), seen_in);  // shown once each refresh
+                }
+            }
+        }
+    }
 }
 
 TEST_F(Keyboard, KeysAreReadInTheOrderTyped) {
@@ -99,6 +220,16 @@ TEST_F(Keyboard, KeysWithoutAsciiReadAsZeroThenScanCode) {
     host.key_down(0x48, 0);  // cursor up
     EXPECT_EQ(dos::getch(), 0);
     EXPECT_EQ(dos::getch(), 0x48);
+}
+
+TEST_F(Keyboard, AModeChangeEmptiesTheBufferAHalfReadKeyToo) {
+    host.key_down(0x48, 0);  // cursor up: 0, then its scan code
+    host.type('a');
+    EXPECT_EQ(dos::getch(), 0);
+    dos::REGS r;
+    r.ax = 0x13;
+    dos::int86(0x10, r);
+    EXPECT_FALSE(dos::kbhit());
 }
 
 TEST_F(Keyboard, KeyStormFillsTheBufferAndDropsTheRest) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/dos.h"
+#include "pc/forwarding_host.h"
 #include "pc/input_status.h"
 #include "tests/support/headless_machine.h"
 
@@ -45,6 +46,41 @@ TEST_F(StatusPort, PollingMovesTimeToTheBitsNextChange) {
     clock.wait_until(2 * RetraceTiming::kFrameNs);  // time moves on by itself
     EXPECT_EQ(dos::inp(0x3DA), 0x09);               // a change, seen at once
     EXPECT_EQ(clock.now_ns(), 2 * RetraceTiming::kFrameNs);
+}
+
+// A program that looks at the bit now and then gets it as it stands: only
+// reads closer together than a retrace lasts are a loop waiting on it.
+TEST(StatusPortReads, SparseReadsNeverWaitCloseOnesPoll) {
+    constexpr uint64_t F = RetraceTiming::kFrameNs;
+    const struct {
+        uint64_t gap_ns;
+        bool polls;
+    } cases[] = {
+        {0, true},
+        {10'000, true},
+        {RetraceTiming::kRetraceNs - 1, true},
+        {RetraceTiming::kRetraceNs, false},
+        {1'000'000, false},
+        {14'000'000, false},
+        {F, false},  // the same instant of every frame: the bit repeats for ever
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gap_ns);
+        pc::HeadlessHost host;
+        pc::Machine machine(host);
+        auto& clock = host.virtual_clock();
+        clock.wait_until(F / 3);  // outside a retrace
+        for (int i = 0; i < 5; ++i) {
+            const uint64_t before = clock.now_ns();
+            const uint8_t got = dos::inp(0x3DA);
+            // Polling: the third read (the second repeat) waits for the retrace.
+            const bool waits = c.polls && i == 2;
+            EXPECT_EQ(clock.now_ns() > before, waits) << "read " << i;
+            EXPECT_EQ(got, RetraceTiming::status(clock.now_ns())) << "read " << i;
+            if (waits) break;
+            clock.advance(c.gap_ns);
+        }
+    }
 }
 
 // The engine's retrace wait: bit set, then bit clear.
@@ -113,6 +149,56 @@ TEST(StatusPortWaits, RightAfterTheProgramSawARetraceEndWithIt) {
                 EXPECT_EQ(clock.now_ns(), 3 * F + R) << "wait_retrace";
             }
         }
+    }
+}
+
+// A host whose sleeps overrun, as a loaded computer's do: every wait ends
+// `overrun_ns` after the time asked for.
+class OversleepingClock final : public pc::Clock {
+public:
+    OversleepingClock(pc::VirtualClock& inner, uint64_t overrun_ns)
+        : inner_(inner), overrun_(overrun_ns) {}
+    uint64_t now_ns() const override { return inner_.now_ns(); }
+    void wait_until(uint64_t deadline_ns) override {
+        if (deadline_ns > inner_.now_ns()) inner_.wait_until(deadline_ns + overrun_);
+    }
+    int64_t calendar_seconds() const override { return inner_.calendar_seconds(); }
+
+private:
+    pc::VirtualClock& inner_;
+    uint64_t overrun_;
+};
+
+class OversleepingHost final : public pc::ForwardingHost {
+public:
+    OversleepingHost(pc::HeadlessHost& inner, uint64_t overrun_ns)
+        : ForwardingHost(inner), clock_(inner.virtual_clock(), overrun_ns) {}
+    pc::Clock& clock() override { return clock_; }
+
+private:
+    OversleepingClock clock_;
+};
+
+// A poll loop whose wait for the retrace overslept past its end still sees the
+// retrace it waited for, once: the wait ends in that frame, not a frame later
+// (or never, if every wait overran the 63.6 µs retrace).
+TEST(StatusPortWaits, AWaitThatOversleptTheRetraceStillSeesIt) {
+    constexpr uint64_t F = RetraceTiming::kFrameNs;
+    for (const uint64_t overrun : {uint64_t{10'000}, uint64_t{100'000}, uint64_t{2'000'000}}) {
+        SCOPED_TRACE(overrun);
+        pc::HeadlessHost headless;
+        OversleepingHost host(headless, overrun);
+        pc::Machine machine(host, pc::MachineOptions{.deadline_ns = 1'000'000'000});
+        dos::REGS r;
+        r.ax = 0x13;
+        dos::int86(0x10, r);
+        headless.virtual_clock().wait_until(2 * F + F / 2);
+        const uint64_t presented = headless.frames_presented();
+        wait_retrace();
+        // Woken inside the retrace, the loop waits for its end as well (and oversleeps that).
+        const uint64_t end = overrun < RetraceTiming::kRetraceNs ? RetraceTiming::kRetraceNs : 0;
+        EXPECT_EQ(headless.virtual_clock().now_ns(), 3 * F + end + overrun);
+        EXPECT_EQ(headless.frames_presented(), presented + 1);  // shown as the retrace began
     }
 }
 

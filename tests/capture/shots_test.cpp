@@ -141,7 +141,10 @@ TEST(Shots, TheChosenFramesAreWrittenAsIndexedPngsOfTheFrame) {
         dos::REGS r{};
         r.ax = 0x13;
         dos::int86(0x10, r);
-        for (int n = 0; n < 5; ++n) dos::inp(0x60);
+        for (uint16_t n = 1; n <= 5; ++n) {
+            dos::video_frame()[n] = 7;
+            dos::inp(0x60);
+        }
     }
     EXPECT_FALSE(nowhere.ok(why));
     EXPECT_NE(why.find("frame-000002.png"), std::string::npos) << why;

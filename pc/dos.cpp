@@ -32,6 +32,10 @@ void int86(uint8_t number, REGS& regs) {
 far_ptr<uint8_t> farmalloc(uint32_t bytes) {
     return Machine::current().heap().allocate(bytes);
 }
+void name_block(far_ptr<uint8_t> block, const char* name) {
+    Machine::current().heap().name(block, name);
+}
+
 void farfree(far_ptr<uint8_t> block) {
     Machine::current().heap().release(far_cast<const uint8_t>(block));
 }

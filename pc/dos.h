@@ -84,6 +84,10 @@ far_ptr<uint8_t> farmalloc(uint32_t bytes);
 /// is not the start of an allocated block (the null pointer among them) is
 /// ignored.
 void farfree(far_ptr<uint8_t> block);
+/// Names a heap block for the machine's inspector and state dumps; the program
+/// sees no difference. `name` must outlive the block (a string literal).
+void name_block(far_ptr<uint8_t> block, const char* name);
+
 /// A block of `bytes` with a 16-bit size, as the picture loaders take for a
 /// body: the same heap as farmalloc(); null for 0 bytes and on failure.
 far_ptr<uint8_t> malloc(uint16_t bytes);

@@ -52,8 +52,19 @@ bool FarHeap::release(far_ptr<const uint8_t> block) {
     const int slot = slot_of(block);
     if (slot < 0 || sizes_[slot] == 0) return false;
     sizes_[slot] = 0;
+    names_[slot] = nullptr;
     if (ram_) poison::unowned(segment_bytes(slot), kMaxBlockBytes);
     return true;
+}
+
+void FarHeap::name(far_ptr<const uint8_t> block, const char* name) {
+    const int slot = slot_of(block);
+    if (slot >= 0 && sizes_[slot] != 0) names_[slot] = name;
+}
+
+FarHeap::BlockInfo FarHeap::block(int slot) const {
+    if (slot < 0 || slot >= kMaxBlocks) return {0, 0, nullptr};
+    return {segment_of(slot), sizes_[slot], names_[slot]};
 }
 
 void FarHeap::set_capacity(int blocks) {

@@ -39,6 +39,19 @@ public:
     // false) so a stray free cannot corrupt the heap.
     bool release(far_ptr<const uint8_t> block);
 
+    // A name for a live block, for the inspector and state dumps (the engine
+    // names its screen buffers); `name` must outlive the block. Dropped when
+    // the block is released. Nothing the program sees depends on it.
+    void name(far_ptr<const uint8_t> block, const char* name);
+
+    // Every segment the heap can hand out, in order, as the inspector lists them.
+    struct BlockInfo {
+        uint16_t segment;
+        uint32_t bytes;    // requested size; 0 = free
+        const char* name;  // nullptr when unnamed
+    };
+    BlockInfo block(int slot) const;  // slot 0 .. kMaxBlocks - 1
+
     // Test hooks.
     void fail_next(int count = 1) { fail_next_ = count; }
     void set_capacity(int blocks);  // 0 .. kMaxBlocks
@@ -50,6 +63,7 @@ private:
 
     uint8_t* ram_;
     std::array<uint32_t, kMaxBlocks> sizes_{};  // 0 = free
+    std::array<const char*, kMaxBlocks> names_{};
     int capacity_ = kMaxBlocks;
     int fail_next_ = 0;
 };

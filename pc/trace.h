@@ -47,6 +47,7 @@ public:
     void stop() { on_ = false; }
     bool on() const { return on_; }
     void set_sink(TraceSink* sink) { sink_ = sink; }  // nullptr: none
+    TraceSink* sink() const { return sink_; }
     void record(TraceEvent e) {
         if (on_) events_.push_back(e);
         if (sink_) sink_->event(e);

@@ -15,10 +15,12 @@ int16_t create_screen(int16_t numscreen) {
     if (numscreen == 1 || numscreen == 2) {
         virtualscreen = dos::farmalloc(kScreenBytes + kFireSeedBytes);
         if (!virtualscreen) return 1;
+        dos::name_block(virtualscreen, "virtualscreen");
     }
     if (numscreen == 2) {
         tempscreen = dos::farmalloc(kScreenBytes);
         if (!tempscreen) return 1;
+        dos::name_block(tempscreen, "tempscreen");
     }
     return 0;
 }

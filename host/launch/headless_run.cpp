@@ -9,6 +9,7 @@
 #include "host/launch/interrupts.h"
 #include "host/launch/key_script_host.h"
 #include "host/capture/capture_stack.h"
+#include "host/capture/state_dump_host.h"
 #include "host/capture/trace_writer.h"
 #include "pc/machine.h"
 
@@ -87,12 +88,16 @@ int run_headless(const std::function<int()>& program, const ProgramOptions& opti
     }
 
     catch_interrupts();
-    LimitedRun run(capture.top(), options.headless);
+    std::optional<StateDumpHost> dumping;
+    if (options.dump_frames)
+        dumping.emplace(capture.top(), *options.dump_frames, options.dump_folder);
+    LimitedRun run(dumping ? static_cast<Host&>(*dumping) : capture.top(), options.headless);
     int status = 0;
     {
         Machine machine(run);
         {
             TraceAttachment attached(trace.get());
+            if (dumping) dumping->attach();  // after the trace file: both see every event
             try {
                 status = program();
             } catch (const RunStopped& stop) {
@@ -103,6 +108,10 @@ int run_headless(const std::function<int()>& program, const ProgramOptions& opti
         const CaptureStack::Finished done = capture.finish();
         for (const std::string& note : done.notes) complain(note);
         if (!done.files_whole && status == 0) status = 1;
+        if (dumping && !dumping->finish(why)) {
+            complain("dump-state: " + why);
+            if (status == 0) status = 1;
+        }
     }
     if (trace && !trace->close(why)) complain("trace: " + why);
     if (interrupt_signal() != 0) {

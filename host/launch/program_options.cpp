@@ -126,6 +126,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         app.add_option("--screenshots", o.window.screenshot_folder,
                        "Folder for F12's screenshots (default: the current folder)")
             ->type_name("DIR");
+    auto* paused_opt = app.add_flag("--paused", o.window.paused,
+                                    "Start with the machine paused and the inspector open (F9)");
     bool forget = false;
     auto* forget_opt =
         app.add_flag("--no-remember", forget,
@@ -151,7 +153,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     seconds_opt->needs(headless_opt);
     for (CLI::Option* window_only :
          {fullscreen_opt, window_opt, scaling_opt, vsync_opt, present_opt, unpaced_opt,
-          screenshots_opt, forget_opt, video_opt, renderer_opt, look_opt}) {
+          screenshots_opt, forget_opt, video_opt, renderer_opt, look_opt, paused_opt}) {
         headless_opt->excludes(window_only);
     }
 
@@ -184,6 +186,12 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
                    "Save frames LIST (1,50,200 or 'every 70') as indexed PNGs into DIR")
         ->type_name("LIST DIR")
         ->expected(2);
+    std::vector<std::string> dump;
+    app.add_option("--dump-state", dump,
+                   "At presented frames N (1,50,200 or 'every 70'), write the machine's "
+                   "buffers, palette, heap and last trace lines into DIR/frame-NNNNNN/")
+        ->type_name("N DIR")
+        ->expected(2);
     auto* trace_opt = app.add_option("--trace", o.trace,
                                      "Write every port access, interrupt and delay, one a line")
                           ->type_name("FILE");
@@ -195,6 +203,13 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
 
     try {
         app.parse(argc, argv);
+        if (!dump.empty()) {
+            std::string why;
+            const auto frames = FrameList::parse(dump[0], why);
+            if (!frames) throw CLI::ValidationError("--dump-state", why);
+            o.dump_frames = *frames;
+            o.dump_folder = dump[1];
+        }
         if (*seconds_opt && !std::isfinite(seconds)) {  // NaN passes any range check
             throw CLI::ValidationError(
                 "--seconds", "expected a number of seconds, found " + std::to_string(seconds));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/capture/capture_stack.h"
+#include "host/capture/frame_list.h"
 #include "host/capture/trace_writer.h"
 #include "host/capture/video_recorder.h"
 #include "host/launch/key_script.h"
@@ -37,7 +38,9 @@ struct ProgramOptions {
     std::string save_keys;              // key script of what the person did; empty: none
     ShotList shots;                     // frames saved as PNGs into shots_folder
     std::string shots_folder;
-    std::string trace;  // trace file; empty: no trace
+    std::string trace;                     // trace file; empty: no trace
+    std::optional<FrameList> dump_frames;  // --dump-state: at these frames ...
+    std::string dump_folder;               // ... into this folder
     uint8_t trace_kinds = kTraceAll;
 };
 

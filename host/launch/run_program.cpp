@@ -9,6 +9,8 @@
 #include "host/launch/headless_run.h"
 #include "host/launch/program_folders.h"
 #include "host/capture/capture_stack.h"
+#include "host/capture/state_dump.h"
+#include "host/capture/state_dump_host.h"
 #include "host/launch/key_script_host.h"
 #include "host/launch/window_settings.h"
 #include "host/capture/trace_writer.h"
@@ -39,11 +41,11 @@ void remembered_placement(const std::string& path, WindowOptions& window,
     }
 }
 
-// The first free recording-NNNN.EXT in `folder` (the current one when empty).
-std::string next_recording_name(const std::string& folder, const std::string& extension) {
+// The first free name of `pattern` (one %04d) in `folder` (the current one when empty).
+std::string next_free_name(const std::string& folder, const char* pattern) {
     for (int n = 1; n <= 9999; ++n) {
         char name[32];
-        std::snprintf(name, sizeof name, "recording-%04d.%s", n, extension.c_str());
+        std::snprintf(name, sizeof name, pattern, n);
         const std::string path = folder.empty() ? std::string(name) : folder + "/" + name;
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) return path;
@@ -86,9 +88,11 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     if (!settings_path.empty()) remembered_placement(settings_path, window, info.name);
 
     // The key script nearest the window, then what is written about the run:
-    // --record starts the recording with the program, F10 starts and stops it.
+    // --record starts the recording with the program, F10 starts and stops it;
+    // above them, the state dumps.
     std::optional<KeyScriptHost> scripted;
     CaptureStack capture;
+    std::optional<StateDumpHost> dumping;
     std::string start_failure;
     CaptureStack::Finished done;
     WindowHooks hooks;
@@ -98,7 +102,20 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
             below = &scripted.emplace(*below, options.headless.keys);
         if (!capture.wrap(*below, capture_options(options, info), start_failure))
             throw MachineStopped(2, start_failure);
-        return capture.top();
+        if (!options.dump_frames) return capture.top();
+        dumping.emplace(capture.top(), *options.dump_frames, options.dump_folder);
+        return *dumping;
+    };
+    hooks.dump_state = [&](const MachineSnapshot& state, std::string& why) -> std::string {
+        const std::string folder = next_free_name(window.screenshot_folder, "state-%04d");
+        if (folder.empty()) {
+            why = "no free state-NNNN name left";
+            return {};
+        }
+        if (!write_machine_state(state, folder, why)) return {};
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(folder, ec).lexically_normal();
+        return ec ? folder : absolute.string();
     };
     hooks.toggle_recording = [&]() {
         std::string why;
@@ -108,8 +125,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
                 std::fprintf(stderr, "%s: %s\n", info.name.c_str(), why.c_str());
             return false;
         }
-        const std::string path =
-            next_recording_name(window.screenshot_folder, options.record_format);
+        const std::string pattern = "recording-%04d." + options.record_format;
+        const std::string path = next_free_name(window.screenshot_folder, pattern.c_str());
         if (path.empty() || !recorded.start(path, why)) {
             std::fprintf(stderr, "%s: recording not started: %s\n", info.name.c_str(),
                          path.empty() ? "no free recording name left" : why.c_str());
@@ -131,9 +148,10 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
             }
         };
     }
-    const int status = run_in_window(
+    int status = run_in_window(
         [&] {
             TraceAttachment attached(trace.get());
+            if (dumping) dumping->attach();
             struct Finish {  // what is written ends with the program, however it ends
                 CaptureStack& capture;
                 CaptureStack::Finished& done;
@@ -146,7 +164,12 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
         std::fprintf(stderr, "%s: %s\n", info.name.c_str(), start_failure.c_str());
     for (const std::string& note : done.notes)
         std::fprintf(stderr, "%s: %s\n", info.name.c_str(), note.c_str());
-    if (!done.files_whole && status == 0) return 1;
+    if (!done.files_whole && status == 0) status = 1;
+    std::string why;
+    if (dumping && !dumping->finish(why)) {
+        std::fprintf(stderr, "%s: dump-state: %s\n", info.name.c_str(), why.c_str());
+        if (status == 0) status = 1;
+    }
     return status;
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "host/sdl2/display_clock.h"
+#include "host/sdl2/inspected_host.h"
 #include "host/sdl2/sdl_host.h"
 #include "host/sdl2/sdl_view.h"
 #include "host/sdl2/window_link.h"
@@ -28,6 +29,7 @@ inline int run_in_terminal(const std::function<int()>&) {
 }  // namespace pc
 #endif
 #include "pc/machine.h"
+#include "pc/pausable_clock.h"
 
 namespace pc {
 
@@ -90,9 +92,16 @@ int run_in_window(const std::function<int()>& program, const std::string& title,
     RealClock real_clock;
     DisplayClock display_clock;
     const bool follows_display = options.presentation == Presentation::Display;
+    // The inspector pauses and steps the machine's time through this.
+    PausableClock machine_clock(follows_display ? static_cast<Clock&>(display_clock) : real_clock);
+    if (asked.paused) machine_clock.pause();
+    InspectorLink inspector;
+    inspector.set_clock(&machine_clock);
+    inspector.set_dumper(hooks.dump_state);
     WindowLink link;
-    WindowThread window(link, options, follows_display ? &display_clock : nullptr);
-    SdlHost host(link, follows_display ? static_cast<Clock&>(display_clock) : real_clock);
+    inspector.on_publish([&link] { link.frame_published(); });  // the window draws it
+    WindowThread window(link, options, follows_display ? &display_clock : nullptr, &inspector);
+    SdlHost host(link, machine_clock);
     if (hooks.toggle_recording) host.on_record_key(hooks.toggle_recording);
     if (hooks.window_path) host.on_window_path(hooks.window_path);
     take_interrupts_as_requests();  // Ctrl+C ends the program the normal way
@@ -101,8 +110,10 @@ int run_in_window(const std::function<int()>& program, const std::string& title,
     std::exception_ptr failure;
     std::thread machine_thread([&] {
         try {
-            Host& machine_host = hooks.wrap_host ? hooks.wrap_host(host) : host;
-            Machine machine(machine_host, MachineOptions{.paced = !unpaced});
+            Host& wrapped = hooks.wrap_host ? hooks.wrap_host(host) : host;
+            InspectedHost inspected(wrapped, inspector);  // sees every frame the program shows
+            Machine machine(inspected, MachineOptions{.paced = !unpaced});
+            inspected.attach();
             status = program();
         } catch (const MachineStopped& stop) {
             status = stop.status();

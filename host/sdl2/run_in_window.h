@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "host/sdl2/inspector_link.h"
 #include "host/sdl2/window_options.h"
 #include "pc/host.h"
 
@@ -22,6 +23,8 @@ struct WindowHooks {
     std::function<void(const WindowPlacement&)> window_closed;
     // How the window draws (one line), each time it opens, on the machine's thread.
     std::function<void(const std::string&)> window_path;
+    // D in the inspector: writes the state it shows (inspector_link.h).
+    InspectorLink::Dumper dump_state;
 };
 
 // Checks that a window can be shown, builds the host and the machine, runs

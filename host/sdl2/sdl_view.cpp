@@ -127,6 +127,10 @@ bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& wi
     return true;
 }
 
+uint32_t SdlView::window_id() const {
+    return window_ ? SDL_GetWindowID(window_) : 0;
+}
+
 bool SdlView::choose_presenter(bool vsync, const WindowOptions& window, bool with_gl,
                                std::string& why) {
     std::string reason;

@@ -37,6 +37,8 @@ public:
     bool open(const std::string& title, bool vsync, const WindowOptions& window, std::string& why);
     void close();
     bool is_open() const { return window_ != nullptr; }
+    // SDL's id of the window, 0 while closed.
+    uint32_t window_id() const;
 
     void show(const Frame& frame);
     // The window was exposed: the next show() draws all of it again.

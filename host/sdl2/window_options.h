@@ -54,6 +54,7 @@ struct WindowOptions {
     bool unpaced = false;
     std::string screenshot_folder;  // empty: the current folder
     bool remember = true;           // keep the window's size, place and full screen between runs
+    bool paused = false;            // start with the machine paused and the inspector open
 };
 
 // Where the window was as it closed: its size and place out of full screen.

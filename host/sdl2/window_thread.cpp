@@ -38,8 +38,11 @@ uint64_t ticks_ns() {
 
 }  // namespace
 
-WindowThread::WindowThread(WindowLink& link, ViewerSettings options, DisplayClock* display_clock)
-    : link_(link), options_(std::move(options)), display_clock_(display_clock) {}
+WindowThread::WindowThread(WindowLink& link, ViewerSettings options, DisplayClock* display_clock,
+                           InspectorLink* inspector)
+    : link_(link), options_(std::move(options)), display_clock_(display_clock) {
+    if (inspector) inspector_.emplace(*inspector);
+}
 
 void WindowThread::run() {
     for (;;) {
@@ -51,8 +54,11 @@ void WindowThread::run() {
             continue;
         }
         SDL_Event event;
-        while (view_.is_open() && SDL_PollEvent(&event) != 0) handle(event);
+        while (view_.is_open() && SDL_PollEvent(&event) != 0) {
+            if (!inspector_ || !inspector_->handle(event)) handle(event);
+        }
         if (!view_.is_open()) continue;
+        if (inspector_) inspector_->update();
         if (options_.presentation == Presentation::Display) {
             present_for_display();
             continue;
@@ -85,6 +91,7 @@ void WindowThread::sleep_until_woken() {
 }
 
 void WindowThread::close_window() {
+    if (inspector_ && inspector_->is_open()) inspector_->toggle();
     if (!view_.is_open()) return;
     const SdlView::Placement p = view_.placement();
     last_placement_ = WindowPlacement{p.width, p.height, p.x, p.y, p.fullscreen};
@@ -120,6 +127,8 @@ void WindowThread::serve(const WindowLink::Work& work) {
 
 void WindowThread::open_window() {
     x11_display_ = view_.x11_display();
+    if (inspector_ && options_.window.paused && !inspector_->is_open())
+        inspector_->toggle(view_.window_id());
     view_.show_cursor(pointer_shown_);
     host_keys_down_.reset();
     buttons_ = 0;
@@ -182,9 +191,19 @@ void WindowThread::present_for_display() {
 void WindowThread::handle(const SDL_Event& event) {
     InputSink& sink = link_.input;
     switch (event.type) {
-        case SDL_QUIT: sink.window_closed(); break;
+        case SDL_QUIT:
+            if (inspector_) inspector_->release();
+            sink.window_closed();
+            break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
+                // With the inspector open, closing the picture's window is no SDL_QUIT.
+                case SDL_WINDOWEVENT_CLOSE:
+                    if (inspector_ && inspector_->is_open()) {
+                        inspector_->release();
+                        sink.window_closed();
+                    }
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     view_.resized();
                     redraw_ = true;
@@ -227,11 +246,13 @@ void WindowThread::key_down(const SDL_KeyboardEvent& key) {
     const SDL_Scancode sc = key.keysym.scancode;
     const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
     const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
-    if (sc == SDL_SCANCODE_F10 || sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12 ||
-        (alt && enter)) {
+    if (sc == SDL_SCANCODE_F9 || sc == SDL_SCANCODE_F10 || sc == SDL_SCANCODE_F11 ||
+        sc == SDL_SCANCODE_F12 || (alt && enter)) {
         host_keys_down_.set(static_cast<size_t>(sc));
         if (key.repeat != 0) return;
-        if (sc == SDL_SCANCODE_F12) {
+        if (sc == SDL_SCANCODE_F9) {
+            if (inspector_) inspector_->toggle(key.windowID);
+        } else if (sc == SDL_SCANCODE_F12) {
             save_screenshot();
         } else if (sc == SDL_SCANCODE_F10) {
             link_.press_record_key();  // the machine's side starts or stops the recording

@@ -5,7 +5,8 @@
 // newest frame the machine has published whenever the display can take one,
 // and turns SDL's events into the PC's input, queued for the machine. A few
 // keys are the window's own and never reach the program: Alt+Enter and F11
-// toggle full screen, F12 saves the frame on screen as a PNG in the current folder.
+// toggle full screen, F12 saves the frame on screen as a PNG in the current folder, F9 opens
+// the inspector (inspector_window.h).
 //
 // Presentation (`machine`, the default): the machine keeps its own 70.086 Hz;
 // each frame is shown as it completes, and when a newer one is complete by
@@ -23,6 +24,7 @@
 #include <string>
 
 #include "host/sdl2/display_clock.h"
+#include "host/sdl2/inspector_window.h"
 #include "host/sdl2/sdl_view.h"
 #include "host/sdl2/window_link.h"
 #include "host/sdl2/window_options.h"
@@ -44,7 +46,9 @@ class WindowThread {
 public:
     // `display_clock` is the machine's clock in the `display` presentation
     // (null otherwise); the thread drives it with the display's vsyncs.
-    WindowThread(WindowLink& link, ViewerSettings settings, DisplayClock* display_clock);
+    // `inspector` (may be null) is what F9's inspector shows and steers.
+    WindowThread(WindowLink& link, ViewerSettings settings, DisplayClock* display_clock,
+                 InspectorLink* inspector = nullptr);
 
     // Serves the machine until the program ends. Call on the thread that started SDL video.
     void run();
@@ -68,6 +72,7 @@ private:
 
     WindowLink& link_;
     ViewerSettings options_;
+    std::optional<InspectorWindow> inspector_;
     DisplayClock* display_clock_;
     SdlView view_;
     bool pointer_shown_ = false;

@@ -121,6 +121,28 @@ class HeadlessRun(unittest.TestCase):
         total = sum(d for _, d in frames)
         self.assertLessEqual(abs(total - (35 + 60 + 70 + 2) * FRAME_MS), 40, total)
 
+    def test_the_state_dump_holds_the_recorded_frame(self):
+        gif, dump = self.path("wave.gif"), self.path("state")
+        status, _, err = self.run_demo("--keys", "key Space; key + x20; wait 70; key Esc",
+                                       "--record", gif, "--frames", "100", "--dump-state", "100", dump)
+        self.assertEqual((status, err), (0, ""))
+        frame = os.path.join(dump, "frame-000100")
+        screen = Image.open(os.path.join(frame, "screen.png"))
+        self.assertEqual((screen.size, screen.mode), ((320, 200), "P"))
+        # The last frame of the recording is the one dumped, colours and all.
+        self.assertEqual(list(screen.convert("RGB").getdata()), list(gif_frames(gif)[-1][0].getdata()))
+        # The off-screen buffer holds the picture as loaded, index for index.
+        buffer = Image.open(os.path.join(frame, "virtualscreen.png"))
+        self.assertEqual(list(buffer.getdata()), list(Image.open(PICTURE).getdata()))
+        with open(os.path.join(frame, "heap.txt")) as f:
+            self.assertIn("1000 64640 virtualscreen\n", f.read())
+        with open(os.path.join(frame, "machine.txt")) as f:
+            self.assertIn("frames 100\n", f.read())
+        # A list it cannot read is refused before the program starts.
+        status, out, err = self.run_demo("--dump-state", "every x", dump)
+        self.assertEqual((status, out), (2, b""))
+        self.assertIn("every", err)
+
     def test_ctrl_c_mid_recording_leaves_a_valid_file(self):
         gif = self.path("interrupted.gif")
         proc = self.start("--keys", "key Space; key + x30", "--record", gif)

@@ -47,4 +47,19 @@ TEST_F(Heap, StrayFreesAreIgnored) {
     EXPECT_EQ(machine->heap().blocks_in_use(), 0);
 }
 
+TEST_F(Heap, ANameLastsAsLongAsItsBlock) {
+    const auto b = dos::farmalloc(64000);
+    dos::name_block(b, "virtualscreen");
+    dos::name_block(b + 1, "not a block start");  // ignored, as a stray free is
+    const pc::FarHeap::BlockInfo named = machine->heap().block(0);
+    EXPECT_EQ(named.segment, b.segment());
+    EXPECT_EQ(named.bytes, 64000u);
+    EXPECT_STREQ(named.name, "virtualscreen");
+    dos::farfree(b);
+    EXPECT_EQ(machine->heap().block(0).bytes, 0u);
+    EXPECT_EQ(machine->heap().block(0).name, nullptr);
+    dos::farmalloc(10);  // the next block in that segment starts unnamed
+    EXPECT_EQ(machine->heap().block(0).name, nullptr);
+}
+
 }  // namespace

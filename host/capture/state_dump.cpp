@@ -1,0 +1,127 @@
+#include "host/capture/state_dump.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "pc/machine_snapshot.h"
+#include "host/capture/png_file.h"
+#include "host/files/file_writer.h"
+#include "pc/dac.h"
+
+namespace pc {
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 200;
+constexpr int kCell = 16;  // palette grid: 16 × 16 cells of 16 × 16 pixels
+
+RgbPalette widened(const std::array<DacColor, 256>& dac) {
+    RgbPalette palette{};
+    for (int i = 0; i < 256; ++i) {
+        const DacColor c = dac[size_t(i)];
+        palette[size_t(i)] = {expand_6_to_8(c.r), expand_6_to_8(c.g), expand_6_to_8(c.b)};
+    }
+    return palette;
+}
+
+std::vector<uint8_t> text_bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes,
+                      std::string& why) {
+    if (bytes.empty()) {  // an encoder that ran out of memory; no dump file is empty
+        why = "cannot encode " + path;
+        return false;
+    }
+    return files::write_whole_file(path, bytes.data(), bytes.size(), why);
+}
+
+std::string palette_text(const MachineSnapshot& state) {
+    std::string text;
+    char line[64];
+    std::snprintf(line, sizeof line, "mask %02X\n# index red green blue (0..63)\n",
+                  state.pixel_mask);
+    text += line;
+    for (int i = 0; i < 256; ++i) {
+        const DacColor c = state.dac[size_t(i)];
+        std::snprintf(line, sizeof line, "%3d %2u %2u %2u\n", i, c.r, c.g, c.b);
+        text += line;
+    }
+    return text;
+}
+
+std::vector<uint8_t> palette_grid(const RgbPalette& palette) {
+    std::vector<uint8_t> rgb(size_t(16 * kCell) * 16 * kCell * 3);
+    for (int y = 0; y < 16 * kCell; ++y)
+        for (int x = 0; x < 16 * kCell; ++x) {
+            const auto& c = palette[size_t(y / kCell * 16 + x / kCell)];
+            std::memcpy(&rgb[(size_t(y) * 16 * kCell + size_t(x)) * 3], c.data(), 3);
+        }
+    return rgb;
+}
+
+std::string heap_text(const MachineSnapshot& state) {
+    std::string text = "# segment bytes name\n";
+    char line[96];
+    for (const HeapBlockView& b : state.heap) {
+        if (b.bytes == 0)
+            std::snprintf(line, sizeof line, "%04X free\n", b.segment);
+        else
+            std::snprintf(line, sizeof line, "%04X %u %s\n", b.segment, b.bytes,
+                          b.name.empty() ? "-" : b.name.c_str());
+        text += line;
+    }
+    return text;
+}
+
+std::string machine_text(const MachineSnapshot& state) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "time %llu.%09llu\nrefresh %llu\nmode %02Xh\nframes %llu\nmouse %d %d\n"
+                  "port60 %02X\nkeys %zu\n",
+                  static_cast<unsigned long long>(state.time_ns / 1'000'000'000u),
+                  static_cast<unsigned long long>(state.time_ns % 1'000'000'000u),
+                  static_cast<unsigned long long>(state.refresh), unsigned(state.mode),
+                  static_cast<unsigned long long>(state.frames_presented), state.mouse_x,
+                  state.mouse_y, state.keyboard_port, state.keys_buffered);
+    return text;
+}
+
+}  // namespace
+
+bool write_machine_state(const MachineSnapshot& state, const std::string& folder,
+                         std::string& why) {
+    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+        why = "cannot make " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::string base = folder + "/";
+    const RgbPalette palette = widened(state.dac);
+    const auto picture = [&](const std::vector<uint8_t>& pixels) {
+        return encode_indexed_png(pixels.data(), kWidth, kHeight, palette, true);
+    };
+    bool ok = write_whole_file(base + "screen.png", picture(state.screen), why) &&
+              write_whole_file(base + "palette.png",
+                               encode_rgb_png(palette_grid(palette).data(), 16 * kCell, 16 * kCell),
+                               why) &&
+              write_whole_file(base + "dac.txt", text_bytes(palette_text(state)), why) &&
+              write_whole_file(base + "heap.txt", text_bytes(heap_text(state)), why) &&
+              write_whole_file(base + "machine.txt", text_bytes(machine_text(state)), why);
+    for (const HeapBlockView& b : state.heap) {
+        if (!ok || b.pixels.empty()) continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "block-%04X", b.segment);
+        ok = write_whole_file(base + (b.name.empty() ? name : b.name) + ".png", picture(b.pixels),
+                              why);
+    }
+    if (ok && !state.trace.empty())
+        ok = write_whole_file(base + "trace.txt", text_bytes(state.trace), why);
+    return ok;
+}
+
+}  // namespace pc

@@ -1,0 +1,28 @@
+// A picture of the machine's state at one moment, written to a folder, so a
+// test or a bug report can carry it:
+//
+//   screen.png         the video frame (A000:0000), 320 × 200 indexes with the DAC as palette
+//   <name>.png         every screen-sized heap block the same way: virtualscreen.png,
+//                      tempscreen.png where the engine named them, else block-SSSS.png
+//   palette.png        the 256 colour registers as a 16 × 16 grid, index 0 top left
+//   dac.txt            the pixel mask and every register's 6-bit red, green and blue
+//   heap.txt           every heap segment: its requested size and name, or free
+//   trace.txt          the last port accesses, interrupts and delays, with their refresh
+//   machine.txt        machine time, refresh, video mode, frames presented, the mouse
+//
+// The PNGs say their pixels are 5:6 (pHYs), as on a 4:3 display.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pc {
+
+struct MachineSnapshot;
+
+// Writes `state` into `folder` (made if missing; files of these names in it
+// are replaced whole; no trace.txt when it holds no trace). False with the
+// reason of the first file that could not be written.
+bool write_machine_state(const MachineSnapshot& state, const std::string& folder, std::string& why);
+
+}  // namespace pc

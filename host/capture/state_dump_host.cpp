@@ -1,0 +1,54 @@
+#include "host/capture/state_dump_host.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
+
+#include "pc/machine_snapshot.h"
+#include "host/capture/state_dump.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+StateDumpHost::StateDumpHost(Host& inner, FrameList frames, std::string folder)
+    : ForwardingHost(inner), frames_(std::move(frames)), folder_(std::move(folder)) {}
+
+StateDumpHost::~StateDumpHost() {
+    if (attached_ && Machine::installed()) Machine::current().trace().set_sink(ring_.next());
+}
+
+void StateDumpHost::attach() {
+    Machine& machine = Machine::current();
+    ring_.set_clock(&machine.clock());
+    ring_.set_next(machine.trace().sink());
+    machine.trace().set_sink(&ring_);
+    attached_ = true;
+}
+
+void StateDumpHost::present(const Frame& frame) {
+    ++presented_;
+    if (failure_.empty() && frames_.contains(presented_) && Machine::installed()) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06llu",
+                      static_cast<unsigned long long>(presented_));
+        std::string why;
+        if (mkdir(folder_.c_str(), 0755) != 0 && errno != EEXIST)
+            failure_ = "cannot make " + folder_ + ": " + std::strerror(errno);
+        else if (!write_machine_state(
+                     take_snapshot(Machine::current(), attached_ ? &ring_ : nullptr, presented_,
+                                   nullptr),
+                     folder_ + name, why))
+            failure_ = why;
+    }
+    ForwardingHost::present(frame);
+}
+
+bool StateDumpHost::finish(std::string& why) {
+    if (failure_.empty()) return true;
+    why = failure_;
+    return false;
+}
+
+}  // namespace pc

@@ -1,0 +1,36 @@
+// A host that writes the machine's state (state_dump.h) at the presented
+// frames it is asked for, into FOLDER/frame-NNNNNN/, then passes each frame on.
+// While it lives, the machine's trace goes through its ring first, and on to
+// whatever sink was there.
+#pragma once
+
+#include <string>
+
+#include "host/capture/frame_list.h"
+#include "pc/trace_ring.h"
+#include "pc/forwarding_host.h"
+
+namespace pc {
+
+class StateDumpHost final : public ForwardingHost {
+public:
+    StateDumpHost(Host& inner, FrameList frames, std::string folder);
+    ~StateDumpHost() override;
+
+    void present(const Frame& frame) override;
+
+    // Watches the installed machine's trace (call once the machine exists).
+    void attach();
+    // False with the reason when a dump could not be written.
+    bool finish(std::string& why);
+
+private:
+    FrameList frames_;
+    std::string folder_;
+    TraceRing ring_;
+    bool attached_ = false;
+    uint64_t presented_ = 0;
+    std::string failure_;
+};
+
+}  // namespace pc

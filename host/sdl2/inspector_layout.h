@@ -1,0 +1,59 @@
+// Where the inspector's window puts each thing, and what lies under a point
+// of it. Pure: the window draws by it, the tests check it without a display.
+//
+//   +----------------+-----------------+-----------------+
+//   | palette 16x16  | screen (A000)   | buffer 1        |
+//   | (20 px cells)  | 320 x 200       | 320 x 200       |
+//   |                +-----------------+-----------------+
+//   |                | buffer 2        | buffer 3        |
+//   +----------------+-----------------+-----------------+
+//   | machine status | heap blocks     | last trace lines|
+//   +----------------+-----------------+-----------------+
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+struct InspectorLayout {
+    static constexpr int kMargin = 8;
+    static constexpr int kLabel = 18;  // a line of text above each picture
+    static constexpr int kCell = 20;   // a palette entry's square
+    static constexpr int kGrid = 16 * kCell;
+    static constexpr int kPictureW = 320, kPictureH = 200;
+    static constexpr int kPictures = 4;  // the screen and up to three buffers
+    static constexpr int kWidth = kMargin + kGrid + 2 * (kMargin + kPictureW) + kMargin;
+    static constexpr int kTextTop = kMargin + 2 * (kLabel + kPictureH + kMargin) + kLabel;
+    static constexpr int kHeight = 720;
+
+    struct Rect {
+        int x, y, w, h;
+        bool contains(int px, int py) const {
+            return px >= x && py >= y && px < x + w && py < y + h;
+        }
+    };
+
+    static constexpr Rect grid() { return {kMargin, kMargin + kLabel, kGrid, kGrid}; }
+    // Picture `i`: 0 the screen, 1.. the screen-sized buffers in heap order.
+    static constexpr Rect picture(int i) {
+        const int column = i % 2, row = i / 2;
+        return {kMargin + kGrid + kMargin + column * (kPictureW + kMargin),
+                kMargin + kLabel + row * (kPictureH + kLabel + kMargin), kPictureW, kPictureH};
+    }
+    static constexpr Rect status() { return {kMargin, grid().y + kGrid + kMargin, kGrid, 300}; }
+    static constexpr Rect heap() { return {picture(0).x, kTextTop, kPictureW, kHeight - kTextTop}; }
+    static constexpr Rect trace() {
+        return {picture(1).x, kTextTop, kPictureW, kHeight - kTextTop};
+    }
+
+    struct Hit {
+        enum Kind : uint8_t { Nothing, Colour, Pixel } kind = Nothing;
+        int picture = 0;       // Pixel: which picture
+        uint16_t offset = 0;   // Pixel: y * 320 + x
+        uint8_t index = 0;     // Colour: the register
+        int16_t x = 0, y = 0;  // Pixel: the point in the picture
+    };
+    static Hit hit(int px, int py);
+};
+
+}  // namespace pc

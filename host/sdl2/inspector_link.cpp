@@ -1,0 +1,22 @@
+#include "host/sdl2/inspector_link.h"
+
+namespace pc {
+
+std::shared_ptr<const MachineSnapshot> InspectorLink::take_if_newer(uint64_t& seen) const {
+    std::lock_guard lock(mutex_);
+    if (serial_ == seen) return nullptr;
+    seen = serial_;
+    return newest_;
+}
+
+void InspectorLink::publish(MachineSnapshot snapshot) {
+    auto shared = std::make_shared<const MachineSnapshot>(std::move(snapshot));
+    {
+        std::lock_guard lock(mutex_);
+        newest_ = std::move(shared);
+        ++serial_;
+    }
+    if (wake_) wake_();
+}
+
+}  // namespace pc

@@ -1,0 +1,57 @@
+// Where the machine's thread hands its state to the inspector's window, and
+// the window hands back pause, step and resume.
+//
+// The machine side publishes a snapshot at each frame it presents, but only
+// while the inspector is open, so a closed inspector costs the program one
+// atomic load a frame. The window side takes the newest snapshot when it
+// draws; neither side waits for the other longer than a pointer swap.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "pc/machine_snapshot.h"
+
+namespace pc {
+
+class PausableClock;
+
+class InspectorLink {
+public:
+    // --- The window's side ---
+    void set_open(bool open) { open_.store(open, std::memory_order_relaxed); }
+    // Called on the machine's thread after each publish (to wake the window).
+    void on_publish(std::function<void()> wake) { wake_ = std::move(wake); }
+    // The newest snapshot when it is newer than `seen` (then `seen` is updated).
+    std::shared_ptr<const MachineSnapshot> take_if_newer(uint64_t& seen) const;
+
+    // --- The machine's side ---
+    bool open() const { return open_.load(std::memory_order_relaxed); }
+    void publish(MachineSnapshot snapshot);
+
+    // The machine's clock when it can pause (else null): the window pauses,
+    // steps and resumes through it.
+    void set_clock(PausableClock* clock) { clock_ = clock; }
+    PausableClock* clock() const { return clock_; }
+
+    // Writes a snapshot to files (set by whoever can; called on the window's
+    // thread): the folder written, or an empty string with the reason.
+    using Dumper = std::function<std::string(const MachineSnapshot&, std::string& why)>;
+    void set_dumper(Dumper dumper) { dumper_ = std::move(dumper); }
+    const Dumper& dumper() const { return dumper_; }
+
+private:
+    std::atomic<bool> open_{false};
+    std::function<void()> wake_;
+    mutable std::mutex mutex_;
+    std::shared_ptr<const MachineSnapshot> newest_;
+    uint64_t serial_ = 0;
+    PausableClock* clock_ = nullptr;
+    Dumper dumper_;
+};
+
+}  // namespace pc

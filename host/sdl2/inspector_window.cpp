@@ -1,0 +1,375 @@
+#include "host/sdl2/inspector_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <SDL.h>
+#ifdef WAVE_INSPECTOR_TEXT
+#include <SDL_ttf.h>
+#endif
+
+#include "host/sdl2/inspector_layout.h"
+#include "pc/dac.h"
+#include "pc/input_status.h"
+#include "pc/pausable_clock.h"
+
+namespace pc {
+
+namespace {
+
+using L = InspectorLayout;
+
+#ifdef WAVE_INSPECTOR_TEXT
+// Debian's fonts-dejavu-core; without it the inspector draws its pictures only.
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr int kFontPoints = 11;
+#endif
+constexpr uint32_t kBackground = 0xFF202020, kDim = 0xFF909090, kAlert = 0xFFFFC040;
+
+uint32_t rgb_of(DacColor c) {
+    return 0xFF000000u | uint32_t(expand_6_to_8(c.r)) << 16 | uint32_t(expand_6_to_8(c.g)) << 8 |
+           expand_6_to_8(c.b);
+}
+
+void fill(SDL_Surface* s, int x, int y, int w, int h, uint32_t argb) {
+    SDL_Rect r{x, y, w, h};
+    SDL_FillRect(s, &r,
+                 SDL_MapRGB(s->format, uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)));
+}
+
+uint32_t window_of(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_WINDOWEVENT: return e.window.windowID;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return e.key.windowID;
+        case SDL_TEXTINPUT: return e.text.windowID;
+        case SDL_MOUSEMOTION: return e.motion.windowID;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return e.button.windowID;
+        case SDL_MOUSEWHEEL: return e.wheel.windowID;
+        default: return 0;
+    }
+}
+
+// The picture's `i`th: 0 the video frame, then the screen-sized heap blocks.
+const std::vector<uint8_t>* picture_pixels(const MachineSnapshot& s, int i, std::string& label) {
+    if (i == 0) {
+        label = "screen A000";
+        return &s.screen;
+    }
+    int n = 0;
+    for (const HeapBlockView& b : s.heap) {
+        if (b.pixels.empty() || ++n != i) continue;
+        char segment[8];
+        std::snprintf(segment, sizeof segment, " %04X", b.segment);
+        label = b.name.empty() ? b.label() : b.name + segment;
+        return &b.pixels;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+InspectorWindow::~InspectorWindow() {
+    close();
+#ifdef WAVE_INSPECTOR_TEXT
+    if (ttf_started_) TTF_Quit();
+#endif
+}
+
+uint32_t InspectorWindow::window_id() const {
+    return window_ ? SDL_GetWindowID(window_) : 0;
+}
+
+void InspectorWindow::toggle(uint32_t beside) {
+    if (is_open())
+        close();
+    else
+        open(beside);
+}
+
+namespace {
+
+// Right of the picture's window where the display has room, else left of it,
+// else at the display's right edge: the picture stays in view.
+SDL_Point place_beside(uint32_t beside) {
+    SDL_Window* main = beside ? SDL_GetWindowFromID(beside) : nullptr;
+    if (!main) return {int(SDL_WINDOWPOS_UNDEFINED), int(SDL_WINDOWPOS_UNDEFINED)};
+    int x = 0, y = 0, w = 0, h = 0, top = 0;
+    SDL_GetWindowPosition(main, &x, &y);
+    SDL_GetWindowSize(main, &w, &h);
+    SDL_GetWindowBordersSize(main, &top, nullptr, nullptr, nullptr);
+    SDL_Rect usable{0, 0, 0, 0};
+    const int display = SDL_GetWindowDisplayIndex(main);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return {x + w, y};
+    const int gap = 4;
+    int at = x + w + gap;
+    if (at + L::kWidth > usable.x + usable.w) at = x - gap - L::kWidth;
+    if (at < usable.x) at = usable.x + usable.w - L::kWidth;
+    return {std::max(at, usable.x), std::max(y - top, usable.y) + top};
+}
+
+}  // namespace
+
+void InspectorWindow::open(uint32_t beside) {
+    const SDL_Point at = place_beside(beside);
+    window_ = SDL_CreateWindow("Inspector", at.x, at.y, L::kWidth, L::kHeight, SDL_WINDOW_SHOWN);
+    if (!window_) {
+        std::fprintf(stderr, "inspector: cannot open its window: %s\n", SDL_GetError());
+        return;
+    }
+#ifdef WAVE_INSPECTOR_TEXT
+    if (!ttf_started_) ttf_started_ = TTF_Init() == 0;
+    if (ttf_started_ && !font_) font_ = TTF_OpenFont(kFontPath, kFontPoints);
+    if (!font_) std::fprintf(stderr, "inspector: no text: cannot open %s\n", kFontPath);
+#else
+    std::fputs("inspector: built without SDL_ttf: pictures only, no text\n", stderr);
+#endif
+    link_.set_open(true);
+    dirty_ = true;
+}
+
+void InspectorWindow::release() {
+    if (PausableClock* clock = link_.clock()) clock->resume();
+}
+
+void InspectorWindow::close() {
+    if (!window_) return;
+    link_.set_open(false);
+    if (PausableClock* clock = link_.clock()) clock->resume();  // never left stopped unseen
+#ifdef WAVE_INSPECTOR_TEXT
+    if (font_) TTF_CloseFont(font_);
+#endif
+    font_ = nullptr;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    shown_.reset();
+    rate_.clear();
+}
+
+bool InspectorWindow::handle(const SDL_Event& event) {
+    if (!window_ || window_of(event) != window_id()) return false;
+    PausableClock* clock = link_.clock();
+    switch (event.type) {
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                close();
+            else
+                dirty_ = true;
+            break;
+        case SDL_MOUSEMOTION:
+            mouse_x_ = event.motion.x;
+            mouse_y_ = event.motion.y;
+            dirty_ = true;
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.repeat != 0 && event.key.keysym.scancode != SDL_SCANCODE_N &&
+                event.key.keysym.scancode != SDL_SCANCODE_RIGHT)
+                break;
+            switch (event.key.keysym.scancode) {
+                case SDL_SCANCODE_SPACE:
+                    if (clock && clock->paused())
+                        clock->resume();
+                    else if (clock)
+                        clock->pause();
+                    dirty_ = true;
+                    break;
+                case SDL_SCANCODE_N:
+                case SDL_SCANCODE_RIGHT:
+                    if (!clock) break;
+                    if (!clock->paused()) clock->pause();
+                    // To the start of the next refresh: the program runs exactly one.
+                    clock->step_to(RetraceTiming::next_frame(clock->now_ns()));
+                    dirty_ = true;
+                    break;
+                case SDL_SCANCODE_D:
+                    if (!shown_) break;
+                    if (const auto& dump = link_.dumper()) {
+                        std::string why;
+                        const std::string folder = dump(*shown_, why);
+                        note(folder.empty() ? "state not written: " + why
+                                            : "state written to " + folder);
+                    }
+                    break;
+                case SDL_SCANCODE_F9:
+                case SDL_SCANCODE_ESCAPE: close(); break;
+                default: break;
+            }
+            break;
+        default: break;
+    }
+    return true;
+}
+
+void InspectorWindow::note(std::string line) {
+    std::fprintf(stderr, "inspector: %s\n", line.c_str());
+    note_ = std::move(line);
+    dirty_ = true;
+}
+
+void InspectorWindow::update() {
+    if (!window_) return;
+    if (auto newest = link_.take_if_newer(seen_)) {
+        shown_ = std::move(newest);
+        rate_.emplace_back(shown_->time_ns, shown_->frames_presented);
+        while (rate_.size() > 2 && shown_->time_ns - rate_.front().first > 1'000'000'000u)
+            rate_.pop_front();
+        dirty_ = true;
+    }
+    if (dirty_) draw();
+}
+
+void InspectorWindow::text(int x, int y, const std::string& line, uint32_t colour) {
+#ifndef WAVE_INSPECTOR_TEXT
+    (void)x, (void)y, (void)line, (void)colour;
+#else
+    if (!font_ || line.empty()) return;
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    const SDL_Color fg{uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour), 255};
+    const SDL_Color bg{0x20, 0x20, 0x20, 255};
+    SDL_Surface* rendered = TTF_RenderUTF8_Shaded(font_, line.c_str(), fg, bg);
+    if (!rendered) return;
+    SDL_Rect at{x, y, rendered->w, rendered->h};
+    SDL_BlitSurface(rendered, nullptr, target, &at);
+    SDL_FreeSurface(rendered);
+#endif
+}
+
+std::string InspectorWindow::status_lines() const {
+    const MachineSnapshot& s = *shown_;
+    double rate = 0;
+    if (rate_.size() >= 2 && rate_.back().first > rate_.front().first)
+        rate = double(rate_.back().second - rate_.front().second) * 1e9 /
+               double(rate_.back().first - rate_.front().first);
+    char text[512];
+    std::snprintf(
+        text, sizeof text,
+        "refresh %llu   time %.3f s\nframes %llu   %.1f a second\nmode %02Xh   mask %02X\n"
+        "port 60h %02X   keys waiting %zu\nmouse %d, %d",
+        static_cast<unsigned long long>(s.refresh), double(s.time_ns) / 1e9,
+        static_cast<unsigned long long>(s.frames_presented), rate, unsigned(s.mode), s.pixel_mask,
+        s.keyboard_port, s.keys_buffered, s.mouse_x, s.mouse_y);
+    return text;
+}
+
+std::string InspectorWindow::hover_line() const {
+    const L::Hit hit = L::hit(mouse_x_, mouse_y_);
+    const MachineSnapshot& s = *shown_;
+    char text[160];
+    if (hit.kind == L::Hit::Colour) {
+        const DacColor c = s.dac[hit.index];
+        std::snprintf(text, sizeof text, "colour %u: %u %u %u (of 63)", hit.index, c.r, c.g, c.b);
+        return text;
+    }
+    std::string label;
+    const std::vector<uint8_t>* pixels =
+        hit.kind == L::Hit::Pixel ? picture_pixels(s, hit.picture, label) : nullptr;
+    if (!pixels) return {};
+    const uint8_t index = (*pixels)[hit.offset];
+    const DacColor c = s.dac[index & s.pixel_mask];
+    std::snprintf(text, sizeof text, "%s +%u (%d, %d): index %u = %u %u %u", label.c_str(),
+                  hit.offset, hit.x, hit.y, index, c.r, c.g, c.b);
+    return text;
+}
+
+void InspectorWindow::draw() {
+    dirty_ = false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    fill(surface, 0, 0, surface->w, surface->h, kBackground);
+#ifdef WAVE_INSPECTOR_TEXT
+    const int line = font_ ? TTF_FontLineSkip(font_) : 14;
+#else
+    const int line = 14;
+#endif
+    PausableClock* clock = link_.clock();
+    const bool paused = clock && clock->paused();
+    if (!shown_) {
+        text(L::kMargin, L::kMargin, "waiting for the program's next frame", kDim);
+        SDL_UpdateWindowSurface(window_);
+        return;
+    }
+    const MachineSnapshot& s = *shown_;
+
+    // The colour registers; those changed since the frame before framed in white.
+    text(L::grid().x, L::kMargin, "colour registers");
+    for (int i = 0; i < 256; ++i) {
+        const int x = L::grid().x + i % 16 * L::kCell, y = L::grid().y + i / 16 * L::kCell;
+        if (s.changed[size_t(i)]) fill(surface, x, y, L::kCell, L::kCell, 0xFFFFFFFF);
+        fill(surface, x + 2, y + 2, L::kCell - 4, L::kCell - 4, rgb_of(s.dac[size_t(i)]));
+    }
+
+    // The pictures with the colours the adapter shows (the pixel mask applied).
+    uint32_t shown_colours[256];
+    for (int i = 0; i < 256; ++i) shown_colours[i] = rgb_of(s.dac[size_t(i & s.pixel_mask)]);
+    SDL_Surface* picture =
+        SDL_CreateRGBSurfaceWithFormat(0, L::kPictureW, L::kPictureH, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int i = 0; picture && i < L::kPictures; ++i) {
+        std::string label;
+        const std::vector<uint8_t>* pixels = picture_pixels(s, i, label);
+        if (!pixels) break;
+        const L::Rect r = L::picture(i);
+        text(r.x, r.y - L::kLabel, label);
+        SDL_LockSurface(picture);
+        for (int y = 0; y < L::kPictureH; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->pixels) +
+                                                    y * picture->pitch);
+            for (int x = 0; x < L::kPictureW; ++x)
+                row[x] = shown_colours[(*pixels)[size_t(y * L::kPictureW + x)]];
+        }
+        SDL_UnlockSurface(picture);
+        SDL_Rect at{r.x, r.y, r.w, r.h};
+        SDL_BlitSurface(picture, nullptr, surface, &at);
+    }
+    if (picture) SDL_FreeSurface(picture);
+
+    // The machine, what is hovered, the keys.
+    int y = L::status().y;
+    std::string status = status_lines();
+    for (size_t from = 0; from <= status.size();) {
+        const size_t end = std::min(status.find('\n', from), status.size());
+        text(L::status().x, y, status.substr(from, end - from));
+        y += line;
+        from = end + 1;
+    }
+    y += line / 2;
+    text(L::status().x, y,
+         paused ? "PAUSED: N steps a refresh, Space resumes" : "Space pauses, N steps, D saves",
+         paused ? kAlert : kDim);
+    y += line;
+    text(L::status().x, y, "F9 or Esc closes", kDim);
+    y += line + line / 2;
+    text(L::status().x, y, hover_line());
+    y += line;
+    text(L::status().x, y, note_.substr(0, 48), kDim);
+
+    // The heap's blocks and the last trace lines.
+    y = L::heap().y;
+    text(L::heap().x, y, "heap: segment, bytes, name");
+    for (const HeapBlockView& b : s.heap) {
+        y += line;
+        char entry[96];
+        if (b.bytes == 0)
+            std::snprintf(entry, sizeof entry, "%04X  free", b.segment);
+        else
+            std::snprintf(entry, sizeof entry, "%04X  %5u  %s", b.segment, b.bytes,
+                          b.name.empty() ? "-" : b.name.c_str());
+        text(L::heap().x, y, entry, b.bytes ? 0xFFD8D8D8 : kDim);
+    }
+    const int rows = std::max(1, L::trace().h / line - 1);
+    std::vector<std::string> lines;
+    for (size_t from = 0; from < s.trace.size();) {
+        const size_t end = std::min(s.trace.find('\n', from), s.trace.size());
+        lines.push_back(s.trace.substr(from, std::min<size_t>(end - from, 46)));
+        from = end + 1;
+    }
+    y = L::trace().y;
+    text(L::trace().x, y, "last port accesses and interrupts");
+    const size_t first = lines.size() > size_t(rows) ? lines.size() - size_t(rows) : 0;
+    for (size_t i = first; i < lines.size(); ++i) text(L::trace().x, y += line, lines[i], kDim);
+
+    SDL_UpdateWindowSurface(window_);
+}
+
+}  // namespace pc

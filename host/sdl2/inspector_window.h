@@ -1,0 +1,73 @@
+// The inspector: a second window beside the picture, for people writing
+// programs on the engine. F9 in the main window opens and closes it.
+//
+// It shows, live, what the machine's thread published at its last frame
+// (inspector_link.h): the 256 colour registers as a 16 × 16 grid (entries
+// changed since the frame before framed in white), the video frame and every
+// screen-sized heap block drawn with the current colours and named where the
+// engine named them, the heap's blocks, the last port accesses and interrupts
+// with their refresh, the refresh count, the program's frames a second, the
+// keyboard port, the BIOS key buffer and the mouse. Hovering a colour shows its
+// index and 6-bit values; hovering a pixel its offset, index and colour.
+//
+// Its keys: Space pauses and resumes the machine (its clock stops), N or Right
+// steps one refresh while paused, D writes the state shown to files, F9 or Esc
+// closes the inspector. Nothing here changes the program's frames or timing.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "host/sdl2/inspector_link.h"
+
+struct SDL_Window;
+union SDL_Event;
+typedef struct _TTF_Font TTF_Font;
+
+namespace pc {
+
+class InspectorWindow {
+public:
+    explicit InspectorWindow(InspectorLink& link) : link_(link) {}
+    ~InspectorWindow();
+    InspectorWindow(const InspectorWindow&) = delete;
+    InspectorWindow& operator=(const InspectorWindow&) = delete;
+
+    bool is_open() const { return window_ != nullptr; }
+    // Opens it beside the window `beside` (an SDL window id; 0: anywhere), or closes it.
+    void toggle(uint32_t beside = 0);
+    // The window's SDL id, 0 while closed.
+    uint32_t window_id() const;
+    // Takes the event when it is the inspector's (true), else leaves it.
+    bool handle(const SDL_Event& event);
+    // The program is asked to end: a paused machine goes on, so it can.
+    void release();
+    // Draws the newest state when there is one it has not shown, or when
+    // what the pointer hovers changed.
+    void update();
+
+private:
+    void open(uint32_t beside);
+    void close();
+    void draw();
+    void text(int x, int y, const std::string& line, uint32_t colour = 0xFFD8D8D8);
+    std::string hover_line() const;
+    std::string status_lines() const;
+    void note(std::string line);
+
+    InspectorLink& link_;
+    SDL_Window* window_ = nullptr;
+    TTF_Font* font_ = nullptr;
+    bool ttf_started_ = false;
+    std::shared_ptr<const MachineSnapshot> shown_;
+    uint64_t seen_ = 0;
+    int mouse_x_ = -1, mouse_y_ = -1;
+    bool dirty_ = false;
+    std::string note_;                                // the last thing said (a dump)
+    std::deque<std::pair<uint64_t, uint64_t>> rate_;  // (machine ns, frames) of the last second
+};
+
+}  // namespace pc

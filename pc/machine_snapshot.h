@@ -1,0 +1,51 @@
+// The machine's state at one moment, copied out so that another thread (the
+// inspector's window) or a file (state_dump.h) can show it while the program
+// goes on: the colour registers, the video frame and every heap block, the
+// last trace lines, the time, the keyboard and the mouse.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/host.h"
+
+namespace pc {
+
+class Machine;
+class TraceRing;
+
+inline constexpr uint32_t kScreenBytes = 320 * 200;
+
+struct HeapBlockView {
+    uint16_t segment = 0;
+    uint32_t bytes = 0;           // requested size; 0 = free
+    std::string name;             // as the engine named it; empty when unnamed
+    std::vector<uint8_t> pixels;  // its first 64000 bytes when screen-sized, else empty
+    std::string label() const;    // the name, else "block SSSS"
+};
+
+struct MachineSnapshot {
+    uint64_t time_ns = 0;
+    uint64_t refresh = 0;  // of the adapter, 70.086 a second
+    uint64_t frames_presented = 0;
+    VideoMode mode = VideoMode::Text;
+    std::array<DacColor, 256> dac{};
+    uint8_t pixel_mask = 0xFF;
+    std::bitset<256> changed;         // registers changed since the previous snapshot
+    std::vector<uint8_t> screen;      // the video frame, A000:0000, 64000 bytes
+    std::vector<HeapBlockView> heap;  // every heap segment, in order
+    std::string trace;                // the last trace lines, with their refresh
+    uint8_t keyboard_port = 0;        // what a read of port 60h would show
+    size_t keys_buffered = 0;         // keystrokes waiting in the BIOS buffer
+    int16_t mouse_x = 0, mouse_y = 0;
+};
+
+// Copies the installed machine's state. `previous_dac` (may be null) is what
+// the registers held at the snapshot before, for `changed`.
+MachineSnapshot take_snapshot(Machine& machine, const TraceRing* ring, uint64_t frames_presented,
+                              const std::array<DacColor, 256>* previous_dac);
+
+}  // namespace pc

@@ -1,0 +1,209 @@
+// State dumps read back and compared with what the machine held when the
+// frame was presented: the buffers byte for byte, the palette value for value,
+// the heap's blocks with their names, the last trace lines with their refresh.
+#include "host/capture/state_dump_host.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "host/headless/headless_host.h"
+#include "pc/dos.h"
+#include "pc/input_status.h"
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+struct Png {
+    int width = 0, height = 0;
+    std::vector<uint8_t> indexes;
+    std::vector<png_color> palette;
+    png_uint_32 phys_x = 0, phys_y = 0;
+};
+
+Png read_png(const std::string& path) {
+    Png out;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    EXPECT_NE(f, nullptr) << path;
+    if (!f) return out;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_read_info(png, info);
+        out.width = int(png_get_image_width(png, info));
+        out.height = int(png_get_image_height(png, info));
+        png_colorp colours = nullptr;
+        int count = 0;
+        if (png_get_PLTE(png, info, &colours, &count)) out.palette.assign(colours, colours + count);
+        int unit = 0;
+        png_get_pHYs(png, info, &out.phys_x, &out.phys_y, &unit);
+        const size_t row = png_get_rowbytes(png, info);
+        out.indexes.resize(row * size_t(out.height));
+        for (int y = 0; y < out.height; ++y)
+            png_read_row(png, &out.indexes[row * size_t(y)], nullptr);
+    } else {
+        ADD_FAILURE() << "cannot decode " << path;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return out;
+}
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class StateDump : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = ::testing::TempDir() + "state-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string folder;
+    HeadlessHost headless;
+};
+
+TEST_F(StateDump, TheListedFrameCarriesTheBuffersPaletteHeapAndTrace) {
+    std::string why;
+    auto frames = FrameList::parse("2", why);
+    ASSERT_TRUE(frames) << why;
+    StateDumpHost dumping(headless, *frames, folder);
+    std::vector<uint8_t> buffer_at_2(64000), screen_at_2(64000);
+    std::array<DacColor, 256> dac_at_2{};
+    {
+        Machine machine(dumping);
+        dumping.attach();
+        dos::REGS regs;
+        regs.ax = 0x0013;
+        dos::int86(0x10, regs);
+        const far_ptr<uint8_t> buffer = dos::farmalloc(64000 + 640);
+        dos::name_block(buffer, "virtualscreen");
+        const far_ptr<uint8_t> small = dos::farmalloc(100);  // not screen-sized: listed only
+        ASSERT_TRUE(buffer && small);
+        for (int frame = 1; frame <= 3; ++frame) {
+            for (uint32_t i = 0; i < 64000; ++i) {
+                buffer[uint16_t(i)] = uint8_t(i * 7 + uint32_t(frame));
+                dos::video_frame()[uint16_t(i)] = uint8_t(i / 320 + uint32_t(frame));
+            }
+            dos::outp(0x3C8, uint8_t(frame));
+            for (int c = 0; c < 3; ++c) dos::outp(0x3C9, uint8_t(10 * frame + c));
+            if (frame == 2) {
+                far_read(buffer_at_2.data(), buffer, 64000);
+                far_read(screen_at_2.data(), dos::video_frame(), 64000);
+                dac_at_2 = machine.dac().entries();
+            }
+            machine.present();
+            dos::outp(0x80, uint8_t(frame));  // an unknown port: traced after the frame
+            headless.virtual_clock().advance(20'000'000);
+        }
+        ASSERT_TRUE(dumping.finish(why)) << why;
+    }
+    const std::string at = folder + "/frame-000002/";
+    ASSERT_FALSE(std::filesystem::exists(folder + "/frame-000001"));
+    ASSERT_FALSE(std::filesystem::exists(folder + "/frame-000003"));
+
+    for (const auto& [file, expected] :
+         {std::pair{"screen.png", &screen_at_2}, std::pair{"virtualscreen.png", &buffer_at_2}}) {
+        const Png png = read_png(at + file);
+        EXPECT_EQ(png.width, 320);
+        EXPECT_EQ(png.height, 200);
+        EXPECT_TRUE(png.indexes == *expected) << file;
+        ASSERT_EQ(png.palette.size(), 256u) << file;
+        EXPECT_EQ(png.palette[2].red, expand_6_to_8(20)) << file;
+        EXPECT_EQ(png.palette[2].blue, expand_6_to_8(22)) << file;
+        EXPECT_EQ(png.phys_x * 5, png.phys_y * 6) << file << ": pixels 5 wide for 6 high";
+    }
+    const std::string dac = read_text(at + "dac.txt");
+    EXPECT_NE(dac.find("mask FF\n"), std::string::npos);
+    char line[32];
+    for (int i : {0, 2, 3, 255}) {
+        const DacColor c = dac_at_2[size_t(i)];
+        std::snprintf(line, sizeof line, "\n%3d %2u %2u %2u\n", i, c.r, c.g, c.b);
+        EXPECT_NE(dac.find(line), std::string::npos) << line;
+    }
+    const std::string heap = read_text(at + "heap.txt");
+    EXPECT_NE(heap.find("1000 64640 virtualscreen\n"), std::string::npos) << heap;
+    EXPECT_NE(heap.find("2000 100 -\n"), std::string::npos) << heap;
+    EXPECT_NE(heap.find("3000 free\n"), std::string::npos) << heap;
+    EXPECT_FALSE(std::filesystem::exists(at + "block-2000.png"));
+    // Frame 2 is drawn 20 ms in, in refresh 1; its palette writes are the last
+    // lines, frame 1's before them.
+    const std::string trace = read_text(at + "trace.txt");
+    EXPECT_NE(trace.find("refresh 0  0.000000000 out 0080 01\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("refresh 1  0.020000000 out 03C8 02\n"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find(" out 0080 02\n"), std::string::npos) << "nothing after frame 2";
+    const Png grid = read_png(at + "palette.png");
+    EXPECT_EQ(grid.width, 256);
+    EXPECT_EQ(grid.height, 256);
+    EXPECT_NE(read_text(at + "machine.txt").find("frames 2\n"), std::string::npos);
+}
+
+TEST_F(StateDump, AFolderThatCannotBeMadeIsNamed) {
+    std::string why;
+    StateDumpHost dumping(headless, *FrameList::parse("1", why), "/proc/no-such/dump");
+    {
+        Machine machine(dumping);
+        dos::REGS regs;
+        regs.ax = 0x0013;
+        dos::int86(0x10, regs);
+        machine.present();
+    }
+    EXPECT_FALSE(dumping.finish(why));
+    EXPECT_NE(why.find("/proc/no-such/dump"), std::string::npos) << why;
+}
+
+TEST(FrameListText, ListsAndEveryAndMistakes) {
+    struct Case {
+        const char* text;
+        bool valid;
+        std::vector<uint64_t> in, out;
+    };
+    const Case cases[] = {
+        {"1,50,200", true, {1, 50, 200}, {0, 2, 49, 201}},
+        {" 200 , 1,1", true, {1, 200}, {2}},
+        {"every 70", true, {70, 140, 7000}, {0, 1, 69, 71}},
+        {"every 0", false, {}, {}},
+        {"0", false, {}, {}},
+        {"1,,2", false, {}, {}},
+        {"1,x", false, {}, {}},
+        {"-5", false, {}, {}},
+        {"99999999999999999999999", false, {}, {}},
+        {"", false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        const auto list = FrameList::parse(c.text, why);
+        ASSERT_EQ(list.has_value(), c.valid) << c.text;
+        if (!list) {
+            EXPECT_FALSE(why.empty()) << c.text;
+            continue;
+        }
+        for (uint64_t n : c.in) EXPECT_TRUE(list->contains(n)) << c.text << " " << n;
+        for (uint64_t n : c.out) EXPECT_FALSE(list->contains(n)) << c.text << " " << n;
+    }
+    std::string why;
+    EXPECT_TRUE(FrameList::parse("3,9", why)->done_after(9));
+    EXPECT_FALSE(FrameList::parse("3,9", why)->done_after(8));
+    EXPECT_FALSE(FrameList::parse("every 5", why)->done_after(1000));
+    // A long bad word is quoted in part, not whole.
+    EXPECT_FALSE(FrameList::parse(std::string(100000, 'x'), why));
+    EXPECT_LT(why.size(), 200u);
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,137 @@
+"""The inspector (F9) in a real window under Xvfb, on the wave demo.
+
+Paused, the picture stops; a step moves it exactly one refresh, to the frame
+the headless machine draws at that frame; the palette grid shows the colour
+registers the machine holds; D writes the state the inspector shows.
+
+    WAVE_DEMO=build/release/wave_demo/wave_demo WAVE_PICTURE=wave_demo/classifi.pcx \
+        /usr/bin/python3 test_inspector.py
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xvfb_harness as h  # noqa: E402
+
+from PIL import Image  # noqa: E402
+
+DEMO = os.environ.get("WAVE_DEMO", "wave_demo")
+PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
+TITLE = "Wave demo"
+INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
+PLUSES = 10  # fewer than the BIOS buffer holds, so none is dropped
+# Where the inspector draws the colour registers (inspector_layout.h).
+GRID_X, GRID_Y, CELL = 8, 26, 20
+
+
+class State:
+    """A state folder the inspector wrote (D)."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        with open(os.path.join(folder, "machine.txt")) as f:
+            self.machine = dict(line.split(" ", 1) for line in f.read().splitlines())
+        self.frames = int(self.machine["frames"])
+        self.refresh = int(self.machine["refresh"])
+        with open(os.path.join(folder, "dac.txt")) as f:
+            rows = [line.split() for line in f if not line.startswith(("#", "mask"))]
+        self.dac = [tuple(int(v) for v in row[1:4]) for row in rows]
+        self.screen = bytes(Image.open(os.path.join(folder, "screen.png")).getdata())
+
+    def colour(self, index):
+        return tuple(h.expand_6_to_8(v) for v in self.dac[index])
+
+
+class Inspector(h.WindowTest):
+    folder_prefix = "inspector-"
+
+    def setUp(self):
+        # Room for the picture's window and the inspector side by side: there
+        # is no window manager to stack them, and a screenshot of a window
+        # shows whatever lies over it.
+        self.xvfb = h.Xvfb(screen="3000x1200x24").__enter__()
+        self.addCleanup(self.xvfb.__exit__, None, None, None)
+        self.folder = tempfile.mkdtemp(prefix=self.folder_prefix)
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
+
+    def dump(self, program, inspector):
+        before = program.stderr().count("state written to")
+        h.send_key(self.xvfb, inspector, "d")
+        deadline = time.monotonic() + 10
+        while program.stderr().count("state written to") == before:
+            self.assertLess(time.monotonic(), deadline, program.stderr())
+            time.sleep(0.05)
+        path = re.findall(r"state written to (\S+)", program.stderr())[-1]
+        return State(path)
+
+    def headless_frame(self, frame):
+        """The frame the headless demo presents as its `frame`th, at the same amplitude."""
+        out = tempfile.mkdtemp(dir=self.folder)
+        done = subprocess.run(
+            [DEMO, "--headless", "--keys", "key Space; key + x%d; wait %d; key Esc" % (PLUSES, frame + 10),
+             "--dump-state", str(frame), out], cwd=self.folder, capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return State(os.path.join(out, "frame-%06d" % frame))
+
+    def test_pause_step_and_the_palette_grid_show_what_the_machine_holds(self):
+        program = h.PtyProgram([DEMO, "--window", "960x720", "--screenshots", self.folder], self.xvfb.env(), self.folder)
+        self.addCleanup(program.close)
+        program.read_until(INSTRUCTIONS)
+        program.send(b"x")
+        window = h.wait_window(self.xvfb, TITLE)
+        for _ in range(PLUSES):
+            h.send_key(self.xvfb, window, "plus")
+        time.sleep(0.5)  # the demo takes one key a frame
+        h.send_key(self.xvfb, window, "F9")
+        inspector = h.wait_window(self.xvfb, "Inspector")
+        # Keys go to the window with the focus, as under a window manager.
+        self.xvfb.run("xdotool", "windowfocus", "--sync", str(inspector))
+
+        # Paused: no new frame for a second, and the machine's time stands still.
+        h.send_key(self.xvfb, inspector, "space")
+        time.sleep(0.2)
+        paused = self.dump(program, inspector)
+        before = h.screenshot(self.xvfb, window).tobytes()
+        time.sleep(1.0)
+        self.assertEqual(h.screenshot(self.xvfb, window).tobytes(), before, "a frame while paused")
+        still = self.dump(program, inspector)
+        self.assertEqual((still.frames, still.refresh), (paused.frames, paused.refresh))
+
+        # The grid shows the registers of the state shown.
+        grid = h.screenshot(self.xvfb, inspector).load()
+        for i in range(256):
+            centre = (GRID_X + i % 16 * CELL + CELL // 2, GRID_Y + i // 16 * CELL + CELL // 2)
+            self.assertEqual(grid[centre], still.colour(i), "register %d" % i)
+
+        # A step: exactly one refresh and one frame on, the headless demo's frame.
+        h.send_key(self.xvfb, inspector, "n")
+        time.sleep(0.3)
+        stepped = self.dump(program, inspector)
+        self.assertEqual(stepped.frames, paused.frames + 1)
+        self.assertEqual(stepped.refresh, paused.refresh + 1)
+        self.assertNotEqual(stepped.screen, paused.screen, "the wave moves a frame")
+        self.assertEqual(stepped.screen, self.headless_frame(stepped.frames).screen)
+        share, misses, _ = h.wait_for_frame(
+            self.xvfb, window, lambda x, y: stepped.colour(stepped.screen[y * 320 + x]))
+        self.assertGreaterEqual(share, 0.995, misses)
+
+        # Resumed, the program goes on; Esc in the picture's window ends it.
+        h.send_key(self.xvfb, inspector, "space")
+        time.sleep(0.3)
+        self.assertGreater(self.dump(program, inspector).frames, stepped.frames + 5)
+        self.xvfb.run("xdotool", "windowfocus", "--sync", str(window))
+        h.send_last_key(self.xvfb, window, "Escape")
+        self.assertEqual(program.wait(15), 0, program.stderr())
+        self.assertFalse(h.window_visible(self.xvfb, "Inspector"), "the inspector outlived the program")
+
+
+if __name__ == "__main__":
+    unittest.main()

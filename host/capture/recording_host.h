@@ -1,32 +1,44 @@
-// A host that records to a GIF every frame presented through it, at machine
-// time, then passes it on. Wrap the window host or the headless one:
+// A host that records every frame presented through it, at machine time, then
+// passes it on: to a GIF, an MP4 or an MKV, chosen by the file's extension.
+// Wrap the window host or the headless one:
 //
 //   SdlHost window(title);
 //   RecordingHost recorded(window);
 //   Machine machine(recorded, options);
-//   recorded.start("recording-0001.gif", why);  // at any time, e.g. on F10
+//   recorded.start("recording-0001.mp4", why);  // at any time, e.g. on F10
 //   ...
 //   recorded.stop(why);                          // or let it go out of scope
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "pc/forwarding_host.h"
 #include "host/capture/gif_recorder.h"
+#include "host/capture/video_recorder.h"
+#include "pc/forwarding_host.h"
 
 namespace pc {
 
+enum class RecordFormat : uint8_t { Gif, Mp4, Mkv };
+
+// The format a file's name asks for: .mp4 and .mkv (any case), else GIF.
+RecordFormat record_format_for(const std::string& path);
+// "gif", "mp4", "mkv": the extension of a recording in that format.
+const char* record_extension(RecordFormat format);
+
 class RecordingHost final : public ForwardingHost {
 public:
-    explicit RecordingHost(Host& inner) : ForwardingHost(inner) {}
+    explicit RecordingHost(Host& inner, VideoSize video_size = {})
+        : ForwardingHost(inner), video_size_(video_size) {}
     ~RecordingHost() override;
 
-    // Starts recording to `path` from the next frame; false with the reason.
-    bool start(const std::string& path, std::string& why) { return recorder_.open(path, why); }
+    // Starts recording to `path` from the next frame, in the format its
+    // extension names; false with the reason.
+    bool start(const std::string& path, std::string& why);
     // Ends the recording now (machine time); false with the reason.
-    bool stop(std::string& why) { return recorder_.finish(machine_time(), why); }
-    bool recording() const { return recorder_.is_open(); }
-    const GifRecorder& recorder() const { return recorder_; }
+    bool stop(std::string& why);
+    bool recording() const { return gif_.is_open() || video_.is_open(); }
+    const std::string& path() const { return path_; }
 
     void present(const Frame& frame) override;
 
@@ -34,7 +46,10 @@ private:
     // The installed machine's clock (its own when unpaced), else the host's.
     uint64_t machine_time();
 
-    GifRecorder recorder_;
+    VideoSize video_size_;
+    GifRecorder gif_;
+    VideoRecorder video_;
+    std::string path_;
 };
 
 }  // namespace pc

@@ -4,22 +4,25 @@
 
 namespace pc {
 
-HostStack::HostStack(Host& bottom, const ProgramOptions& options, bool plays_script)
-    : options_(options) {
-    layers_.push_back(std::make_unique<ForwardingHost>(bottom));
-    recorded_ = &push<RecordingHost>();
-    if (options.dump_frames)
-        dumping_ = &push<StateDumpHost>(*options.dump_frames, options.dump_folder);
-    if (plays_script && !options.run.keys.steps.empty()) push<ScriptedInput>(options.run.keys);
-    control_ = &push<RunControl>(RunLimits{options.run.frames, options.run.seconds_ns});
+HostStack::HostStack(Host& bottom, const ProgramOptions& options, const ProgramInfo& info)
+    : options_(options), info_(info) {
+    layers_.push_back(std::make_unique<View>(bottom));
+    if (!options.run.keys.empty()) push<KeyScriptHost>(options.run.keys);
 }
 
 HostStack::~HostStack() {
-    while (!layers_.empty()) layers_.pop_back();
+    // Top first: the layers above the capture stack, then (as members go) the
+    // capture stack, then the layers below it.
+    while (layers_.size() > below_capture_) layers_.pop_back();
 }
 
 bool HostStack::open(std::string& why) {
-    if (!options_.record.empty() && !recorded_->start(options_.record, why)) return false;
+    below_capture_ = layers_.size();
+    if (!capture_.wrap(*layers_.back(), capture_options(options_, info_), why)) return false;
+    layers_.push_back(std::make_unique<View>(capture_.top()));
+    if (options_.dump_frames)
+        dumping_ = &push<StateDumpHost>(*options_.dump_frames, options_.dump_folder);
+    control_ = &push<RunControl>(RunLimits{options_.run.frames, options_.run.seconds_ns});
     if (!options_.trace.empty()) {
         trace_ = std::make_unique<TraceWriter>(options_.trace_kinds);
         if (!trace_->open(options_.trace, why)) return false;
@@ -31,15 +34,19 @@ void HostStack::finish() {
     if (finished_) return;
     finished_ = true;
     std::string why;
-    if (recorded_->recording()) {
-        const std::string path = recorded_->recorder().path();
-        if (!recorded_->stop(why)) {
+    RecordingHost& recorded = capture_.recording();
+    if (recorded.recording()) {
+        const std::string path = recorded.path();
+        if (!recorded.stop(why)) {
             lines_.push_back(why);
-            if (control_->frames_shown() > 0) failed_ = true;  // no frame to record is no failure
+            if (control_ && control_->frames_shown() > 0) failed_ = true;  // no frame: no failure
         } else {
             lines_.push_back("recording saved to " + path);
         }
     }
+    const CaptureStack::Finished done = capture_.finish();
+    for (const std::string& line : done.notes) lines_.push_back(line);
+    if (!done.files_whole) failed_ = true;
     if (dumping_ && !dumping_->finish(why)) {
         lines_.push_back("dump-state: " + why);
         failed_ = true;

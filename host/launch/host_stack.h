@@ -1,46 +1,48 @@
 // The host stack every run is given, whatever host shows it, bottom to top:
 //
 //   the host (window, terminal, headless)
-//   RecordingHost      --record, and F10 in the window           (host/capture)
-//   StateDumpHost      --dump-state                              (host/capture)
-//   ScriptedInput      --keys, where the host has input of its own
+//   KeyScriptHost      --keys, played at machine time               (host/launch)
+//   KeySavingHost      --save-keys                                  (host/capture)
+//   RecordingHost      --record (GIF, MP4, MKV), and F10 in the window
+//   ShotsHost          --shots
+//   StateDumpHost      --dump-state
 //   RunControl         signals, --frames, --seconds, stops asked from elsewhere
 //
-// and the files written about the run beside it (the trace). A new decorator
-// plugs in with one line in the constructor (push<ItsHost>(its arguments));
-// a file it writes is opened in open(), finished in finish() (which says in
-// lines_ what became of it).
+// and the files written about the run beside it (the trace). What is written
+// about a run is made in open() (host/capture/capture_stack.h), since it
+// creates files; a new decorator plugs in there with one line
+// (push<ItsHost>(its arguments)), and a file it writes is finished in finish()
+// (which says in lines_ what became of it).
 #pragma once
 
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "host/capture/recording_host.h"
+#include "host/capture/capture_stack.h"
 #include "host/capture/state_dump_host.h"
 #include "host/capture/trace_writer.h"
+#include "host/launch/key_script_host.h"
 #include "host/launch/program_options.h"
 #include "host/launch/run_control.h"
-#include "host/launch/scripted_input.h"
 
 namespace pc {
 
 class HostStack {
 public:
-    // `plays_script`: the bottom host has input of its own, and --keys is
-    // played on top of it (the headless host plays the script itself).
-    HostStack(Host& bottom, const ProgramOptions& options, bool plays_script);
+    HostStack(Host& bottom, const ProgramOptions& options, const ProgramInfo& info);
     ~HostStack();  // top first: each layer goes before the one it wraps
     HostStack(const HostStack&) = delete;
     HostStack& operator=(const HostStack&) = delete;
 
-    // Creates the files the options name, before the program starts; false
-    // with one line when one cannot be.
+    // Creates the files the options name and completes the stack, before the
+    // program starts; false with one line when a file cannot be created.
     bool open(std::string& why);
+    // After open():
     Host& top() { return *control_; }
     RunControl& control() { return *control_; }
-    RecordingHost& recorder() { return *recorded_; }
+    RecordingHost& recorder() { return capture_.recording(); }
     TraceWriter* trace() { return trace_.get(); }
 
     // On the machine's thread as the program ends, however it ends: every
@@ -63,9 +65,16 @@ private:
         return made;
     }
 
+    // A view of a host owned elsewhere (the capture stack's top), as a layer.
+    struct View final : ForwardingHost {
+        using ForwardingHost::ForwardingHost;
+    };
+
     const ProgramOptions& options_;
+    const ProgramInfo info_;
     std::vector<std::unique_ptr<Host>> layers_;  // [0] is a view of the bottom host
-    RecordingHost* recorded_ = nullptr;
+    size_t below_capture_ = 1;                   // layers under the capture stack
+    CaptureStack capture_;                       // between the key script and the top
     StateDumpHost* dumping_ = nullptr;
     RunControl* control_ = nullptr;
     std::unique_ptr<TraceWriter> trace_;

@@ -3,9 +3,12 @@
 #include <strings.h>
 
 #include <array>
-#include <cctype>
+#include <cerrno>
+#include <cstring>
 
-#include "host/headless/headless_host.h"
+#include "host/capture/key_names.h"
+#include "host/files/bounded_read.h"
+#include "pc/host.h"
 #include "pc/input_status.h"
 #include "pc/keyboard.h"
 
@@ -17,13 +20,25 @@ constexpr uint64_t kNsPerMs = 1'000'000;
 constexpr uint64_t kRefreshNs = RetraceTiming::kFrameNs;
 // Half as long again as a refresh: some refresh boundary always falls inside.
 constexpr uint64_t kHoldNs = kRefreshNs * 3 / 2;
+constexpr uint64_t kPressNs = 2 * kHoldNs;
 constexpr uint8_t kLeftShift = key("ShiftLeft").code;
-constexpr uint32_t kMaxNumber = 100'000'000;  // ample, and no product below overflows
+constexpr size_t kQuoted = 20;  // bytes of a bad token a message repeats
 
 struct Token {
     std::string_view text;
     int line, column;
 };
+
+// At most kQuoted bytes of `text`, what cannot be shown as '?'.
+std::string quote(std::string_view text) {
+    std::string out = "'";
+    for (size_t i = 0; i < text.size() && i < kQuoted; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        out += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+    }
+    if (text.size() > kQuoted) out += "...";
+    return out + "'";
+}
 
 bool fail(KeyScriptError& error, const Token& at, std::string message) {
     error = {at.line, at.column, std::move(message)};
@@ -34,89 +49,257 @@ bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-// A decimal count of 1..kMaxNumber, the whole of `digits`.
-bool parse_count(std::string_view digits, uint32_t& value) {
+bool same_word(std::string_view text, const char* word) {
+    return text.size() == std::char_traits<char>::length(word) &&
+           ::strncasecmp(text.data(), word, text.size()) == 0;
+}
+
+// A decimal count of 1..max, the whole of `digits`.
+bool parse_count(std::string_view digits, uint32_t max, uint32_t& value) {
     if (digits.empty() || digits.size() > 9) return false;
     value = 0;
     for (const char c : digits) {
         if (c < '0' || c > '9') return false;
         value = value * 10 + static_cast<uint32_t>(c - '0');
     }
-    return value >= 1 && value <= kMaxNumber;
+    return value >= 1 && value <= max;
+}
+
+// A byte written as two hex digits.
+bool parse_hex_byte(std::string_view text, uint8_t& value) {
+    if (text.size() != 2) return false;
+    value = 0;
+    for (const char c : text) {
+        int d;
+        if (c >= '0' && c <= '9') {
+            d = c - '0';
+        } else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') {
+            d = (c | 0x20) - 'a' + 10;
+        } else {
+            return false;
+        }
+        value = static_cast<uint8_t>(value * 16 + d);
+    }
+    return true;
 }
 
 bool parse_key(const Token& t, KeyStroke& key, KeyScriptError& error) {
-    if (t.text.size() == 1) {
-        const auto c = static_cast<uint8_t>(t.text[0]);
-        bool shifted = false;
-        const uint8_t scan = scancode_for_ascii(c, &shifted);
+    if (key_by_name(t.text, key)) return true;
+    return fail(error, t, "unknown key " + quote(t.text));
+}
+
+// `N` refreshes, or `N[.F]ms` / `N[.F]s` to the nanosecond; 1 ns .. kMaxWaitNs.
+bool parse_wait(const Token& t, uint64_t& ns, KeyScriptError& error) {
+    std::string_view text = t.text;
+    uint64_t unit = 0;  // ns per unit; 0: refreshes
+    int fraction_digits = 0;
+    if (text.ends_with("ms")) {
+        text.remove_suffix(2);
+        unit = kNsPerMs;
+        fraction_digits = 6;
+    } else if (text.ends_with("s")) {
+        text.remove_suffix(1);
+        unit = 1000 * kNsPerMs;
+        fraction_digits = 9;
+    }
+    const auto bad = [&] {
+        return fail(error, t,
+                    "a wait is a number of refreshes (a whole one), or of ms or s to the "
+                    "nanosecond, from 1 ns to a day; found " +
+                        quote(t.text));
+    };
+    const size_t dot = text.find('.');
+    const std::string_view whole = text.substr(0, dot);
+    const std::string_view part =
+        dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
+    if (whole.empty() || whole.size() > 12) return bad();
+    if (dot != std::string_view::npos &&
+        (unit == 0 || part.empty() || part.size() > static_cast<size_t>(fraction_digits))) {
+        return bad();
+    }
+    uint64_t n = 0;
+    for (const char c : whole) {
+        if (c < '0' || c > '9') return bad();
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+    }
+    uint64_t fraction_ns = 0, scale = unit;
+    for (const char c : part) {
+        if (c < '0' || c > '9') return bad();
+        scale /= 10;
+        fraction_ns += static_cast<uint64_t>(c - '0') * scale;
+    }
+    const uint64_t per = unit == 0 ? kRefreshNs : unit;
+    if (n > kMaxWaitNs / per) return bad();  // 10^12 × 14.3 ms fits easily, but not a day
+    ns = n * per + fraction_ns;
+    if (ns == 0 || ns > kMaxWaitNs) return bad();
+    return true;
+}
+
+bool no_more(const std::vector<Token>& tokens, size_t from, KeyScriptError& error) {
+    if (tokens.size() <= from) return true;
+    return fail(error, tokens[from], "unexpected " + quote(tokens[from].text));
+}
+
+bool parse_repeat(const std::vector<Token>& tokens, size_t at, uint32_t& repeat,
+                  KeyScriptError& error) {
+    if (tokens.size() <= at) return true;
+    const Token& times = tokens[at];
+    if (times.text.size() < 2 || (times.text[0] != 'x' && times.text[0] != 'X') ||
+        !parse_count(times.text.substr(1), kMaxRepeat, repeat)) {
+        return fail(error, times,
+                    "expected a repeat from x1 to x" + std::to_string(kMaxRepeat) + ", found " +
+                        quote(times.text));
+    }
+    return no_more(tokens, at + 1, error);
+}
+
+bool parse_button(const Token& t, uint8_t& button) {
+    if (same_word(t.text, "left"))
+        button = 1;
+    else if (same_word(t.text, "right"))
+        button = 2;
+    else if (same_word(t.text, "middle"))
+        button = 4;
+    else
+        return false;
+    return true;
+}
+
+bool parse_coordinate(const Token& t, int max, int16_t& value) {
+    uint32_t n = 0;
+    if (t.text == "0") {
+        value = 0;
+        return true;
+    }
+    if (t.text.size() > 1 && t.text[0] == '0') return false;
+    if (!parse_count(t.text, static_cast<uint32_t>(max), n)) return false;
+    value = static_cast<int16_t>(n);
+    return true;
+}
+
+bool parse_key_statement(const std::vector<Token>& tokens, KeyStep& step, KeyScriptError& error) {
+    if (tokens.size() < 2) return fail(error, tokens[0], "'key' needs a key name");
+    if (!parse_key(tokens[1], step.key, error)) return false;
+    if (tokens.size() >= 3 &&
+        (same_word(tokens[2].text, "down") || same_word(tokens[2].text, "up"))) {
+        step.kind =
+            same_word(tokens[2].text, "down") ? KeyStep::Kind::KeyDown : KeyStep::Kind::KeyUp;
+        return no_more(tokens, 3, error);
+    }
+    step.kind = KeyStep::Kind::Press;
+    return parse_repeat(tokens, 2, step.repeat, error);
+}
+
+bool parse_mouse(const std::vector<Token>& tokens, KeyStep& step, KeyScriptError& error) {
+    const Token& verb = tokens[0];
+    if (tokens.size() >= 2 && tokens[1].text == "present") {
+        step.kind = KeyStep::Kind::Mouse;
+        return no_more(tokens, 2, error);
+    }
+    if (tokens.size() < 3) {
+        return fail(error, verb,
+                    "'mouse' needs a point (mouse 160 100) or a button (mouse left down)");
+    }
+    if (parse_button(tokens[1], step.button)) {
+        if (same_word(tokens[2].text, "down")) {
+            step.kind = KeyStep::Kind::ButtonDown;
+        } else if (same_word(tokens[2].text, "up")) {
+            step.kind = KeyStep::Kind::ButtonUp;
+        } else {
+            return fail(error, tokens[2], "expected down or up, found " + quote(tokens[2].text));
+        }
+        return no_more(tokens, 3, error);
+    }
+    step.kind = KeyStep::Kind::Move;
+    if (!parse_coordinate(tokens[1], 319, step.x)) {
+        return fail(error, tokens[1],
+                    "expected left, right, middle or a column from 0 to 319, found " +
+                        quote(tokens[1].text));
+    }
+    if (!parse_coordinate(tokens[2], 199, step.y))
+        return fail(error, tokens[2],
+                    "expected a row from 0 to 199, found " + quote(tokens[2].text));
+    return no_more(tokens, 3, error);
+}
+
+bool parse_keystroke(const std::vector<Token>& tokens, KeyStep& step, KeyScriptError& error) {
+    step.kind = KeyStep::Kind::Keystroke;
+    if (tokens.size() == 2 && tokens[1].text.size() == 1) {
+        const auto c = static_cast<uint8_t>(tokens[1].text[0]);
+        const uint8_t scan = scancode_for_ascii(c);
         if (c > 32 && c < 127 && scan != 0) {
-            key = {scan, false, shifted, c};
+            step.key = {scan, false, false, c};
             return true;
         }
     }
-    if (const KeyInfo* k = find_script_key(t.text)) {
-        const int ascii = k->keystroke > 0 ? k->keystroke : k->keystroke == 0 ? 0 : k->plain;
-        key = {k->set1.code, k->set1.extended, false, ascii};
-        return true;
+    uint8_t ascii = 0, scan = 0;
+    if (tokens.size() < 3 || !parse_hex_byte(tokens[1].text, ascii) ||
+        !parse_hex_byte(tokens[2].text, scan)) {
+        return fail(error, tokens.size() > 1 ? tokens[1] : tokens[0],
+                    "'keystroke' needs a printable character, or its ASCII and scan codes in "
+                    "hex (keystroke 61 1E)");
     }
-    return fail(error, t, "unknown key '" + std::string(t.text) + "'");
-}
-
-bool parse_wait(const Token& t, uint64_t& ns, KeyScriptError& error) {
-    std::string_view digits = t.text;
-    uint64_t unit = kRefreshNs;
-    if (digits.ends_with("ms")) {
-        digits.remove_suffix(2);
-        unit = kNsPerMs;
-    } else if (digits.ends_with("s")) {
-        digits.remove_suffix(1);
-        unit = 1000 * kNsPerMs;
-    }
-    uint32_t n = 0;
-    if (!parse_count(digits, n)) {
-        return fail(
-            error, t,
-            "a wait is a whole number from 1 to 100000000, of refreshes or with ms or s: '" +
-                std::string(t.text) + "'");
-    }
-    ns = uint64_t{n} * unit;
-    return true;
+    step.key = {scan, false, false, ascii};
+    return no_more(tokens, 3, error);
 }
 
 bool parse_statement(const std::vector<Token>& tokens, KeyScript& script, KeyScriptError& error) {
     if (tokens.empty()) return true;
     const Token& verb = tokens[0];
     KeyStep step;
+    uint64_t lasts = 0;
     if (verb.text == "key") {
-        if (tokens.size() < 2) return fail(error, verb, "'key' needs a key name");
-        step.kind = KeyStep::Kind::Press;
-        if (!parse_key(tokens[1], step.key, error)) return false;
-        if (tokens.size() >= 3) {
-            const Token& times = tokens[2];
-            if (times.text.size() < 2 || (times.text[0] != 'x' && times.text[0] != 'X') ||
-                !parse_count(times.text.substr(1), step.repeat)) {
-                return fail(
-                    error, times,
-                    "expected a repeat such as x20, found '" + std::string(times.text) + "'");
-            }
-        }
-        if (tokens.size() > 3)
-            return fail(error, tokens[3], "unexpected '" + std::string(tokens[3].text) + "'");
+        if (!parse_key_statement(tokens, step, error)) return false;
+        if (step.kind == KeyStep::Kind::Press) lasts = step.repeat * kPressNs;
     } else if (verb.text == "wait") {
         if (tokens.size() < 2) return fail(error, verb, "'wait' needs a time");
         step.kind = KeyStep::Kind::Wait;
-        if (!parse_wait(tokens[1], step.wait_ns, error)) return false;
-        if (tokens.size() > 2)
-            return fail(error, tokens[2], "unexpected '" + std::string(tokens[2].text) + "'");
+        if (!parse_wait(tokens[1], step.wait_ns, error) || !no_more(tokens, 2, error)) return false;
+        lasts = step.wait_ns;
     } else if (verb.text == "close") {
         step.kind = KeyStep::Kind::Close;
-        if (tokens.size() > 1)
-            return fail(error, tokens[1], "unexpected '" + std::string(tokens[1].text) + "'");
+        if (!no_more(tokens, 1, error)) return false;
+        lasts = kRefreshNs;
+    } else if (verb.text == "mouse") {
+        if (!parse_mouse(tokens, step, error)) return false;
+        script.mouse = true;
+    } else if (verb.text == "click") {
+        script.mouse = true;
+        step.kind = KeyStep::Kind::Click;
+        step.button = 1;
+        size_t next = 1;
+        if (tokens.size() > 1 && parse_button(tokens[1], step.button)) next = 2;
+        if (!parse_repeat(tokens, next, step.repeat, error)) return false;
+        lasts = step.repeat * kPressNs;
+    } else if (verb.text == "scancode") {
+        step.kind = KeyStep::Kind::Scancode;
+        if (tokens.size() < 2 || !parse_hex_byte(tokens[1].text, step.key.scan)) {
+            return fail(error, tokens.size() > 1 ? tokens[1] : verb,
+                        "'scancode' needs a byte in hex (scancode E0)");
+        }
+        if (!no_more(tokens, 2, error)) return false;
+    } else if (verb.text == "keystroke") {
+        if (!parse_keystroke(tokens, step, error)) return false;
+    } else if (verb.text == "after") {
+        step.kind = KeyStep::Kind::Polls;
+        if (tokens.size() < 3 || !parse_count(tokens[1].text, kMaxRepeat, step.repeat) ||
+            tokens[2].text != "polls") {
+            return fail(error, tokens.size() > 1 ? tokens[1] : verb,
+                        "expected after N polls, N from 1 to " + std::to_string(kMaxRepeat));
+        }
+        if (!no_more(tokens, 3, error)) return false;
     } else {
         return fail(error, verb,
-                    "expected key, wait or close, found '" + std::string(verb.text) + "'");
+                    "expected key, wait, close, mouse, click, scancode, keystroke or after, "
+                    "found " +
+                        quote(verb.text));
     }
+    if (lasts > kMaxScriptNs - script.duration_ns) {
+        return fail(error, verb,
+                    "the script would last more than " +
+                        std::to_string(kMaxScriptNs / 1'000'000'000) + " s of machine time");
+    }
+    script.duration_ns += lasts;
     script.steps.push_back(step);
     return true;
 }
@@ -128,7 +311,7 @@ std::string KeyScriptError::text() const {
 }
 
 bool parse_key_script(std::string_view text, KeyScript& script, KeyScriptError& error) {
-    script.steps.clear();
+    script = {};
     std::vector<Token> tokens;
     int line = 1, column = 1;
     size_t i = 0;
@@ -162,36 +345,134 @@ bool parse_key_script(std::string_view text, KeyScript& script, KeyScriptError& 
             ++i;
             ++column;
         }
+        if (tokens.size() == 8) {
+            return fail(error, {text.substr(start, i - start), line, start_column},
+                        "unexpected " + quote(text.substr(start, i - start)));
+        }
         tokens.push_back({text.substr(start, i - start), line, start_column});
     }
     return true;
 }
 
-uint64_t schedule_key_script(const KeyScript& script, HeadlessHost& host) {
-    uint64_t at = 0;
-    for (const KeyStep& step : script.steps) {
-        switch (step.kind) {
-            case KeyStep::Kind::Wait: at += step.wait_ns; break;
-            case KeyStep::Kind::Close:
-                host.close_window(at);
-                at += kRefreshNs;
-                break;
-            case KeyStep::Kind::Press:
-                for (uint32_t n = 0; n < step.repeat; ++n) {
-                    const KeyStroke& k = step.key;
-                    if (k.shifted) host.key_down(kLeftShift, -1, at);
-                    if (k.extended) host.key_down(scan::kExtended, -1, at);
-                    host.key_down(k.scan, k.ascii, at);
-                    const uint64_t up = at + kHoldNs;
-                    if (k.extended) host.key_down(scan::kExtended, -1, up);
-                    host.key_up(k.scan, up);
-                    if (k.shifted) host.key_up(kLeftShift, up);
-                    at = up + kHoldNs;
-                }
-                break;
+bool read_key_script_file(const std::string& path, std::string& text, std::string& why,
+                          const files::WaitNote& on_wait) {
+    if (files::read_bounded_file(path, kMaxKeyScriptBytes, text, why, on_wait)) return true;
+    // "cannot read PATH: REASON", said as the key script it is.
+    const std::string prefix = "cannot read " + path + ": ";
+    why = "cannot read the key script " + path + ": " +
+          (why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why);
+    return false;
+}
+
+void ScriptEvent::deliver(InputSink& sink) const {
+    switch (kind) {
+        case Kind::Scancode: sink.scancode(a); break;
+        case Kind::Keystroke: sink.keystroke(a, b); break;
+        case Kind::Pointer: sink.pointer(x, y, a); break;
+        case Kind::Close: sink.window_closed(); break;
+    }
+}
+
+void KeyScriptPlayer::emit(ScriptEvent::Kind kind, uint8_t a, uint8_t b) {
+    ScriptEvent& e = queue_[queued_++];
+    e = {};
+    e.kind = kind;
+    e.a = a;
+    e.b = b;
+    e.at_ns = at_;
+    e.polls = polls_;
+}
+
+void KeyScriptPlayer::emit_pointer() {
+    emit(ScriptEvent::Kind::Pointer, buttons_);
+    queue_[queued_ - 1].x = x_;
+    queue_[queued_ - 1].y = y_;
+}
+
+// Fills the queue with the events of the current step's next press (or its
+// only action), and moves the time on past it.
+void KeyScriptPlayer::expand(const KeyStep& step) {
+    using K = KeyStep::Kind;
+    using E = ScriptEvent::Kind;
+    const KeyStroke& k = step.key;
+    const auto down = [&](bool with_shift) {
+        if (with_shift && k.shifted) emit(E::Scancode, kLeftShift);
+        if (k.extended) emit(E::Scancode, scan::kExtended);
+        emit(E::Scancode, k.scan);
+        if (k.ascii >= 0) emit(E::Keystroke, static_cast<uint8_t>(k.ascii), k.scan);
+    };
+    const auto up = [&](bool with_shift) {
+        if (k.extended) emit(E::Scancode, scan::kExtended);
+        emit(E::Scancode, static_cast<uint8_t>(k.scan | scan::kBreak));
+        if (with_shift && k.shifted) emit(E::Scancode, kLeftShift | scan::kBreak);
+    };
+    bool done = true;
+    switch (step.kind) {
+        case K::Wait:
+            at_ += step.wait_ns;
+            polls_ = 0;
+            break;
+        case K::Close:
+            emit(E::Close, 0);
+            at_ += kRefreshNs;
+            polls_ = 0;
+            break;
+        case K::KeyDown: down(false); break;
+        case K::KeyUp: up(false); break;
+        case K::Scancode: emit(E::Scancode, k.scan); break;
+        case K::Keystroke: emit(E::Keystroke, static_cast<uint8_t>(k.ascii), k.scan); break;
+        case K::Move:
+            x_ = step.x;
+            y_ = step.y;
+            emit_pointer();
+            break;
+        case K::ButtonDown:
+            buttons_ |= step.button;
+            emit_pointer();
+            break;
+        case K::ButtonUp:
+            buttons_ &= static_cast<uint8_t>(~step.button);
+            emit_pointer();
+            break;
+        case K::Polls: polls_ += step.repeat; break;
+        case K::Mouse: break;  // the script's mouse flag says it
+        case K::Press:
+        case K::Click: {
+            const bool key = step.kind == K::Press;
+            const uint8_t held = buttons_;
+            if (key) {
+                down(true);
+            } else {
+                buttons_ |= step.button;
+                emit_pointer();
+            }
+            at_ += kHoldNs;
+            polls_ = 0;
+            if (key) {
+                up(true);
+            } else {
+                buttons_ = held;
+                emit_pointer();
+            }
+            at_ += kHoldNs;
+            done = ++repeat_done_ >= step.repeat;
+            break;
         }
     }
-    return at;
+    if (done) {
+        ++step_;
+        repeat_done_ = 0;
+    }
+}
+
+bool KeyScriptPlayer::next(ScriptEvent& event) {
+    while (taken_ == queued_) {
+        if (step_ >= script_.steps.size()) return false;
+        queued_ = taken_ = 0;
+        expand(script_.steps[step_]);
+    }
+    event = queue_[taken_++];
+    return true;
 }
 
 }  // namespace pc

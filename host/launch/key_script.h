@@ -1,20 +1,37 @@
-// Keys for a run without a display, written as a small script.
+// Input for a run, written as a small script: keys, the mouse, closing the window.
 //
-//   wait 70; key Space; wait 500ms; key + x20; wait 2s; key Esc
+//   wait 70; key Space; wait 500ms; key + x20; mouse 100 50; click left; key Esc
 //
 // Statements are separated by `;` or line breaks; `#` starts a comment.
-//   key NAME [xN]   presses a key N times (once without xN). NAME is one
-//                   printable character (`+`, `a`, `A`), or, ignoring case, one of
-//                   Esc Enter Space Tab Backspace Up Down Left Right Home End
-//                   PgUp PgDn Insert Delete F1 .. F12. Each press holds the key
-//                   for 1.5 refreshes of mode 13h (21.4 ms) and the next
-//                   statement begins 1.5 refreshes after the release: a program
-//                   that reads port 60h once a refresh sees every make and
-//                   break, and a press takes 3 refreshes (about 23 a second).
-//   wait N          N refreshes of mode 13h (70.086 a second); `wait Nms` and
-//                   `wait Ns` count milliseconds and seconds of machine time.
-//   close           closes the window (the PC sees Esc).
-// Times are machine time from the start of the run.
+//   key NAME [xN]     presses a key N times (once without xN). NAME is one
+//                     printable character (`+`, `a`, `A`), or, ignoring case, one
+//                     of Esc Enter Space Tab Backspace Up Down Left Right Home End
+//                     PgUp PgDn Insert Delete F1 .. F12 Shift RShift Ctrl RCtrl
+//                     Alt RAlt. Each press holds the key for 1.5 refreshes of
+//                     mode 13h (21.4 ms) and the next statement begins 1.5
+//                     refreshes after the release: a program that reads port 60h
+//                     once a refresh sees every make and break, and a press
+//                     takes 3 refreshes (about 23 a second). A shifted character
+//                     (`A`, `+`) is typed with Left Shift held around it.
+//   key NAME down     the key's make code and the keystroke NAME names (`A`
+//   key NAME up       gives 'A' on the A key, with no Shift: hold Shift with
+//                     `key Shift down`); up sends its break code. Both take no time.
+//   mouse X Y         moves the pointer to (X, Y) of the 320 × 200 screen.
+//   mouse present     the machine has a mouse (implied by any mouse statement;
+//                     without one, a headless machine has none).
+//   mouse B down|up   presses or releases button B: left, right or middle.
+//   click [B] [xN]    clicks B (left without one) N times, timed as key presses.
+//   wait N            N refreshes of mode 13h (70.086 a second); `wait Nms` and
+//                     `wait Ns` count milliseconds and seconds of machine time,
+//                     to the nanosecond (`wait 12.345678ms`).
+//   close             closes the window (the PC sees Esc); takes a refresh.
+//   scancode HH       one byte (hex) to the keyboard controller, as sent.
+//   keystroke C       one keystroke for the BIOS key buffer: a printable
+//   keystroke HH HH   character, or its ASCII and scan codes in hex.
+//   after N polls     what follows reaches the program at its N-th later look at
+//                     the input at this same machine time (saved runs use it).
+// Times are machine time from the start of the run. A repeat is at most
+// kMaxRepeat, a wait at most kMaxWaitNs, the whole script kMaxScriptNs long.
 #pragma once
 
 #include <cstdint>
@@ -22,27 +39,42 @@
 #include <string_view>
 #include <vector>
 
+#include "host/capture/key_names.h"
+#include "host/files/bounded_read.h"
+
 namespace pc {
 
-class HeadlessHost;
-
-struct KeyStroke {
-    uint8_t scan = 0;       // set-1 make code
-    bool extended = false;  // sent after E0h
-    bool shifted = false;   // typed with Left Shift held
-    int ascii = 0;          // the keystroke's ASCII code (0: a key reported by scan code)
-};
+class InputSink;
 
 struct KeyStep {
-    enum class Kind : uint8_t { Press, Wait, Close };
+    enum class Kind : uint8_t {
+        Press,       // key NAME [xN]
+        Wait,        // wait
+        Close,       // close
+        KeyDown,     // key NAME down
+        KeyUp,       // key NAME up
+        Scancode,    // scancode HH
+        Keystroke,   // keystroke
+        Move,        // mouse X Y
+        ButtonDown,  // mouse B down
+        ButtonUp,    // mouse B up
+        Click,       // click [B] [xN]
+        Polls,       // after N polls
+        Mouse,       // mouse present
+    };
     Kind kind = Kind::Wait;
-    KeyStroke key;
-    uint32_t repeat = 1;  // presses
-    uint64_t wait_ns = 0;
+    KeyStroke key;         // Press, KeyDown, KeyUp; Scancode: scan; Keystroke: scan and ascii
+    uint32_t repeat = 1;   // Press, Click; Polls: N
+    uint64_t wait_ns = 0;  // Wait
+    int16_t x = 0, y = 0;  // Move
+    uint8_t button = 0;    // ButtonDown, ButtonUp, Click: its bit (1 left, 2 right, 4 middle)
 };
 
 struct KeyScript {
     std::vector<KeyStep> steps;
+    uint64_t duration_ns = 0;  // the machine time after the last step
+    bool mouse = false;        // the machine has a mouse
+    bool empty() const { return steps.empty(); }
 };
 
 struct KeyScriptError {
@@ -51,11 +83,54 @@ struct KeyScriptError {
     std::string text() const;  // "line L, column C: message"
 };
 
+inline constexpr uint32_t kMaxRepeat = 1'000'000;
+inline constexpr uint64_t kMaxWaitNs = 86'400'000'000'000;        // a day
+inline constexpr uint64_t kMaxScriptNs = 10'000'000'000'000'000;  // 10^7 s, as --seconds
+// A saved run writes a line or two per event: an hour of busy mouse work fits.
+inline constexpr size_t kMaxKeyScriptBytes = 16 << 20;
+
 // Parses `text`; false with the first error's place and cause.
 bool parse_key_script(std::string_view text, KeyScript& script, KeyScriptError& error);
 
-// Schedules every step on `host` from machine time 0; returns when the script
-// ends (the time after its last step).
-uint64_t schedule_key_script(const KeyScript& script, HeadlessHost& host);
+// Reads a script file of at most kMaxKeyScriptBytes (host/files/bounded_read.h):
+// a regular file, or a FIFO or device read up to that limit (refused past it),
+// its wait said through `on_wait`. A folder is refused.
+bool read_key_script_file(const std::string& path, std::string& text, std::string& why,
+                          const files::WaitNote& on_wait = {});
+
+// One input event of a script, at its machine time.
+struct ScriptEvent {
+    enum class Kind : uint8_t { Scancode, Keystroke, Pointer, Close };
+    Kind kind = Kind::Scancode;
+    uint8_t a = 0, b = 0;  // Scancode: a; Keystroke: ascii a, scan b; Pointer: buttons a
+    int16_t x = 0, y = 0;  // Pointer
+    uint64_t at_ns = 0;
+    uint32_t polls = 0;  // looks at the input at at_ns to let pass first
+    void deliver(InputSink& sink) const;
+};
+
+// Plays a script one event at a time: memory does not grow with a count or a
+// script's length in time.
+class KeyScriptPlayer {
+public:
+    explicit KeyScriptPlayer(const KeyScript& script) : script_(script) {}
+    // The next event, or false when the script has played out.
+    bool next(ScriptEvent& event);
+
+private:
+    void emit(ScriptEvent::Kind kind, uint8_t a, uint8_t b = 0);
+    void emit_pointer();
+    void expand(const KeyStep& step);
+
+    const KeyScript& script_;
+    size_t step_ = 0;
+    uint32_t repeat_done_ = 0;  // presses of the current step already expanded
+    uint64_t at_ = 0;
+    uint32_t polls_ = 0;
+    int16_t x_ = 160, y_ = 100;  // where the mouse driver starts
+    uint8_t buttons_ = 0;
+    ScriptEvent queue_[8];  // one press's events
+    int queued_ = 0, taken_ = 0;
+};
 
 }  // namespace pc

@@ -46,17 +46,6 @@ std::string usage_line(const std::string& name) {
     return "usage: " + name + " [OPTIONS]   (" + name + " --help lists them)\n";
 }
 
-constexpr size_t kMaxKeyScriptBytes = 1 << 20;
-
-// A FIFO or terminal that has sent nothing yet is waited on, saying so.
-bool read_whole_file(const std::string& path, std::string& text, std::string& why,
-                     const std::string& program) {
-    return files::read_bounded_file(
-        path, kMaxKeyScriptBytes, text, why, [&](const std::string& note) {
-            std::fprintf(stderr, "%s: %s\n", program.c_str(), note.c_str());
-        });
-}
-
 // Written for people: grouped, short lines, what the environment and the
 // settings file hold. Every option the parser knows is here (a test checks).
 std::string help_text(const ProgramInfo& info) {
@@ -96,7 +85,13 @@ std::string help_text(const ProgramInfo& info) {
            "  --unpaced             delays and retrace waits pass at once (for timing)\n"
            "\n"
            "What is written about a run\n"
-           "  --record FILE.gif     every frame the program shows, from its start\n"
+           "  --record FILE         every frame the program shows, from its start:\n"
+           "                        .mp4 (H.264, 4:3), .mkv (lossless, exact), else GIF\n"
+           "  --record-size WxH     an MP4's picture (default 1440x1080)\n"
+           "  --record-format FMT   what F10 records: gif (default), mp4, mkv\n"
+           "  --save-keys FILE      what is done (keys, mouse, closing) as a key script\n"
+           "                        that --keys @FILE plays back to the same frames\n"
+           "  --shots LIST DIR      frames LIST (1,50,200 or 'every 70') as indexed PNGs\n"
            "  --trace FILE          every port access, interrupt and delay, one a line\n"
            "  --trace-filter KINDS  with --trace: only ports, int, delay (comma-separated)\n"
            "  --dump-state N DIR    at frames N (1,50,200 or 'every 70') the machine's\n"
@@ -114,6 +109,10 @@ std::string help_text(const ProgramInfo& info) {
            "                  Backspace Up Down Left Right Home End PgUp PgDn Insert\n"
            "                  Delete F1..F12; 3 refreshes a press\n"
            "  wait N          N refreshes (70 a second); wait Nms, wait Ns\n"
+           "  key NAME down   hold a key (also Shift Ctrl Alt RShift RCtrl RAlt); up\n"
+           "  mouse X Y       move the mouse to (X, Y) of the 320 x 200 screen\n"
+           "  mouse B down    press button B (left, right, middle); mouse B up\n"
+           "  click [B] [xN]  click B (left), timed as key presses\n"
            "  close           close the window\n"
            "  e.g. --keys 'wait 70; key + x20; wait 140; key Esc'\n"
            "\n"
@@ -170,8 +169,13 @@ Environment Environment::of_process() {
 std::vector<std::pair<std::string, std::string>> ProgramOptions::outputs() const {
     std::vector<std::pair<std::string, std::string>> files;
     if (!record.empty()) files.emplace_back("--record", record);
+    if (!save_keys.empty()) files.emplace_back("--save-keys", save_keys);
     if (!trace.empty()) files.emplace_back("--trace", trace);
     return files;
+}
+
+CaptureOptions capture_options(const ProgramOptions& o, const ProgramInfo& info) {
+    return {info.name, o.record, o.record_size, o.save_keys, o.shots, o.shots_folder};
 }
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv, const ProgramInfo& info,
@@ -225,6 +229,23 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     // What is written about a run.
     std::vector<std::string> filter;
     app.add_option("--record", o.record);
+    app.add_option("--record-format", o.record_format)
+        ->check(CLI::IsMember({"gif", "mp4", "mkv"}).description(""));
+    std::string record_size;
+    auto* record_size_opt =
+        app.add_option("--record-size", record_size)
+            ->check(CLI::Validator(
+                [](std::string& v) {
+                    int w = 0, h = 0;
+                    std::string bad = window_size_error(v, &w, &h);
+                    if (bad.empty() && (w % 2 || h % 2 || w > 8192 || h > 8192 || w < 2 || h < 2))
+                        bad = "expected even sides from 2 to 8192, found " + v;
+                    return bad;
+                },
+                ""));
+    app.add_option("--save-keys", o.save_keys);
+    std::vector<std::string> shots;
+    app.add_option("--shots", shots)->expected(2);
     auto* trace_opt = app.add_option("--trace", o.trace);
     std::vector<std::string> dump;
     app.add_option("--dump-state", dump)->expected(2);
@@ -252,12 +273,11 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         if (!keys.empty()) {
             std::string script = keys;
             std::string why;
-            if (keys[0] == '@' && !read_whole_file(keys.substr(1), script, why, info.name)) {
-                const std::string prefix = "cannot read " + keys.substr(1) + ": ";
-                throw CLI::ValidationError(
-                    "--keys", "cannot read the key script " + keys.substr(1) + ": " +
-                                  (why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why));
-            }
+            const auto said = [&](const std::string& note) {  // a FIFO's wait
+                std::fprintf(stderr, "%s: %s\n", info.name.c_str(), note.c_str());
+            };
+            if (keys[0] == '@' && !read_key_script_file(keys.substr(1), script, why, said))
+                throw CLI::ValidationError("--keys", why);
             KeyScriptError error;
             if (!parse_key_script(script, o.run.keys, error)) {
                 throw CLI::ValidationError("--keys", "key script, " + error.text());
@@ -296,6 +316,19 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     if (!vsync.empty()) o.window.vsync = vsync == "on";
     if (!present.empty())
         o.window.present = present == "machine" ? Presentation::Machine : Presentation::Display;
+    if (*record_size_opt) {
+        window_size_error(record_size, &o.record_size.width, &o.record_size.height);
+    }
+    if (!shots.empty()) {
+        std::string why;
+        if (shots.size() != 2 || !parse_shot_list(shots[0], o.shots, why)) {
+            result.exit_status = 2;
+            result.err = info.name + ": --shots: " + (why.empty() ? "expected LIST DIR" : why) +
+                         "\n" + usage_line(info.name);
+            return result;
+        }
+        o.shots_folder = shots[1];
+    }
     if (*frames_opt) o.run.frames = frames;
     if (*seconds_opt) o.run.seconds_ns = static_cast<uint64_t>(std::llround(seconds * 1e9));
     if (!filter.empty()) {

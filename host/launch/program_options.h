@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "host/capture/capture_stack.h"
 #include "host/capture/frame_list.h"
 #include "host/capture/trace_writer.h"
+#include "host/capture/video_recorder.h"
 #include "host/launch/key_script.h"
 #include "host/sdl2/window_options.h"
 
@@ -44,8 +46,13 @@ struct ProgramOptions {
     HostKind host = HostKind::Auto;
     WindowOptions window;
     RunOptions run;
-    std::string record;  // GIF file; empty: no recording
-    std::string trace;   // trace file; empty: no trace
+    std::string record;                 // .gif, .mp4 or .mkv file; empty: no recording
+    std::string record_format = "gif";  // what F10 records: gif, mp4 or mkv
+    VideoSize record_size;              // an MP4's picture
+    std::string save_keys;              // key script of what the person did; empty: none
+    ShotList shots;                     // frames saved as PNGs into shots_folder
+    std::string shots_folder;
+    std::string trace;  // trace file; empty: no trace
     uint8_t trace_kinds = kTraceAll;
     std::optional<FrameList> dump_frames;  // --dump-state: at these frames ...
     std::string dump_folder;               // ... into this folder
@@ -79,6 +86,9 @@ struct ParsedCommandLine {
     int exit_status = 0;
     std::string out, err;
 };
+
+// What the capture stack is asked for (host/capture/capture_stack.h).
+CaptureOptions capture_options(const ProgramOptions& options, const ProgramInfo& info);
 
 // The command line and the environment; the settings file is not read.
 ParsedCommandLine parse_command_line(int argc, const char* const* argv, const ProgramInfo& info,

@@ -89,16 +89,18 @@ bool runs_without_end(const ProgramOptions& o) {
     if (o.run.frames || o.run.seconds_ns) return false;
     for (const KeyStep& step : o.run.keys.steps) {
         if (step.kind == KeyStep::Kind::Close) return false;
-        if (step.kind == KeyStep::Kind::Press && step.key.scan == 0x01) return false;  // Esc
+        const bool esc = step.key.scan == 0x01 && !step.key.extended;
+        if (esc && (step.kind == KeyStep::Kind::Press || step.kind == KeyStep::Kind::KeyDown))
+            return false;
     }
     return true;
 }
 
-// The first free recording-NNNN.gif in `folder` (the current one when empty).
-std::string next_recording_name(const std::string& folder) {
+// The first free recording-NNNN.EXT in `folder` (the current one when empty).
+std::string next_recording_name(const std::string& folder, const std::string& extension) {
     for (int n = 1; n <= 9999; ++n) {
         char name[32];
-        std::snprintf(name, sizeof name, "recording-%04d.gif", n);
+        std::snprintf(name, sizeof name, "recording-%04d.%s", n, extension.c_str());
         const std::string path = folder.empty() ? std::string(name) : folder + "/" + name;
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) return path;
@@ -107,14 +109,15 @@ std::string next_recording_name(const std::string& folder) {
 }
 
 // F10 in the window, on the machine's thread: whether a recording runs now.
-bool toggle_recording(RecordingHost& recorded, const std::string& folder) {
+bool toggle_recording(RecordingHost& recorded, const std::string& folder,
+                      const std::string& format) {
     std::string why;
     if (recorded.recording()) {
-        const std::string path = recorded.recorder().path();
+        const std::string path = recorded.path();
         note(recorded.stop(why) ? "recording saved to " + path : why);
         return false;
     }
-    const std::string path = next_recording_name(folder);
+    const std::string path = next_recording_name(folder, format);
     if (path.empty() || !recorded.start(path, why)) {
         note("recording not started: " + (path.empty() ? "no free recording name left" : why));
         return false;
@@ -220,12 +223,9 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     std::unique_ptr<TerminalStage> terminal;
 #endif
     Host* bottom = nullptr;
-    uint64_t script_end = 0;
     switch (decision.host) {
         case HostKind::Headless:
-            headless.emplace();
-            script_end = schedule_key_script(options.run.keys, *headless);
-            headless->keep_input_open(script_end > 0);
+            headless.emplace();  // the key script, if any, is played by the stack
             printed.emplace(*headless);
             bottom = &*printed;
             break;
@@ -245,21 +245,17 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
         default: bottom = &window->host(); break;
     }
 
-    HostStack stack(*bottom, options, decision.host != HostKind::Headless);
-    if (headless) {
-        // Once the script has played out, a key wait ends, as at the end of piped input.
-        stack.control().on_time([&](uint64_t now) {
-            if (now >= script_end) headless->keep_input_open(false);
-        });
-    }
+    HostStack stack(*bottom, options, info);
     if (std::string why; !stack.open(why)) {
         note(why);
         return kExitUsage;
     }
     if (window) {
         const std::string folder = options.window.screenshot_folder;
-        window->on_record_key(
-            [&stack, folder] { return toggle_recording(stack.recorder(), folder); });
+        const std::string format = options.record_format;
+        window->on_record_key([&stack, folder, format] {
+            return toggle_recording(stack.recorder(), folder, format);
+        });
         // How the window draws, in the trace where there is one.
         window->on_window_path([&stack](const std::string& line) {
             if (stack.trace()) stack.trace()->note(line);

@@ -1,0 +1,42 @@
+#include "host/capture/capture_stack.h"
+
+namespace pc {
+
+bool CaptureStack::wrap(Host& host, const CaptureOptions& options, std::string& why) {
+    Host* below = &host;
+    if (!options.save_keys.empty()) {
+        below = &saved_.emplace(*below);
+        if (!saved_->start(options.save_keys, options.program, why)) return false;
+    }
+    recording_.emplace(*below, options.record_size);
+    if (!options.record.empty() && !recording_->start(options.record, why)) {
+        if (saved_) saved_->discard();  // no run: no script either
+        return false;
+    }
+    if (!options.shots.empty()) shots_.emplace(*recording_, options.shots, options.shots_folder);
+    return true;
+}
+
+Host& CaptureStack::top() {
+    if (shots_) return *shots_;
+    return *recording_;
+}
+
+CaptureStack::Finished CaptureStack::finish() {
+    Finished done;
+    std::string why;
+    if (recording_ && recording_->recording() && !recording_->stop(why))
+        done.notes.push_back("record: " + why);
+    if (saved_ && !saved_->finish(why)) {
+        done.notes.push_back("save-keys: " + why);
+        done.files_whole = false;
+    }
+    if (shots_ && !shots_->ok(why)) {
+        done.notes.push_back("shots: " + why);
+        done.files_whole = false;
+        shots_.reset();  // said once
+    }
+    return done;
+}
+
+}  // namespace pc

@@ -1,0 +1,241 @@
+#include "host/capture/key_saving_host.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host/capture/key_names.h"
+#include "pc/input_status.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+
+constexpr uint64_t kRefreshNs = RetraceTiming::kFrameNs;
+
+// A wait as the script reads it: whole refreshes when it is some, else
+// milliseconds to the nanosecond.
+std::string wait_statement(uint64_t ns) {
+    if (ns % kRefreshNs == 0) return "wait " + std::to_string(ns / kRefreshNs);
+    std::string text = "wait " + std::to_string(ns / 1'000'000);
+    if (const uint64_t rest = ns % 1'000'000) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, ".%06llu", static_cast<unsigned long long>(rest));
+        std::string fraction = digits;
+        while (fraction.back() == '0') fraction.pop_back();
+        text += fraction;
+    }
+    return text + "ms";
+}
+
+std::string hex(uint8_t v) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", v);
+    return text;
+}
+
+const char* button_name(int bit) {
+    return bit == 1 ? "left" : bit == 2 ? "right" : "middle";
+}
+
+}  // namespace
+
+// Turns what one look at the input delivers into statements. It keeps the
+// time the script has reached as the player counts it, so each wait is what
+// takes the player to the event's time.
+class KeySavingHost::Saver final : public InputSink {
+public:
+    explicit Saver(files::FileWriter& out) : out_(out) {}
+
+    void begin_pump(InputSink* sink, uint64_t now, uint32_t polls) {
+        sink_ = sink;
+        now_ = now;
+        polls_ = polls;
+    }
+    void end_pump() {
+        flush_make();
+        if (extended_) line("scancode E0");
+        extended_ = false;
+    }
+    void end(uint64_t now) {
+        if (now > at_) write(wait_statement(now - at_));
+        at_ = std::max(at_, now);
+    }
+
+    void scancode(uint8_t code) override {
+        sink_->scancode(code);
+        if (code == scan::kExtended && !extended_) {
+            flush_make();
+            extended_ = true;
+            return;
+        }
+        flush_make();
+        const bool extended = extended_;
+        extended_ = false;
+        if (code & scan::kBreak) {
+            const std::string name = key_name(code & 0x7F, extended);
+            if (!name.empty()) return line("key " + name + " up");
+            return raw(code, extended);
+        }
+        make_ = code;
+        make_extended_ = extended;
+        have_make_ = true;
+    }
+    void keystroke(uint8_t ascii, uint8_t scan) override {
+        sink_->keystroke(ascii, scan);
+        if (have_make_ && make_ == scan) {
+            const std::string name = key_name(scan, make_extended_, ascii);
+            if (!name.empty()) {
+                have_make_ = false;
+                return line("key " + name + " down");
+            }
+        }
+        flush_make();
+        KeyStroke key;
+        const std::string one(1, static_cast<char>(ascii));
+        if (key_by_name(one, key) && key.scan == scan && one.size() == 1 && ascii > 32 &&
+            ascii < 127) {
+            return line("keystroke " + one);
+        }
+        line("keystroke " + hex(ascii) + " " + hex(scan));
+    }
+    void pointer(int x, int y, uint8_t buttons) override {
+        sink_->pointer(x, y, buttons);
+        flush_make();
+        x = std::clamp(x, 0, 319);
+        y = std::clamp(y, 0, 199);
+        if (!pointer_known_ || x != x_ || y != y_)
+            line("mouse " + std::to_string(x) + " " + std::to_string(y));
+        for (int bit = 1; bit <= 4; bit <<= 1) {
+            if ((buttons ^ buttons_) & bit)
+                line(std::string("mouse ") + button_name(bit) + (buttons & bit ? " down" : " up"));
+        }
+        pointer_known_ = true;
+        x_ = x;
+        y_ = y;
+        buttons_ = buttons & 7;
+    }
+    void window_closed() override {
+        sink_->window_closed();
+        flush_make();
+        line("close");
+        at_ += kRefreshNs;  // as the player counts a close
+        at_polls_ = 0;
+    }
+
+private:
+    // A make code with no keystroke after it in the same look.
+    void flush_make() {
+        if (!have_make_) return;
+        have_make_ = false;
+        const std::string name = key_name(make_, make_extended_, -1);
+        if (!name.empty()) return line("key " + name + " down");
+        raw(make_, make_extended_);
+    }
+    void raw(uint8_t code, bool extended) {
+        if (extended) line("scancode E0");
+        line("scancode " + hex(code));
+    }
+    void line(const std::string& statement) {
+        if (now_ > at_) {
+            write(wait_statement(now_ - at_));
+            at_ = now_;
+            at_polls_ = 0;
+        }
+        // Input after a close, within the refresh the close takes, is sent at its end.
+        if (now_ == at_ && polls_ > at_polls_) {
+            write("after " + std::to_string(polls_ - at_polls_) + " polls");
+            at_polls_ = polls_;
+        }
+        write(statement);
+    }
+    void write(std::string text) {
+        text += '\n';
+        out_.write(text.data(), text.size());
+    }
+
+    files::FileWriter& out_;
+    InputSink* sink_ = nullptr;
+    uint64_t now_ = 0;
+    uint32_t polls_ = 0;
+    uint64_t at_ = 0;  // the time the script has reached
+    uint32_t at_polls_ = 0;
+    bool extended_ = false;  // an E0h waits for its code
+    bool have_make_ = false;
+    uint8_t make_ = 0;
+    bool make_extended_ = false;
+    bool pointer_known_ = false;
+    int x_ = 0, y_ = 0;
+    uint8_t buttons_ = 0;
+};
+
+KeySavingHost::KeySavingHost(Host& inner) : ForwardingHost(inner) {
+    if (!dynamic_cast<VirtualClock*>(&inner.clock()))
+        stepped_ = std::make_unique<SteppedClock>(inner.clock());
+}
+
+KeySavingHost::~KeySavingHost() {
+    std::string why;
+    if (saving() && !finish(why)) inner().write_diagnostic("save-keys: " + why + "\n");
+}
+
+bool KeySavingHost::start(const std::string& path, const std::string& program, std::string& why) {
+    if (saving()) {
+        why = "the keys are already being saved";
+        return false;
+    }
+    if (!out_.open(path, why)) return false;
+    const std::string head = "# What was done in " + program +
+                             ", at the machine time it reached the program.\n"
+                             "# Play it again: " +
+                             program + " --keys @" + path + " (add --headless for no window)\n" +
+                             (inner().has_mouse() ? "mouse present\n" : "");
+    out_.write(head.data(), head.size());
+    saver_ = std::make_unique<Saver>(out_);
+    return true;
+}
+
+bool KeySavingHost::finish(std::string& why) {
+    if (!saver_) return true;
+    saver_->end(machine_time());
+    saver_.reset();
+    return out_.commit(why);
+}
+
+void KeySavingHost::discard() {
+    saver_.reset();
+    out_.abandon();
+}
+
+Clock& KeySavingHost::clock() {
+    return stepped_ ? static_cast<Clock&>(*stepped_) : inner().clock();
+}
+
+uint64_t KeySavingHost::machine_time() {
+    if (Machine::installed()) return Machine::current().clock().now_ns();
+    return clock().now_ns();
+}
+
+void KeySavingHost::pump(InputSink& sink) {
+    if (!saver_) return ForwardingHost::pump(sink);
+    const uint64_t now = machine_time();
+    if (polled_ && now == poll_time_) {
+        ++polls_at_time_;
+    } else {
+        polls_at_time_ = 0;
+        poll_time_ = now;
+        polled_ = true;
+    }
+    saver_->begin_pump(&sink, now, polls_at_time_);
+    ForwardingHost::pump(*saver_);
+    saver_->end_pump();
+}
+
+void KeySavingHost::wait_input(uint64_t timeout_ns) {
+    const uint64_t now = machine_time();
+    ForwardingHost::wait_input(timeout_ns);
+    if (stepped_) stepped_->waited_for_input(now + timeout_ns);
+}
+
+}  // namespace pc

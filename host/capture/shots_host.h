@@ -1,0 +1,51 @@
+// A host decorator that saves chosen presented frames as indexed PNGs
+// (indexed_png.h): `--shots 1,50,200 DIR` or `--shots 'every 70' DIR`. Frames
+// are counted from 1 as the program presents them (as --frames counts them),
+// and frame N is written to DIR/frame-NNNNNN.png.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/forwarding_host.h"
+
+namespace pc {
+
+struct ShotList {
+    std::vector<uint64_t> frames;  // ascending, each once
+    uint64_t every = 0;            // every N-th frame: N, 2N, ...
+    bool empty() const { return frames.empty() && every == 0; }
+    bool wants(uint64_t frame) const;
+};
+
+inline constexpr size_t kMaxShotFrames = 10'000;
+inline constexpr uint64_t kMaxShotFrame = 1'000'000'000;
+
+// "1,50,200" (at most kMaxShotFrames numbers, each 1..kMaxShotFrame) or
+// "every N"; false with the reason.
+bool parse_shot_list(std::string_view text, ShotList& list, std::string& why);
+
+class ShotsHost final : public ForwardingHost {
+public:
+    ShotsHost(Host& inner, ShotList list, std::string folder)
+        : ForwardingHost(inner), list_(std::move(list)), folder_(std::move(folder)) {}
+
+    void present(const Frame& frame) override;
+    // False with the first failure: shots stop at a file that cannot be written.
+    bool ok(std::string& why) const {
+        why = error_;
+        return error_.empty();
+    }
+    uint64_t shots_written() const { return written_; }
+
+private:
+    ShotList list_;
+    std::string folder_;
+    uint64_t presented_ = 0;
+    uint64_t written_ = 0;
+    std::string error_;
+};
+
+}  // namespace pc

@@ -1,0 +1,45 @@
+// Machine time that moves only when the machine waits, over a clock that runs.
+//
+// On the headless machine the program's own work takes no machine time: the
+// clock stands still between the waits for a retrace, a refresh, a delay or a
+// key. In a window the real clock runs on while the program works, so the
+// times at which it looks at its input, and what a poll loop sees, differ by
+// those microseconds from a headless run. Run on this clock, a window's run
+// keeps the headless machine's times exactly: each wait still sleeps until its
+// real deadline, and the input that arrives while the program waits for a key
+// is taken at the time it arrived. So a run whose input is saved (or replayed)
+// in a window shows the frames the headless machine shows for the same input.
+// Time the machine spends not waiting (opening the window, a slow frame) is not
+// machine time: the machine falls behind the real clock and catches up by
+// running its next refreshes without sleeping.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "pc/clock.h"
+
+namespace pc {
+
+class SteppedClock final : public Clock {
+public:
+    explicit SteppedClock(Clock& running) : running_(running) {}
+
+    uint64_t now_ns() const override { return now_; }
+    void wait_until(uint64_t deadline_ns) override {
+        running_.wait_until(deadline_ns);
+        now_ = std::max(now_, deadline_ns);
+    }
+    int64_t calendar_seconds() const override { return running_.calendar_seconds(); }
+
+    // After a wait for input that ended early (input came) or at `until`.
+    void waited_for_input(uint64_t until) {
+        now_ = std::max(now_, std::min(running_.now_ns(), until));
+    }
+
+private:
+    Clock& running_;
+    uint64_t now_ = 0;  // the machine starts at 0, as the headless one does
+};
+
+}  // namespace pc

@@ -1,0 +1,367 @@
+#include "host/capture/video_recorder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "pc/input_status.h"
+
+namespace pc {
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 200;
+constexpr uint64_t kRefreshNs = RetraceTiming::kFrameNs;
+
+// 6-bit DAC channels shown as 8 bits, as the window shows them.
+uint8_t widen(uint8_t v) {
+    v &= 0x3F;
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
+
+std::string av_error(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+int64_t gcd(int64_t a, int64_t b) {
+    while (b) {
+        const int64_t t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
+}  // namespace
+
+struct VideoRecorder::Codec {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* encoder = nullptr;
+    AVStream* stream = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* rgb_to_yuv = nullptr;
+    std::vector<uint8_t> scaled;  // the picture at the video's size, RGB
+    std::vector<int> source_column, source_row;
+    std::map<int64_t, int64_t> durations;  // of the frames inside the encoder, by pts
+    bool header_written = false;
+
+    ~Codec() {
+        sws_freeContext(rgb_to_yuv);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&encoder);
+        if (format) {
+            if (format->pb) avio_closep(&format->pb);
+            avformat_free_context(format);
+        }
+    }
+};
+
+VideoRecorder::VideoRecorder() = default;
+
+VideoRecorder::~VideoRecorder() {
+    std::string why;
+    finish(0, why);
+}
+
+bool VideoRecorder::is_open() const {
+    return codec_ != nullptr;
+}
+
+bool VideoRecorder::open(const std::string& path, VideoFormat format, VideoSize size,
+                         std::string& why) {
+    if (codec_) {
+        why = "a recording is already open";
+        return false;
+    }
+    const bool mp4 = format == VideoFormat::Mp4;
+    av_log_set_level(AV_LOG_QUIET);  // a failure is reported in one line, by the caller
+    if (mp4 && (size.width < 2 || size.height < 2 || size.width > 8192 || size.height > 8192 ||
+                size.width % 2 || size.height % 2)) {
+        why = "an MP4's size is even on both sides, 2 to 8192";
+        return false;
+    }
+    if (!mp4) size = {kWidth, kHeight};
+    if (!file_.begin(path, why)) return false;
+    auto c = std::make_unique<Codec>();
+    const std::string& out = file_.writing_path();
+    const auto fail = [&](const std::string& what, int code) {
+        why = "cannot record to " + path + ": " + what + (code ? ": " + av_error(code) : "");
+        c.reset();
+        file_.discard();
+        return false;
+    };
+
+    int status =
+        avformat_alloc_output_context2(&c->format, nullptr, mp4 ? "mp4" : "matroska", out.c_str());
+    if (status < 0 || !c->format) return fail("no container", status);
+    const AVCodec* encoder =
+        mp4 ? avcodec_find_encoder_by_name("libx264") : avcodec_find_encoder(AV_CODEC_ID_FFV1);
+    if (!encoder) return fail(mp4 ? "FFmpeg has no H.264 encoder" : "FFmpeg has no FFV1", 0);
+    c->encoder = avcodec_alloc_context3(encoder);
+    c->packet = av_packet_alloc();
+    c->frame = av_frame_alloc();
+    if (!c->encoder || !c->packet || !c->frame) return fail("out of memory", 0);
+
+    AVCodecContext* e = c->encoder;
+    e->width = size.width;
+    e->height = size.height;
+    e->time_base = {1, kVideoTimeBase};
+    e->framerate = {kVideoTimeBase, kVideoTicksPerRefresh};
+    // Pixels shaped so the picture is 4:3: w × sar / h = 4 / 3.
+    const int64_t sar_num = 4 * int64_t{size.height}, sar_den = 3 * int64_t{size.width};
+    const int64_t g = gcd(sar_num, sar_den);
+    e->sample_aspect_ratio = {static_cast<int>(sar_num / g), static_cast<int>(sar_den / g)};
+    if (mp4) {
+        e->pix_fmt = AV_PIX_FMT_YUV420P;
+        e->color_range = AVCOL_RANGE_MPEG;
+        e->colorspace = AVCOL_SPC_BT709;
+        e->color_primaries = AVCOL_PRI_BT709;
+        e->color_trc = AVCOL_TRC_BT709;
+        e->thread_count = 4;
+        av_opt_set(e->priv_data, "preset", "veryfast", 0);
+        av_opt_set(e->priv_data, "tune", "animation", 0);
+        av_opt_set(e->priv_data, "crf", "12", 0);
+    } else {
+        e->pix_fmt = AV_PIX_FMT_0RGB32;  // B, G, R, unused: in memory order
+        e->level = 3;
+        e->gop_size = 1;
+        e->thread_count = 1;
+        // The range coder with its default states: a third of the Golomb coder's size.
+        av_opt_set(e->priv_data, "coder", "range_def", 0);
+    }
+    if (c->format->oformat->flags & AVFMT_GLOBALHEADER) e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if ((status = avcodec_open2(e, encoder, nullptr)) < 0) return fail("the encoder", status);
+
+    c->stream = avformat_new_stream(c->format, nullptr);
+    if (!c->stream) return fail("out of memory", 0);
+    c->stream->time_base = e->time_base;
+    c->stream->sample_aspect_ratio = e->sample_aspect_ratio;
+    c->stream->avg_frame_rate = e->framerate;
+    if ((status = avcodec_parameters_from_context(c->stream->codecpar, e)) < 0)
+        return fail("the stream", status);
+    if ((status = avio_open(&c->format->pb, out.c_str(), AVIO_FLAG_WRITE)) < 0)
+        return fail("cannot open it", status);
+    AVDictionary* options = nullptr;
+    // The index first, so players and sites can start before the end; it
+    // needs the file read back, so only where the file is our own.
+    if (mp4 && out != path) av_dict_set(&options, "movflags", "+faststart", 0);
+    status = avformat_write_header(c->format, &options);
+    av_dict_free(&options);
+    if (status < 0) return fail("the header", status);
+    c->header_written = true;
+
+    c->frame->format = e->pix_fmt;
+    c->frame->width = e->width;
+    c->frame->height = e->height;
+    if ((status = av_frame_get_buffer(c->frame, 0)) < 0) return fail("out of memory", status);
+    if (mp4) {
+        c->rgb_to_yuv = sws_getContext(size.width, size.height, AV_PIX_FMT_RGB24, size.width,
+                                       size.height, AV_PIX_FMT_YUV420P,
+                                       SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        if (!c->rgb_to_yuv) return fail("no colour conversion", 0);
+        sws_setColorspaceDetails(c->rgb_to_yuv, sws_getCoefficients(SWS_CS_ITU709), 1,
+                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+        c->scaled.resize(size_t(size.width) * size_t(size.height) * 3);
+        // Nearest neighbour: each video pixel shows the frame pixel under its centre.
+        for (int x = 0; x < size.width; ++x)
+            c->source_column.push_back(int((2 * int64_t{x} + 1) * kWidth / (2 * size.width)));
+        for (int y = 0; y < size.height; ++y)
+            c->source_row.push_back(int((2 * int64_t{y} + 1) * kHeight / (2 * size.height)));
+    }
+
+    codec_ = std::move(c);
+    path_ = path;
+    error_.clear();
+    failed_ = false;
+    closing_ = false;
+    format_ = format;
+    size_ = size;
+    have_pending_ = started_ = false;
+    frames_ = 0;
+    worker_ = std::thread([this] { work(); });
+    return true;
+}
+
+void VideoRecorder::add(const Frame& frame, uint64_t machine_ns) {
+    if (!codec_ || failed_) return;
+    Picture picture;
+    std::memcpy(picture.pixels.data(), frame.pixels, picture.pixels.size());
+    for (int i = 0; i < 256; ++i) {
+        const DacColor c = (*frame.dac)[static_cast<size_t>(i & frame.pixel_mask)];
+        picture.colours[3 * i] = widen(c.r);
+        picture.colours[3 * i + 1] = widen(c.g);
+        picture.colours[3 * i + 2] = widen(c.b);
+    }
+    const uint64_t refresh = machine_ns / kRefreshNs;
+    if (!started_) {
+        started_ = true;
+        first_refresh_ = refresh;
+    }
+    if (have_pending_ && refresh > pending_refresh_) {
+        if (picture == pending_) return;  // still on screen
+        queue_pending(refresh);
+    }
+    // A later frame in the same refresh replaces the one before it.
+    pending_ = picture;
+    pending_refresh_ = std::max(refresh, pending_refresh_);
+    have_pending_ = true;
+}
+
+// The frame on screen since its refresh, shown until `end_refresh`, for the encoder.
+void VideoRecorder::queue_pending(uint64_t end_refresh) {
+    Job job;
+    job.picture = pending_;
+    job.pts = int64_t(pending_refresh_ - first_refresh_) * kVideoTicksPerRefresh;
+    job.duration = int64_t(end_refresh - pending_refresh_) * kVideoTicksPerRefresh;
+    constexpr size_t kQueued = 8;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return jobs_.size() < kQueued || !error_.empty(); });
+    jobs_.push_back(std::move(job));
+    ++frames_;
+    changed_.notify_all();
+}
+
+void VideoRecorder::work() {
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !jobs_.empty() || closing_; });
+        if (jobs_.empty()) return;
+        const Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        const bool failed = !error_.empty();
+        lock.unlock();
+        changed_.notify_all();
+        if (!failed) encode_job(job);
+    }
+}
+
+void VideoRecorder::stop_worker() {
+    if (!worker_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+}
+
+void VideoRecorder::encode_job(const Job& job) {
+    Codec& c = *codec_;
+    c.durations[job.pts] = job.duration;
+    AVFrame* f = c.frame;
+    int status = av_frame_make_writable(f);
+    if (status < 0) return note_error("a frame", status);
+    const Picture& p = job.picture;
+    if (format_ == VideoFormat::Mkv) {
+        for (int y = 0; y < kHeight; ++y) {
+            uint8_t* row = f->data[0] + ptrdiff_t{y} * f->linesize[0];
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t* rgb = &p.colours[3 * p.pixels[size_t(y * kWidth + x)]];
+                row[4 * x] = rgb[2];
+                row[4 * x + 1] = rgb[1];
+                row[4 * x + 2] = rgb[0];
+                row[4 * x + 3] = 0;
+            }
+        }
+    } else {
+        const int w = size_.width;
+        for (int y = 0; y < size_.height; ++y) {
+            const uint8_t* source = p.pixels.data() + size_t(c.source_row[size_t(y)]) * kWidth;
+            uint8_t* out = c.scaled.data() + size_t(y) * size_t(w) * 3;
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* rgb = &p.colours[3 * source[c.source_column[size_t(x)]]];
+                out[3 * x] = rgb[0];
+                out[3 * x + 1] = rgb[1];
+                out[3 * x + 2] = rgb[2];
+            }
+        }
+        const uint8_t* planes[1] = {c.scaled.data()};
+        const int strides[1] = {3 * w};
+        sws_scale(c.rgb_to_yuv, planes, strides, 0, size_.height, f->data, f->linesize);
+    }
+    f->pts = job.pts;
+    if ((status = avcodec_send_frame(c.encoder, f)) < 0) return note_error("a frame", status);
+    encode(false);
+}
+
+bool VideoRecorder::encode(bool flush) {
+    Codec& c = *codec_;
+    if (flush) avcodec_send_frame(c.encoder, nullptr);
+    for (;;) {
+        const int status = avcodec_receive_packet(c.encoder, c.packet);
+        if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return true;
+        if (status < 0) {
+            note_error("a frame", status);
+            return false;
+        }
+        const auto d = c.durations.find(c.packet->pts);
+        if (d != c.durations.end()) {
+            c.packet->duration = d->second;
+            c.durations.erase(d);
+        }
+        av_packet_rescale_ts(c.packet, c.encoder->time_base, c.stream->time_base);
+        c.packet->stream_index = c.stream->index;
+        const int written = av_interleaved_write_frame(c.format, c.packet);
+        av_packet_unref(c.packet);
+        if (written < 0) {
+            note_error("the video", written);
+            return false;
+        }
+    }
+}
+
+void VideoRecorder::note_error(const std::string& what, int code) {
+    {
+        std::lock_guard lock(mutex_);
+        if (error_.empty())
+            error_ = "cannot write " + what + " to " + path_ + ": " + av_error(code);
+    }
+    failed_ = true;
+    changed_.notify_all();
+}
+
+bool VideoRecorder::finish(uint64_t machine_ns, std::string& why) {
+    if (!codec_) return true;
+    Codec& c = *codec_;
+    if (have_pending_ && !failed_)
+        queue_pending(std::max(pending_refresh_ + 1, (machine_ns + kRefreshNs - 1) / kRefreshNs));
+    have_pending_ = false;
+    stop_worker();  // every frame encoded; the rest is done here
+    if (started_ && error_.empty()) encode(true);
+    if (started_ && error_.empty()) {
+        const int status = av_write_trailer(c.format);
+        if (status < 0) note_error("the index", status);
+    }
+    if (c.format->pb) {
+        if (c.format->pb->error < 0) note_error("the video", c.format->pb->error);
+        const int status = avio_closep(&c.format->pb);
+        if (status < 0) note_error("the video", status);
+    }
+    codec_.reset();
+    if (!started_) {
+        file_.discard();
+        why = "no frame was shown, so " + path_ + " was not written";
+        return false;
+    }
+    if (!error_.empty()) {
+        file_.discard();
+        why = error_;
+        return false;
+    }
+    return file_.commit(why);
+}
+
+}  // namespace pc

@@ -1,0 +1,59 @@
+#include "host/launch/key_script_host.h"
+
+#include <algorithm>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+KeyScriptHost::KeyScriptHost(Host& inner, const KeyScript& script)
+    : ForwardingHost(inner), script_(script), player_(script) {
+    have_next_ = player_.next(next_);
+    if (!dynamic_cast<VirtualClock*>(&inner.clock()))
+        stepped_ = std::make_unique<SteppedClock>(inner.clock());
+}
+
+Clock& KeyScriptHost::clock() {
+    return stepped_ ? static_cast<Clock&>(*stepped_) : inner().clock();
+}
+
+uint64_t KeyScriptHost::machine_time() const {
+    if (Machine::installed()) return Machine::current().clock().now_ns();
+    return stepped_ ? stepped_->now_ns()
+                    : const_cast<KeyScriptHost*>(this)->inner().clock().now_ns();
+}
+
+void KeyScriptHost::pump(InputSink& sink) {
+    const uint64_t now = machine_time();
+    if (polled_ && now == poll_time_) {
+        ++polls_at_time_;
+    } else {
+        polls_at_time_ = 0;
+        poll_time_ = now;
+        polled_ = true;
+    }
+    while (have_next_ &&
+           (next_.at_ns < now || (next_.at_ns == now && next_.polls <= polls_at_time_))) {
+        next_.deliver(sink);
+        have_next_ = player_.next(next_);
+    }
+    ForwardingHost::pump(sink);
+}
+
+void KeyScriptHost::wait_input(uint64_t timeout_ns) {
+    const uint64_t now = machine_time();
+    if (have_next_) {
+        timeout_ns = std::min(timeout_ns, next_.at_ns > now ? next_.at_ns - now : 0);
+    } else if (now < script_.duration_ns) {
+        timeout_ns = std::min(timeout_ns, script_.duration_ns - now);
+    }
+    ForwardingHost::wait_input(timeout_ns);
+    if (stepped_) stepped_->waited_for_input(now + timeout_ns);
+}
+
+bool KeyScriptHost::input_ended() const {
+    if (have_next_ || machine_time() < script_.duration_ns) return false;
+    return ForwardingHost::input_ended();
+}
+
+}  // namespace pc

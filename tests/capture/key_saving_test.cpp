@@ -1,0 +1,233 @@
+// Saved keys: what reaches a program on a running clock (as in a window) is
+// saved as a key script; played on the headless machine it gives the program
+// the same input at the same refreshes, so it shows the same frames.
+#include "host/capture/key_saving_host.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/headless/headless_host.h"
+#include "host/launch/key_script.h"
+#include "host/launch/key_script_host.h"
+#include "pc/dos.h"
+#include "pc/input_status.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+constexpr uint64_t kF = RetraceTiming::kFrameNs;
+
+// A clock that runs while the program works, as the real one does: every look
+// at it costs some microseconds.
+class RunningClock final : public Clock {
+public:
+    uint64_t now_ns() const override { return now_ += 7'000; }
+    void wait_until(uint64_t deadline_ns) override { now_ = std::max(now_, deadline_ns) + 40'000; }
+    int64_t calendar_seconds() const override { return 0; }
+    uint64_t real() const { return now_; }
+
+private:
+    mutable uint64_t now_ = 3'000'000;  // the window opened late
+};
+
+// A window stand-in: input arrives at real times, whatever the machine does.
+class RunningHost final : public Host {
+public:
+    struct Input {
+        uint64_t at;
+        std::function<void(InputSink&)> deliver;
+    };
+    std::multimap<uint64_t, std::function<void(InputSink&)>> inputs;
+    RunningClock running;
+
+    Clock& clock() override { return running; }
+    bool set_mode(VideoMode, std::string&) override { return true; }
+    void present(const Frame&) override {}
+    void pump(InputSink& sink) override {
+        const uint64_t now = running.now_ns();
+        while (!inputs.empty() && inputs.begin()->first <= now) {
+            inputs.begin()->second(sink);
+            inputs.erase(inputs.begin());
+        }
+    }
+    void wait_input(uint64_t timeout_ns) override {
+        uint64_t until = running.now_ns() + timeout_ns;
+        if (!inputs.empty()) until = std::min(until, inputs.begin()->first);
+        running.wait_until(until);
+    }
+    bool input_ended() const override { return false; }
+    bool has_mouse() const override { return true; }
+    void write_stdout(std::string_view) override {}
+    void write_diagnostic(std::string_view) override {}
+};
+
+// Records each frame presented through it with its refresh.
+class FrameLog final : public ForwardingHost {
+public:
+    using ForwardingHost::ForwardingHost;
+    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> frames;
+    void present(const Frame& frame) override {
+        frames.emplace_back(Machine::current().clock().now_ns() / kF,
+                            std::vector<uint8_t>(frame.pixels, frame.pixels + 64000));
+        ForwardingHost::present(frame);
+    }
+};
+
+// Draws where the mouse is, in a colour set by the keys typed and the buttons
+// held, reading the keyboard port twice a loop and polling without a wait, so
+// when each input arrives decides what it draws.
+void program() {
+    dos::REGS r{};
+    r.ax = 0x0013;
+    dos::int86(0x10, r);
+    r.ax = 0;
+    dos::int86(0x33, r);
+    uint8_t colour = 1;
+    for (int loop = 0; loop < 2000; ++loop) {
+        if (dos::inp(0x60) == scan::kEsc) break;
+        while (dos::kbhit()) colour = static_cast<uint8_t>(dos::getch());
+        if (dos::inp(0x60) == (0x1E | scan::kBreak)) colour ^= 0x80;  // a released
+        r.ax = 3;
+        dos::int86(0x33, r);
+        const uint16_t x = r.cx / 2, y = r.dx;
+        dos::video_frame()[static_cast<uint16_t>(y * 320 + x)] =
+            static_cast<uint8_t>(colour + r.bx * 16);
+    }
+    r.ax = 0x0003;
+    dos::int86(0x10, r);
+}
+
+std::string temp_path(const std::string& name) {
+    return testing::TempDir() + "key_saving_" + std::to_string(::getpid()) + "_" + name;
+}
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
+    RunningHost window;
+    const auto key = [&](uint64_t at, uint8_t code, int ascii = -1, bool extended = false) {
+        window.inputs.emplace(at, [=](InputSink& s) {
+            if (extended) s.scancode(scan::kExtended);
+            s.scancode(code);
+            if (ascii >= 0) s.keystroke(static_cast<uint8_t>(ascii), code);
+        });
+    };
+    const auto mouse = [&](uint64_t at, int x, int y, uint8_t b) {
+        window.inputs.emplace(at, [=](InputSink& s) { s.pointer(x, y, b); });
+    };
+    // Typed and moved at odd times, some in mid-refresh.
+    mouse(20 * kF + 3'333'333, 40, 30, 0);
+    key(31 * kF + 1'000, 0x1E, 'a');
+    mouse(33 * kF + 7'000'000, 41, 31, 1);
+    key(34 * kF + 9'000'000, 0x1E | scan::kBreak);
+    key(35 * kF, 0x48, 0, true);
+    key(35 * kF + 3'000'000, 0x48 | scan::kBreak, -1, true);
+    key(36 * kF + 500, 0x2A);
+    key(36 * kF + 501, 0x30, 'B');
+    key(37 * kF + 2'000'000, 0xB0);
+    key(37 * kF + 2'000'001, 0xAA);
+    mouse(38 * kF + 1, 200, 150, 3);
+    mouse(40 * kF + 12'000'000, 200, 150, 0);
+    for (int n = 0; n < 30; ++n)
+        mouse(41 * kF + uint64_t(n) * 5'100'000, 100 + n, 90 - n, n % 3 ? 0 : 2);
+    window.inputs.emplace(60 * kF + 11'111, [](InputSink& s) { s.window_closed(); });
+
+    const std::string path = temp_path("run.keys");
+    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> shown;
+    {
+        KeySavingHost saving(window);
+        FrameLog log(saving);
+        std::string why;
+        ASSERT_TRUE(saving.start(path, "test", why)) << why;
+        {
+            Machine machine(log);
+            program();
+            ASSERT_TRUE(saving.finish(why)) << why;
+        }
+        shown = log.frames;
+    }
+    // The clock ran on: machine time is not the real time the input came at.
+    EXPECT_NE(window.running.real() / kF, shown.back().first);
+    const std::string saved = read_all(path);
+    EXPECT_NE(saved.find("key a down"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("key up down"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("key shift down\nkey B down"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("mouse 200 150\nmouse right down"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("close"), std::string::npos) << saved;
+
+    KeyScript script;
+    KeyScriptError error;
+    ASSERT_TRUE(parse_key_script(saved, script, error)) << error.text() << "\n" << saved;
+    HeadlessHost headless;
+    headless.set_mouse(true);
+    KeyScriptHost scripted(headless, script);
+    FrameLog replay(scripted);
+    {
+        Machine machine(replay);
+        program();
+    }
+    ASSERT_EQ(replay.frames.size(), shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(replay.frames[i].first, shown[i].first) << "frame " << i;
+        EXPECT_TRUE(replay.frames[i].second == shown[i].second) << "frame " << i;
+    }
+    ::unlink(path.c_str());
+}
+
+TEST(KeySaving, TheSavedScriptReadsAsOneWouldWriteIt) {
+    HeadlessHost host;  // its own clock stands still between waits already
+    host.set_mouse(true);
+    host.key_down(0x1E, 'a', 2 * kF);
+    host.key_up(0x1E, 2 * kF + 1'500'000);
+    host.move_pointer(10, 20, 0, 3 * kF);
+    host.move_pointer(10, 20, 1, 3 * kF);
+    host.key_down(0x48 | 0, 0, 4 * kF);
+    const std::string path = temp_path("small.keys");
+    KeySavingHost saving(host);
+    std::string why;
+    ASSERT_TRUE(saving.start(path, "prog", why)) << why;
+    {
+        Machine machine(saving);
+        for (int n = 0; n < 6; ++n) dos::delay(10);
+        dos::kbhit();
+        dos::kbhit();
+        ASSERT_TRUE(saving.finish(why)) << why;
+    }
+    EXPECT_EQ(read_all(path),
+              "# What was done in prog, at the machine time it reached the program.\n"
+              "# Play it again: prog --keys @" +
+                  path +
+                  " (add --headless for no window)\n"
+                  "mouse present\n"
+                  // Taken at the delays' looks at the input: at 10, 20, 30 ms and each refresh.
+                  "wait 2\n"
+                  "key a down\n"
+                  "wait 11.463754ms\n"
+                  "key a up\n"
+                  "wait 2.804369ms\n"
+                  "mouse 10 20\n"
+                  "mouse left down\n"
+                  "wait 1\n"
+                  "scancode 48\n"  // no E0h before it: not the Up key
+                  "keystroke 00 48\n"
+                  "wait 2.927508ms\n");  // to the end, at 60 ms
+    ::unlink(path.c_str());
+}
+
+}  // namespace
+}  // namespace pc

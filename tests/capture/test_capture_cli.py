@@ -1,0 +1,170 @@
+"""The demo's options for what is written about a run, used as a user would.
+
+    WAVE_DEMO=build/release/wave_demo/wave_demo VIDEO_FRAMES=build/release/tests/capture/video_frames \\
+        /usr/bin/python3 test_capture_cli.py
+
+Standard library and PIL only, for Debian's /usr/bin/python3.
+"""
+
+import os
+import resource
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+from PIL import Image
+
+DEMO = os.path.abspath(os.environ.get("WAVE_DEMO", "wave_demo"))
+VIDEO_FRAMES = os.path.abspath(os.environ.get("VIDEO_FRAMES", "video_frames"))
+KEYS = "key x; wait 35; key + x20; wait 70; key Esc"
+
+
+class CaptureOptions(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="capture-cli-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def demo(self, *args, limit_mb=None):
+        def limit():
+            if limit_mb:
+                resource.setrlimit(resource.RLIMIT_AS, (limit_mb << 20, limit_mb << 20))
+        # One malloc arena: each thread's own would reserve 64 MiB of address
+        # space, which a limit on it counts though nothing uses it.
+        env = dict(os.environ, MALLOC_ARENA_MAX="1")
+        return subprocess.run([DEMO, "--headless"] + list(args), cwd=self.folder,
+                              capture_output=True, timeout=60, preexec_fn=limit, env=env)
+
+    def frames(self, path):
+        done = subprocess.run([VIDEO_FRAMES, path], capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        lines = done.stdout.decode().splitlines()
+        return [l for l in lines if not l.startswith("#")], lines[-1]
+
+    def test_the_extension_chooses_the_format(self):
+        for name, codec in [("a.mp4", "h264 1440x1080 1/125875"), ("a.MKV", "ffv1 320x200 1/1000"),
+                            ("a.gif", None)]:
+            done = self.demo("--keys", KEYS, "--record", name)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            path = os.path.join(self.folder, name)
+            if codec is None:
+                self.assertEqual(Image.open(path).format, "GIF")
+                continue
+            frames, shape = self.frames(path)
+            self.assertIn(codec, shape)
+            self.assertGreater(len(frames), 20)
+        done = self.demo("--keys", KEYS, "--record", "s.mp4", "--record-size", "640x480")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("640x480", self.frames(os.path.join(self.folder, "s.mp4"))[1])
+
+    def test_mkv_and_mp4_hold_the_same_frames_at_the_same_refreshes(self):
+        self.assertEqual(self.demo("--keys", KEYS, "--record", "a.mkv").returncode, 0)
+        self.assertEqual(self.demo("--keys", KEYS, "--record", "a.mp4").returncode, 0)
+        mkv, _ = self.frames(os.path.join(self.folder, "a.mkv"))
+        mp4, _ = self.frames(os.path.join(self.folder, "a.mp4"))
+        self.assertEqual(len(mkv), len(mp4))
+        for n, (a, b) in enumerate(zip(mkv, mp4)):
+            # Milliseconds in Matroska, 1/125875 s in MP4.
+            self.assertAlmostEqual(int(a.split()[0]) / 1000, int(b.split()[0]) / 125875, delta=0.0006,
+                                   msg="frame %d" % n)
+
+    def test_a_write_error_is_one_line_and_an_earlier_file_survives(self):
+        done = self.demo("--keys", KEYS, "--save-keys", "/dev/full")
+        self.assertEqual(done.returncode, 5)  # a file not written completely
+        self.assertEqual(done.stderr.decode().count("\n"), 1, done.stderr)
+        self.assertIn("cannot write /dev/full", done.stderr.decode())
+        kept = os.path.join(self.folder, "kept.mp4")
+        with open(kept, "w") as f:
+            f.write("earlier")
+        # A run that shows no frame leaves the file alone.
+        done = self.demo("--keys", "wait 1", "--frames", "1", "--record", "kept.mp4",
+                         "--seconds", "0.001")
+        with open(kept) as f:
+            self.assertEqual(f.read(), "earlier")
+        self.assertEqual([n for n in os.listdir(self.folder) if n.startswith(".")], [])
+
+    def test_a_recording_that_cannot_start_leaves_no_saved_keys(self):
+        done = self.demo("--keys", KEYS, "--save-keys", "k.keys", "--record", "missing/a.mp4")
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertIn("cannot create missing/a.mp4", done.stderr.decode())
+        self.assertEqual(os.listdir(self.folder), [])
+
+    def test_saved_keys_replay_to_the_same_recording(self):
+        done = self.demo("--keys", KEYS + "; wait 10", "--save-keys", "k.keys", "--record", "a.mkv")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(os.path.join(self.folder, "k.keys")) as f:
+            saved = f.read()
+        self.assertIn("key esc down", saved)
+        done = self.demo("--keys", "@k.keys", "--record", "b.mkv")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(self.frames(os.path.join(self.folder, "a.mkv")),
+                         self.frames(os.path.join(self.folder, "b.mkv")))
+
+    def test_ctrl_c_mid_recording_leaves_whole_videos(self):
+        for name in ["i.mkv", "i.mp4"]:
+            run = subprocess.Popen([DEMO, "--headless", "--keys", "key x; key + x20; wait 1000000",
+                                    "--record", name], cwd=self.folder,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            time.sleep(1.5)
+            run.send_signal(signal.SIGINT)
+            _, err = run.communicate(timeout=60)
+            self.assertEqual(run.returncode, -signal.SIGINT, err)  # ended by it, files first
+            self.assertIn(b"recording saved to " + name.encode(), err)
+            frames, _ = self.frames(os.path.join(self.folder, name))
+            self.assertGreater(len(frames), 10)
+
+    def test_a_killed_recording_leaves_the_earlier_file(self):
+        kept = os.path.join(self.folder, "kept.mp4")
+        with open(kept, "w") as f:
+            f.write("earlier")
+        run = subprocess.Popen([DEMO, "--headless", "--keys", "key x; key + x20; wait 1000000",
+                                "--record", "kept.mp4"], cwd=self.folder,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
+        run.kill()
+        run.wait(30)
+        with open(kept) as f:
+            self.assertEqual(f.read(), "earlier")
+
+    def test_shots_are_the_listed_frames(self):
+        done = self.demo("--keys", KEYS, "--shots", "1,5,40", "shots")
+        self.assertNotEqual(done.returncode, 0)  # no folder yet
+        self.assertIn("shots", done.stderr.decode())
+        os.mkdir(os.path.join(self.folder, "shots"))
+        done = self.demo("--keys", KEYS, "--shots", "every 20", "shots", "--frames", "60")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        names = sorted(os.listdir(os.path.join(self.folder, "shots")))
+        self.assertEqual(names, ["frame-000020.png", "frame-000040.png", "frame-000060.png"])
+        image = Image.open(os.path.join(self.folder, "shots", names[0]))
+        self.assertEqual((image.mode, image.size), ("P", (320, 200)))
+
+    def test_bad_scripts_and_sizes_are_refused_in_a_line(self):
+        long_name = "Q" * 10_000_000
+        for args, says in [
+            (["--keys", "key a x100000000"], "line 1, column 7: expected a repeat from x1 to x1000000"),
+            (["--keys", "@" + self.folder], "is a folder"),
+            (["--keys", "@/dev/zero"], "holds more than 16777216 bytes"),
+            (["--keys", "key " + long_name[:100000]], "unknown key 'QQQQQQQQQQQQQQQQQQQQ...'"),
+            (["--keys", "wait 86401s"], "from 1 ns to a day"),
+            (["--record-size", "641x480"], "even"),
+            (["--shots", "0", "x"], "expected frame numbers"),
+            (["--record-format", "avi"], "avi"),
+        ]:
+            done = self.demo(*args, limit_mb=400)
+            self.assertEqual(done.returncode, 2, (args[:1], done.stderr[:300]))
+            err = done.stderr.decode()
+            self.assertIn(says, err)
+            self.assertLess(len(err), 600, err[:300])
+
+    def test_a_million_presses_cost_no_more_memory_than_one(self):
+        # The program alone takes about 250 MB of address space (its libraries);
+        # four million presses made up front would need hundreds more.
+        done = self.demo("--keys", "; ".join(["key a x1000000"] * 4), "--frames", "5",
+                         limit_mb=320)
+        self.assertEqual(done.returncode, 0, done.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,147 @@
+"""A run in a real window, saved with --save-keys and replayed headless.
+
+The window's run is recorded losslessly (--record w.mkv) while xdotool types
+and moves the mouse; the saved keys replayed with --headless --keys @FILE and
+recorded the same way must give the same frames, each at the same refresh.
+The two recordings are compared frame by frame with the video_frames tool.
+
+    WAVE_DEMO=... GALLERY=... VIDEO_FRAMES=... WAVE_PICTURE=... GALLERY_PICTURES=... \\
+        /usr/bin/python3 test_replay.py
+"""
+
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xvfb_harness as h  # noqa: E402
+
+WAVE_DEMO = os.environ.get("WAVE_DEMO", "wave_demo")
+GALLERY = os.environ.get("GALLERY", "gallery")
+VIDEO_FRAMES = os.environ.get("VIDEO_FRAMES", "video_frames")
+PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
+PICTURES = os.environ.get("GALLERY_PICTURES", "gallery")
+
+
+class Replay(h.WindowTest):
+    folder_prefix = "replay-"
+
+    def frames(self, path):
+        done = subprocess.run([VIDEO_FRAMES, path], capture_output=True, timeout=120)
+        self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
+        return done.stdout.decode().splitlines()
+
+    def window_run(self, program, title, drive, *extra):
+        """Runs `program` in the window, recorded and its input saved, while
+        drive(window, run) works it; the window's frames."""
+        argv = [program, "--no-remember", "--record", "w.mkv", "--save-keys", "k.keys"] + list(extra)
+        run = h.PtyProgram(argv, self.xvfb.env(), self.folder)
+        self.addCleanup(run.close)
+        drive(run)
+        self.assertEqual(run.wait(30), 0, run.stderr())
+        return self.frames(os.path.join(self.folder, "w.mkv"))
+
+    def replayed(self, program):
+        done = subprocess.run([program, "--headless", "--keys", "@k.keys", "--record", "r.mkv"],
+                              cwd=self.folder, capture_output=True, timeout=120)
+        self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
+        return self.frames(os.path.join(self.folder, "r.mkv"))
+
+    def assert_same_frames(self, shown, replayed):
+        self.assertGreater(len(shown), 20)
+        self.assertEqual(len(shown), len(replayed))
+        for n, (a, b) in enumerate(zip(shown, replayed)):
+            self.assertEqual(a, b, "frame %d: window %s, replay %s" % (n, a, b))
+
+    def window(self, title):
+        out = self.xvfb.run("xdotool", "search", "--sync", "--onlyvisible", "--name", title,
+                            timeout=15)
+        return int(out.split()[0])
+
+    def test_the_demo_driven_with_keys_replays_frame_for_frame(self):
+        shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
+
+        def drive(run):
+            run.read_until(b"velocita")
+            run.send(b"x")  # the title waits for a key in the terminal
+            window = self.window("Wave")
+            time.sleep(0.5)
+            # The wave moves from amplitude 8 on.
+            self.xvfb.run("xdotool", "key", "--window", str(window), "--delay", "40",
+                          *(["plus"] * 12))
+            time.sleep(0.4)
+            h.send_key(self.xvfb, window, "minus")
+            time.sleep(0.3)
+            self.xvfb.run("xdotool", "keydown", "--window", str(window), "plus")
+            time.sleep(0.4)  # held: the keyboard repeats it
+            self.xvfb.run("xdotool", "keyup", "--window", str(window), "plus")
+            time.sleep(0.3)
+            h.send_last_key(self.xvfb, window, "Escape")
+
+        shown = self.window_run(WAVE_DEMO, "Wave", drive)
+        saved = open(os.path.join(self.folder, "k.keys")).read()
+        self.assertIn("key esc down", saved)
+        self.assert_same_frames(shown, self.replayed(WAVE_DEMO))
+
+    def test_the_gallery_mouse_scene_driven_with_the_mouse_replays_frame_for_frame(self):
+        for path in glob.glob(os.path.join(PICTURES, "*.pcx")):
+            shutil.copy(path, self.folder)
+
+        def drive(run):
+            window = self.window("^Gallery")
+            time.sleep(0.5)
+            h.send_key(self.xvfb, window, "8")
+            time.sleep(0.5)
+            for x, y in [(100, 100), (300, 200), (420, 260), (500, 300)]:
+                self.xvfb.run("xdotool", "mousemove", "--window", str(window), str(x), str(y))
+                time.sleep(0.15)
+            self.xvfb.run("xdotool", "mousedown", "--window", str(window), "1")
+            time.sleep(0.2)
+            self.xvfb.run("xdotool", "mousemove", "--window", str(window), "350", "250")
+            time.sleep(0.2)
+            self.xvfb.run("xdotool", "mouseup", "--window", str(window), "1")
+            time.sleep(0.2)
+            self.xvfb.run("xdotool", "click", "--window", str(window), "3")
+            time.sleep(0.3)
+            h.close_window(self.xvfb, window)
+
+        shown = self.window_run(GALLERY, "^Gallery", drive)
+        saved = open(os.path.join(self.folder, "k.keys")).read()
+        for statement in ("mouse left down", "mouse left up", "mouse right down", "close"):
+            self.assertIn(statement, saved)
+        self.assert_same_frames(shown, self.replayed(GALLERY))
+        # Replayed in the window too, with nobody at the keys: the same again.
+        run = h.PtyProgram([GALLERY, "--no-remember", "--keys", "@k.keys", "--record", "w2.mkv"],
+                           self.xvfb.env(), self.folder)
+        self.addCleanup(run.close)
+        self.assertEqual(run.wait(60), 0, run.stderr())
+        self.assert_same_frames(shown, self.frames(os.path.join(self.folder, "w2.mkv")))
+
+    def test_f10_records_in_the_format_asked_for(self):
+        for path in glob.glob(os.path.join(PICTURES, "*.pcx")):
+            shutil.copy(path, self.folder)
+        for fmt, shape in [("mp4", "h264 1440x1080 1/125875"), ("mkv", "ffv1 320x200")]:
+            run = h.PtyProgram([GALLERY, "--no-remember", "--record-format", fmt],
+                               self.xvfb.env(), self.folder)
+            self.addCleanup(run.close)
+            window = self.window("^Gallery")
+            h.send_key(self.xvfb, window, "F10")
+            h.wait_window(self.xvfb, r"^Gallery.*\(recording\)")
+            time.sleep(0.5)
+            h.send_key(self.xvfb, window, "space")
+            time.sleep(0.5)
+            h.send_key(self.xvfb, window, "F10")
+            h.send_last_key(self.xvfb, window, "Escape")
+            self.assertEqual(run.wait(30), 0, run.stderr())
+            self.assertIn("recording to recording-0001.%s" % fmt, run.stderr())
+            frames = self.frames(os.path.join(self.folder, "recording-0001." + fmt))
+            self.assertIn(shape, frames[-1])
+            self.assertGreater(len(frames), 2)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -127,7 +127,8 @@ std::string help_text(const ProgramInfo& info) {
            "  PC_VSYNC=on|off              as --vsync\n"
            "\n"
            "Settings: the window's size, place and full screen are remembered in\n"
-           "$XDG_CONFIG_HOME/wave-engine/window.ini (else ~/.config/wave-engine/).\n"
+           "$XDG_CONFIG_HOME/wave-engine/window.ini (else ~/.config/wave-engine/), with\n"
+           "renderer = auto|gl|software and record_format = gif|mp4|mkv if you add them.\n"
            "\n"
            "Exit status: the program's own; 2 a mistake in the options; 3 no display;\n"
            "4 the X server lost; 5 a file (a recording, a trace, standard output) not\n"
@@ -229,8 +230,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     // What is written about a run.
     std::vector<std::string> filter;
     app.add_option("--record", o.record);
-    app.add_option("--record-format", o.record_format)
-        ->check(CLI::IsMember({"gif", "mp4", "mkv"}).description(""));
+    auto* record_format_opt = app.add_option("--record-format", o.record_format)
+                                  ->check(CLI::IsMember({"gif", "mp4", "mkv"}).description(""));
     std::string record_size;
     auto* record_size_opt =
         app.add_option("--record-size", record_size)
@@ -316,6 +317,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     if (!vsync.empty()) o.window.vsync = vsync == "on";
     if (!present.empty())
         o.window.present = present == "machine" ? Presentation::Machine : Presentation::Display;
+    o.record_format_asked = record_format_opt->count() > 0;
     if (*record_size_opt) {
         window_size_error(record_size, &o.record_size.width, &o.record_size.height);
     }
@@ -392,6 +394,7 @@ void fold_window_settings(ProgramOptions& o) {
         w.y = y;
     }
     if (!w.fullscreen) w.fullscreen = saved.fullscreen;
+    if (!o.record_format_asked && saved.record_format) o.record_format = *saved.record_format;
     if (w.renderer == Renderer::Auto && saved.renderer) {
         if (*saved.renderer == "gl") w.renderer = Renderer::Gl;
         if (*saved.renderer == "software") w.renderer = Renderer::Software;

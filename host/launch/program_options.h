@@ -48,6 +48,7 @@ struct ProgramOptions {
     RunOptions run;
     std::string record;                 // .gif, .mp4 or .mkv file; empty: no recording
     std::string record_format = "gif";  // what F10 records: gif, mp4 or mkv
+    bool record_format_asked = false;   // given on the command line (else the settings file's)
     VideoSize record_size;              // an MP4's picture
     std::string save_keys;              // key script of what the person did; empty: none
     ShotList shots;                     // frames saved as PNGs into shots_folder

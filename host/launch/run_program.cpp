@@ -149,7 +149,9 @@ void save_placement(const ProgramOptions& o, const std::optional<WindowPlacement
     const WindowPlacement& p = *placement;
     std::string problem;
     WindowSettings kept{p.width, p.height, p.x, p.y, p.fullscreen, {}};
-    kept.renderer = load_window_settings(o.settings_path, problem).renderer;  // the user's
+    const WindowSettings before = load_window_settings(o.settings_path, problem);
+    kept.renderer = before.renderer;  // the user's own choices, kept
+    kept.record_format = before.record_format;
     if (!save_window_settings(o.settings_path, kept, problem)) note(problem);
 }
 

@@ -123,6 +123,10 @@ WindowSettings load_window_settings(const std::string& path, std::string& proble
             if (value != "auto" && value != "gl" && value != "software")
                 return broken(number, "renderer must be auto, gl or software");
             s.renderer = value;
+        } else if (key == "record_format") {
+            if (value != "gif" && value != "mp4" && value != "mkv")
+                return broken(number, "record_format must be gif, mp4 or mkv");
+            s.record_format = value;
         } else {
             return broken(number, "unknown key '" + key + "'");
         }
@@ -150,6 +154,7 @@ bool save_window_settings(const std::string& path, const WindowSettings& s, std:
     if (s.y) text << "y = " << *s.y << "\n";
     text << "fullscreen = " << (s.fullscreen ? "true" : "false") << "\n";
     if (s.renderer) text << "renderer = " << *s.renderer << "\n";
+    if (s.record_format) text << "record_format = " << *s.record_format << "\n";
     const std::string body = text.str();
 
     // Through a uniquely named temporary file renamed over the old one: a run

@@ -9,6 +9,7 @@
 //   y = 60
 //   fullscreen = false
 //   renderer = software      (auto, gl or software: how the window draws)
+//   record_format = mp4      (gif, mp4 or mkv: what F10 records)
 //
 // Every key is optional. A file that cannot be read as such is reported in one
 // line and ignored, as if it were not there.
@@ -23,7 +24,8 @@ struct WindowSettings {
     std::optional<int> width, height;  // the window's size when not full screen
     std::optional<int> x, y;           // its position
     bool fullscreen = false;
-    std::optional<std::string> renderer = std::nullopt;  // "auto", "gl" or "software"
+    std::optional<std::string> renderer = std::nullopt;       // "auto", "gl" or "software"
+    std::optional<std::string> record_format = std::nullopt;  // "gif", "mp4" or "mkv"
 
     friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };

@@ -335,11 +335,17 @@ TEST(ProgramOptions, SettingsOutsideTheLimitsAreSaidOnceAndTheDefaultsUsed) {
         }
     }
     // The command line wins over the file.
-    std::ofstream(path) << "[window]\nwidth = 800\nheight = 600\n";
-    ParsedCommandLine r = parse({"--window", "640x480"});
+    std::ofstream(path) << "[window]\nwidth = 800\nheight = 600\nrecord_format = mkv\n";
+    ParsedCommandLine r = parse({"--window", "640x480", "--record-format", "mp4"});
     r.options->settings_path = path;
     fold_window_settings(*r.options);
     EXPECT_EQ(r.options->window.width, 640);
+    EXPECT_EQ(r.options->record_format, "mp4");
+    // What F10 records comes from the file where the command line says nothing.
+    ParsedCommandLine plain = parse({});
+    plain.options->settings_path = path;
+    fold_window_settings(*plain.options);
+    EXPECT_EQ(plain.options->record_format, "mkv");
     std::remove(path.c_str());
     rmdir(folder);
 }

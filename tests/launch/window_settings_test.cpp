@@ -73,6 +73,7 @@ TEST_F(SettingsFile, SavedSettingsReadBack) {
         {1280, 800, 100, -20, false},
         {640, 480, std::nullopt, std::nullopt, true},
         {800, 600, 0, 0, false, "software"},
+        {800, 600, 0, 0, false, std::nullopt, "mp4"},
         {},
     };
     for (const WindowSettings& s : cases) {
@@ -125,6 +126,7 @@ TEST_F(SettingsFile, ABrokenFileIsReportedInOneLineAndIgnored) {
         {"[window]\nfullscreen = yes\n", "line 2: fullscreen must be true or false"},
         {"[window]\ncolour = blue\n", "line 2: unknown key 'colour'"},
         {"[window]\nrenderer = vulkan\n", "line 2: renderer must be auto, gl or software"},
+        {"[window]\nrecord_format = avi\n", "line 2: record_format must be gif, mp4 or mkv"},
         {"[window\n", "line 1: a section name needs its closing ]"},
         {"[window]\n\njust words\n", "line 3: expected key = value"},
         {"\x89PNG\r\n\x1a\n\x00\x00", "line 1: expected key = value"},

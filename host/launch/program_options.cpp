@@ -125,6 +125,9 @@ std::string help_text(const ProgramInfo& info) {
            "  PC_UNPACED=1                 as --unpaced\n"
            "  PC_PRESENT=machine|display   as --present\n"
            "  PC_VSYNC=on|off              as --vsync\n"
+           "  PC_TERMINAL_PIXELS=blocks|sixels|kitty|iterm2\n"
+           "  PC_TERMINAL_COLOURS=direct|256|16\n"
+           "                               what the terminal's picture is drawn with\n"
            "\n"
            "Settings: the window's size, place and full screen are remembered in\n"
            "$XDG_CONFIG_HOME/wave-engine/window.ini (else ~/.config/wave-engine/), with\n"
@@ -163,8 +166,16 @@ Environment Environment::of_process() {
         if (v == nullptr) return std::nullopt;
         return std::string(v);
     };
-    return {get("PC_VIDEO"), get("PC_UNPACED"),      get("PC_PRESENT"),
-            get("PC_VSYNC"), get("XDG_CONFIG_HOME"), get("HOME")};
+    Environment env;
+    env.pc_video = get("PC_VIDEO");
+    env.pc_unpaced = get("PC_UNPACED");
+    env.pc_present = get("PC_PRESENT");
+    env.pc_vsync = get("PC_VSYNC");
+    env.pc_terminal_pixels = get("PC_TERMINAL_PIXELS");
+    env.pc_terminal_colours = get("PC_TERMINAL_COLOURS");
+    env.xdg_config_home = get("XDG_CONFIG_HOME");
+    env.home = get("HOME");
+    return env;
 }
 
 std::vector<std::pair<std::string, std::string>> ProgramOptions::outputs() const {
@@ -359,6 +370,12 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         v && !o.window.vsync) {
         o.window.vsync = *v == "on";
     }
+    if (const auto v = env_choice(env.pc_terminal_pixels, "PC_TERMINAL_PIXELS",
+                                  {"blocks", "sixels", "kitty", "iterm2"}, o.notes))
+        o.terminal_pixels = *v;
+    if (const auto v = env_choice(env.pc_terminal_colours, "PC_TERMINAL_COLOURS",
+                                  {"direct", "256", "16"}, o.notes))
+        o.terminal_colours = *v;
     o.window.unpaced = o.run.unpaced;
 
     if (o.window.remember && o.host != HostKind::Headless && o.host != HostKind::Terminal) {

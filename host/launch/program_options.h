@@ -46,6 +46,10 @@ struct ProgramOptions {
     HostKind host = HostKind::Auto;
     WindowOptions window;
     RunOptions run;
+    // What the terminal's picture is drawn with where the terminal's own
+    // answer is not wanted: "blocks", "sixels", "kitty", "iterm2"; "direct",
+    // "256", "16". Empty: as the terminal says.
+    std::string terminal_pixels, terminal_colours;
     std::string record;                 // .gif, .mp4 or .mkv file; empty: no recording
     std::string record_format = "gif";  // what F10 records: gif, mp4 or mkv
     bool record_format_asked = false;   // given on the command line (else the settings file's)
@@ -75,6 +79,7 @@ struct ProgramOptions {
 // The environment the options read, taken once at the edge.
 struct Environment {
     std::optional<std::string> pc_video, pc_unpaced, pc_present, pc_vsync;
+    std::optional<std::string> pc_terminal_pixels, pc_terminal_colours;
     std::optional<std::string> xdg_config_home, home;
     static Environment of_process();
 };

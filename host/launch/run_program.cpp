@@ -234,7 +234,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
         case HostKind::Terminal: {
 #ifdef WAVE_TERMINAL_VIDEO
             std::string why;
-            terminal = TerminalStage::open(keys_fd, why);
+            terminal = TerminalStage::open(
+                keys_fd, TerminalChoice{options.terminal_pixels, options.terminal_colours}, why);
             if (!terminal) {
                 note("cannot show mode 13h in the terminal: " + why);
                 if (tty_fd >= 0) ::close(tty_fd);

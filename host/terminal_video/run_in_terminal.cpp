@@ -8,8 +8,8 @@
 namespace pc {
 
 struct TerminalStage::Parts {
-    explicit Parts(int keys_fd)
-        : screen(link, detect_terminal_caps()), host(link, real_clock, keys_fd) {}
+    Parts(int keys_fd, const TerminalChoice& asked)
+        : screen(link, detect_terminal_caps(asked)), host(link, real_clock, keys_fd) {}
 
     RealClock real_clock;
     TerminalLink link;
@@ -17,12 +17,14 @@ struct TerminalStage::Parts {
     TerminalHost host;
 };
 
-std::unique_ptr<TerminalStage> TerminalStage::open(int keys_fd, std::string& why) {
+std::unique_ptr<TerminalStage> TerminalStage::open(int keys_fd, const TerminalChoice& asked,
+                                                   std::string& why) {
     if (isatty(STDOUT_FILENO) != 1) {
         why = "standard output is not a terminal";
         return nullptr;
     }
-    return std::unique_ptr<TerminalStage>(new TerminalStage(std::make_unique<Parts>(keys_fd)));
+    return std::unique_ptr<TerminalStage>(
+        new TerminalStage(std::make_unique<Parts>(keys_fd, asked)));
 }
 
 TerminalStage::TerminalStage(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "host/terminal_video/terminal_picture.h"
 #include "pc/host.h"
 
 namespace pc {
@@ -20,7 +21,9 @@ public:
     // Null with the reason when standard output is not a terminal. Keys for
     // the picture come from `keys_fd` (standard input, or the controlling
     // terminal when standard input is not one).
-    static std::unique_ptr<TerminalStage> open(int keys_fd, std::string& why);
+    // `asked`: what the picture is drawn with, where not as the terminal offers.
+    static std::unique_ptr<TerminalStage> open(int keys_fd, const TerminalChoice& asked,
+                                               std::string& why);
     ~TerminalStage();
     TerminalStage(const TerminalStage&) = delete;
     TerminalStage& operator=(const TerminalStage&) = delete;

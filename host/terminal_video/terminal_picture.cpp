@@ -15,14 +15,9 @@ namespace {
 
 constexpr int kFrameWidth = 320, kFrameHeight = 200;
 
-std::string_view env(const char* name) {
-    const char* v = std::getenv(name);
-    return v == nullptr ? std::string_view{} : std::string_view{v};
-}
-
 }  // namespace
 
-TerminalCaps detect_terminal_caps() {
+TerminalCaps detect_terminal_caps(const TerminalChoice& asked) {
     TerminalCaps caps;
     ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environ);
     if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
@@ -41,12 +36,12 @@ TerminalCaps detect_terminal_caps() {
     }
     chafa_term_info_unref(info);
 
-    const std::string_view pixels = env("PC_TERMINAL_PIXELS");
+    const std::string_view pixels = asked.pixels;
     if (pixels == "blocks") caps.pixels = TerminalPixels::Blocks;
     if (pixels == "sixels") caps.pixels = TerminalPixels::Sixels;
     if (pixels == "kitty") caps.pixels = TerminalPixels::Kitty;
     if (pixels == "iterm2") caps.pixels = TerminalPixels::Iterm2;
-    const std::string_view colours = env("PC_TERMINAL_COLOURS");
+    const std::string_view colours = asked.colours;
     if (colours == "direct") caps.colours = TerminalColours::Direct;
     if (colours == "256") caps.colours = TerminalColours::Indexed256;
     if (colours == "16") caps.colours = TerminalColours::Indexed16;

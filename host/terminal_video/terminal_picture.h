@@ -17,10 +17,15 @@ struct TerminalCaps {
     TerminalColours colours = TerminalColours::Direct;
 };
 
+// What the user asks of the picture instead of what the terminal offers:
+// "blocks", "sixels", "kitty", "iterm2"; "direct", "256", "16"; empty: as offered.
+struct TerminalChoice {
+    std::string pixels, colours;
+};
+
 // What the terminal named by the environment (TERM, COLORTERM, ...) offers,
-// as the library's terminal database knows it. PC_TERMINAL_PIXELS
-// (blocks|sixels|kitty|iterm2) and PC_TERMINAL_COLOURS (direct|256|16) override it.
-TerminalCaps detect_terminal_caps();
+// as the library's terminal database knows it, with what `asked` overrides.
+TerminalCaps detect_terminal_caps(const TerminalChoice& asked = {});
 
 struct TerminalSize {
     int cols = 80, rows = 24;

@@ -283,6 +283,12 @@ TEST(ProgramOptions, TheEnvironmentFillsWhatTheCommandLineLeftOpen) {
     EXPECT_TRUE(from_env.options->run.unpaced);
     EXPECT_EQ(from_env.options->window.present, Presentation::Display);
     EXPECT_EQ(from_env.options->window.vsync, false);
+    Environment picture = with_home();
+    picture.pc_terminal_pixels = "sixels";
+    picture.pc_terminal_colours = "256";
+    const ParsedCommandLine drawn = parse({}, picture);
+    EXPECT_EQ(drawn.options->terminal_pixels, "sixels");
+    EXPECT_EQ(drawn.options->terminal_colours, "256");
 
     const ParsedCommandLine both =
         parse({"--video", "window", "--present", "machine", "--vsync", "on"}, env);
@@ -295,10 +301,12 @@ TEST(ProgramOptions, TheEnvironmentFillsWhatTheCommandLineLeftOpen) {
     Environment odd = with_home();
     odd.pc_video = "sixel";
     odd.pc_vsync = std::string(10'000, 'x');
+    odd.pc_terminal_pixels = "ascii";
     const ParsedCommandLine ignored = parse({}, odd);
     ASSERT_TRUE(ignored.options);
     EXPECT_EQ(ignored.options->host, HostKind::Auto);
-    ASSERT_EQ(ignored.options->notes.size(), 2u);
+    EXPECT_EQ(ignored.options->terminal_pixels, "");
+    ASSERT_EQ(ignored.options->notes.size(), 3u);
     EXPECT_NE(ignored.options->notes[0].find("PC_VIDEO=sixel"), std::string::npos);
     EXPECT_LT(ignored.options->notes[1].size(), 80u) << "a long value is not echoed whole";
 }

@@ -22,6 +22,8 @@ VIDEO_FRAMES = os.path.abspath(os.environ.get("VIDEO_FRAMES", "video_frames"))
 KEYS = "key x; wait 35; key + x20; wait 70; key Esc"
 
 
+SANITIZED = os.environ.get("WAVE_SANITIZED") == "1"
+
 class CaptureOptions(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="capture-cli-")
@@ -29,7 +31,8 @@ class CaptureOptions(unittest.TestCase):
 
     def demo(self, *args, limit_mb=None):
         def limit():
-            if limit_mb:
+            # AddressSanitizer reserves terabytes of address space for its shadow.
+            if limit_mb and not SANITIZED:
                 resource.setrlimit(resource.RLIMIT_AS, (limit_mb << 20, limit_mb << 20))
         # One malloc arena: each thread's own would reserve 64 MiB of address
         # space, which a limit on it counts though nothing uses it.
@@ -158,6 +161,7 @@ class CaptureOptions(unittest.TestCase):
             self.assertIn(says, err)
             self.assertLess(len(err), 600, err[:300])
 
+    @unittest.skipIf(SANITIZED, "AddressSanitizer's shadow memory is beyond any limit")
     def test_a_million_presses_cost_no_more_memory_than_one(self):
         # The program alone takes about 250 MB of address space (its libraries);
         # four million presses made up front would need hundreds more.

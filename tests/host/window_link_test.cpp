@@ -57,8 +57,13 @@ TEST(FrameExchange, EveryFrameTheReaderSeesIsOneWholeFrame) {
         done = true;
     });
     uint64_t last = 0, seen = 0, torn = 0;
-    while (!done || x.take()) {
-        if (!x.take()) continue;
+    for (;;) {
+        // Read before taking: once the writer is done, one more take sees its last frame.
+        const bool finished = done;
+        if (!x.take()) {
+            if (finished) break;
+            continue;
+        }
         const FrameSlot& f = x.front();
         EXPECT_GT(f.number, last);
         last = f.number;
@@ -70,6 +75,7 @@ TEST(FrameExchange, EveryFrameTheReaderSeesIsOneWholeFrame) {
     writer.join();
     EXPECT_EQ(torn, 0u);
     EXPECT_GT(seen, 0u);
+    EXPECT_EQ(last, kFrames) << "the newest frame is always there to take";
 }
 
 TEST(InputQueue, DeliversEverythingInOrderAndWakesAWait) {

@@ -80,7 +80,15 @@ class Desktop:
         window again when the window manager has framed it)."""
         last, deadline = None, time.monotonic() + 10
         while True:
-            now = self.geometry(window)
+            try:
+                now = self.geometry(window)
+            except (RuntimeError, IndexError, ValueError, AttributeError):
+                # Not framed yet on a busy machine: no _NET_FRAME_EXTENTS, or
+                # the window reparented while xprop looked at it.
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.1)
+                continue
             if now == last or time.monotonic() > deadline:
                 return now
             last = now

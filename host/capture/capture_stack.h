@@ -24,7 +24,7 @@ struct CaptureOptions {
     std::string record;   // recorded from the start; empty: only when asked (F10)
     VideoSize record_size;
     std::string save_keys;  // empty: not saved
-    ShotList shots;
+    FrameList shots;
     std::string shots_folder;
 };
 

@@ -1,14 +1,10 @@
 #include "host/capture/frame_list.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace pc {
 
 namespace {
-
-// Beyond any run: 2^40 frames are 500 years at 70 a second.
-constexpr uint64_t kLargestFrame = uint64_t{1} << 40;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -16,65 +12,67 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-// A frame number 1 .. kLargestFrame, or nullopt.
-std::optional<uint64_t> frame_number(std::string_view s) {
-    s = trim(s);
-    uint64_t n = 0;
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), n);
-    if (s.empty() || error != std::errc{} || end != s.data() + s.size() || n == 0 ||
-        n > kLargestFrame)
-        return std::nullopt;
-    return n;
+bool parse_number(std::string_view text, uint64_t& value) {
+    text = trim(text);
+    if (text.empty() || text.size() > 10) return false;
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return value >= 1 && value <= kMaxListedFrame;
 }
 
-// A short piece of a bad word, so a long one is not echoed whole.
-std::string quoted(std::string_view s) {
-    constexpr size_t kShown = 24;
-    std::string q(1, '"');
-    q.append(s.substr(0, kShown));
-    q.append(s.size() > kShown ? "...\"" : "\"");
-    return q;
+std::string shown(std::string_view text) {
+    std::string out(1, '\'');
+    out.append(text.substr(0, 20));
+    if (text.size() > 20) out.append("...");
+    out.push_back('\'');
+    return out;
 }
 
 }  // namespace
 
-std::optional<FrameList> FrameList::parse(std::string_view text, std::string& why) {
-    FrameList list;
-    text = trim(text);
-    if (text.substr(0, 6) == "every ") {
-        const auto n = frame_number(text.substr(6));
-        if (!n) {
-            why = "expected \"every N\" with N a frame count from 1, not " + quoted(text);
-            return std::nullopt;
-        }
-        list.every_ = *n;
-        return list;
-    }
-    while (true) {
-        const size_t comma = text.find(',');
-        const std::string_view item = text.substr(0, comma);
-        const auto n = frame_number(item);
-        if (!n) {
-            why = "expected frame numbers from 1 separated by commas, or \"every N\", not " +
-                  quoted(trim(item));
-            return std::nullopt;
-        }
-        list.frames_.push_back(*n);
-        if (comma == std::string_view::npos) break;
-        text.remove_prefix(comma + 1);
-    }
-    std::sort(list.frames_.begin(), list.frames_.end());
-    list.frames_.erase(std::unique(list.frames_.begin(), list.frames_.end()), list.frames_.end());
-    return list;
-}
-
-bool FrameList::contains(uint64_t frame) const {
-    if (every_ != 0) return frame != 0 && frame % every_ == 0;
-    return std::binary_search(frames_.begin(), frames_.end(), frame);
+bool FrameList::wants(uint64_t frame) const {
+    if (every) return frame != 0 && frame % every == 0;
+    return std::binary_search(frames.begin(), frames.end(), frame);
 }
 
 bool FrameList::done_after(uint64_t frame) const {
-    return every_ == 0 && (frames_.empty() || frames_.back() <= frame);
+    return every == 0 && (frames.empty() || frames.back() <= frame);
+}
+
+bool parse_frame_list(std::string_view text, FrameList& list, std::string& why) {
+    list = {};
+    text = trim(text);
+    const std::string expected =
+        "expected frame numbers such as 1,50,200 or 'every 70', each 1 to " +
+        std::to_string(kMaxListedFrame) + "; found ";
+    if (text.starts_with("every ")) {
+        if (!parse_number(text.substr(6), list.every)) {
+            why = expected + shown(text);
+            return false;
+        }
+        return true;
+    }
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        uint64_t n = 0;
+        if (!parse_number(text.substr(start, comma - start), n)) {
+            why = expected + shown(text.substr(start));
+            return false;
+        }
+        if (list.frames.size() == kMaxListedFrames) {
+            why = "at most " + std::to_string(kMaxListedFrames) + " frame numbers";
+            return false;
+        }
+        list.frames.push_back(n);
+        start = comma + 1;
+    }
+    std::sort(list.frames.begin(), list.frames.end());
+    list.frames.erase(std::unique(list.frames.begin(), list.frames.end()), list.frames.end());
+    return true;
 }
 
 }  // namespace pc

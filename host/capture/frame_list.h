@@ -1,27 +1,31 @@
-// Which presented frames a run writes out: "1,50,200" (frame numbers, counted
-// from 1) or "every 70" (frames 70, 140, ...).
+// Which presented frames a run writes out (--shots, --dump-state): "1,50,200"
+// (frame numbers, counted from 1 as the program presents them, as --frames
+// counts them) or "every 70" (frames 70, 140, ...).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pc {
 
-class FrameList {
-public:
-    // Parses `text`; nullopt with the reason in `why`.
-    static std::optional<FrameList> parse(std::string_view text, std::string& why);
-
-    bool contains(uint64_t frame) const;
+struct FrameList {
+    std::vector<uint64_t> frames;  // ascending, each once
+    uint64_t every = 0;            // every N-th frame: N, 2N, ...
+    bool empty() const { return frames.empty() && every == 0; }
+    bool wants(uint64_t frame) const;
     // True when no frame after `frame` is listed (nothing more to write).
     bool done_after(uint64_t frame) const;
-
-private:
-    std::vector<uint64_t> frames_;  // sorted, unique; empty when `every_`
-    uint64_t every_ = 0;
 };
+
+inline constexpr size_t kMaxListedFrames = 10'000;
+inline constexpr uint64_t kMaxListedFrame = 1'000'000'000;
+
+// "1,50,200" (at most kMaxListedFrames numbers, each 1..kMaxListedFrame, spaces
+// around them allowed) or "every N"; false with the reason, which quotes at
+// most a short piece of the text.
+bool parse_frame_list(std::string_view text, FrameList& list, std::string& why);
 
 }  // namespace pc

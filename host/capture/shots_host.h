@@ -9,27 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "host/capture/frame_list.h"
 #include "pc/forwarding_host.h"
 
 namespace pc {
 
-struct ShotList {
-    std::vector<uint64_t> frames;  // ascending, each once
-    uint64_t every = 0;            // every N-th frame: N, 2N, ...
-    bool empty() const { return frames.empty() && every == 0; }
-    bool wants(uint64_t frame) const;
-};
-
-inline constexpr size_t kMaxShotFrames = 10'000;
-inline constexpr uint64_t kMaxShotFrame = 1'000'000'000;
-
-// "1,50,200" (at most kMaxShotFrames numbers, each 1..kMaxShotFrame) or
-// "every N"; false with the reason.
-bool parse_shot_list(std::string_view text, ShotList& list, std::string& why);
-
 class ShotsHost final : public ForwardingHost {
 public:
-    ShotsHost(Host& inner, ShotList list, std::string folder)
+    ShotsHost(Host& inner, FrameList list, std::string folder)
         : ForwardingHost(inner), list_(std::move(list)), folder_(std::move(folder)) {}
 
     void present(const Frame& frame) override;
@@ -41,7 +28,7 @@ public:
     uint64_t shots_written() const { return written_; }
 
 private:
-    ShotList list_;
+    FrameList list_;
     std::string folder_;
     uint64_t presented_ = 0;
     uint64_t written_ = 0;

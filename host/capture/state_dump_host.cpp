@@ -30,7 +30,7 @@ void StateDumpHost::attach() {
 void StateDumpHost::present(const Frame& frame) {
     if (!attached_ && Machine::installed()) attach();
     ++presented_;
-    if (failure_.empty() && frames_.contains(presented_) && Machine::installed()) {
+    if (failure_.empty() && frames_.wants(presented_) && Machine::installed()) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%06llu",
                       static_cast<unsigned long long>(presented_));

@@ -22,12 +22,6 @@ namespace {
 constexpr int kWidth = 320, kHeight = 200;
 constexpr uint64_t kRefreshNs = RetraceTiming::kFrameNs;
 
-// 6-bit DAC channels shown as 8 bits, as the window shows them.
-uint8_t widen(uint8_t v) {
-    v &= 0x3F;
-    return static_cast<uint8_t>((v << 2) | (v >> 4));
-}
-
 std::string av_error(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -201,9 +195,9 @@ void VideoRecorder::add(const Frame& frame, uint64_t machine_ns) {
     std::memcpy(picture.pixels.data(), frame.pixels, picture.pixels.size());
     for (int i = 0; i < 256; ++i) {
         const DacColor c = (*frame.dac)[static_cast<size_t>(i & frame.pixel_mask)];
-        picture.colours[3 * i] = widen(c.r);
-        picture.colours[3 * i + 1] = widen(c.g);
-        picture.colours[3 * i + 2] = widen(c.b);
+        picture.colours[3 * i] = expand_6_to_8(c.r);
+        picture.colours[3 * i + 1] = expand_6_to_8(c.g);
+        picture.colours[3 * i + 2] = expand_6_to_8(c.b);
     }
     const uint64_t refresh = machine_ns / kRefreshNs;
     if (!started_) {

@@ -274,9 +274,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         }
         if (!dump.empty()) {
             std::string why;
-            const auto listed = FrameList::parse(dump[0], why);
-            if (!listed) throw CLI::ValidationError("--dump-state", why);
-            o.dump_frames = *listed;
+            FrameList listed;
+            if (!parse_frame_list(dump[0], listed, why))
+                throw CLI::ValidationError("--dump-state", why);
+            o.dump_frames = listed;
             o.dump_folder = dump[1];
         }
         if (*seconds_opt && !std::isfinite(seconds)) {  // NaN passes any range check
@@ -334,7 +335,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     }
     if (!shots.empty()) {
         std::string why;
-        if (shots.size() != 2 || !parse_shot_list(shots[0], o.shots, why)) {
+        if (shots.size() != 2 || !parse_frame_list(shots[0], o.shots, why)) {
             result.exit_status = 2;
             result.err = info.name + ": --shots: " + (why.empty() ? "expected LIST DIR" : why) +
                          "\n" + usage_line(info.name);

@@ -17,7 +17,7 @@
 namespace pc {
 namespace {
 
-TEST(ShotList, ReadsNumbersOrEveryN) {
+TEST(FrameList, ReadsNumbersOrEveryN) {
     const struct {
         const char* text;
         bool ok;
@@ -37,9 +37,9 @@ TEST(ShotList, ReadsNumbersOrEveryN) {
         {"", false, {}},
     };
     for (const auto& c : cases) {
-        ShotList list;
+        FrameList list;
         std::string why;
-        EXPECT_EQ(parse_shot_list(c.text, list, why), c.ok) << c.text << ": " << why;
+        EXPECT_EQ(parse_frame_list(c.text, list, why), c.ok) << c.text << ": " << why;
         if (!c.ok) {
             EXPECT_NE(why.find("expected frame numbers"), std::string::npos) << why;
             continue;
@@ -52,9 +52,9 @@ TEST(ShotList, ReadsNumbersOrEveryN) {
     std::string many;
     for (int n = 1; n <= 10001; ++n) many += std::to_string(n) + ",";
     many.pop_back();
-    ShotList list;
+    FrameList list;
     std::string why;
-    EXPECT_FALSE(parse_shot_list(many, list, why));
+    EXPECT_FALSE(parse_frame_list(many, list, why));
     EXPECT_NE(why.find("at most 10000"), std::string::npos) << why;
 }
 
@@ -96,9 +96,9 @@ TEST(Shots, TheChosenFramesAreWrittenAsIndexedPngsOfTheFrame) {
     const std::string folder = testing::TempDir() + "shots_" + std::to_string(::getpid());
     std::filesystem::create_directories(folder);
     HeadlessHost host;
-    ShotList list;
+    FrameList list;
     std::string why;
-    ASSERT_TRUE(parse_shot_list("2,4", list, why));
+    ASSERT_TRUE(parse_frame_list("2,4", list, why));
     ShotsHost shots(host, list, folder);
     {
         Machine machine(shots);

@@ -80,9 +80,9 @@ protected:
 
 TEST_F(StateDump, TheListedFrameCarriesTheBuffersPaletteHeapAndTrace) {
     std::string why;
-    auto frames = FrameList::parse("2", why);
-    ASSERT_TRUE(frames) << why;
-    StateDumpHost dumping(headless, *frames, folder);
+    FrameList frames;
+    ASSERT_TRUE(parse_frame_list("2", frames, why)) << why;
+    StateDumpHost dumping(headless, frames, folder);
     std::vector<uint8_t> buffer_at_2(64000), screen_at_2(64000);
     std::array<DacColor, 256> dac_at_2{};
     {
@@ -155,7 +155,7 @@ TEST_F(StateDump, TheListedFrameCarriesTheBuffersPaletteHeapAndTrace) {
 
 TEST_F(StateDump, AFolderThatCannotBeMadeIsNamed) {
     std::string why;
-    StateDumpHost dumping(headless, *FrameList::parse("1", why), "/proc/no-such/dump");
+    StateDumpHost dumping(headless, FrameList{{1}, 0}, "/proc/no-such/dump");
     {
         Machine machine(dumping);
         dos::REGS regs;
@@ -167,41 +167,22 @@ TEST_F(StateDump, AFolderThatCannotBeMadeIsNamed) {
     EXPECT_NE(why.find("/proc/no-such/dump"), std::string::npos) << why;
 }
 
-TEST(FrameListText, ListsAndEveryAndMistakes) {
-    struct Case {
-        const char* text;
-        bool valid;
-        std::vector<uint64_t> in, out;
-    };
-    const Case cases[] = {
-        {"1,50,200", true, {1, 50, 200}, {0, 2, 49, 201}},
-        {" 200 , 1,1", true, {1, 200}, {2}},
-        {"every 70", true, {70, 140, 7000}, {0, 1, 69, 71}},
-        {"every 0", false, {}, {}},
-        {"0", false, {}, {}},
-        {"1,,2", false, {}, {}},
-        {"1,x", false, {}, {}},
-        {"-5", false, {}, {}},
-        {"99999999999999999999999", false, {}, {}},
-        {"", false, {}, {}},
-    };
-    for (const Case& c : cases) {
-        std::string why;
-        const auto list = FrameList::parse(c.text, why);
-        ASSERT_EQ(list.has_value(), c.valid) << c.text;
-        if (!list) {
-            EXPECT_FALSE(why.empty()) << c.text;
-            continue;
-        }
-        for (uint64_t n : c.in) EXPECT_TRUE(list->contains(n)) << c.text << " " << n;
-        for (uint64_t n : c.out) EXPECT_FALSE(list->contains(n)) << c.text << " " << n;
-    }
+// What FrameList's own test (tests/capture) leaves: spaces, the end of a
+// list, and a long bad word.
+TEST(FrameListText, SpacesTheEndOfAListAndALongMistake) {
+    FrameList list;
     std::string why;
-    EXPECT_TRUE(FrameList::parse("3,9", why)->done_after(9));
-    EXPECT_FALSE(FrameList::parse("3,9", why)->done_after(8));
-    EXPECT_FALSE(FrameList::parse("every 5", why)->done_after(1000));
+    ASSERT_TRUE(parse_frame_list(" 200 , 1,1", list, why)) << why;
+    EXPECT_EQ(list.frames, (std::vector<uint64_t>{1, 200}));
+    EXPECT_TRUE(list.done_after(200));
+    EXPECT_FALSE(list.done_after(199));
+    ASSERT_TRUE(parse_frame_list("every 5", list, why));
+    EXPECT_FALSE(list.wants(0));
+    EXPECT_FALSE(list.done_after(1000));
+    for (const char* bad : {"-5", "1,x", "99999999999999999999999", "every -1"})
+        EXPECT_FALSE(parse_frame_list(bad, list, why)) << bad;
     // A long bad word is quoted in part, not whole.
-    EXPECT_FALSE(FrameList::parse(std::string(100000, 'x'), why));
+    EXPECT_FALSE(parse_frame_list(std::string(100000, 'x'), list, why));
     EXPECT_LT(why.size(), 200u);
 }
 

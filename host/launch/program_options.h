@@ -55,7 +55,7 @@ struct ProgramOptions {
     bool record_format_asked = false;   // given on the command line (else the settings file's)
     VideoSize record_size;              // an MP4's picture
     std::string save_keys;              // key script of what the person did; empty: none
-    FrameList shots;                   // frames saved as PNGs into shots_folder
+    FrameList shots;                    // frames saved as PNGs into shots_folder
     std::string shots_folder;
     std::string trace;  // trace file; empty: no trace
     uint8_t trace_kinds = kTraceAll;

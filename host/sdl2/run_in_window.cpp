@@ -1,7 +1,7 @@
 #include "host/sdl2/run_in_window.h"
 
 #include "host/sdl2/display_clock.h"
-#include "host/sdl2/inspected_host.h"
+#include "host/sdl2/snapshot_host.h"
 #include "host/sdl2/sdl_host.h"
 #include "host/sdl2/sdl_view.h"
 #include "host/sdl2/window_link.h"
@@ -46,11 +46,11 @@ struct WindowStage::Parts {
     DisplayClock display_clock;
     // The inspector pauses and steps the machine's time through this.
     PausableClock machine_clock;
-    InspectorLink inspector;
+    MachineWindowLink inspector;
     WindowLink link;
     WindowThread window;
     SdlHost host;
-    InspectedHost inspected;  // sees every frame the program shows
+    SnapshotHost inspected;  // sees every frame the program shows
 };
 
 std::unique_ptr<WindowStage> WindowStage::open(const std::string& title,
@@ -70,7 +70,7 @@ Host& WindowStage::host() {
     return parts_->inspected;
 }
 
-void WindowStage::on_dump_state(InspectorLink::Dumper dump) {
+void WindowStage::on_dump_state(MachineWindowLink::Dumper dump) {
     parts_->inspector.set_dumper(std::move(dump));
 }
 

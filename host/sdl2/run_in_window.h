@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "host/sdl2/inspector_link.h"
+#include "host/sdl2/machine_window_link.h"
 #include "host/sdl2/window_options.h"
 #include "pc/host.h"
 
@@ -40,8 +40,8 @@ public:
     void on_record_key(std::function<bool()> toggle);
     // How the window draws (one line), each time it opens, on the machine's thread.
     void on_window_path(std::function<void(const std::string&)> said);
-    // D in the inspector: writes the state it shows (inspector_link.h).
-    void on_dump_state(InspectorLink::Dumper dump);
+    // D in the inspector: writes the state it shows (machine_window_link.h).
+    void on_dump_state(MachineWindowLink::Dumper dump);
     // Whether the program has been asked to stop (a signal): a machine the
     // inspector paused then goes on, so that it can stop.
     void resume_when(std::function<bool()> asked_to_stop);

@@ -39,7 +39,7 @@ uint64_t ticks_ns() {
 }  // namespace
 
 WindowThread::WindowThread(WindowLink& link, ViewerSettings options, DisplayClock* display_clock,
-                           InspectorLink* inspector)
+                           MachineWindowLink* inspector)
     : link_(link), options_(std::move(options)), display_clock_(display_clock) {
     if (inspector) inspector_.emplace(*inspector);
 }

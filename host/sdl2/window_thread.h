@@ -6,7 +6,7 @@
 // and turns SDL's events into the PC's input, queued for the machine. A few
 // keys are the window's own and never reach the program: Alt+Enter and F11
 // toggle full screen, F12 saves the frame on screen as a PNG in the current folder, F9 opens
-// the inspector (inspector_window.h).
+// the inspector (machine_window.h).
 //
 // Presentation (`machine`, the default): the machine keeps its own 70.086 Hz;
 // each frame is shown as it completes, and when a newer one is complete by
@@ -24,7 +24,7 @@
 #include <string>
 
 #include "host/sdl2/display_clock.h"
-#include "host/sdl2/inspector_window.h"
+#include "host/sdl2/machine_window.h"
 #include "host/sdl2/sdl_view.h"
 #include "host/sdl2/window_link.h"
 #include "host/sdl2/window_options.h"
@@ -48,7 +48,7 @@ public:
     // (null otherwise); the thread drives it with the display's vsyncs.
     // `inspector` (may be null) is what F9's inspector shows and steers.
     WindowThread(WindowLink& link, ViewerSettings settings, DisplayClock* display_clock,
-                 InspectorLink* inspector = nullptr);
+                 MachineWindowLink* inspector = nullptr);
 
     // Serves the machine until the program ends. Call on the thread that started SDL video.
     void run();
@@ -72,7 +72,7 @@ private:
 
     WindowLink& link_;
     ViewerSettings options_;
-    std::optional<InspectorWindow> inspector_;
+    std::optional<MachineWindow> inspector_;
     DisplayClock* display_clock_;
     SdlView view_;
     bool pointer_shown_ = false;

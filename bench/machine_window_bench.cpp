@@ -8,7 +8,7 @@
 
 #include "gfx/gfx.h"
 #include "host/headless/headless_host.h"
-#include "host/sdl2/inspected_host.h"
+#include "host/sdl2/snapshot_host.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "wave_demo/wave.h"
@@ -20,11 +20,11 @@ enum Inspector { kNone, kClosed, kOpen };
 void BM_WaveFrameAndPresent(benchmark::State& state) {
     const auto inspector = static_cast<Inspector>(state.range(0));
     pc::HeadlessHost headless;
-    pc::InspectorLink link;
+    pc::MachineWindowLink link;
     link.set_open(inspector == kOpen);
     uint64_t taken = 0;
     link.on_publish([&] { benchmark::DoNotOptimize(link.take_if_newer(taken)); });
-    std::optional<pc::InspectedHost> inspected;
+    std::optional<pc::SnapshotHost> inspected;
     if (inspector != kNone) inspected.emplace(headless, link);
     pc::Machine machine(inspected ? static_cast<pc::Host&>(*inspected) : headless,
                         pc::MachineOptions{.paced = false});

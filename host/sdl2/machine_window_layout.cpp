@@ -1,8 +1,8 @@
-#include "host/sdl2/inspector_layout.h"
+#include "host/sdl2/machine_window_layout.h"
 
 namespace pc {
 
-InspectorLayout::Hit InspectorLayout::hit(int px, int py) {
+MachineWindowLayout::Hit MachineWindowLayout::hit(int px, int py) {
     Hit h;
     if (grid().contains(px, py)) {
         h.kind = Hit::Colour;

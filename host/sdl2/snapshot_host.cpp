@@ -1,14 +1,14 @@
-#include "host/sdl2/inspected_host.h"
+#include "host/sdl2/snapshot_host.h"
 
 #include "pc/machine.h"
 
 namespace pc {
 
-InspectedHost::~InspectedHost() {
+SnapshotHost::~SnapshotHost() {
     if (attached_ && Machine::installed()) Machine::current().trace().set_sink(ring_.next());
 }
 
-void InspectedHost::attach() {
+void SnapshotHost::attach() {
     Machine& machine = Machine::current();
     ring_.set_clock(&machine.clock());
     ring_.set_next(machine.trace().sink());
@@ -16,7 +16,7 @@ void InspectedHost::attach() {
     attached_ = true;
 }
 
-void InspectedHost::present(const Frame& frame) {
+void SnapshotHost::present(const Frame& frame) {
     if (!attached_ && Machine::installed()) attach();
     ++presented_;
     if (link_.open() && Machine::installed()) {

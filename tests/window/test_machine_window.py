@@ -5,7 +5,7 @@ the headless machine draws at that frame; the palette grid shows the colour
 registers the machine holds; D writes the state the inspector shows.
 
     WAVE_DEMO=build/release/wave_demo/wave_demo WAVE_PICTURE=wave_demo/classifi.pcx \
-        /usr/bin/python3 test_inspector.py
+        /usr/bin/python3 test_machine_window.py
 """
 
 import os
@@ -27,7 +27,7 @@ PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
 TITLE = "Wave demo"
 INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
 PLUSES = 10  # fewer than the BIOS buffer holds, so none is dropped
-# Where the inspector draws the colour registers (inspector_layout.h).
+# Where the inspector draws the colour registers (machine_window_layout.h).
 GRID_X, GRID_Y, CELL = 8, 26, 20
 
 

@@ -2,7 +2,7 @@
 // programs on the engine. F9 in the main window opens and closes it.
 //
 // It shows, live, what the machine's thread published at its last frame
-// (inspector_link.h): the 256 colour registers as a 16 × 16 grid (entries
+// (machine_window_link.h): the 256 colour registers as a 16 × 16 grid (entries
 // changed since the frame before framed in white), the video frame and every
 // screen-sized heap block drawn with the current colours and named where the
 // engine named them, the heap's blocks, the last port accesses and interrupts
@@ -21,7 +21,7 @@
 #include <string>
 #include <utility>
 
-#include "host/sdl2/inspector_link.h"
+#include "host/sdl2/machine_window_link.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -29,12 +29,12 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace pc {
 
-class InspectorWindow {
+class MachineWindow {
 public:
-    explicit InspectorWindow(InspectorLink& link) : link_(link) {}
-    ~InspectorWindow();
-    InspectorWindow(const InspectorWindow&) = delete;
-    InspectorWindow& operator=(const InspectorWindow&) = delete;
+    explicit MachineWindow(MachineWindowLink& link) : link_(link) {}
+    ~MachineWindow();
+    MachineWindow(const MachineWindow&) = delete;
+    MachineWindow& operator=(const MachineWindow&) = delete;
 
     bool is_open() const { return window_ != nullptr; }
     // Opens it beside the window `beside` (an SDL window id; 0: anywhere), or closes it.
@@ -58,7 +58,7 @@ private:
     std::string status_lines() const;
     void note(std::string line);
 
-    InspectorLink& link_;
+    MachineWindowLink& link_;
     SDL_Window* window_ = nullptr;
     TTF_Font* font_ = nullptr;
     bool ttf_started_ = false;

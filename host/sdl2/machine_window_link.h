@@ -20,7 +20,7 @@ namespace pc {
 
 class PausableClock;
 
-class InspectorLink {
+class MachineWindowLink {
 public:
     // --- The window's side ---
     void set_open(bool open) { open_.store(open, std::memory_order_relaxed); }

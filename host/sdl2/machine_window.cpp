@@ -1,4 +1,4 @@
-#include "host/sdl2/inspector_window.h"
+#include "host/sdl2/machine_window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <SDL_ttf.h>
 #endif
 
-#include "host/sdl2/inspector_layout.h"
+#include "host/sdl2/machine_window_layout.h"
 #include "pc/dac.h"
 #include "pc/input_status.h"
 #include "pc/pausable_clock.h"
@@ -18,7 +18,7 @@ namespace pc {
 
 namespace {
 
-using L = InspectorLayout;
+using L = MachineWindowLayout;
 
 #ifdef WAVE_INSPECTOR_TEXT
 // Debian's fonts-dejavu-core; without it the inspector draws its pictures only.
@@ -71,18 +71,18 @@ const std::vector<uint8_t>* picture_pixels(const MachineSnapshot& s, int i, std:
 
 }  // namespace
 
-InspectorWindow::~InspectorWindow() {
+MachineWindow::~MachineWindow() {
     close();
 #ifdef WAVE_INSPECTOR_TEXT
     if (ttf_started_) TTF_Quit();
 #endif
 }
 
-uint32_t InspectorWindow::window_id() const {
+uint32_t MachineWindow::window_id() const {
     return window_ ? SDL_GetWindowID(window_) : 0;
 }
 
-void InspectorWindow::toggle(uint32_t beside) {
+void MachineWindow::toggle(uint32_t beside) {
     if (is_open())
         close();
     else
@@ -112,7 +112,7 @@ SDL_Point place_beside(uint32_t beside) {
 
 }  // namespace
 
-void InspectorWindow::open(uint32_t beside) {
+void MachineWindow::open(uint32_t beside) {
     const SDL_Point at = place_beside(beside);
     window_ = SDL_CreateWindow("Inspector", at.x, at.y, L::kWidth, L::kHeight, SDL_WINDOW_SHOWN);
     if (!window_) {
@@ -130,11 +130,11 @@ void InspectorWindow::open(uint32_t beside) {
     dirty_ = true;
 }
 
-void InspectorWindow::release() {
+void MachineWindow::release() {
     if (PausableClock* clock = link_.clock()) clock->resume();
 }
 
-void InspectorWindow::close() {
+void MachineWindow::close() {
     if (!window_) return;
     link_.set_open(false);
     if (PausableClock* clock = link_.clock()) clock->resume();  // never left stopped unseen
@@ -148,7 +148,7 @@ void InspectorWindow::close() {
     rate_.clear();
 }
 
-bool InspectorWindow::handle(const SDL_Event& event) {
+bool MachineWindow::handle(const SDL_Event& event) {
     if (!window_ || window_of(event) != window_id()) return false;
     PausableClock* clock = link_.clock();
     switch (event.type) {
@@ -202,13 +202,13 @@ bool InspectorWindow::handle(const SDL_Event& event) {
     return true;
 }
 
-void InspectorWindow::note(std::string line) {
+void MachineWindow::note(std::string line) {
     std::fprintf(stderr, "inspector: %s\n", line.c_str());
     note_ = std::move(line);
     dirty_ = true;
 }
 
-void InspectorWindow::update() {
+void MachineWindow::update() {
     if (!window_) return;
     if (auto newest = link_.take_if_newer(seen_)) {
         shown_ = std::move(newest);
@@ -220,7 +220,7 @@ void InspectorWindow::update() {
     if (dirty_) draw();
 }
 
-void InspectorWindow::text(int x, int y, const std::string& line, uint32_t colour) {
+void MachineWindow::text(int x, int y, const std::string& line, uint32_t colour) {
 #ifndef WAVE_INSPECTOR_TEXT
     (void)x, (void)y, (void)line, (void)colour;
 #else
@@ -236,7 +236,7 @@ void InspectorWindow::text(int x, int y, const std::string& line, uint32_t colou
 #endif
 }
 
-std::string InspectorWindow::status_lines() const {
+std::string MachineWindow::status_lines() const {
     const MachineSnapshot& s = *shown_;
     double rate = 0;
     if (rate_.size() >= 2 && rate_.back().first > rate_.front().first)
@@ -253,7 +253,7 @@ std::string InspectorWindow::status_lines() const {
     return text;
 }
 
-std::string InspectorWindow::hover_line() const {
+std::string MachineWindow::hover_line() const {
     const L::Hit hit = L::hit(mouse_x_, mouse_y_);
     const MachineSnapshot& s = *shown_;
     char text[160];
@@ -273,7 +273,7 @@ std::string InspectorWindow::hover_line() const {
     return text;
 }
 
-void InspectorWindow::draw() {
+void MachineWindow::draw() {
     dirty_ = false;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;

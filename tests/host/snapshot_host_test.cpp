@@ -1,7 +1,7 @@
 // The inspector's view of a run: a snapshot of the machine at each frame the
 // program presents, while the inspector is open, and nothing the program sees
 // changed by it.
-#include "host/sdl2/inspected_host.h"
+#include "host/sdl2/snapshot_host.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +41,13 @@ TEST(Inspector, SeesEachPresentedFrameAndChangesNothingTheProgramSees) {
         headless.on_present([&](const CapturedFrame& f, uint64_t) {
             seen.push_back({headless.virtual_clock().now_ns(), {f.pixels.begin(), f.pixels.end()}});
         });
-        InspectorLink link;
+        MachineWindowLink link;
         link.set_open(open);
         uint64_t taken = 0;
         link.on_publish([&] {
             if (auto s = link.take_if_newer(taken)) snapshots->push_back(*s);
         });
-        InspectedHost inspected(headless, link);
+        SnapshotHost inspected(headless, link);
         Machine machine(inspected);
         inspected.attach();
         paint_frames(machine, headless, 3);

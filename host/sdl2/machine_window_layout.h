@@ -15,7 +15,7 @@
 
 namespace pc {
 
-struct InspectorLayout {
+struct MachineWindowLayout {
     static constexpr int kMargin = 8;
     static constexpr int kLabel = 18;  // a line of text above each picture
     static constexpr int kCell = 20;   // a palette entry's square

@@ -1,15 +1,15 @@
-#include "host/sdl2/inspector_link.h"
+#include "host/sdl2/machine_window_link.h"
 
 namespace pc {
 
-std::shared_ptr<const MachineSnapshot> InspectorLink::take_if_newer(uint64_t& seen) const {
+std::shared_ptr<const MachineSnapshot> MachineWindowLink::take_if_newer(uint64_t& seen) const {
     std::lock_guard lock(mutex_);
     if (serial_ == seen) return nullptr;
     seen = serial_;
     return newest_;
 }
 
-void InspectorLink::publish(MachineSnapshot snapshot) {
+void MachineWindowLink::publish(MachineSnapshot snapshot) {
     auto shared = std::make_shared<const MachineSnapshot>(std::move(snapshot));
     {
         std::lock_guard lock(mutex_);

@@ -6,23 +6,23 @@
 #include <array>
 #include <cstdint>
 
-#include "host/sdl2/inspector_link.h"
+#include "host/sdl2/machine_window_link.h"
 #include "pc/trace_ring.h"
 #include "pc/forwarding_host.h"
 
 namespace pc {
 
-class InspectedHost final : public ForwardingHost {
+class SnapshotHost final : public ForwardingHost {
 public:
-    InspectedHost(Host& inner, InspectorLink& link) : ForwardingHost(inner), link_(link) {}
-    ~InspectedHost() override;
+    SnapshotHost(Host& inner, MachineWindowLink& link) : ForwardingHost(inner), link_(link) {}
+    ~SnapshotHost() override;
 
     // Watches the installed machine's trace; done at the first frame if not before.
     void attach();
     void present(const Frame& frame) override;
 
 private:
-    InspectorLink& link_;
+    MachineWindowLink& link_;
     TraceRing ring_;
     bool attached_ = false;
     uint64_t presented_ = 0;

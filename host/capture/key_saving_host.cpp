@@ -220,14 +220,7 @@ uint64_t KeySavingHost::machine_time() {
 void KeySavingHost::pump(InputSink& sink) {
     if (!saver_) return ForwardingHost::pump(sink);
     const uint64_t now = machine_time();
-    if (polled_ && now == poll_time_) {
-        ++polls_at_time_;
-    } else {
-        polls_at_time_ = 0;
-        poll_time_ = now;
-        polled_ = true;
-    }
-    saver_->begin_pump(&sink, now, polls_at_time_);
+    saver_->begin_pump(&sink, now, polls_.look(now));
     ForwardingHost::pump(*saver_);
     saver_->end_pump();
 }

@@ -52,9 +52,7 @@ private:
     std::unique_ptr<SteppedClock> stepped_;  // over a running clock only
     std::unique_ptr<Saver> saver_;
     files::FileWriter out_;
-    uint64_t poll_time_ = 0;
-    uint32_t polls_at_time_ = 0;
-    bool polled_ = false;
+    PollCounter polls_;
 };
 
 }  // namespace pc

@@ -42,4 +42,21 @@ private:
     uint64_t now_ = 0;  // the machine starts at 0, as the headless one does
 };
 
+// How many looks at the input came before this one at the same machine time:
+// what a saved script's `after N polls` counts, and what its player matches.
+class PollCounter {
+public:
+    uint32_t look(uint64_t now) {
+        if (looked_ && now == time_) return ++before_;
+        looked_ = true;
+        time_ = now;
+        return before_ = 0;
+    }
+
+private:
+    uint64_t time_ = 0;
+    uint32_t before_ = 0;
+    bool looked_ = false;
+};
+
 }  // namespace pc

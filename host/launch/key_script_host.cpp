@@ -25,15 +25,9 @@ uint64_t KeyScriptHost::machine_time() const {
 
 void KeyScriptHost::pump(InputSink& sink) {
     const uint64_t now = machine_time();
-    if (polled_ && now == poll_time_) {
-        ++polls_at_time_;
-    } else {
-        polls_at_time_ = 0;
-        poll_time_ = now;
-        polled_ = true;
-    }
+    const uint32_t polls_before = polls_.look(now);
     while (have_next_ &&
-           (next_.at_ns < now || (next_.at_ns == now && next_.polls <= polls_at_time_))) {
+           (next_.at_ns < now || (next_.at_ns == now && next_.polls <= polls_before))) {
         next_.deliver(sink);
         have_next_ = player_.next(next_);
     }

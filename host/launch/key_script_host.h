@@ -41,9 +41,7 @@ private:
     ScriptEvent next_;
     bool have_next_ = false;
     std::unique_ptr<SteppedClock> stepped_;  // over a running clock only
-    uint64_t poll_time_ = 0;                 // the time of the last pump
-    uint32_t polls_at_time_ = 0;             // pumps before it at that time
-    bool polled_ = false;
+    PollCounter polls_;                      // pumps before this one at its time
 };
 
 }  // namespace pc

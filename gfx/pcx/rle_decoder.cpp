@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "gfx/pcx/rle_blocks.h"
 #include "gfx/simd/dispatch.h"
 
 #if WAVE_HAVE_AVX2_PATH
@@ -229,9 +230,13 @@ void RleDecoder::feed(const uint8_t* bytes, uint32_t n) {
     const far_span<uint8_t> screen(dos::far_cast<uint8_t>(dest_), kScreenBytes);
     // The word loop reads pixels in memory order from the low bytes up.
     if (std::endian::native == std::endian::little && screen.contiguous()) {
-        i = transparent_ == kOpaque ? feed_words_opaque(screen.data(), bytes, i, n, out_)
-                                    : feed_words_transparent(screen.data(), bytes, i, n, out_,
-                                                             static_cast<uint8_t>(transparent_));
+        if (transparent_ == kOpaque) {
+            if (blocks_available()) i = decode_blocks(screen.data(), bytes, i, n, out_);
+            i = feed_words_opaque(screen.data(), bytes, i, n, out_);
+        } else {
+            i = feed_words_transparent(screen.data(), bytes, i, n, out_,
+                                       static_cast<uint8_t>(transparent_));
+        }
     }
     while (i < n) {
         const uint8_t b = bytes[i];

@@ -84,79 +84,74 @@ WAVE_AVX2 inline void fill64(uint8_t* to, uint8_t colour) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), c);
 }
 
-// One step: the tokens of p[0 .. 64), p[0] a token's first byte. A byte is a
-// count byte when it is 192 or more and not the colour of the count byte
+// The tokens of one step, p[0 .. 64) with p[0] a token's first byte, from the
+// bytes that are 192 or more, 193 or more, 194 or more, 195 or more. A byte is
+// a count byte when it is 192 or more and not the colour of the count byte
 // before it; in a stretch of such bytes that starts on a token every other one
 // is a count byte, so the colour bytes are those an odd number of places into
 // the stretch, and the byte after a stretch of odd length (the carry trick for
-// escaped characters). A literal, a one-pixel run and a two-pixel run give as
-// many pixels as they have bytes, or fewer: a literal itself, a one-pixel run
-// its colour byte, a two-pixel run both its bytes once the count byte is
-// replaced by the colour; an empty run gives none. Each 8-byte group's pixels
-// are packed with one shuffle; a longer run splits its group there and fills
-// 64 bytes of its colour. A count byte last of the 64 is left to the next
-// step. Places the pixels at to[o ..), returns the body bytes taken.
-WAVE_AVX2 inline uint32_t step(const uint8_t* p, uint8_t* to, uint32_t& o) {
-    const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
-    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    const __m256i lo_biased = _mm256_xor_si256(lo, bias);
-    const __m256i hi_biased = _mm256_xor_si256(hi, bias);
-    const uint64_t high = at_least(lo_biased, hi_biased, 192);
+// escaped characters). A count byte last of the 64, whose colour lies past
+// them, is left to the next step.
+struct Tokens {
+    uint64_t counts;     // count bytes
+    uint64_t long_runs;  // count bytes of runs of three pixels or more
+    uint64_t two;        // count bytes of two-pixel runs
+    // The bytes that are pixels, once a two-pixel run's count byte is
+    // replaced by its colour: literals, the colour bytes of one- and
+    // two-pixel runs, the count bytes of two-pixel runs. An empty run gives none.
+    uint64_t pixels;
+    uint32_t end;  // the body bytes the step takes, 63 or 64
+};
+
+inline Tokens classify(uint64_t high, uint64_t one_or_more, uint64_t two_or_more,
+                       uint64_t three_or_more) {
     constexpr uint64_t kEven = 0x5555555555555555u;
+    constexpr uint64_t kLast = uint64_t{1} << 63;
     const uint64_t follows = high << 1;
     const uint64_t odd_starts = high & ~kEven & ~follows;
     const uint64_t even_sequences = odd_starts + high;
     const uint64_t colours = (kEven ^ (even_sequences << 1)) & follows;
-    const uint64_t last = uint64_t{1} << 63;
-    const uint64_t taken = (high & ~colours & last) != 0 ? ~last : ~uint64_t{0};
-    const uint64_t counts = high & ~colours & taken;
-    const uint64_t long_runs = counts & at_least(lo_biased, hi_biased, 195);
-    const uint64_t two = counts & at_least(lo_biased, hi_biased, 194) & ~long_runs;
-    const uint64_t short_runs = counts & at_least(lo_biased, hi_biased, 193) & ~long_runs;
-    const uint64_t pixels = ((~high & ~colours) | (short_runs << 1) | two) & taken;
-    const uint32_t end = (taken & last) != 0 ? 64 : 63;
-    if (_mm_popcnt_u64(long_runs) >= kManyRuns) {
-        // Mostly long runs: token by token, literals eight at a time.
-        uint32_t j = 0;
-        while (j < end) {
-            if ((counts >> j) & 1) {
-                fill64(to + o, p[j + 1]);
-                o += p[j] - 192u;
-                j += 2;
-            } else {
-                const auto literals = std::min<uint32_t>(
-                    {static_cast<uint32_t>(_tzcnt_u64(counts >> j)), 8u, end - j});
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(to + o),
-                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + j)));
-                o += literals;
-                j += literals;
-            }
+    const uint64_t all_counts = high & ~colours;
+    const uint64_t taken = (all_counts & kLast) != 0 ? ~kLast : ~uint64_t{0};
+    Tokens t{};
+    t.counts = all_counts & taken;
+    t.long_runs = t.counts & three_or_more;
+    t.two = t.counts & two_or_more & ~t.long_runs;
+    const uint64_t short_runs = t.counts & one_or_more & ~t.long_runs;
+    t.pixels = ((~high & ~colours) | (short_runs << 1) | t.two) & taken;
+    t.end = (taken & kLast) != 0 ? 64 : 63;
+    return t;
+}
+
+// Where most tokens are long runs: token by token, literals eight at a time.
+WAVE_AVX2 inline uint32_t token_by_token(const uint8_t* p, const Tokens& t, uint8_t* to,
+                                         uint32_t& o) {
+    uint32_t j = 0;
+    while (j < t.end) {
+        if ((t.counts >> j) & 1) {
+            fill64(to + o, p[j + 1]);
+            o += p[j] - 192u;
+            j += 2;
+        } else {
+            const auto literals = std::min<uint32_t>(
+                {static_cast<uint32_t>(_tzcnt_u64(t.counts >> j)), 8u, t.end - j});
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + o),
+                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + j)));
+            o += literals;
+            j += literals;
         }
-        return end;
     }
+    return t.end;
+}
 
-    alignas(32) uint8_t values[64];
-    const __m256i next_lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-    const __m256i next_hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 33));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(values),
-                       _mm256_blendv_epi8(lo, next_lo, spread_bits(static_cast<uint32_t>(two))));
-    _mm256_store_si256(
-        reinterpret_cast<__m256i*>(values + 32),
-        _mm256_blendv_epi8(hi, next_hi, spread_bits(static_cast<uint32_t>(two >> 32))));
-
-    // The pixels packed, a long run's colour byte standing for its run.
-    const uint64_t kept = pixels | long_runs << 1;
-    alignas(32) uint8_t packed[128];
-    uint32_t t = 0;
-#pragma GCC unroll 8
-    for (uint32_t g = 0; g < 64; g += 8) {
-        const __m128i group = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + g));
-        t += pack(packed + t, group, static_cast<uint32_t>(kept >> g) & 0xFF);
-    }
-    // Then to the screen in pieces, each long run filled in between.
+// The `total` pixels packed in `packed`, a long run's colour byte standing for
+// its run (`kept` says which body bytes they came from), to the screen in
+// pieces with each long run filled in between.
+WAVE_AVX2 inline void place_with_runs(const uint8_t* p, const Tokens& t, uint64_t kept,
+                                      const uint8_t* packed, uint32_t total, uint8_t* to,
+                                      uint32_t& o) {
     uint32_t from = 0;
-    for (uint64_t runs = long_runs; runs != 0; runs &= runs - 1) {
+    for (uint64_t runs = t.long_runs; runs != 0; runs &= runs - 1) {
         const auto k = static_cast<uint32_t>(_tzcnt_u64(runs));
         const auto at = static_cast<uint32_t>(_mm_popcnt_u64(_bzhi_u64(kept, k)));
         copy64(to + o, packed + from);
@@ -166,15 +161,95 @@ WAVE_AVX2 inline uint32_t step(const uint8_t* p, uint8_t* to, uint32_t& o) {
         from = at + 1;
     }
     copy64(to + o, packed + from);
-    o += t - from;
-    return end;
+    o += total - from;
+}
+
+// One step with AVX2: each 8-byte group's pixels packed with one shuffle.
+// Places the pixels at to[o ..), returns the body bytes taken.
+WAVE_AVX2 inline uint32_t step_avx2(const uint8_t* p, uint8_t* to, uint32_t& o) {
+    const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const __m256i lo_biased = _mm256_xor_si256(lo, bias);
+    const __m256i hi_biased = _mm256_xor_si256(hi, bias);
+    const Tokens t =
+        classify(at_least(lo_biased, hi_biased, 192), at_least(lo_biased, hi_biased, 193),
+                 at_least(lo_biased, hi_biased, 194), at_least(lo_biased, hi_biased, 195));
+    if (_mm_popcnt_u64(t.long_runs) >= kManyRuns) return token_by_token(p, t, to, o);
+
+    alignas(32) uint8_t values[64];
+    const __m256i next_lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+    const __m256i next_hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 33));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(values),
+                       _mm256_blendv_epi8(lo, next_lo, spread_bits(static_cast<uint32_t>(t.two))));
+    _mm256_store_si256(
+        reinterpret_cast<__m256i*>(values + 32),
+        _mm256_blendv_epi8(hi, next_hi, spread_bits(static_cast<uint32_t>(t.two >> 32))));
+
+    const uint64_t kept = t.pixels | t.long_runs << 1;
+    alignas(32) uint8_t packed[128];
+    // Without long runs the groups go straight to the screen.
+    uint8_t* const dest = t.long_runs == 0 ? to + o : packed;
+    uint32_t total = 0;
+#pragma GCC unroll 8
+    for (uint32_t g = 0; g < 64; g += 8) {
+        const __m128i group = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + g));
+        total += pack(dest + total, group, static_cast<uint32_t>(kept >> g) & 0xFF);
+    }
+    if (t.long_runs == 0) {
+        o += total;
+    } else {
+        place_with_runs(p, t, kept, packed, total, to, o);
+    }
+    return t.end;
 }
 
 WAVE_AVX2 uint32_t decode_blocks_avx2(uint8_t* screen, const uint8_t* bytes, uint32_t i, uint32_t n,
                                       uint32_t& out) {
     const uint32_t from = out;
     uint32_t o = out;
-    while (n - i >= kStepBytes && o < kScreenBytes) i += step(bytes + i, scratch, o);
+    while (n - i >= kStepBytes && o < kScreenBytes) i += step_avx2(bytes + i, scratch, o);
+    if (o > from) std::memcpy(screen + from, scratch + from, std::min(o, kScreenBytes) - from);
+    out = o;
+    return i;
+}
+
+#define WAVE_VBMI2 \
+    __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt")))
+
+// The bytes of `block` that are `v` or more.
+WAVE_VBMI2 inline uint64_t at_least(__m512i block, int v) {
+    return _mm512_cmpge_epu8_mask(block, _mm512_set1_epi8(static_cast<char>(v)));
+}
+
+// One step with AVX-512 byte compression (VBMI2): all the pixels packed with one instruction.
+WAVE_VBMI2 inline uint32_t step_vbmi2(const uint8_t* p, uint8_t* to, uint32_t& o) {
+    const __m512i block = _mm512_loadu_si512(p);
+    const Tokens t = classify(at_least(block, 192), at_least(block, 193), at_least(block, 194),
+                              at_least(block, 195));
+    if (_mm_popcnt_u64(t.long_runs) >= kManyRuns) return token_by_token(p, t, to, o);
+    const __m512i values = _mm512_mask_blend_epi8(t.two, block, _mm512_loadu_si512(p + 1));
+    const uint64_t kept = t.pixels | t.long_runs << 1;
+    // Packed in a register and stored whole (a compressing store to memory is
+    // slow on some processors).
+    const __m512i packed_pixels = _mm512_maskz_compress_epi8(kept, values);
+    const auto total = static_cast<uint32_t>(_mm_popcnt_u64(kept));
+    if (t.long_runs == 0) {
+        _mm512_storeu_si512(to + o, packed_pixels);
+        o += total;
+        return t.end;
+    }
+    alignas(64) uint8_t packed[128];
+    _mm512_store_si512(packed, packed_pixels);
+    place_with_runs(p, t, kept, packed, total, to, o);
+    return t.end;
+}
+
+WAVE_VBMI2 uint32_t decode_blocks_vbmi2(uint8_t* screen, const uint8_t* bytes, uint32_t i,
+                                        uint32_t n, uint32_t& out) {
+    const uint32_t from = out;
+    uint32_t o = out;
+    while (n - i >= kStepBytes && o < kScreenBytes) i += step_vbmi2(bytes + i, scratch, o);
     if (o > from) std::memcpy(screen + from, scratch + from, std::min(o, kScreenBytes) - from);
     out = o;
     return i;
@@ -191,6 +266,11 @@ bool blocks_available() {
 uint32_t decode_blocks(uint8_t* screen, const uint8_t* bytes, uint32_t i, uint32_t n,
                        uint32_t& out) {
     if (i > n) return i;
+    static const bool vbmi2 = __builtin_cpu_supports("avx512vbmi2") &&
+                              __builtin_cpu_supports("avx512bw") &&
+                              __builtin_cpu_supports("avx512vbmi");
+    if (vbmi2 && simd::chosen() == simd::Width::Avx512)
+        return decode_blocks_vbmi2(screen, bytes, i, n, out);
     return decode_blocks_avx2(screen, bytes, i, n, out);
 }
 

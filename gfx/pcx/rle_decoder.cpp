@@ -8,10 +8,6 @@
 #include "gfx/pcx/rle_blocks.h"
 #include "gfx/simd/dispatch.h"
 
-#if WAVE_HAVE_AVX2_PATH
-#include <immintrin.h>
-#endif
-
 namespace gfx::detail {
 
 namespace {
@@ -51,71 +47,6 @@ inline uint64_t bytes_equal(uint64_t w, uint8_t value) {
 // its pixels (see feed_words).
 thread_local uint8_t before[kScreenBytes];
 
-// Where the body holds at least 64 more bytes and the processor has AVX-512
-// with byte compression (VBMI2): the tokens of the next 64 bytes up to the
-// first run longer than two pixels, in one step. A byte is a count byte when it
-// is 192 or more and not the colour of the count byte before it; in a stretch
-// of such bytes that starts on a token, every other one is a count byte, so the
-// colour bytes are those an odd number of places into the stretch, and the
-// byte after a stretch of odd length (the carry trick for escaped characters).
-// Then every token gives as many pixels as it has body bytes, or fewer: a
-// literal one, a one-pixel run its colour byte, a two-pixel run both its bytes
-// once the count byte is replaced by the colour, an empty run none. Those
-// bytes are packed together into the screen. Returns the body bytes taken (0
-// when the step does not apply) and adds the pixels placed to `o`. Reads
-// bytes[0 .. 64) and writes screen[o .. o + 64).
-using BlockStep = uint32_t (*)(const uint8_t* bytes, uint8_t* screen, uint32_t& o);
-
-#if WAVE_HAVE_AVX2_PATH
-#define WAVE_VBMI2 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,popcnt")))
-
-// The bytes of `block` that are `v` or more.
-WAVE_VBMI2 inline uint64_t at_least(__m512i block, int v) {
-    return _mm512_cmpge_epu8_mask(block, _mm512_set1_epi8(static_cast<char>(v)));
-}
-
-WAVE_VBMI2 uint32_t block_step_vbmi2(const uint8_t* bytes, uint8_t* screen, uint32_t& o) {
-    const __m512i block = _mm512_loadu_si512(bytes);
-    const uint64_t high = at_least(block, 192);
-    constexpr uint64_t kEven = 0x5555555555555555u;
-    const uint64_t follows = high << 1;
-    const uint64_t odd_starts = high & ~kEven & ~follows;
-    const uint64_t even_sequences = odd_starts + high;
-    const uint64_t colours = (kEven ^ (even_sequences << 1)) & follows;
-    const uint64_t counts = high & ~colours;
-    // Stop before the first run of three pixels or more, and before a count
-    // byte whose colour lies past the block.
-    const uint64_t stops = (counts & at_least(block, 195)) | (counts & (uint64_t{1} << 63));
-    const uint64_t taken = stops == 0 ? ~uint64_t{0} : (stops & -stops) - 1;
-    if (taken == 0) return 0;
-    const uint64_t at_least_one = counts & at_least(block, 193);
-    const uint64_t two = counts & at_least(block, 194);
-    const uint64_t pixels = ((~high & ~colours) | (at_least_one << 1) | two) & taken;
-    // Each byte's follower, for the count bytes of two-pixel runs.
-    alignas(64) static constexpr uint8_t kNext[64] = {
-        1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
-        23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,
-        45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 63};
-    const __m512i next =
-        _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_load_si512(kNext), block);
-    const __m512i values = _mm512_mask_blend_epi8(two, block, next);
-    // Packed in a register and stored whole (a compressing store to memory is
-    // slow on some processors): the bytes past the pixels are written ahead,
-    // as the word loop's stores are.
-    _mm512_storeu_si512(screen + o, _mm512_maskz_compress_epi8(pixels, values));
-    o += static_cast<uint32_t>(__builtin_popcountll(pixels));
-    return static_cast<uint32_t>(__builtin_popcountll(taken));
-}
-#endif
-
-BlockStep block_step() {
-#if WAVE_HAVE_AVX2_PATH
-    static const bool vbmi2 = __builtin_cpu_supports("avx512vbmi2");
-    if (vbmi2 && simd::chosen() == simd::Width::Avx512) return block_step_vbmi2;
-#endif
-    return nullptr;
-}
-
 // The bulk of a body, straight into the screen buffer `screen` (host memory),
 // eight body bytes at a time: the literals before the first count byte among
 // them (all eight when there is none), then that count byte's run. Every
@@ -131,14 +62,13 @@ BlockStep block_step() {
 // pixel offset.
 template <bool kTransparent>
 inline uint32_t feed_words(uint8_t* screen, const uint8_t* bytes, uint32_t i, uint32_t n,
-                           uint32_t& out, uint8_t skip, BlockStep blocks) {
+                           uint32_t& out, uint8_t skip) {
     constexpr uint32_t kSaved = 2 * kAhead;  // a step moves at most 8 + 63 pixels
     constexpr uint32_t kRoom = 3 * kSaved;
     uint32_t o = out;
     if (i + 9 > n || o + kRoom > kScreenBytes) return i;
     std::memcpy(before + o, screen + o, kSaved);
     uint32_t saved = o + kSaved;  // before[o .. saved) holds the untouched bytes
-    uint32_t blocks_from = i;
     // A run, given its count byte's offset.
     const auto run = [&](uint32_t at) {
         const uint32_t count = bytes[at] - 192u;
@@ -151,18 +81,7 @@ inline uint32_t feed_words(uint8_t* screen, const uint8_t* bytes, uint32_t i, ui
         o += count;
     };
     while (i + 9 <= n && o + kRoom <= kScreenBytes) {
-        uint32_t taken = 0;
-        // Not in front of a run of three pixels or more: the run step takes that.
-        // A block step that took few tokens costs more than the word steps it
-        // saved; then the next 64 body bytes go the word way.
-        if (!kTransparent && blocks != nullptr && i >= blocks_from && bytes[i] < 195 &&
-            i + 64 <= n) {
-            taken = blocks(bytes + i, screen, o);
-            if (taken < 16) blocks_from = i + 64;
-        }
-        if (taken > 0) {
-            i += taken;
-        } else if (bytes[i] >= 192) {
+        if (bytes[i] >= 192) {
             // Runs in a row: the next step's offset does not wait for the pixels.
             run(i);
             i += 2;
@@ -198,12 +117,12 @@ inline uint32_t feed_words(uint8_t* screen, const uint8_t* bytes, uint32_t i, ui
 // The two kinds, each built for AVX2 too where the processor has it.
 WAVE_VECTOR_CLONES uint32_t feed_words_opaque(uint8_t* screen, const uint8_t* bytes, uint32_t i,
                                               uint32_t n, uint32_t& out) {
-    return feed_words<false>(screen, bytes, i, n, out, 0, block_step());
+    return feed_words<false>(screen, bytes, i, n, out, 0);
 }
 WAVE_VECTOR_CLONES uint32_t feed_words_transparent(uint8_t* screen, const uint8_t* bytes,
                                                    uint32_t i, uint32_t n, uint32_t& out,
                                                    uint8_t skip) {
-    return feed_words<true>(screen, bytes, i, n, out, skip, nullptr);
+    return feed_words<true>(screen, bytes, i, n, out, skip);
 }
 
 }  // namespace

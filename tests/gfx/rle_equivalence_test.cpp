@@ -3,10 +3,14 @@
 // the very end, cut into random pieces, read from host memory and from guest
 // memory at odd offsets and across the wrap, into screen buffers that start at
 // odd offsets or wrap, over a screen of random bytes so that a byte written
-// where the picture does not reach shows.
+// where the picture does not reach shows; then bodies made to meet the vector
+// loops' edges (a 64-byte step's last byte, its 72 bytes of reading, the end
+// of the screen, stretches of bytes of 192 and more, hostile bytes).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "gfx/pcx/rle_decoder.h"
@@ -202,6 +206,119 @@ TEST_F(RleEquivalence, ABodyInsideTheScreenBufferIsReadAsItWasBeforeDecoding) {
         RleDecoder decoder(far_ptr<int8_t>(kScreenSegment, 0));
         decoder.feed(far_ptr<const int8_t>(piece), static_cast<uint16_t>(body.size()));
         ASSERT_EQ(screen_segment(), expected) << "trial " << trial;
+    }
+}
+
+// Bytes, repeated.
+std::vector<uint8_t> times(size_t n, std::initializer_list<uint8_t> bytes) {
+    std::vector<uint8_t> out(n * bytes.size());
+    for (size_t k = 0; k < out.size(); ++k) out[k] = bytes.begin()[k % bytes.size()];
+    return out;
+}
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+// n literals of changing colours below 192.
+std::vector<uint8_t> literals(size_t n) {
+    std::vector<uint8_t> out(n);
+    for (size_t k = 0; k < n; ++k) out[k] = static_cast<uint8_t>((k * 7 + 3) % 192);
+    return out;
+}
+
+TEST_F(RleEquivalence, MatchesTheByteLoopAtTheVectorLoopsEdges) {
+    std::mt19937 gen(47);
+    std::vector<uint8_t> hostile(70000);
+    for (auto& b : hostile) b = static_cast<uint8_t>(gen());
+    // One- and two-pixel runs, long runs, empty runs and literals, mixed.
+    const std::vector<uint8_t> mixed =
+        times(40, {0xC1, 0xC7, 5, 0xC2, 0xFF, 0xC0, 0xC0, 9, 0xC9, 0xC1, 0xC2, 0xC2, 17});
+    struct Case {
+        std::string name;
+        std::function<std::vector<uint8_t>(uint32_t)> body;  // the n-th body of the case
+        uint32_t bodies;
+    };
+    const Case cases[] = {
+        // Every length, every token cut at every step phase: a count byte
+        // last of a step or of the body, a body just short of a whole step.
+        {"the mixed body cut to every length up to 300",
+         [&](uint32_t k) { return std::vector<uint8_t>(mixed.begin(), mixed.begin() + k); }, 300},
+        // A stretch of bytes of 192 and more decides which are counts and
+        // which are colours; it starts at every place in a step.
+        {"stretches of 1 to 9 count-like bytes at every phase",
+         [](uint32_t k) {
+             return literals(k % 70) + times(1 + k / 70, {0xC1}) + literals(80) +
+                    times(1 + k / 70, {0xC3}) + literals(80);
+         },
+         630},
+        {"empty runs with colours below and above 192",
+         [](uint32_t k) {
+             return literals(k) + times(60, {0xC0, 0x11, 0xC0, 0xC0, 0xC0, 0xFF});
+         },
+         70},
+        {"two-pixel runs of colours 192 and more",
+         [](uint32_t k) {
+             return literals(k) + times(60, {0xC2, 0xC2, 0xC2, 0xFF, 0xC2, 3});
+         },
+         70},
+        // Runs of three pixels or more: fewer than sixteen, or more, in 64 bytes.
+        {"long runs between literals",
+         [](uint32_t k) {
+             std::vector<uint8_t> body;
+             for (uint32_t r = 0; r < 200; ++r) {
+                 const std::vector<uint8_t> before = literals((r * k) % 11);
+                 body.insert(body.end(), before.begin(), before.end());
+                 body.push_back(static_cast<uint8_t>(0xC3 + (r * 5 + k) % 61));
+                 body.push_back(static_cast<uint8_t>(r * 3));
+             }
+             return body;
+         },
+         12},
+        // The screen's end: a step begun just before it may place 32 runs of 63.
+        {"runs of 63 that cross the end of the screen",
+         [](uint32_t k) {
+             return literals(63900 + k * 13) + times(80, {0xFF, 0xC9}) + literals(90);
+         },
+         9},
+        {"a run that crosses the end of the screen and pixels past it",
+         [](uint32_t k) {
+             return literals(63990 + k) + times(3, {0xD0, 4}) + literals(200);
+         },
+         12},
+        {"a run across a row",
+         [](uint32_t) {
+             return literals(318) + times(9, {0xC5, 0xEE});
+         },
+         1},
+        {"every byte FFh", [](uint32_t k) { return times(1000 + k, {0xFF}); }, 4},
+        {"every byte C0h", [](uint32_t k) { return times(3000 + k, {0xC0}); }, 2},
+        {"random bytes",
+         [&](uint32_t k) { return std::vector<uint8_t>(hostile.begin() + k, hostile.end()); }, 3},
+    };
+    const far_ptr<int8_t> dest(kScreenSegment, 0x05FF);  // one stretch of host memory, odd
+    randomise_screen(53);
+    const std::vector<uint8_t> canvas = screen_segment();
+    uint8_t* const screen = machine->memory().data() + kScreenSegment * 16;
+    for (const Case& c : cases) {
+        for (uint32_t k = 0; k < c.bodies; ++k) {
+            const std::vector<uint8_t> body = c.body(k);
+            std::copy(canvas.begin(), canvas.end(), screen);
+            ReferenceDecoder reference(dest, RleDecoder::kOpaque);
+            reference.feed(body);
+            const std::vector<uint8_t> expected = screen_segment();
+            for (auto width : {simd::Width::Portable, simd::Width::Avx2, simd::Width::Avx512}) {
+                if (width > simd::widest()) continue;
+                simd::limit(width);
+                std::copy(canvas.begin(), canvas.end(), screen);
+                RleDecoder decoder(dest);
+                decoder.feed(body.data(), static_cast<uint32_t>(body.size()));
+                simd::limit(simd::Width::Avx512);
+                ASSERT_EQ(decoder.pixels(), reference.pixels())
+                    << c.name << ", body " << k << ", width " << int(width);
+                ASSERT_EQ(screen_segment(), expected)
+                    << c.name << ", body " << k << ", width " << int(width);
+            }
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 // past finebuff meets bytes no one owns. Bit 0 set: the block is a whole
 // segment holding the body repeated, and image_buf and finebuff take the raw
 // offsets, so the body's length is their 16-bit difference and may wrap.
+// Layout bits 1 and up pick the vector loops' width (see LoopWidth).
 // The pixels go to virtualscreen's 64000 bytes, and are those the plain decoder
 // (expected_picture.h) finds in the same body over the same screen, the
 // transparent colour's keeping what the screen held; the body block is left
@@ -28,7 +29,9 @@ inline void decode_any_body(
     const std::function<void(pc::far_ptr<int8_t>, pc::far_ptr<int8_t>)>& decode) {
     ensure_machine();
     InputReader in(data, size);
-    const bool whole_segment = (in.byte() & 1) != 0;
+    const uint8_t layout = in.byte();
+    const bool whole_segment = (layout & 1) != 0;
+    const LoopWidth width(layout >> 1u);
     uint16_t a = in.word(), b = in.word();
     const uint8_t* body = in.rest();
     const size_t n = std::min<size_t>(in.rest_size(), 0xFFFF);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/simd/dispatch.h"
 #include "pc/far_ptr.h"
 
 namespace fuzzing {
@@ -78,5 +79,18 @@ std::array<uint8_t, 768> registers();
 
 // Writes the bytes to the run's scratch file; returns its name.
 const char* scratch_file(const uint8_t* data, size_t size);
+
+// Holds the vector loops, for one input, to the width `choice` picks modulo 3
+// (plain vectors, AVX2, the widest), so that the fuzzer meets every loop this
+// processor runs.
+class LoopWidth {
+public:
+    explicit LoopWidth(uint32_t choice) {
+        gfx::simd::limit(static_cast<gfx::simd::Width>(choice % 3));
+    }
+    ~LoopWidth() { gfx::simd::limit(gfx::simd::Width::Avx512); }
+    LoopWidth(const LoopWidth&) = delete;
+    LoopWidth& operator=(const LoopWidth&) = delete;
+};
 
 }  // namespace fuzzing

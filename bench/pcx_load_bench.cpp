@@ -68,7 +68,7 @@ const Pictures& pictures() {
     return p;
 }
 
-// The engine's second argument: the widest loop it may take (1 AVX2, 2 AVX-512).
+// The engine's second argument: the widest loop it may take (0 plain vectors, 1 AVX2, 2 AVX-512).
 bool limit_width(benchmark::State& state) {
     const auto width = static_cast<gfx::simd::Width>(state.range(1));
     if (width > gfx::simd::widest()) {
@@ -92,7 +92,7 @@ void BM_EnginePcxFromFile(benchmark::State& state) {
     gfx::simd::limit(gfx::simd::Width::Avx512);
 }
 BENCHMARK(BM_EnginePcxFromFile)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, kPictures - 1, 1), {1, 2}});
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kPictures - 1, 1), {0, 1, 2}});
 
 void BM_EngineWriteImmSetPal(benchmark::State& state) {
     if (!limit_width(state)) return;
@@ -113,7 +113,7 @@ void BM_EngineWriteImmSetPal(benchmark::State& state) {
     gfx::simd::limit(gfx::simd::Width::Avx512);
 }
 BENCHMARK(BM_EngineWriteImmSetPal)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, kPictures - 1, 1), {1, 2}});
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kPictures - 1, 1), {0, 1, 2}});
 
 // The two parts on their own: the 1280 port writes of set_pal, the decoder.
 void BM_EngineSetPal(benchmark::State& state) {

@@ -2,6 +2,7 @@
 // of the 64000 bytes it moves.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -74,5 +75,27 @@ void BM_Memcpy64000BetweenGuestBuffers(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64000);
 }
 BENCHMARK(BM_Memcpy64000BetweenGuestBuffers);
+
+// The 64000 bytes in contiguous pieces of `range(0)` bytes: the cost of
+// moving a frame in pieces of the sizes the wave's are (about 30 a frame at
+// amplitude 105, of 1–3 KiB), with nothing to work out. The wave cannot
+// be cheaper than this; the gap to one memcpy is the processor's, per move.
+void BM_Memcpy64000InPieces(benchmark::State& state) {
+    pc::HeadlessHost host;
+    pc::Machine machine(host);
+    gfx::create_screen(1);
+    uint8_t* ram = machine.memory().data();
+    const uint8_t* src = ram + gfx::virtualscreen.linear();
+    uint8_t* dst = ram + 0xA0000;
+    const auto piece = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        for (uint32_t at = 0; at < 64000; at += piece)
+            std::memcpy(dst + at, src + at, std::min(piece, 64000 - at));
+        benchmark::DoNotOptimize(dst);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64000);
+}
+BENCHMARK(BM_Memcpy64000InPieces)->Arg(1280)->Arg(1920)->Arg(2560);
 
 }  // namespace

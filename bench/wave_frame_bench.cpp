@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "gfx/gfx.h"
@@ -76,17 +78,18 @@ void BM_Memcpy64000BetweenGuestBuffers(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy64000BetweenGuestBuffers);
 
-// The 64000 bytes in contiguous pieces of `range(0)` bytes: the cost of
-// moving a frame in pieces of the sizes the wave's are (about 30 a frame at
-// amplitude 105, of 1–3 KiB), with nothing to work out. The wave cannot
-// be cheaper than this; the gap to one memcpy is the processor's, per move.
+// The 64000 bytes in contiguous pieces of `range(0)` bytes, on cache lines
+// three rows apart modulo 4 KiB as a wave row's source and destination are:
+// what moving a frame in pieces of the wave's sizes costs (about 30 a frame at
+// amplitude 105, of 1–3 KiB) with nothing to work out. The wave cannot be
+// cheaper than this; the gap to one memcpy is the processor's, per move.
 void BM_Memcpy64000InPieces(benchmark::State& state) {
-    pc::HeadlessHost host;
-    pc::Machine machine(host);
-    gfx::create_screen(1);
-    uint8_t* ram = machine.memory().data();
-    const uint8_t* src = ram + gfx::virtualscreen.linear();
-    uint8_t* dst = ram + 0xA0000;
+    struct Free {
+        void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{4096}); }
+    };
+    const std::unique_ptr<uint8_t[], Free> bytes(new (std::align_val_t{4096}) uint8_t[0x30000]());
+    const uint8_t* src = bytes.get();
+    uint8_t* dst = bytes.get() + 0x10000 + 3 * 320;
     const auto piece = static_cast<uint32_t>(state.range(0));
     for (auto _ : state) {
         for (uint32_t at = 0; at < 64000; at += piece)

@@ -214,8 +214,7 @@ WAVE_AVX2 uint32_t decode_blocks_avx2(uint8_t* screen, const uint8_t* bytes, uin
     return i;
 }
 
-#define WAVE_VBMI2 \
-    __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt")))
+#define WAVE_VBMI2 __attribute__((target("avx512f,avx512bw,avx512vbmi2,avx2,bmi,bmi2,popcnt")))
 
 // The bytes of `block` that are `v` or more.
 WAVE_VBMI2 inline uint64_t at_least(__m512i block, int v) {
@@ -257,28 +256,19 @@ WAVE_VBMI2 uint32_t decode_blocks_vbmi2(uint8_t* screen, const uint8_t* bytes, u
 
 }  // namespace
 
-bool blocks_available() {
-    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    return avx2 && simd::chosen() >= simd::Width::Avx2;
-}
-
 uint32_t decode_blocks(uint8_t* screen, const uint8_t* bytes, uint32_t i, uint32_t n,
                        uint32_t& out) {
-    if (i > n) return i;
-    static const bool vbmi2 = __builtin_cpu_supports("avx512vbmi2") &&
-                              __builtin_cpu_supports("avx512bw") &&
-                              __builtin_cpu_supports("avx512vbmi");
-    if (vbmi2 && simd::chosen() == simd::Width::Avx512)
-        return decode_blocks_vbmi2(screen, bytes, i, n, out);
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    static const bool vbmi2 =
+        avx2 && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2");
+    const simd::Width width = simd::chosen();
+    if (i > n || !avx2 || width < simd::Width::Avx2) return i;
+    if (vbmi2 && width == simd::Width::Avx512) return decode_blocks_vbmi2(screen, bytes, i, n, out);
     return decode_blocks_avx2(screen, bytes, i, n, out);
 }
 
 #else
-
-bool blocks_available() {
-    return false;
-}
 
 uint32_t decode_blocks(uint8_t*, const uint8_t*, uint32_t i, uint32_t, uint32_t&) {
     return i;

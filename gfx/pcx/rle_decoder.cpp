@@ -150,7 +150,7 @@ void RleDecoder::feed(const uint8_t* bytes, uint32_t n) {
     // The word loop reads pixels in memory order from the low bytes up.
     if (std::endian::native == std::endian::little && screen.contiguous()) {
         if (transparent_ == kOpaque) {
-            if (blocks_available()) i = decode_blocks(screen.data(), bytes, i, n, out_);
+            i = decode_blocks(screen.data(), bytes, i, n, out_);
             i = feed_words_opaque(screen.data(), bytes, i, n, out_);
         } else {
             i = feed_words_transparent(screen.data(), bytes, i, n, out_,

@@ -7,7 +7,7 @@
 //
 // Arguments: picture (0: neighbours 7 apart, 1: smooth), frames a palette
 // lasts (0: for ever), and for ours the path (0 lookup, 1 pair table once a
-// palette stays, 2 permute).
+// palette stays, 2 the same with AVX2 stores, 3 permute).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -70,7 +70,7 @@ void OurConversion(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels));
 }
-BENCHMARK(OurConversion)->ArgsProduct({{0, 1}, {0, 1, 2, 4}, {0, 1, 2}});
+BENCHMARK(OurConversion)->ArgsProduct({{0, 1}, {0, 1, 2, 4}, {0, 1, 2, 3}});
 
 // One lookup per pixel through a 256-entry table, as anyone would write it.
 void PlainLoop(benchmark::State& state) {

@@ -57,7 +57,7 @@ flags = open("/proc/cpuinfo").read().split()
 avx512 = "avx512bw" in flags and width == "widest"
 vbmi = avx512 and "avx512vbmi" in flags
 W = 2 if avx512 else 1     # the engine's loop width (fire, copies, PCX)
-P = 2 if vbmi else 1       # the DAC conversion's path
+P = 3 if vbmi else 2       # the DAC conversion's path
 errors = []
 def medians(bench, r):
     try:

@@ -90,12 +90,13 @@ namespace {
 // ⌊sum / 4⌋ is ⌈(x + y) / 2⌉ minus 1 when x + y is odd or e is not 0: minus
 // the low bit of (a ^ b) | (c ^ d) | (x ^ y).
 
-// AVX2: 32 bytes at a time; the unsigned tests as signed ones (see cooling_bound).
+// AVX2: 32 bytes at a time; the unsigned tests as signed ones (see cooling_bound),
+// the change to each heat (−cooling, +heating or 0) picked by one blend.
 __attribute__((target("avx2"))) void fire_pass_avx2_loop(uint8_t* field, uint32_t pixels,
                                                          uint32_t row, uint8_t max_height,
                                                          uint8_t cooling, uint8_t heating) {
     const __m256i one = _mm256_set1_epi8(1);
-    const __m256i cool = _mm256_set1_epi8(static_cast<char>(cooling));
+    const __m256i cooled = _mm256_set1_epi8(static_cast<char>(-cooling));
     const __m256i heat = _mm256_set1_epi8(static_cast<char>(heating));
     const __m256i cool_bound = _mm256_set1_epi8(cooling_bound(max_height));
     const __m256i ceiling_bound = _mm256_set1_epi8(kCeilingBound);
@@ -115,10 +116,8 @@ __attribute__((target("avx2"))) void fire_pass_avx2_loop(uint8_t* field, uint32_
         const __m256i v = _mm256_sub_epi8(_mm256_avg_epu8(up1, up2), _mm256_and_si256(odd, one));
         const __m256i cools = _mm256_cmpgt_epi8(cool_bound, _mm256_add_epi8(v, shift));
         const __m256i below = _mm256_cmpgt_epi8(ceiling_bound, _mm256_xor_si256(v, flip));
-        const __m256i out =
-            _mm256_add_epi8(_mm256_sub_epi8(v, _mm256_and_si256(cools, cool)),
-                            _mm256_and_si256(_mm256_andnot_si256(cools, below), heat));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+        const __m256i change = _mm256_blendv_epi8(_mm256_and_si256(below, heat), cooled, cools);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_add_epi8(v, change));
     }
     fire_pass_bytewise(field + x, pixels - x, row, max_height, cooling, heating);
 }

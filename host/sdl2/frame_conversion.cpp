@@ -102,6 +102,49 @@ void convert_pairs(const uint8_t* src, uint8_t* out, size_t pitch, const uint64_
 
 #if WAVE_CONVERSION_VECTORS
 
+#define WAVE_AVX2 __attribute__((target("avx2")))
+
+// The single lookups four to a 16-byte store: a store a pixel is what bounds
+// the plain loop.
+WAVE_AVX2 void convert_lookup_avx2(const uint8_t* src, uint8_t* out, size_t pitch,
+                                   const ArgbTable& table) {
+    const auto at = [&table](uint8_t index) { return static_cast<int>(table[index]); };
+    for (int y = 0; y < kFrameHeight; ++y, src += kFrameWidth, out += pitch) {
+        for (int x = 0; x < kFrameWidth; x += 4) {
+            __m128i four = _mm_cvtsi32_si128(at(src[x]));
+            four = _mm_insert_epi32(four, at(src[x + 1]), 1);
+            four = _mm_insert_epi32(four, at(src[x + 2]), 2);
+            four = _mm_insert_epi32(four, at(src[x + 3]), 3);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), four);
+        }
+    }
+}
+
+// Two pair lookups into 16 bytes.
+WAVE_AVX2 inline __m128i two_pairs(const uint64_t* pairs, uint16_t first, uint16_t second) {
+    return _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs + first)),
+                            static_cast<long long>(pairs[second]), 1);
+}
+
+// Sixteen indexes a step: eight pair lookups into two 32-byte stores.
+WAVE_AVX2 void convert_pairs_avx2(const uint8_t* src, uint8_t* out, size_t pitch,
+                                  const uint64_t* pairs) {
+    for (int y = 0; y < kFrameHeight; ++y, src += kFrameWidth, out += pitch) {
+        for (int x = 0; x < kFrameWidth; x += 16) {
+            uint16_t keys[8];  // x86 is little-endian: the pair table's key order
+            std::memcpy(keys, src + x, sizeof keys);
+            const __m256i low = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(two_pairs(pairs, keys[0], keys[1])),
+                two_pairs(pairs, keys[2], keys[3]), 1);
+            const __m256i high = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(two_pairs(pairs, keys[4], keys[5])),
+                two_pairs(pairs, keys[6], keys[7]), 1);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4), low);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4 + 32), high);
+        }
+    }
+}
+
 #define WAVE_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 // One channel of 64 indexes: `high` marks those from 128 on.
@@ -168,7 +211,8 @@ ConversionPath widest_conversion_path() {
     static const ConversionPath widest =
         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")
             ? ConversionPath::Permute
-            : ConversionPath::Pairs;
+        : __builtin_cpu_supports("avx2") ? ConversionPath::PairsAvx2
+                                         : ConversionPath::Pairs;
     return widest;
 #else
     return ConversionPath::Pairs;
@@ -178,12 +222,24 @@ ConversionPath widest_conversion_path() {
 void convert_frame_argb(const Frame& frame, void* out, size_t pitch_bytes, ConversionPath path) {
     const ArgbTable table = argb_table(*frame.dac, frame.pixel_mask);
     auto* to = static_cast<uint8_t*>(out);
+    thread_local PairTable pair_table;
     switch (path) {
 #if WAVE_CONVERSION_VECTORS
         case ConversionPath::Permute: convert_permute(frame.pixels, to, pitch_bytes, table); return;
+        case ConversionPath::PairsAvx2: {
+            const uint64_t* pairs = pair_table.lookup(*frame.dac, frame.pixel_mask, table);
+            if (pairs != nullptr) {
+                convert_pairs_avx2(frame.pixels, to, pitch_bytes, pairs);
+            } else {
+                convert_lookup_avx2(frame.pixels, to, pitch_bytes, table);
+            }
+            return;
+        }
+#else
+        case ConversionPath::PairsAvx2:
+        case ConversionPath::Permute:
 #endif
         case ConversionPath::Pairs: {
-            thread_local PairTable pair_table;
             const uint64_t* pairs = pair_table.lookup(*frame.dac, frame.pixel_mask, table);
             if (pairs != nullptr) {
                 convert_pairs(frame.pixels, to, pitch_bytes, pairs);

@@ -105,10 +105,14 @@ __attribute__((target("avx2"))) void fire_pass_avx2_loop(uint8_t* field, uint32_
     uint32_t x = 0;
     for (; x + 32 <= pixels; x += 32) {
         uint8_t* p = field + x;
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + row - 1));
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + row));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + row + 1));
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + row - 1));
+        __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + row));
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + row + 1));
+        // Each neighbour in a register once: left alone, the compiler folds the
+        // loads into the two instructions that use each and so loads it twice,
+        // and the loads (a third of them across cache lines) become the bound.
+        __asm__("" : "+x"(a), "+x"(b), "+x"(c), "+x"(d));
         const __m256i up1 = _mm256_avg_epu8(a, b), up2 = _mm256_avg_epu8(c, d);
         const __m256i odd =
             _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(a, b), _mm256_xor_si256(c, d)),

@@ -104,43 +104,55 @@ void convert_pairs(const uint8_t* src, uint8_t* out, size_t pitch, const uint64_
 
 #define WAVE_AVX2 __attribute__((target("avx2")))
 
-// The single lookups four to a 16-byte store: a store a pixel is what bounds
-// the plain loop.
+// The AVX2 steps put eight pixels together for one 32-byte store: a store a
+// pixel (or a pair) is what bounds the plain loops. Each looked-up value is
+// loaded broadcast (a plain load, no shuffle) and the eight are merged with
+// dword blends, which every vector unit runs; inserts would queue on the
+// shuffle units.
+
+WAVE_AVX2 inline __m256i broadcast_pixel(const ArgbTable& table, uint8_t index) {
+    return _mm256_set1_epi32(static_cast<int>(table[index]));
+}
+
+// Eight indexes a step through the single table.
 WAVE_AVX2 void convert_lookup_avx2(const uint8_t* src, uint8_t* out, size_t pitch,
                                    const ArgbTable& table) {
-    const auto at = [&table](uint8_t index) { return static_cast<int>(table[index]); };
     for (int y = 0; y < kFrameHeight; ++y, src += kFrameWidth, out += pitch) {
-        for (int x = 0; x < kFrameWidth; x += 4) {
-            __m128i four = _mm_cvtsi32_si128(at(src[x]));
-            four = _mm_insert_epi32(four, at(src[x + 1]), 1);
-            four = _mm_insert_epi32(four, at(src[x + 2]), 2);
-            four = _mm_insert_epi32(four, at(src[x + 3]), 3);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), four);
+        for (int x = 0; x < kFrameWidth; x += 8) {
+            const uint8_t* s = src + x;
+            const __m256i p01 =
+                _mm256_blend_epi32(broadcast_pixel(table, s[0]), broadcast_pixel(table, s[1]), 0x02);
+            const __m256i p23 =
+                _mm256_blend_epi32(broadcast_pixel(table, s[2]), broadcast_pixel(table, s[3]), 0x08);
+            const __m256i p45 =
+                _mm256_blend_epi32(broadcast_pixel(table, s[4]), broadcast_pixel(table, s[5]), 0x20);
+            const __m256i p67 =
+                _mm256_blend_epi32(broadcast_pixel(table, s[6]), broadcast_pixel(table, s[7]), 0x80);
+            const __m256i eight = _mm256_blend_epi32(_mm256_blend_epi32(p01, p23, 0x0C),
+                                                     _mm256_blend_epi32(p45, p67, 0xC0), 0xF0);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4), eight);
         }
     }
 }
 
-// Two pair lookups into 16 bytes.
-WAVE_AVX2 inline __m128i two_pairs(const uint64_t* pairs, uint16_t first, uint16_t second) {
-    return _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs + first)),
-                            static_cast<long long>(pairs[second]), 1);
+WAVE_AVX2 inline __m256i broadcast_pair(const uint64_t* pairs, uint64_t keys, int k) {
+    return _mm256_set1_epi64x(static_cast<long long>(pairs[(keys >> (16 * k)) & 0xFFFF]));
 }
 
-// Sixteen indexes a step: eight pair lookups into two 32-byte stores.
+// Eight indexes a step, four pair lookups (x86 is little-endian: the pair
+// table's key order).
 WAVE_AVX2 void convert_pairs_avx2(const uint8_t* src, uint8_t* out, size_t pitch,
                                   const uint64_t* pairs) {
     for (int y = 0; y < kFrameHeight; ++y, src += kFrameWidth, out += pitch) {
-        for (int x = 0; x < kFrameWidth; x += 16) {
-            uint16_t keys[8];  // x86 is little-endian: the pair table's key order
-            std::memcpy(keys, src + x, sizeof keys);
-            const __m256i low = _mm256_inserti128_si256(
-                _mm256_castsi128_si256(two_pairs(pairs, keys[0], keys[1])),
-                two_pairs(pairs, keys[2], keys[3]), 1);
-            const __m256i high = _mm256_inserti128_si256(
-                _mm256_castsi128_si256(two_pairs(pairs, keys[4], keys[5])),
-                two_pairs(pairs, keys[6], keys[7]), 1);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4), low);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4 + 32), high);
+        for (int x = 0; x < kFrameWidth; x += 8) {
+            uint64_t keys;
+            std::memcpy(&keys, src + x, sizeof keys);
+            const __m256i low = _mm256_blend_epi32(broadcast_pair(pairs, keys, 0),
+                                                   broadcast_pair(pairs, keys, 1), 0x0C);
+            const __m256i high = _mm256_blend_epi32(broadcast_pair(pairs, keys, 2),
+                                                    broadcast_pair(pairs, keys, 3), 0xC0);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
+                                _mm256_blend_epi32(low, high, 0xF0));
         }
     }
 }

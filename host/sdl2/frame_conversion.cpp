@@ -43,8 +43,7 @@ void convert_lookup(const uint8_t* src, uint8_t* out, size_t pitch, const ArgbTa
 class PairTable {
 public:
     // The table for these registers, or null while they have not stayed long enough.
-    const uint64_t* lookup(const std::array<DacColor, 256>& dac, uint8_t pixel_mask,
-                           const ArgbTable& single) {
+    const uint64_t* lookup(const std::array<DacColor, 256>& dac, uint8_t pixel_mask) {
         const bool same =
             seen_ && mask_ == pixel_mask && std::memcmp(dac_.data(), dac.data(), sizeof dac_) == 0;
         if (!same) {
@@ -56,7 +55,7 @@ public:
         }
         if (built_) return pairs_.get();
         if (++frames_ < kFramesBeforePairTable) return nullptr;
-        build(single);
+        build(argb_table(dac, pixel_mask));
         return pairs_.get();
     }
 
@@ -232,35 +231,32 @@ ConversionPath widest_conversion_path() {
 }
 
 void convert_frame_argb(const Frame& frame, void* out, size_t pitch_bytes, ConversionPath path) {
-    const ArgbTable table = argb_table(*frame.dac, frame.pixel_mask);
     auto* to = static_cast<uint8_t*>(out);
-    thread_local PairTable pair_table;
-    switch (path) {
+    if (path == ConversionPath::Pairs || path == ConversionPath::PairsAvx2) {
+        // A palette that stays needs only its pair table, not even the single one.
+        thread_local PairTable pair_table;
+        if (const uint64_t* pairs = pair_table.lookup(*frame.dac, frame.pixel_mask)) {
 #if WAVE_CONVERSION_VECTORS
-        case ConversionPath::Permute: convert_permute(frame.pixels, to, pitch_bytes, table); return;
-        case ConversionPath::PairsAvx2: {
-            const uint64_t* pairs = pair_table.lookup(*frame.dac, frame.pixel_mask, table);
-            if (pairs != nullptr) {
+            if (path == ConversionPath::PairsAvx2) {
                 convert_pairs_avx2(frame.pixels, to, pitch_bytes, pairs);
-            } else {
-                convert_lookup_avx2(frame.pixels, to, pitch_bytes, table);
-            }
-            return;
-        }
-#else
-        case ConversionPath::PairsAvx2:
-        case ConversionPath::Permute:
-#endif
-        case ConversionPath::Pairs: {
-            const uint64_t* pairs = pair_table.lookup(*frame.dac, frame.pixel_mask, table);
-            if (pairs != nullptr) {
-                convert_pairs(frame.pixels, to, pitch_bytes, pairs);
                 return;
             }
-            break;
+#endif
+            convert_pairs(frame.pixels, to, pitch_bytes, pairs);
+            return;
         }
-        case ConversionPath::Lookup: break;
     }
+    const ArgbTable table = argb_table(*frame.dac, frame.pixel_mask);
+#if WAVE_CONVERSION_VECTORS
+    if (path == ConversionPath::Permute) {
+        convert_permute(frame.pixels, to, pitch_bytes, table);
+        return;
+    }
+    if (path == ConversionPath::PairsAvx2) {
+        convert_lookup_avx2(frame.pixels, to, pitch_bytes, table);
+        return;
+    }
+#endif
     convert_lookup(frame.pixels, to, pitch_bytes, table);
 }
 

@@ -119,14 +119,14 @@ WAVE_AVX2 void convert_lookup_avx2(const uint8_t* src, uint8_t* out, size_t pitc
     for (int y = 0; y < kFrameHeight; ++y, src += kFrameWidth, out += pitch) {
         for (int x = 0; x < kFrameWidth; x += 8) {
             const uint8_t* s = src + x;
-            const __m256i p01 =
-                _mm256_blend_epi32(broadcast_pixel(table, s[0]), broadcast_pixel(table, s[1]), 0x02);
-            const __m256i p23 =
-                _mm256_blend_epi32(broadcast_pixel(table, s[2]), broadcast_pixel(table, s[3]), 0x08);
-            const __m256i p45 =
-                _mm256_blend_epi32(broadcast_pixel(table, s[4]), broadcast_pixel(table, s[5]), 0x20);
-            const __m256i p67 =
-                _mm256_blend_epi32(broadcast_pixel(table, s[6]), broadcast_pixel(table, s[7]), 0x80);
+            const __m256i p01 = _mm256_blend_epi32(broadcast_pixel(table, s[0]),
+                                                   broadcast_pixel(table, s[1]), 0x02);
+            const __m256i p23 = _mm256_blend_epi32(broadcast_pixel(table, s[2]),
+                                                   broadcast_pixel(table, s[3]), 0x08);
+            const __m256i p45 = _mm256_blend_epi32(broadcast_pixel(table, s[4]),
+                                                   broadcast_pixel(table, s[5]), 0x20);
+            const __m256i p67 = _mm256_blend_epi32(broadcast_pixel(table, s[6]),
+                                                   broadcast_pixel(table, s[7]), 0x80);
             const __m256i eight = _mm256_blend_epi32(_mm256_blend_epi32(p01, p23, 0x0C),
                                                      _mm256_blend_epi32(p45, p67, 0xC0), 0xF0);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4), eight);

@@ -91,15 +91,21 @@ namespace {
 // the low bit of (a ^ b) | (c ^ d) | (x ^ y).
 
 // AVX2: 32 bytes at a time; the unsigned tests as signed ones (see cooling_bound),
-// the change to each heat (−cooling, +heating or 0) picked by one blend.
-__attribute__((target("avx2"))) void fire_pass_avx2_loop(uint8_t* field, uint32_t pixels,
-                                                         uint32_t row, uint8_t max_height,
-                                                         uint8_t cooling, uint8_t heating) {
+// the change to each heat (−cooling, +heating or 0) picked by one blend. With
+// steps of 1 (the settings' defaults) the cooling mask is itself the −1, and
+// 220 − v, saturated and then at most 1, is the heating: one operation fewer
+// a step and no blend.
+#define WAVE_AVX2 __attribute__((target("avx2")))
+
+template <bool kUnitSteps>
+WAVE_AVX2 void fire_pass_avx2_steps(uint8_t* field, uint32_t pixels, uint32_t row,
+                                    uint8_t max_height, uint8_t cooling, uint8_t heating) {
     const __m256i one = _mm256_set1_epi8(1);
     const __m256i cooled = _mm256_set1_epi8(static_cast<char>(-cooling));
     const __m256i heat = _mm256_set1_epi8(static_cast<char>(heating));
     const __m256i cool_bound = _mm256_set1_epi8(cooling_bound(max_height));
     const __m256i ceiling_bound = _mm256_set1_epi8(kCeilingBound);
+    const __m256i ceiling = _mm256_set1_epi8(static_cast<char>(kHeatCeiling));
     const __m256i shift = _mm256_set1_epi8(0x7F);
     const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));
     uint32_t x = 0;
@@ -119,11 +125,25 @@ __attribute__((target("avx2"))) void fire_pass_avx2_loop(uint8_t* field, uint32_
                             _mm256_xor_si256(up1, up2));
         const __m256i v = _mm256_sub_epi8(_mm256_avg_epu8(up1, up2), _mm256_and_si256(odd, one));
         const __m256i cools = _mm256_cmpgt_epi8(cool_bound, _mm256_add_epi8(v, shift));
-        const __m256i below = _mm256_cmpgt_epi8(ceiling_bound, _mm256_xor_si256(v, flip));
-        const __m256i change = _mm256_blendv_epi8(_mm256_and_si256(below, heat), cooled, cools);
+        __m256i change;
+        if constexpr (kUnitSteps) {
+            change = _mm256_or_si256(cools, _mm256_min_epu8(_mm256_subs_epu8(ceiling, v), one));
+        } else {
+            const __m256i below = _mm256_cmpgt_epi8(ceiling_bound, _mm256_xor_si256(v, flip));
+            change = _mm256_blendv_epi8(_mm256_and_si256(below, heat), cooled, cools);
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_add_epi8(v, change));
     }
     fire_pass_bytewise(field + x, pixels - x, row, max_height, cooling, heating);
+}
+
+void fire_pass_avx2_loop(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height,
+                         uint8_t cooling, uint8_t heating) {
+    if (cooling == 1 && heating == 1) {
+        fire_pass_avx2_steps<true>(field, pixels, row, max_height, cooling, heating);
+    } else {
+        fire_pass_avx2_steps<false>(field, pixels, row, max_height, cooling, heating);
+    }
 }
 
 #define WAVE_AVX512_BW __attribute__((target("avx512f,avx512bw")))

@@ -7,18 +7,22 @@ namespace gfx::simd {
 
 namespace {
 std::atomic<Width> g_limit{Width::Avx512};
+}  // namespace
 
 #if WAVE_HAVE_CLONES
 // One build for each of the clones' targets: the compiler makes the same
 // resolver for these versions as for the clones, so the loader picks the same.
+// (Outside the unnamed namespace: Clang takes versions reached only through
+// their resolver for unused functions.)
+namespace detail {
 __attribute__((target("avx2"))) const char* clone_name() {
     return "avx2";
 }
 __attribute__((target("default"))) const char* clone_name() {
     return "default";
 }
+}  // namespace detail
 #endif
-}  // namespace
 
 Width widest() {
 #if WAVE_HAVE_AVX2_PATH
@@ -53,7 +57,7 @@ const char* name(Width width) {
 
 const char* vector_clone() {
 #if WAVE_HAVE_CLONES
-    return clone_name();
+    return detail::clone_name();
 #else
     return "default";
 #endif

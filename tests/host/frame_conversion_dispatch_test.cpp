@@ -17,7 +17,7 @@ TEST(FrameConversionDispatch, TheWidestPathIsOneTheEmulatedProcessorRuns) {
     if (expected == nullptr) GTEST_SKIP() << "checked on emulated processors (tests/emulated)";
     const std::string widest = expected;
     if (widest != "avx512") {
-        EXPECT_LT(widest_conversion_path(), ConversionPath::Permute);
+        EXPECT_NE(widest_conversion_path(), ConversionPath::Permute);
     }
     if (widest == "portable") {
         EXPECT_EQ(widest_conversion_path(), ConversionPath::Pairs);

@@ -2,7 +2,10 @@
 // of the 64000 bytes it moves.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "gfx/gfx.h"
@@ -74,5 +77,64 @@ void BM_Memcpy64000BetweenGuestBuffers(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64000);
 }
 BENCHMARK(BM_Memcpy64000BetweenGuestBuffers);
+
+// The 64000 bytes in contiguous pieces of `range(0)` bytes, on cache lines
+// three rows apart modulo 4 KiB as a wave row's source and destination are:
+// what moving a frame in pieces of the wave's sizes costs (about 30 a frame at
+// amplitude 105, of 1–3 KiB) with nothing to work out. The wave cannot be
+// cheaper than this; the gap to one memcpy is the processor's, per move.
+void BM_Memcpy64000InPieces(benchmark::State& state) {
+    struct Free {
+        void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{4096}); }
+    };
+    const std::unique_ptr<uint8_t[], Free> bytes(new (std::align_val_t{4096}) uint8_t[0x30000]());
+    const uint8_t* src = bytes.get();
+    uint8_t* dst = bytes.get() + 0x10000 + 3 * 320;
+    const auto piece = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        for (uint32_t at = 0; at < 64000; at += piece)
+            std::memcpy(dst + at, src + at, std::min(piece, 64000 - at));
+        benchmark::DoNotOptimize(dst);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64000);
+}
+BENCHMARK(BM_Memcpy64000InPieces)->Arg(1280)->Arg(1920)->Arg(2560);
+
+#if defined(__x86_64__)
+// The same pieces by the processor's string move, which memcpy takes only from
+// about 2 KiB on: the cheapest way to move them on processors with fast
+// string moves.
+void BM_StringMove64000InPieces(benchmark::State& state) {
+    struct Free {
+        void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{4096}); }
+    };
+    const std::unique_ptr<uint8_t[], Free> bytes(new (std::align_val_t{4096}) uint8_t[0x30000]());
+    const auto piece = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        for (uint32_t at = 0; at < 64000; at += piece) {
+            const uint8_t* src = bytes.get() + at;
+            uint8_t* dst = bytes.get() + 0x10000 + 3 * 320 + at;
+            size_t n = std::min(piece, 64000 - at);
+            asm volatile("rep movsb" : "+D"(dst), "+S"(src), "+c"(n) : : "memory");
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64000);
+}
+BENCHMARK(BM_StringMove64000InPieces)->Arg(1280)->Arg(1920)->Arg(2560);
+#endif
+
+// Reading both buffers and writing nothing (memcmp of two equal ones): the
+// floor of any frame that looks at its rows before writing them.
+void BM_Memcmp64000(benchmark::State& state) {
+    std::vector<uint8_t> a(64000, 7), b(64000, 7);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(std::memcmp(a.data(), b.data(), a.size()));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64000);
+}
+BENCHMARK(BM_Memcmp64000);
 
 }  // namespace

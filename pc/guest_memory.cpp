@@ -2,10 +2,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace pc {
 
-GuestMemory::GuestMemory() : bytes_(new uint8_t[kGuestMemorySize]()) {}
+namespace {
+constexpr std::align_val_t kPage{4096};
+}
+
+GuestMemory::GuestMemory() : bytes_(new (kPage) uint8_t[kGuestMemorySize]()) {}
+
+void GuestMemory::Release::operator()(uint8_t* bytes) const {
+    ::operator delete[](bytes, kPage);
+}
 
 void GuestMemory::clear() {
     std::memset(bytes_.get(), 0, kGuestMemorySize);

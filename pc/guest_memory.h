@@ -22,7 +22,13 @@ public:
     void clear();
 
 private:
-    std::unique_ptr<uint8_t[]> bytes_;
+    struct Release {
+        void operator()(uint8_t* bytes) const;
+    };
+    // Page-aligned, so that every segment, and every row of a 320-byte-wide
+    // buffer in one, starts on a cache line as it would in a real PC's memory:
+    // a copy between two of them then never splits a line it writes.
+    std::unique_ptr<uint8_t[], Release> bytes_;
 };
 
 // The video frame of mode 13h, A000:0000.

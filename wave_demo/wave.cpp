@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "gfx/gfx.h"
+#include "gfx/simd/block_move.h"
 
 namespace wave {
 
@@ -143,11 +144,11 @@ void detail::draw_frame() {
     for (const Piece* p = begin; p != end; ++p) {
         if (direct) {
             if (p->source >= 0) {
-                std::memcpy(to.data() + p->row * kRowBytes,
-                            from.data() + static_cast<uint32_t>(p->source) * kRowBytes,
-                            p->rows * kRowBytes);
+                simd::move_block(to.data() + p->row * kRowBytes,
+                                 from.data() + static_cast<uint32_t>(p->source) * kRowBytes,
+                                 p->rows * kRowBytes);
             } else {
-                std::memset(frame.data() + p->row * kRowBytes, 0, p->rows * kRowBytes);
+                simd::fill_block(frame.data() + p->row * kRowBytes, 0, p->rows * kRowBytes);
             }
             continue;
         }

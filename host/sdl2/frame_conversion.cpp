@@ -103,11 +103,10 @@ void convert_pairs(const uint8_t* src, uint8_t* out, size_t pitch, const uint64_
 
 #define WAVE_AVX2 __attribute__((target("avx2")))
 
-// The AVX2 steps put eight pixels together for one 32-byte store: a store a
-// pixel (or a pair) is what bounds the plain loops. Each looked-up value is
-// loaded broadcast (a plain load, no shuffle) and the eight are merged with
-// dword blends, which every vector unit runs; inserts would queue on the
-// shuffle units.
+// The AVX2 steps put eight pixels together for one 32-byte store instead of
+// eight or four narrow ones. Each looked-up value is loaded broadcast (a plain
+// load, no shuffle) and they are merged with dword blends, which every vector
+// unit runs; inserts would queue on the shuffle units.
 
 WAVE_AVX2 inline __m256i broadcast_pixel(const ArgbTable& table, uint8_t index) {
     return _mm256_set1_epi32(static_cast<int>(table[index]));

@@ -101,19 +101,23 @@ void plain_fire_pass_baseline(uint8_t* f, uint8_t fire_height, uint8_t max_heigh
     plain_fire_pass(f, fire_height, max_height);
 }
 
+#if WAVE_HAVE_AVX2_PATH
+__attribute__((target("avx2"))) void plain_fire_pass_avx2(uint8_t* f, uint8_t fire_height,
+                                                          uint8_t max_height) {
+    plain_fire_pass(f, fire_height, max_height);
+}
+
+__attribute__((target("arch=x86-64-v4"))) void plain_fire_pass_avx512(uint8_t* f,
+                                                                      uint8_t fire_height,
+                                                                      uint8_t max_height) {
+    plain_fire_pass(f, fire_height, max_height);
+}
+#endif
+
 PlainPass plain_pass_for(gfx::simd::Width width) {
 #if WAVE_HAVE_AVX2_PATH
-    using gfx::simd::Width;
-    static constexpr PlainPass avx2 =
-        [](uint8_t * f, uint8_t fire_height, uint8_t max_height) __attribute__((target("avx2"))) {
-        plain_fire_pass(f, fire_height, max_height);
-    };
-    static constexpr PlainPass avx512 = [](uint8_t * f, uint8_t fire_height, uint8_t max_height)
-        __attribute__((target("arch=x86-64-v4"))) {
-        plain_fire_pass(f, fire_height, max_height);
-    };
-    if (width == Width::Avx512) return avx512;
-    if (width == Width::Avx2) return avx2;
+    if (width == gfx::simd::Width::Avx512) return plain_fire_pass_avx512;
+    if (width == gfx::simd::Width::Avx2) return plain_fire_pass_avx2;
 #endif
     (void)width;
     return plain_fire_pass_baseline;

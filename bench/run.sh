@@ -41,8 +41,8 @@ for b in $programs; do
   fi
   for r in $(seq "$runs"); do
     # Standard error stays on the terminal: a failing program says why.
-    if ! env ${tunables:+GLIBC_TUNABLES="$tunables"} taskset -c "$core" "$program" --benchmark_repetitions=5 \
-      --benchmark_enable_random_interleaving=true --benchmark_min_time=0.1 \
+    if ! env ${tunables:+GLIBC_TUNABLES="$tunables"} taskset -c "$core" "$program" \
+      --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.1 \
       --benchmark_format=json --benchmark_out="$out/$b.$r.json" --benchmark_out_format=json \
       >/dev/null; then
       echo "run.sh: $program failed (run $r)" >&2

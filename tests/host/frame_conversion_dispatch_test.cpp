@@ -1,7 +1,7 @@
 // The DAC conversion's widest path on an emulated processor whose widest loop
 // width the runner names (WAVE_EXPECTED_WIDEST, see tests/emulated): the
-// byte permutes need AVX-512 (BW, VBMI), and a processor without AVX2 takes
-// the pair table.
+// byte permutes need AVX-512 (BW, VBMI), an AVX2 processor without them takes
+// the pair table with AVX2 stores, and one without AVX2 the plain pair table.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,8 +16,8 @@ TEST(FrameConversionDispatch, TheWidestPathIsOneTheEmulatedProcessorRuns) {
     const char* expected = std::getenv("WAVE_EXPECTED_WIDEST");
     if (expected == nullptr) GTEST_SKIP() << "checked on emulated processors (tests/emulated)";
     const std::string widest = expected;
-    if (widest != "avx512") {
-        EXPECT_NE(widest_conversion_path(), ConversionPath::Permute);
+    if (widest == "avx2") {
+        EXPECT_EQ(widest_conversion_path(), ConversionPath::PairsAvx2);
     }
     if (widest == "portable") {
         EXPECT_EQ(widest_conversion_path(), ConversionPath::Pairs);

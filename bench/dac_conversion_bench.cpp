@@ -7,13 +7,14 @@
 //
 // Arguments: picture (0: neighbours 7 apart, 1: smooth), frames a palette
 // lasts (0: for ever), and for ours the path (0 lookup, 1 pair table once a
-// palette stays, 2 permute).
+// palette stays, 2 the same with AVX2 stores, 3 permute).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "host/sdl2/frame_conversion.h"
@@ -44,6 +45,11 @@ struct TestFrame {
     }
 };
 
+// Our output rows start where the SDL surface's do: on a 64-byte boundary.
+struct alignas(64) OutputFrame {
+    uint32_t pixels[kPixels];
+};
+
 // Whether frame `n` brings a new palette when one lasts `every` frames.
 bool palette_changes(int64_t n, int64_t every) {
     return every > 0 && n % every == 0;
@@ -58,28 +64,28 @@ void OurConversion(benchmark::State& state) {
         return;
     }
     std::array<pc::DacColor, 256> dac = frame.dac;
-    std::vector<uint32_t> out(kPixels);
+    const auto out = std::make_unique<OutputFrame>();
     int64_t n = 0;
     for (auto _ : state) {
         if (palette_changes(n, every)) frame.fade_step(n / every, dac);
         ++n;
-        pc::convert_frame_argb(pc::Frame{frame.pixels.data(), &dac, 0xFF}, out.data(),
+        pc::convert_frame_argb(pc::Frame{frame.pixels.data(), &dac, 0xFF}, out->pixels,
                                pc::kFrameWidth * sizeof(uint32_t), path);
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out->pixels);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels));
 }
-BENCHMARK(OurConversion)->ArgsProduct({{0, 1}, {0, 1, 2, 4}, {0, 1, 2}});
+BENCHMARK(OurConversion)->ArgsProduct({{0, 1}, {0, 1, 2, 4}, {0, 1, 2, 3}});
 
 // One lookup per pixel through a 256-entry table, as anyone would write it.
 void PlainLoop(benchmark::State& state) {
     const TestFrame frame(state.range(0));
-    std::vector<uint32_t> out(kPixels);
+    const auto out = std::make_unique<OutputFrame>();
     for (auto _ : state) {
         const pc::ArgbTable table = pc::argb_table(frame.dac, 0xFF);
-        for (size_t i = 0; i < kPixels; ++i) out[i] = table[frame.pixels[i]];
-        benchmark::DoNotOptimize(out.data());
+        for (size_t i = 0; i < kPixels; ++i) out->pixels[i] = table[frame.pixels[i]];
+        benchmark::DoNotOptimize(out->pixels);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels));

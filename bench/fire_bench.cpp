@@ -3,8 +3,8 @@
 // 64000 bytes the pass rewrites. Every pass starts from the same burning field
 // (copied back before each pass, the copy timed with it), so none drifts into
 // a cold or a saturated field; a program's frame, new seed rows and the pass,
-// is timed too. The argument is the widest loop the engine may take (0 plain
-// vectors, 1 AVX2, 2 AVX-512).
+// is timed too. The argument is the widest loop the engine (and the plain
+// loop) may take (0 plain vectors, 1 AVX2, 2 AVX-512).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -81,11 +81,11 @@ BENCHMARK(BM_EngineSeedsAndPass)->Arg(0)->Arg(1)->Arg(2);
 
 // The pass as anyone would write it from its description, on a host array,
 // in the form the compiler turns into vector code, and built as the engine's
-// loops are: for AVX-512, AVX2 and the baseline, chosen at load time.
-#if WAVE_HAVE_AVX2_PATH && defined(__gnu_linux__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#endif
-void plain_fire_pass(uint8_t* __restrict f, uint8_t fire_height, uint8_t max_height) {
+// loops are: for AVX-512, AVX2 and the baseline. The build is chosen by the
+// same width as the engine's loops (not by a load-time clone, which would
+// take the widest whatever the engine is held to).
+[[gnu::always_inline]] inline void plain_fire_pass(uint8_t* __restrict f, uint8_t fire_height,
+                                                   uint8_t max_height) {
     for (uint32_t x = 0; x < kPixels; ++x) {
         const auto v =
             static_cast<uint8_t>((f[x + 1] + f[x + kRow - 1] + f[x + kRow] + f[x + kRow + 1]) >> 2);
@@ -95,19 +95,50 @@ void plain_fire_pass(uint8_t* __restrict f, uint8_t fire_height, uint8_t max_hei
     }
 }
 
+using PlainPass = void (*)(uint8_t*, uint8_t, uint8_t);
+
+void plain_fire_pass_baseline(uint8_t* f, uint8_t fire_height, uint8_t max_height) {
+    plain_fire_pass(f, fire_height, max_height);
+}
+
+#if WAVE_HAVE_AVX2_PATH
+__attribute__((target("avx2"))) void plain_fire_pass_avx2(uint8_t* f, uint8_t fire_height,
+                                                          uint8_t max_height) {
+    plain_fire_pass(f, fire_height, max_height);
+}
+
+__attribute__((target("arch=x86-64-v4"))) void plain_fire_pass_avx512(uint8_t* f,
+                                                                      uint8_t fire_height,
+                                                                      uint8_t max_height) {
+    plain_fire_pass(f, fire_height, max_height);
+}
+#endif
+
+PlainPass plain_pass_for(gfx::simd::Width width) {
+#if WAVE_HAVE_AVX2_PATH
+    if (width == gfx::simd::Width::Avx512) return plain_fire_pass_avx512;
+    if (width == gfx::simd::Width::Avx2) return plain_fire_pass_avx2;
+#endif
+    (void)width;
+    return plain_fire_pass_baseline;
+}
+
 void BM_PlainLoop(benchmark::State& state) {
+    if (!limit_width(state)) return;
+    const PlainPass pass = plain_pass_for(gfx::simd::chosen());
+    gfx::simd::limit(gfx::simd::Width::Avx512);
     const std::vector<uint8_t> start = warm_field();
     std::vector<uint8_t> field(kField);
     for (auto _ : state) {
         std::memcpy(field.data(), start.data(), kField);
-        plain_fire_pass(field.data(), static_cast<uint8_t>(gfx::FIRE_HEIGHT),
-                        static_cast<uint8_t>(gfx::MAX_HEIGHT));
+        pass(field.data(), static_cast<uint8_t>(gfx::FIRE_HEIGHT),
+             static_cast<uint8_t>(gfx::MAX_HEIGHT));
         benchmark::DoNotOptimize(field.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kPixels);
 }
-BENCHMARK(BM_PlainLoop);
+BENCHMARK(BM_PlainLoop)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_Memcpy64000(benchmark::State& state) {
     std::vector<uint8_t> src(kPixels, 7), dst(kPixels);

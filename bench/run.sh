@@ -6,21 +6,34 @@
 # taken the other way round: per round (the numerator's and the denominator's
 # k-th repetition of one run, interleaved with each other), the median over all
 # rounds. The two are flagged where they differ by more than 15 %.
-#   bench/run.sh [build-dir] [runs] [core] [widest|avx2]
-#   defaults: build/release 3 2 widest
-# "avx2" holds the engine to its AVX2 loops, for the figures of a machine
-# without AVX-512. A program that fails, or a benchmark that reports an error,
-# is named and the script exits 1.
+#   bench/run.sh [build-dir] [runs] [core] [widest|avx2] [program ...]
+#   defaults: build/release 3 2 widest, every program (fire, rotation, ...)
+# "avx2" holds the engine (and the plain loops built per width) to its AVX2
+# loops, for the figures of a machine without AVX-512, and hides AVX-512 from
+# the C library through its tunables, so that memcpy and memset are the ones
+# such a machine gets. A program that fails, or a benchmark that reports an
+# error, is named and the script exits 1.
 set -euo pipefail
 build=${1:-build/release}
 runs=${2:-3}
 core=${3:-2}
 width=${4:-widest}
 case "$width" in widest | avx2) ;; *) echo "run.sh: width is widest or avx2, not $width" >&2; exit 2 ;; esac
+shift $(($# < 4 ? $# : 4))
+programs=${*:-fire rotation pcx_load dac_conversion wave_frame copy}
+# Every AVX-512 feature the C library's tunables name (the rest follow from
+# AVX512F); names it does not know are ignored.
+tunables=
+if [ "$width" = avx2 ]; then
+  tunables=glibc.cpu.hwcaps=-AVX512F,-AVX512VL,-AVX512BW,-AVX512DQ,-AVX512CD,-AVX512ER,-AVX512PF
+  tunables+=,-AVX512_VBMI,-AVX512_VBMI2,-AVX512_IFMA,-AVX512_VNNI,-AVX512_BITALG
+  tunables+=,-AVX512_VPOPCNTDQ,-AVX512_BF16,-AVX512_FP16,-AVX512_VP2INTERSECT
+  tunables+=,-AVX512_4FMAPS,-AVX512_4VNNIW
+fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 status=0
-for b in fire rotation pcx_load dac_conversion wave_frame copy; do
+for b in $programs; do
   program="$build/bench/${b}_bench"
   if [ ! -x "$program" ]; then
     echo "run.sh: $program is missing (build the release preset)" >&2
@@ -28,8 +41,8 @@ for b in fire rotation pcx_load dac_conversion wave_frame copy; do
   fi
   for r in $(seq "$runs"); do
     # Standard error stays on the terminal: a failing program says why.
-    if ! taskset -c "$core" "$program" --benchmark_repetitions=5 \
-      --benchmark_enable_random_interleaving=true --benchmark_min_time=0.1 \
+    if ! env ${tunables:+GLIBC_TUNABLES="$tunables"} taskset -c "$core" "$program" \
+      --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.1 \
       --benchmark_format=json --benchmark_out="$out/$b.$r.json" --benchmark_out_format=json \
       >/dev/null; then
       echo "run.sh: $program failed (run $r)" >&2
@@ -37,14 +50,14 @@ for b in fire rotation pcx_load dac_conversion wave_frame copy; do
     fi
   done
 done
-python3 - "$out" "$runs" "$width" <<'PY' || status=1
+python3 - "$out" "$runs" "$width" $programs <<'PY' || status=1
 import json, statistics, sys
-out, runs, width = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+out, runs, width, programs = sys.argv[1], int(sys.argv[2]), sys.argv[3], set(sys.argv[4:])
 flags = open("/proc/cpuinfo").read().split()
 avx512 = "avx512bw" in flags and width == "widest"
 vbmi = avx512 and "avx512vbmi" in flags
 W = 2 if avx512 else 1     # the engine's loop width (fire, copies, PCX)
-P = 2 if vbmi else 1       # the DAC conversion's path
+P = 3 if vbmi else 2       # the DAC conversion's path
 errors = []
 def medians(bench, r):
     try:
@@ -65,7 +78,7 @@ aims = [  # bench, numerator, denominator, aim (ratio at most)
     ("wave_frame", "BM_WaveFrame/105", "BM_Memcpy64000", 1.2),
     ("wave_frame", "BM_WaveFrame/0", "BM_Memcpy64000", 1.2),
     ("fire", f"BM_EngineFirePass/{W}", "BM_Memcpy64000", 6.0),
-    ("fire", f"BM_EngineFirePass/{W}", "BM_PlainLoop", 0.8),
+    ("fire", f"BM_EngineFirePass/{W}", f"BM_PlainLoop/{W}", 0.8),
     ("fire", f"BM_EngineSeedsAndPass/{W}", "BM_Memcpy64000", None),
     ("dac_conversion", f"OurConversion/0/0/{P}", "SdlBlitSurface/0/0", 0.4),
     ("dac_conversion", f"OurConversion/1/0/{P}", "SdlBlitSurface/1/0", 0.4),
@@ -96,6 +109,8 @@ print(f"{'engine':30} {'against':26} {'ratio':>6} {'aim':>6} {'rounds':>6}  runs
 missed = 0
 all_medians = {}
 for bench, num, den, aim in aims:
+    if bench not in programs:
+        continue
     ratios, rounds = [], []
     for r in range(1, runs + 1):
         m = all_medians.setdefault((bench, r), medians(bench, r))

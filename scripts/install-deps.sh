@@ -12,7 +12,7 @@ packages=(
   clang clang-format libclang-rt-14-dev g++-aarch64-linux-gnu dpkg-dev valgrind
   libchafa-dev doxygen help2man lintian libsdl2-ttf-dev fonts-dejavu-core
   emscripten chromium chromium-driver python3-selenium
-  stress-ng
+  stress-ng qemu-user
 )
 
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, and runs every test: unit tests on the
 # headless machine, the tools' tests, the window tests under Xvfb, the terminal
-# tests under a pseudo-terminal and the web page's in a headless browser (the
-# page is built with emscripten beside the native build).
+# tests under a pseudo-terminal, the web page's in a headless browser (the
+# page is built with emscripten beside the native build), and the engine's and
+# hosts' unit tests on emulated processors (qemu-x86_64).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"

@@ -90,37 +90,60 @@ namespace {
 // ⌊sum / 4⌋ is ⌈(x + y) / 2⌉ minus 1 when x + y is odd or e is not 0: minus
 // the low bit of (a ^ b) | (c ^ d) | (x ^ y).
 
-// AVX2: 32 bytes at a time; the unsigned tests as signed ones (see cooling_bound).
-__attribute__((target("avx2"))) void fire_pass_avx2_loop(uint8_t* field, uint32_t pixels,
-                                                         uint32_t row, uint8_t max_height,
-                                                         uint8_t cooling, uint8_t heating) {
+// AVX2: 32 bytes at a time; the unsigned tests as signed ones (see cooling_bound),
+// the change to each heat (−cooling, +heating or 0) picked by one blend. With
+// steps of 1 (the settings' defaults) the cooling mask is itself the −1, and
+// 220 − v, saturated and then at most 1, is the heating: one operation fewer
+// a step and no blend.
+#define WAVE_AVX2 __attribute__((target("avx2")))
+
+template <bool kUnitSteps>
+WAVE_AVX2 void fire_pass_avx2_steps(uint8_t* field, uint32_t pixels, uint32_t row,
+                                    uint8_t max_height, uint8_t cooling, uint8_t heating) {
     const __m256i one = _mm256_set1_epi8(1);
-    const __m256i cool = _mm256_set1_epi8(static_cast<char>(cooling));
+    const __m256i cooled = _mm256_set1_epi8(static_cast<char>(-cooling));
     const __m256i heat = _mm256_set1_epi8(static_cast<char>(heating));
     const __m256i cool_bound = _mm256_set1_epi8(cooling_bound(max_height));
     const __m256i ceiling_bound = _mm256_set1_epi8(kCeilingBound);
+    const __m256i ceiling = _mm256_set1_epi8(static_cast<char>(kHeatCeiling));
     const __m256i shift = _mm256_set1_epi8(0x7F);
     const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));
     uint32_t x = 0;
     for (; x + 32 <= pixels; x += 32) {
         uint8_t* p = field + x;
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + row - 1));
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + row));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + row + 1));
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + row - 1));
+        __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + row));
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + row + 1));
+        // Each neighbour in a register once: left alone, the compiler folds the
+        // loads into the two instructions that use each and so loads it twice,
+        // and the loads (a third of them across cache lines) become the bound.
+        __asm__("" : "+x"(a), "+x"(b), "+x"(c), "+x"(d));
         const __m256i up1 = _mm256_avg_epu8(a, b), up2 = _mm256_avg_epu8(c, d);
         const __m256i odd =
             _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(a, b), _mm256_xor_si256(c, d)),
                             _mm256_xor_si256(up1, up2));
         const __m256i v = _mm256_sub_epi8(_mm256_avg_epu8(up1, up2), _mm256_and_si256(odd, one));
         const __m256i cools = _mm256_cmpgt_epi8(cool_bound, _mm256_add_epi8(v, shift));
-        const __m256i below = _mm256_cmpgt_epi8(ceiling_bound, _mm256_xor_si256(v, flip));
-        const __m256i out =
-            _mm256_add_epi8(_mm256_sub_epi8(v, _mm256_and_si256(cools, cool)),
-                            _mm256_and_si256(_mm256_andnot_si256(cools, below), heat));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+        __m256i change;
+        if constexpr (kUnitSteps) {
+            change = _mm256_or_si256(cools, _mm256_min_epu8(_mm256_subs_epu8(ceiling, v), one));
+        } else {
+            const __m256i below = _mm256_cmpgt_epi8(ceiling_bound, _mm256_xor_si256(v, flip));
+            change = _mm256_blendv_epi8(_mm256_and_si256(below, heat), cooled, cools);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_add_epi8(v, change));
     }
     fire_pass_bytewise(field + x, pixels - x, row, max_height, cooling, heating);
+}
+
+void fire_pass_avx2_loop(uint8_t* field, uint32_t pixels, uint32_t row, uint8_t max_height,
+                         uint8_t cooling, uint8_t heating) {
+    if (cooling == 1 && heating == 1) {
+        fire_pass_avx2_steps<true>(field, pixels, row, max_height, cooling, heating);
+    } else {
+        fire_pass_avx2_steps<false>(field, pixels, row, max_height, cooling, heating);
+    }
 }
 
 #define WAVE_AVX512_BW __attribute__((target("avx512f,avx512bw")))

@@ -27,9 +27,11 @@
 // WAVE_WIDE_CLONES: the same with an AVX-512 build (x86-64-v4) first.
 #if defined(__x86_64__) && defined(__gnu_linux__) && \
     (defined(__clang__) ? __clang_major__ >= 14 : defined(__GNUC__))
+#define WAVE_HAVE_CLONES 1
 #define WAVE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #define WAVE_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
+#define WAVE_HAVE_CLONES 0
 #define WAVE_VECTOR_CLONES
 #define WAVE_WIDE_CLONES
 #endif
@@ -47,7 +49,14 @@ Width widest();
 // What the dispatching routines take: the widest, or less if limited.
 Width chosen();
 // Holds the dispatching routines to `width` at most (tests, benchmarks);
-// Width::Avx512 lifts the limit.
+// Width::Avx512 lifts the limit. The WAVE_VECTOR_CLONES functions are picked
+// once, by the loader: no limit holds them.
 void limit(Width width);
+
+// "portable", "avx2" or "avx512".
+const char* name(Width width);
+// The build of the WAVE_VECTOR_CLONES functions the loader picked on this
+// processor: "avx2" or "default" ("default" too where nothing is cloned).
+const char* vector_clone();
 
 }  // namespace gfx::simd

@@ -43,8 +43,7 @@ void convert_lookup(const uint8_t* src, uint8_t* out, size_t pitch, const ArgbTa
 class PairTable {
 public:
     // The table for these registers, or null while they have not stayed long enough.
-    const uint64_t* lookup(const std::array<DacColor, 256>& dac, uint8_t pixel_mask,
-                           const ArgbTable& single) {
+    const uint64_t* lookup(const std::array<DacColor, 256>& dac, uint8_t pixel_mask) {
         const bool same =
             seen_ && mask_ == pixel_mask && std::memcmp(dac_.data(), dac.data(), sizeof dac_) == 0;
         if (!same) {
@@ -56,7 +55,7 @@ public:
         }
         if (built_) return pairs_.get();
         if (++frames_ < kFramesBeforePairTable) return nullptr;
-        build(single);
+        build(argb_table(dac, pixel_mask));
         return pairs_.get();
     }
 
@@ -101,6 +100,60 @@ void convert_pairs(const uint8_t* src, uint8_t* out, size_t pitch, const uint64_
 }
 
 #if WAVE_CONVERSION_VECTORS
+
+#define WAVE_AVX2 __attribute__((target("avx2")))
+
+// The AVX2 steps put eight pixels together for one 32-byte store instead of
+// eight or four narrow ones. Each looked-up value is loaded broadcast (a plain
+// load, no shuffle) and they are merged with dword blends, which every vector
+// unit runs; inserts would queue on the shuffle units.
+
+WAVE_AVX2 inline __m256i broadcast_pixel(const ArgbTable& table, uint8_t index) {
+    return _mm256_set1_epi32(static_cast<int>(table[index]));
+}
+
+// Eight indexes a step through the single table.
+WAVE_AVX2 void convert_lookup_avx2(const uint8_t* src, uint8_t* out, size_t pitch,
+                                   const ArgbTable& table) {
+    for (int y = 0; y < kFrameHeight; ++y, src += kFrameWidth, out += pitch) {
+        for (int x = 0; x < kFrameWidth; x += 8) {
+            const uint8_t* s = src + x;
+            const __m256i p01 = _mm256_blend_epi32(broadcast_pixel(table, s[0]),
+                                                   broadcast_pixel(table, s[1]), 0x02);
+            const __m256i p23 = _mm256_blend_epi32(broadcast_pixel(table, s[2]),
+                                                   broadcast_pixel(table, s[3]), 0x08);
+            const __m256i p45 = _mm256_blend_epi32(broadcast_pixel(table, s[4]),
+                                                   broadcast_pixel(table, s[5]), 0x20);
+            const __m256i p67 = _mm256_blend_epi32(broadcast_pixel(table, s[6]),
+                                                   broadcast_pixel(table, s[7]), 0x80);
+            const __m256i eight = _mm256_blend_epi32(_mm256_blend_epi32(p01, p23, 0x0C),
+                                                     _mm256_blend_epi32(p45, p67, 0xC0), 0xF0);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4), eight);
+        }
+    }
+}
+
+WAVE_AVX2 inline __m256i broadcast_pair(const uint64_t* pairs, uint64_t keys, int k) {
+    return _mm256_set1_epi64x(static_cast<long long>(pairs[(keys >> (16 * k)) & 0xFFFF]));
+}
+
+// Eight indexes a step, four pair lookups (x86 is little-endian: the pair
+// table's key order).
+WAVE_AVX2 void convert_pairs_avx2(const uint8_t* src, uint8_t* out, size_t pitch,
+                                  const uint64_t* pairs) {
+    for (int y = 0; y < kFrameHeight; ++y, src += kFrameWidth, out += pitch) {
+        for (int x = 0; x < kFrameWidth; x += 8) {
+            uint64_t keys;
+            std::memcpy(&keys, src + x, sizeof keys);
+            const __m256i low = _mm256_blend_epi32(broadcast_pair(pairs, keys, 0),
+                                                   broadcast_pair(pairs, keys, 1), 0x0C);
+            const __m256i high = _mm256_blend_epi32(broadcast_pair(pairs, keys, 2),
+                                                    broadcast_pair(pairs, keys, 3), 0xC0);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
+                                _mm256_blend_epi32(low, high, 0xF0));
+        }
+    }
+}
 
 #define WAVE_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
@@ -168,7 +221,8 @@ ConversionPath widest_conversion_path() {
     static const ConversionPath widest =
         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")
             ? ConversionPath::Permute
-            : ConversionPath::Pairs;
+        : __builtin_cpu_supports("avx2") ? ConversionPath::PairsAvx2
+                                         : ConversionPath::Pairs;
     return widest;
 #else
     return ConversionPath::Pairs;
@@ -176,23 +230,32 @@ ConversionPath widest_conversion_path() {
 }
 
 void convert_frame_argb(const Frame& frame, void* out, size_t pitch_bytes, ConversionPath path) {
-    const ArgbTable table = argb_table(*frame.dac, frame.pixel_mask);
     auto* to = static_cast<uint8_t*>(out);
-    switch (path) {
+    if (path == ConversionPath::Pairs || path == ConversionPath::PairsAvx2) {
+        // A palette that stays needs only its pair table, not even the single one.
+        thread_local PairTable pair_table;
+        if (const uint64_t* pairs = pair_table.lookup(*frame.dac, frame.pixel_mask)) {
 #if WAVE_CONVERSION_VECTORS
-        case ConversionPath::Permute: convert_permute(frame.pixels, to, pitch_bytes, table); return;
-#endif
-        case ConversionPath::Pairs: {
-            thread_local PairTable pair_table;
-            const uint64_t* pairs = pair_table.lookup(*frame.dac, frame.pixel_mask, table);
-            if (pairs != nullptr) {
-                convert_pairs(frame.pixels, to, pitch_bytes, pairs);
+            if (path == ConversionPath::PairsAvx2) {
+                convert_pairs_avx2(frame.pixels, to, pitch_bytes, pairs);
                 return;
             }
-            break;
+#endif
+            convert_pairs(frame.pixels, to, pitch_bytes, pairs);
+            return;
         }
-        case ConversionPath::Lookup: break;
     }
+    const ArgbTable table = argb_table(*frame.dac, frame.pixel_mask);
+#if WAVE_CONVERSION_VECTORS
+    if (path == ConversionPath::Permute) {
+        convert_permute(frame.pixels, to, pitch_bytes, table);
+        return;
+    }
+    if (path == ConversionPath::PairsAvx2) {
+        convert_lookup_avx2(frame.pixels, to, pitch_bytes, table);
+        return;
+    }
+#endif
     convert_lookup(frame.pixels, to, pitch_bytes, table);
 }
 

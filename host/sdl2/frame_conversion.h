@@ -24,9 +24,11 @@ ArgbTable argb_table(const std::array<DacColor, 256>& dac, uint8_t pixel_mask);
 
 // The ways through a frame: one lookup a pixel; the same until a palette has
 // stayed kFramesBeforePairTable frames, then two pixels a lookup through a
-// 512 KiB table of pairs; 64 pixels at a time through byte permutes of the
-// three channel tables (AVX-512 with byte permutes). Each gives the same bytes.
-enum class ConversionPath : uint8_t { Lookup, Pairs, Permute };
+// 512 KiB table of pairs; that with the looked-up pixels put together eight
+// to a 32-byte store (AVX2); 64 pixels at a time through byte permutes of
+// the three channel tables (AVX-512 with byte permutes). Each gives the same
+// bytes.
+enum class ConversionPath : uint8_t { Lookup, Pairs, PairsAvx2, Permute };
 inline constexpr int kFramesBeforePairTable = 40;
 
 // The fastest path this processor runs (it runs every narrower one too).

@@ -17,9 +17,9 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {0, 0, 0},       {1, 0, 0},        {63, 3, 5},       {gfx::simd::kStringMoveFrom - 1, 0, 0},
-    {1280, 0, 0},    {1281, 1, 7},     {1600, 16, 48},   {2111, 0, 0},
-    {2112, 5, 0},    {4101, 0, 33},    {64000, 0, 0},    {64000, 17, 3},
+    {0, 0, 0},    {1, 0, 0},     {63, 3, 5},     {gfx::simd::kStringMoveFrom - 1, 0, 0},
+    {1280, 0, 0}, {1281, 1, 7},  {1600, 16, 48}, {2111, 0, 0},
+    {2112, 5, 0}, {4101, 0, 33}, {64000, 0, 0},  {64000, 17, 3},
 };
 
 std::vector<uint8_t> pattern(size_t bytes, uint32_t seed) {
@@ -33,8 +33,8 @@ std::vector<uint8_t> pattern(size_t bytes, uint32_t seed) {
 
 TEST(BlockMove, MovesExactlyTheBlock) {
     for (const Case& c : kCases) {
-        SCOPED_TRACE(testing::Message() << c.bytes << " bytes, offsets " << c.to_offset << "/"
-                                        << c.from_offset);
+        SCOPED_TRACE(testing::Message()
+                     << c.bytes << " bytes, offsets " << c.to_offset << "/" << c.from_offset);
         const auto from = pattern(c.bytes + c.from_offset + kGuard, 1);
         auto to = pattern(c.bytes + c.to_offset + 2 * kGuard, 2);
         auto expected = to;

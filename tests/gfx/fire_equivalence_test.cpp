@@ -32,7 +32,9 @@ TEST(FirePass, VectorLoopsMatchTheByteLoop) {
         const uint32_t pixels = trial % 5 == 0 ? 64000 : gen() % 3000;
         const auto max_height =
             static_cast<uint8_t>(trial % 7 == 0 ? (trial % 2 ? 0 : 255) : gen());
-        const auto cooling = static_cast<uint8_t>(gen()), heating = static_cast<uint8_t>(gen());
+        // Every third trial with steps of 1, the defaults, which a loop may take apart.
+        const auto cooling = static_cast<uint8_t>(trial % 3 == 1 ? 1 : gen());
+        const auto heating = static_cast<uint8_t>(trial % 3 == 1 ? 1 : gen());
         std::vector<uint8_t> field(pixels + row + 2 + 32);  // room for the odd start
         for (auto& b : field)
             b = static_cast<uint8_t>(gen() % 4 == 0 ? gen() % 4 : gen());  // many small sums

@@ -25,7 +25,8 @@ uint32_t reference_argb(const std::array<DacColor, 256>& dac, uint8_t mask, uint
 // The paths this processor runs, narrowest first.
 std::vector<ConversionPath> runnable_paths() {
     std::vector<ConversionPath> paths;
-    for (auto p : {ConversionPath::Lookup, ConversionPath::Pairs, ConversionPath::Permute}) {
+    for (auto p : {ConversionPath::Lookup, ConversionPath::Pairs, ConversionPath::PairsAvx2,
+                   ConversionPath::Permute}) {
         if (p <= widest_conversion_path()) paths.push_back(p);
     }
     return paths;

@@ -78,16 +78,22 @@ void BM_Memcpy64000BetweenGuestBuffers(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy64000BetweenGuestBuffers);
 
+// Three zeroed 64 KiB blocks on a page boundary, like the guest's segments.
+struct FreePageAligned {
+    void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{4096}); }
+};
+using PageAlignedBytes = std::unique_ptr<uint8_t[], FreePageAligned>;
+PageAlignedBytes page_aligned_bytes() {
+    return PageAlignedBytes(new (std::align_val_t{4096}) uint8_t[0x30000]());
+}
+
 // The 64000 bytes in contiguous pieces of `range(0)` bytes, on cache lines
 // three rows apart modulo 4 KiB as a wave row's source and destination are:
 // what moving a frame in pieces of the wave's sizes costs (about 30 a frame at
 // amplitude 105, of 1–3 KiB) with nothing to work out. The wave cannot be
 // cheaper than this; the gap to one memcpy is the processor's, per move.
 void BM_Memcpy64000InPieces(benchmark::State& state) {
-    struct Free {
-        void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{4096}); }
-    };
-    const std::unique_ptr<uint8_t[], Free> bytes(new (std::align_val_t{4096}) uint8_t[0x30000]());
+    const PageAlignedBytes bytes = page_aligned_bytes();
     const uint8_t* src = bytes.get();
     uint8_t* dst = bytes.get() + 0x10000 + 3 * 320;
     const auto piece = static_cast<uint32_t>(state.range(0));
@@ -106,10 +112,7 @@ BENCHMARK(BM_Memcpy64000InPieces)->Arg(1280)->Arg(1920)->Arg(2560);
 // about 2 KiB on: the cheapest way to move them on processors with fast
 // string moves.
 void BM_StringMove64000InPieces(benchmark::State& state) {
-    struct Free {
-        void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{4096}); }
-    };
-    const std::unique_ptr<uint8_t[], Free> bytes(new (std::align_val_t{4096}) uint8_t[0x30000]());
+    const PageAlignedBytes bytes = page_aligned_bytes();
     const auto piece = static_cast<uint32_t>(state.range(0));
     for (auto _ : state) {
         for (uint32_t at = 0; at < 64000; at += piece) {

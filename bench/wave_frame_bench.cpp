@@ -30,7 +30,7 @@ void BM_WaveFrame(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64000);
 }
-BENCHMARK(BM_WaveFrame)->Arg(0)->Arg(105);
+BENCHMARK(BM_WaveFrame)->Arg(0)->Arg(8)->Arg(20)->Arg(50)->Arg(105);
 
 void BM_Memcpy64000(benchmark::State& state) {
     std::vector<uint8_t> src(64000, 7), dst(64000);

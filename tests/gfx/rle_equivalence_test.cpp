@@ -221,7 +221,7 @@ std::vector<uint8_t> literals(size_t n) {
     return out;
 }
 
-TEST_F(RleEquivalence, MatchesTheByteLoopAtTheVectorLoopsEdges) {
+TEST_F(RleEquivalence, MatchesTheByteLoopAtTheWordLoopsEdges) {
     std::mt19937 gen(47);
     std::vector<uint8_t> hostile(70000);
     for (auto& b : hostile) b = static_cast<uint8_t>(gen());

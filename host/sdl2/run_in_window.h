@@ -1,4 +1,4 @@
-// The window host, as the launcher starts it (host/launch/run_program.cpp).
+// The window host, as the launcher starts it (host/launch/stages.cpp).
 //
 // open() starts SDL's video on the calling (main) thread: it fails, with the
 // reason, when there is no display, before anything of the program runs.

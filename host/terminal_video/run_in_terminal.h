@@ -1,5 +1,5 @@
 // The terminal's graphics host, as the launcher starts it
-// (host/launch/run_program.cpp): mode 13h drawn in the terminal.
+// (host/launch/stages.cpp): mode 13h drawn in the terminal.
 //
 // open() checks that standard output is a terminal, before anything of the
 // program runs. Then host() is what the machine is given (the bottom of the

@@ -33,7 +33,7 @@ public:
 
 protected:
     Host& inner() { return inner_; }
-    // This layer's own part of attach() and detach().
+    // What this layer itself does as the machine comes and goes.
     virtual void attached(Machine& /*machine*/) {}
     virtual void detaching(Machine& /*machine*/) {}
     // The machine while one is attached, else null.

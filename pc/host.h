@@ -95,9 +95,10 @@ public:
     // Standard output of the program, and the machine's own diagnostics.
     virtual void write_stdout(std::string_view text) = 0;
     virtual void write_diagnostic(std::string_view text) = 0;
-    // The machine this host serves, from the end of its construction to the
-    // start of its destruction: a host that looks at the machine (its clock,
-    // its trace, its state) is handed it here, never goes looking for it.
+    // The machine this host serves, told by the machine itself: attach() as
+    // its construction ends, detach() as its destruction starts. A host that
+    // looks at the machine (its clock, its trace, its state) is handed it
+    // here and never goes looking for it.
     virtual void attach(Machine& /*machine*/) {}
     virtual void detach() {}
 };

@@ -61,7 +61,7 @@ namespace pc {
 
 // The program is stopped before its end. The machine says why it stopped a
 // program (cause()); a host that stops one gives the exit status itself. The
-// launcher turns both into the exit status (host/launch/exit_status.h).
+// program's caller turns either into the exit status.
 class MachineStopped : public std::runtime_error {
 public:
     enum class Cause : uint8_t {

@@ -57,14 +57,6 @@ std::unique_ptr<Stage> open_window(const StageSetup& setup, std::string& why) {
     return window;
 }
 
-#ifdef WAVE_TERMINAL_VIDEO
-std::unique_ptr<Stage> open_terminal(const StageSetup& setup, std::string& why) {
-    const ProgramOptions& o = setup.options;
-    return TerminalStage::open({setup.console_keys_fd, setup.picture_keys_fd},
-                               TerminalChoice{o.terminal_pixels, o.terminal_colours}, why);
-}
-#endif
-
 std::unique_ptr<Stage> open_headless(const StageSetup&, std::string&) {
     return std::make_unique<HeadlessStage>();  // the key script, if any, is played by the stack
 }
@@ -72,7 +64,12 @@ std::unique_ptr<Stage> open_headless(const StageSetup&, std::string&) {
 constexpr StageEntry kStages[] = {
     {HostKind::Window, "", open_window},
 #ifdef WAVE_TERMINAL_VIDEO
-    {HostKind::Terminal, " in the terminal", open_terminal},
+    {HostKind::Terminal, " in the terminal",
+     [](const StageSetup& setup, std::string& why) -> std::unique_ptr<Stage> {
+         const ProgramOptions& o = setup.options;
+         return TerminalStage::open({setup.console_keys_fd, setup.picture_keys_fd},
+                                    TerminalChoice{o.terminal_pixels, o.terminal_colours}, why);
+     }},
 #endif
     {HostKind::Headless, "", open_headless},
 };

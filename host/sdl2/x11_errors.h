@@ -7,7 +7,8 @@
 
 namespace pc {
 
-// Installs the handlers when SDL's video runs on X11; does nothing otherwise.
+// Installs the handlers when SDL's video runs on X11 and `lost` is given;
+// does nothing otherwise.
 // `lost` is called on the thread that met the error and must not return: Xlib
 // cannot go on, and no destructor may touch the display.
 void install_x11_error_handlers(void (*lost)(const char* line));

@@ -31,9 +31,9 @@ namespace files {
 // Who writes, as the rules above see it. Tests stand in for the kernel's
 // answers (a link's owner, the time) so the rules run without root or waiting.
 struct Caller {
-    uid_t uid = 0;                                           // the effective user
+    uid_t uid = 0;                                             // the effective user
     std::function<uid_t(const struct stat& link)> link_owner;  // st_uid unless pretended
-    std::function<time_t()> now;                              // seconds, for leftover files
+    std::function<time_t()> now;                               // seconds, for leftover files
     static Caller of_process();
 };
 

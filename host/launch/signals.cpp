@@ -11,9 +11,8 @@ namespace pc {
 namespace {
 
 // Signals whose default action ends the process: restore the terminal, then let it.
-constexpr int kFatal[] = {SIGQUIT,   SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,
-                          SIGALRM,   SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
-                          SIGPROF,   SIGTRAP, SIGSYS,  SIGIO,
+constexpr int kFatal[] = {SIGQUIT,   SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,  SIGILL, SIGALRM, SIGUSR1,
+                          SIGUSR2,   SIGXCPU, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS, SIGIO,
 #ifdef SIGSTKFLT
                           SIGSTKFLT,
 #endif

@@ -89,8 +89,7 @@ TEST_P(TerminalRestore, TerminalIsRestoredAndTheDefaultActionRuns) {
 INSTANTIATE_TEST_SUITE_P(EndsOfAProcess, TerminalRestore,
                          ::testing::Values(kExitCase, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                            SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGALRM, SIGUSR1,
-                                           SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGTRAP,
-                                           SIGSYS),
+                                           SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == kExitCase ? std::string("exit")
                                                             : std::string(sigabbrev_np(info.param));

@@ -264,7 +264,7 @@ WindowSettings load_window_settings(const std::string& path, std::string& proble
         if (state != nullptr) *state = s;
     };
     say_state(SettingsFile::Absent);
-    if (struct stat st {}; ::stat(parent_of(path).c_str(), &st) != 0 && errno == ENOENT) return {};
+    if (struct stat st{}; ::stat(parent_of(path).c_str(), &st) != 0 && errno == ENOENT) return {};
     files::OutputTarget target;
     std::string why, text;
     if (!target.resolve(path, why, files::Caller::of_process()) || !read_old(target, text, why)) {
@@ -298,6 +298,7 @@ std::string merged_settings_text(const std::string& old_text, const WindowSettin
     for (const char* key : kKeys) {
         if (value_of(s, key) != value_of(held, key)) changed.insert(key);
     }
+    if (changed.empty()) return old_text;
     std::string text;
     std::set<std::string> written;
     // The first [window] section's end: after its last line that is not blank.

@@ -28,6 +28,8 @@ public:
     bool begin(const std::string& path, std::string& why);
     // The name to write to now.
     const std::string& writing_path() const { return writing_; }
+    // The path, with the file a link led to, for messages.
+    std::string named() const { return target_.named(); }
     // Gives the finished file its name; false with the reason.
     bool commit(std::string& why);
     // Forgets the file being written (removes the temporary); the name keeps

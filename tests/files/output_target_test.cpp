@@ -119,6 +119,7 @@ TEST_F(Target, TheFileIsReplacedInTheFolderFoundAtOpening) {
     std::string why;
     FileWriter out;
     ASSERT_TRUE(out.open(at("link.txt"), why)) << why;
+    EXPECT_EQ(out.named(), at("link.txt") + " (a link to " + at("real/a.txt") + ")");
     out.write("new", 3);
     ::unlink(at("link.txt").c_str());
     ASSERT_EQ(::symlink("other/a.txt", at("link.txt").c_str()), 0);

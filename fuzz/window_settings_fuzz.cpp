@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/launch/window_settings.h"
+#include "host/launch/window_settings_text.h"
 
 namespace {
 

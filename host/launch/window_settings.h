@@ -56,11 +56,6 @@ enum class SettingsFile : uint8_t {
 WindowSettings load_window_settings(const std::string& path, std::string& problem,
                                     SettingsFile* state = nullptr);
 
-// `old_text` with `settings` in it: the lines of known keys whose value
-// changed rewritten in place (dropped when the key has no value now), new
-// keys added at the end of the [window] section, every other line as it was.
-std::string merged_settings_text(const std::string& old_text, const WindowSettings& settings);
-
 // How long a save may take before it is given up.
 inline constexpr std::chrono::milliseconds kSavePatience{1000};
 

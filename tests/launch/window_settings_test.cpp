@@ -1,6 +1,7 @@
 // The window's settings file: where it lives, what it keeps, and what happens
 // when it is missing, broken or cannot be written.
 #include "host/launch/window_settings.h"
+#include "host/launch/window_settings_text.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <string_view>
 
 namespace files {
@@ -15,18 +17,6 @@ namespace files {
 namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel allows in one lookup
-
-struct Split {
-    std::string folder, leaf;
-};
-
-// "a/b/c" as ("a/b", "c"); "c" as (".", "c"); "/c" as ("/", "c").
-Split split(std::string_view path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string_view::npos) return {".", std::string(path)};
-    return {std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash)),
-            std::string(path.substr(slash + 1))};
-}
 
 const char* kind_of(mode_t mode) {
     if (S_ISDIR(mode)) return "it is a folder";
@@ -45,6 +35,18 @@ std::string name_of_descriptor(int fd) {
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
     const ssize_t n = ::readlink(link.c_str(), text, sizeof text - 1);
     return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string{};
+}
+
+// The names of `path` between its slashes, in order ("." and ".." kept).
+void push_names(std::string_view path, std::deque<std::string>& names) {
+    std::deque<std::string> these;
+    size_t at = 0;
+    while (at <= path.size()) {
+        const size_t slash = std::min(path.find('/', at), path.size());
+        if (slash > at) these.emplace_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    names.insert(names.begin(), these.begin(), these.end());
 }
 
 }  // namespace
@@ -74,6 +76,13 @@ bool OutputTarget::refuse(std::string& why, const std::string& reason) {
     return false;
 }
 
+bool OutputTarget::move_to(int folder, std::string& why) {
+    if (folder < 0) return refuse(why, std::strerror(errno));
+    ::close(folder_fd_);
+    folder_fd_ = folder;
+    return true;
+}
+
 bool OutputTarget::resolve(const std::string& path, std::string& why, const Caller& caller) {
     close();
     path_ = path;
@@ -82,71 +91,110 @@ bool OutputTarget::resolve(const std::string& path, std::string& why, const Call
         why = "cannot write a file with no name";
         return false;
     }
-    Split parts = split(path);
-    leaf_ = std::move(parts.leaf);
-    folder_fd_ = ::open(parts.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd_ < 0) {
-        why = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    for (int hop = 0; hop <= kMaxLinks; ++hop) {
-        if (leaf_.empty() || leaf_ == "." || leaf_ == "..") return refuse(why, "it is a folder");
+    std::deque<std::string> names;
+    push_names(path, names);
+    folder_fd_ = ::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd_ < 0) return refuse(why, std::strerror(errno));
+    int links = 0;
+    // Name by name from the folder reached so far, as the kernel walks a path,
+    // never through a link unread.
+    while (!names.empty()) {
+        leaf_ = std::move(names.front());
+        names.pop_front();
+        const bool last = names.empty();
+        if (leaf_ == "." || leaf_ == "..") {
+            if (last) return refuse(why, "it is a folder");
+            if (leaf_ == ".." &&
+                !move_to(::openat(folder_fd_, "..", O_PATH | O_DIRECTORY | O_CLOEXEC), why))
+                return false;
+            continue;
+        }
         struct stat st {};
         if (::fstatat(folder_fd_, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT) {
+            if (errno == ENOENT && last) {
                 kind_ = Kind::Nothing;
                 return true;
             }
+            if (errno == ENOENT || errno == ENOTDIR) {
+                why = "cannot create " + named() + ": " + std::strerror(errno);
+                close();
+                return false;
+            }
             return refuse(why, std::strerror(errno));
+        }
+        if (S_ISLNK(st.st_mode)) {
+            struct stat holder {};
+            if (::fstat(folder_fd_, &holder) != 0) return refuse(why, std::strerror(errno));
+            const uid_t owner = caller.link_owner ? caller.link_owner(st) : st.st_uid;
+            if (!may_follow_link(holder, owner, caller.uid)) {
+                return refuse(why, "it is a link in a folder anyone may write (" +
+                                       name_of_descriptor(folder_fd_) +
+                                       "), put there by another user: not followed");
+            }
+            if (++links > kMaxLinks) return refuse(why, std::strerror(ELOOP));
+            through_link_ = true;
+            if (on_proc(folder_fd_)) {
+                // /proc/self, an open file's own link: only the kernel knows
+                // where it leads.
+                magic_ = true;
+                const int reached = ::openat(folder_fd_, leaf_.c_str(), O_PATH | O_CLOEXEC);
+                struct stat at {};
+                if (reached < 0 || ::fstat(reached, &at) != 0) {
+                    if (reached >= 0) ::close(reached);
+                    return refuse(why, std::strerror(errno));
+                }
+                if (!last) {
+                    if (!S_ISDIR(at.st_mode)) {
+                        ::close(reached);
+                        return refuse(why, std::strerror(ENOTDIR));
+                    }
+                    if (!move_to(reached, why)) return false;
+                    continue;
+                }
+                object_fd_ = reached;
+                existing_ = at;
+                const mode_t m = at.st_mode;
+                if (!S_ISREG(m) && !S_ISCHR(m) && !S_ISFIFO(m)) return refuse(why, kind_of(m));
+                kind_ = Kind::InPlace;
+                return true;
+            }
+            char text[PATH_MAX];
+            const ssize_t n = ::readlinkat(folder_fd_, leaf_.c_str(), text, sizeof text - 1);
+            if (n <= 0) return refuse(why, std::strerror(n < 0 ? errno : ENOENT));
+            const std::string_view target(text, static_cast<size_t>(n));
+            push_names(target, names);
+            if (target[0] == '/' && !move_to(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), why))
+                return false;
+            if (names.empty()) return refuse(why, "it is a folder");  // a link to "/"
+            continue;
+        }
+        if (!last) {
+            if (!S_ISDIR(st.st_mode)) {
+                why = "cannot create " + named() + ": " + std::strerror(ENOTDIR);
+                close();
+                return false;
+            }
+            if (!move_to(::openat(folder_fd_, leaf_.c_str(),
+                                  O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC),
+                         why))
+                return false;
+            continue;
         }
         if (S_ISREG(st.st_mode)) {
             kind_ = Kind::Regular;
             existing_ = st;
             return true;
         }
-        if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
-            object_fd_ = ::openat(folder_fd_, leaf_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-            if (object_fd_ < 0 || ::fstat(object_fd_, &existing_) != 0)
-                return refuse(why, std::strerror(errno));
-            if (!S_ISCHR(existing_.st_mode) && !S_ISFIFO(existing_.st_mode))
-                return refuse(why, kind_of(existing_.st_mode));
-            kind_ = Kind::InPlace;
-            return true;
-        }
-        if (!S_ISLNK(st.st_mode)) return refuse(why, kind_of(st.st_mode));
-
-        struct stat holder {};
-        if (::fstat(folder_fd_, &holder) != 0) return refuse(why, std::strerror(errno));
-        const uid_t owner = caller.link_owner ? caller.link_owner(st) : st.st_uid;
-        if (!may_follow_link(holder, owner, caller.uid)) {
-            return refuse(why, "it is a link in a folder anyone may write (" +
-                                   name_of_descriptor(folder_fd_) +
-                                   "), put there by another user: not followed");
-        }
-        through_link_ = true;
-        if (on_proc(folder_fd_)) {
-            // An open file's own link: only the kernel knows where it leads.
-            magic_ = true;
-            object_fd_ = ::openat(folder_fd_, leaf_.c_str(), O_PATH | O_CLOEXEC);
-            if (object_fd_ < 0 || ::fstat(object_fd_, &existing_) != 0)
-                return refuse(why, std::strerror(errno));
-            const mode_t m = existing_.st_mode;
-            if (!S_ISREG(m) && !S_ISCHR(m) && !S_ISFIFO(m)) return refuse(why, kind_of(m));
-            kind_ = Kind::InPlace;
-            return true;
-        }
-        char text[PATH_MAX];
-        const ssize_t n = ::readlinkat(folder_fd_, leaf_.c_str(), text, sizeof text - 1);
-        if (n < 0) return refuse(why, std::strerror(errno));
-        Split next_parts = split(std::string_view(text, static_cast<size_t>(n)));
-        leaf_ = std::move(next_parts.leaf);
-        const int next =
-            ::openat(folder_fd_, next_parts.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (next < 0) return refuse(why, std::strerror(errno));
-        ::close(folder_fd_);
-        folder_fd_ = next;
+        if (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) return refuse(why, kind_of(st.st_mode));
+        object_fd_ = ::openat(folder_fd_, leaf_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (object_fd_ < 0 || ::fstat(object_fd_, &existing_) != 0)
+            return refuse(why, std::strerror(errno));
+        if (!S_ISCHR(existing_.st_mode) && !S_ISFIFO(existing_.st_mode))
+            return refuse(why, kind_of(existing_.st_mode));
+        kind_ = Kind::InPlace;
+        return true;
     }
-    return refuse(why, std::strerror(ELOOP));
+    return refuse(why, "it is a folder");  // "/", or only slashes
 }
 
 std::string OutputTarget::written_path() const {

@@ -1,16 +1,20 @@
 // Where a path a user names for writing actually leads, found so that no one
 // else's link can make us write what they could not:
 //
-//   - the folder part of the path is opened by the kernel (O_PATH), and the
-//     last name looked at in that folder, never through a link (AT_SYMLINK_NOFOLLOW);
-//   - a symbolic link there is read and its text looked up again from the
-//     folder that holds it (openat on the folder's descriptor, never the text
-//     of a path checked earlier), up to 40 links as the kernel allows;
+//   - the path is walked name by name as the kernel walks it, each name looked
+//     at in the folder reached so far through that folder's descriptor (O_PATH,
+//     AT_SYMLINK_NOFOLLOW), so no text of a path checked earlier is ever
+//     looked up again;
+//   - a symbolic link, in the folders or at the end, is read from the folder
+//     that holds it and its names walked on from there, up to 40 links as
+//     the kernel allows;
 //   - a link in a sticky, world-writable folder (/tmp) is followed only when
 //     the folder's owner or the caller owns it: the rule the kernel applies
-//     with fs.protected_symlinks, applied here whatever the system's setting;
-//   - a link within /proc (/dev/stdout, /proc/self/fd/1) names an open file,
-//     not a path: the kernel follows it, and what it reaches is written in place.
+//     with fs.protected_symlinks, applied here to every link whatever the
+//     system's setting;
+//   - a link within /proc (/proc/self, the /proc/self/fd/1 that /dev/stdout
+//     leads to) names a process or an open file, not a path: the kernel
+//     follows it, and an open file it reaches is written in place.
 //
 // What is found: nothing yet (a new file goes in the folder found), a regular
 // file (replaced in its own folder, by renameat on that folder's descriptor),
@@ -85,6 +89,8 @@ public:
 
 private:
     bool refuse(std::string& why, const std::string& reason);
+    // Makes `folder` (a new descriptor, or -1 with errno) the folder reached.
+    bool move_to(int folder, std::string& why);
 
     Kind kind_ = Kind::Nothing;
     int folder_fd_ = -1;

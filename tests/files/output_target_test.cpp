@@ -65,6 +65,16 @@ TEST_F(Target, AStrangersLinkInASharedFolderIsRefused) {
     EXPECT_EQ(get(at("secret")), "only the caller writes this");
     EXPECT_EQ(entries(), (std::vector<std::string>{"secret", "tmp"}));
 
+    // Nor is such a link on the way to the file: a folder planted as a link.
+    ::mkdir(at("etc").c_str(), 0755);
+    put(at("etc/passwd"), "root's");
+    ASSERT_EQ(::symlink("../etc", (shared + "/conf").c_str()), 0);
+    EXPECT_FALSE(
+        out.open(shared + "/conf/passwd", why, Accept::Anything, pretending(kCaller, kStranger)));
+    EXPECT_NE(why.find("put there by another user: not followed"), std::string::npos) << why;
+    EXPECT_EQ(get(at("etc/passwd")), "root's");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"etc", "secret", "tmp"}));
+
     // The caller's own link there, or the folder's owner's, is followed.
     for (const uid_t owner : {kCaller, ::geteuid()}) {
         ASSERT_TRUE(out.open(shared + "/x.gif", why, Accept::Anything, pretending(kCaller, owner)))
@@ -133,12 +143,12 @@ TEST_F(Target, TheFileIsReplacedInTheFolderFoundAtOpening) {
 
 // A message through a link names both: what the user gave and where it led.
 TEST_F(Target, AFailureThroughALinkNamesTheFileItLedTo) {
-    ASSERT_EQ(::symlink("/proc/self/no-such.gif", at("x.gif").c_str()), 0);
+    // No one, root included, makes a file at the top of /sys.
+    ASSERT_EQ(::symlink("/sys/no-such.gif", at("x.gif").c_str()), 0);
     std::string why;
     FileWriter out;
     EXPECT_FALSE(out.open(at("x.gif"), why));
-    const std::string led = "/proc/" + std::to_string(::getpid()) + "/no-such.gif";
-    EXPECT_EQ(why.rfind("cannot create " + at("x.gif") + " (a link to " + led + "): ", 0), 0u)
+    EXPECT_EQ(why.rfind("cannot create " + at("x.gif") + " (a link to /sys/no-such.gif): ", 0), 0u)
         << why;
 }
 

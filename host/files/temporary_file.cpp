@@ -71,7 +71,7 @@ bool alive(pid_t pid) {
 
 }  // namespace
 
-int create_temporary(const OutputTarget& target, std::string& name) {
+int create_private_temporary(const OutputTarget& target, std::string& name) {
     static constexpr char kLetters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::minstd_rand random(static_cast<uint32_t>(
@@ -86,10 +86,11 @@ int create_temporary(const OutputTarget& target, std::string& name) {
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) return -1;
     }
-    if (fd < 0) {
-        errno = EEXIST;
-        return -1;
-    }
+    if (fd < 0) errno = EEXIST;
+    return fd;
+}
+
+void give_its_owner_and_mode(int fd, const OutputTarget& target) {
     // Private while it is given away: the owner first, then the permissions,
     // so no one but the old file's owner could ever open it.
     if (target.kind() == OutputTarget::Kind::Regular) {
@@ -101,6 +102,11 @@ int create_temporary(const OutputTarget& target, std::string& name) {
     } else {
         ::fchmod(fd, 0666 & ~current_umask());
     }
+}
+
+int create_temporary(const OutputTarget& target, std::string& name) {
+    const int fd = create_private_temporary(target, name);
+    if (fd >= 0) give_its_owner_and_mode(fd, target);
     return fd;
 }
 

@@ -19,6 +19,10 @@ inline constexpr time_t kLeftoverAgeSeconds = 60;
 // permissions, or a new file's usual ones; its name in `name`. -1 with errno
 // set when it cannot be made.
 int create_temporary(const OutputTarget& target, std::string& name);
+// Its two steps: made private (0600 whatever the umask, the writer's own),
+// then given the old file's owner and permissions, or a new file's usual ones.
+int create_private_temporary(const OutputTarget& target, std::string& name);
+void give_its_owner_and_mode(int fd, const OutputTarget& target);
 
 // Removes the temporaries of the target's name that a run killed earlier left
 // in its folder: the caller's own, older than a minute, whose process is

@@ -40,21 +40,31 @@ Caller at_time(time_t now) {
 }
 
 // The temporary is the writer's alone until it has the old file's owner and
-// permissions; a new file's, the usual ones.
+// permissions: made 0600 whatever the umask, then given them; a new file's,
+// the usual ones.
 TEST_F(Temporary, ItIsPrivateThenTakesTheOldFilesOwnerAndPermissions) {
-    const mode_t mask = ::umask(0);  // a fault that created it open to all would show
-    put(at("secret.txt"), "old");
-    ::chmod(at("secret.txt").c_str(), 0600);
+    const mode_t mask = ::umask(0);  // a fault that made it open to all first would show
+    put(at("shared.txt"), "old");
+    ::chmod(at("shared.txt").c_str(), 0644);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(at("shared.txt").c_str(), 1234, 1234), 0);
+    }
     std::string why;
     OutputTarget target;
-    ASSERT_TRUE(target.resolve(at("secret.txt"), why, Caller::of_process())) << why;
+    ASSERT_TRUE(target.resolve(at("shared.txt"), why, Caller::of_process())) << why;
     std::string name;
-    const int fd = create_temporary(target, name);
+    const int fd = create_private_temporary(target, name);
     ASSERT_GE(fd, 0);
+    EXPECT_EQ(name.rfind(".shared.txt." + std::to_string(::getpid()) + ".", 0), 0u) << name;
     struct stat st {};
     ASSERT_EQ(::fstat(fd, &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(name.rfind(".secret.txt." + std::to_string(::getpid()) + ".", 0), 0u) << name;
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    give_its_owner_and_mode(fd, target);
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(st.st_uid, root ? 1234u : ::geteuid());
     ::close(fd);
     ::unlinkat(target.folder(), name.c_str(), 0);
 

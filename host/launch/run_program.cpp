@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 
+#include "host/files/output_target.h"
 #include "host/launch/exit_status.h"
 #include "host/launch/finishers.h"
 #include "host/launch/host_stack.h"
@@ -23,12 +23,7 @@ namespace pc {
 namespace {
 
 bool same_file(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    std::error_code ec, ec2;
-    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
-    const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec2), ec2);
-    if (!ec && !ec2 && ca == cb) return true;
-    return fs::equivalent(a, b, ec);
+    return files::lead_to_one_file(a, b);
 }
 
 // Two outputs naming one file would write over each other.

@@ -30,7 +30,7 @@ bool toggle_recording(RecordingHost& recorded, const std::string& folder,
                       const std::string& format) {
     std::string why;
     if (recorded.recording()) {
-        const std::string path = recorded.path();
+        const std::string path = recorded.named();
         note(recorded.stop(why) ? "recording saved to " + path : why);
         return false;
     }

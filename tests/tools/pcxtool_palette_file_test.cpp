@@ -9,7 +9,9 @@
 
 namespace {
 
-std::vector<uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 TEST(PcxtoolPaletteFile, GimpPalettesReadTheirColoursInOrder) {
     const struct {
@@ -17,10 +19,11 @@ TEST(PcxtoolPaletteFile, GimpPalettesReadTheirColoursInOrder) {
         int count;
         std::vector<uint8_t> first;  // the first colours' levels
     } cases[] = {
-        {"GIMP Palette\nName: two\nColumns: 2\n# note\n  1   2   3\tone\n250 251 252 two\n", 2,
+        {"GIMP Palette\nName: two\nColumns: 2\n# note\n  1   2   3\tone\n250 251 252 two\n",
+         2,
          {1, 2, 3, 250, 251, 252}},
         {"GIMP Palette\r\n0 0 0\r\n\r\n9 8 7\r\n", 2, {0, 0, 0, 9, 8, 7}},  // CR LF lines
-        {"GIMP Palette\n255 255 255", 1, {255, 255, 255}},              // no last newline
+        {"GIMP Palette\n255 255 255", 1, {255, 255, 255}},                  // no last newline
     };
     for (const auto& c : cases) {
         const pcxtool::GivenPalette p = pcxtool::parse_palette(bytes(c.text));

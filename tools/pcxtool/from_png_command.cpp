@@ -127,8 +127,8 @@ int one_picture(const FromPngOptions& o) {
     const Placement where = place(source.width, source.height, source.ppu_x, source.ppu_y, o.fit);
     Colours colours;
     if (given) colours.fixed = &*given;
-    write_picture(o.pcx, source, where, given ? std::nullopt : as_it_stands(source, where),
-                  colours, o);
+    write_picture(o.pcx, source, where, given ? std::nullopt : as_it_stands(source, where), colours,
+                  o);
     if (given) warn_unless_black_first(o.palette, *given);
     return 0;
 }
@@ -146,15 +146,16 @@ int shared(const FromPngOptions& o) {
         if (outputs.back() == in)
             throw std::runtime_error(in + ": already ends in .pcx, so it would be its own output");
         if (!named.insert(outputs.back()).second)
-            throw std::runtime_error(outputs.back() + ": two of the pictures would both be written "
+            throw std::runtime_error(outputs.back() +
+                                     ": two of the pictures would both be written "
                                      "to it; give them names that differ before the ending");
     }
     std::vector<std::vector<uint8_t>> screens;
     for (const std::string& in : o.inputs) {
         const SourcePicture source = read_source(in);
-        screens.push_back(render(source.rgba, source.width, source.height,
-                                 place(source.width, source.height, source.ppu_x, source.ppu_y,
-                                       o.fit)));
+        screens.push_back(
+            render(source.rgba, source.width, source.height,
+                   place(source.width, source.height, source.ppu_x, source.ppu_y, o.fit)));
     }
     GivenPalette palette;
     palette.rgb = shared_palette(screens);
@@ -168,8 +169,8 @@ int shared(const FromPngOptions& o) {
         screen.rgba.resize(size_t{kScreenWidth} * kScreenHeight * 4, 0xFF);
         for (size_t p = 0; p < size_t{kScreenWidth} * kScreenHeight; ++p)
             std::copy_n(&screens[i][3 * p], 3, &screen.rgba[4 * p]);
-        const Placement same = place(kScreenWidth, kScreenHeight, kScreenPpuX, kScreenPpuY,
-                                     Fit::Stretch);
+        const Placement same =
+            place(kScreenWidth, kScreenHeight, kScreenPpuX, kScreenPpuY, Fit::Stretch);
         write_picture(outputs[i], screen, same, std::nullopt, colours, o);
     }
     return 0;

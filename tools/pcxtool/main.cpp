@@ -153,13 +153,15 @@ std::string reason(const CLI::ParseError& e, const CLI::App& command) {
         return "more arguments than " + command.get_name() + " takes: " + extra;
     }
     if (dynamic_cast<const CLI::RequiredError*>(&e))
-        return command.get_name() + " needs " + (command.get_name() == "to-png" ? "FILE OUT" : "FILE");
+        return command.get_name() + " needs " +
+               (command.get_name() == "to-png" ? "FILE OUT" : "FILE");
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&e))
         return std::string(e.what()).substr(0, std::string(e.what()).find(':')) + " needs a value";
     if (dynamic_cast<const CLI::ExcludesError*>(&e))
         return "--palette and --shared-palette are one or the other";
     std::string text = e.what();
-    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    if (!text.empty())
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
     return text;
 }
 
@@ -215,8 +217,10 @@ int main(int argc, char** argv) {
     check_cmd->add_option("FILE", in, "PCX file")->required();
 
     // The command comes first: a word that is none is named as such.
-    const std::map<std::string, CLI::App*> commands{
-        {"info", info_cmd}, {"to-png", to_png_cmd}, {"from-png", from_png_cmd}, {"check", check_cmd}};
+    const std::map<std::string, CLI::App*> commands{{"info", info_cmd},
+                                                    {"to-png", to_png_cmd},
+                                                    {"from-png", from_png_cmd},
+                                                    {"check", check_cmd}};
     CLI::App* command = nullptr;
     for (int i = 1; i < argc && !command; ++i) {
         const std::string word = argv[i];
@@ -240,8 +244,7 @@ int main(int argc, char** argv) {
         if (!command) return usage_error(reason(e, app));
         return usage_error(reason(e, *command), command->get_name());
     }
-    if (!command)
-        return usage_error("a command is needed: info, to-png, from-png or check");
+    if (!command) return usage_error("a command is needed: info, to-png, from-png or check");
     if (*from_png_cmd) {
         const auto f = fits.find(fit);
         if (f == fits.end())
@@ -250,9 +253,9 @@ int main(int argc, char** argv) {
         if (*max_size_opt) {
             from.max_size = parse_bytes(max_size);
             if (!from.max_size)
-                return usage_error("--max-size " + max_size +
-                                       ": a number of bytes from 897 to 2147483648",
-                                   "from-png");
+                return usage_error(
+                    "--max-size " + max_size + ": a number of bytes from 897 to 2147483648",
+                    "from-png");
         }
         if (from.shared_palette) {
             if (files.empty()) return usage_error("--shared-palette needs IN...", "from-png");

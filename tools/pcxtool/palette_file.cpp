@@ -76,8 +76,8 @@ GivenPalette from_gpl(const std::vector<uint8_t>& file) {
         if (!take_level(rest, rgb[0]) || !take_level(rest, rgb[1]) || !take_level(rest, rgb[2]))
             throw PaletteError("line " + std::to_string(line) +
                                " is not a colour (three levels 0 to 255, then a name)");
-        if (p.count == 256) throw PaletteError("more than 256 colours (line " +
-                                               std::to_string(line) + ")");
+        if (p.count == 256)
+            throw PaletteError("more than 256 colours (line " + std::to_string(line) + ")");
         std::memcpy(&p.rgb[3 * p.count], rgb, 3);
         ++p.count;
     }

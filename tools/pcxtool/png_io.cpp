@@ -85,8 +85,7 @@ bool decode(Reading& s) {
             pic.palette[3 * i + 2] = plte[i].blue;
         }
     }
-    const bool palette =
-        pic.palette_entries > 0 && !png_get_valid(s.png, s.info, PNG_INFO_tRNS);
+    const bool palette = pic.palette_entries > 0 && !png_get_valid(s.png, s.info, PNG_INFO_tRNS);
     if (palette) {
         png_set_packing(s.png);  // 1, 2 and 4-bit indices one to a byte
     } else {

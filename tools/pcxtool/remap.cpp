@@ -16,7 +16,8 @@ constexpr size_t kPixels = size_t{kScreenWidth} * kScreenHeight;
 // green and blue (2:4:3, the usual cheap approximation); the lowest index on a tie.
 class Nearest {
 public:
-    Nearest(const std::array<uint8_t, 768>& palette, int count) : palette_(palette), count_(count) {}
+    Nearest(const std::array<uint8_t, 768>& palette, int count)
+        : palette_(palette), count_(count) {}
 
     uint8_t operator()(int r, int g, int b) {
         const uint32_t key = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);

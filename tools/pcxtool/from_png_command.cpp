@@ -76,6 +76,13 @@ struct Colours {
     }
 };
 
+// What --max-size would give up, for the warning about a large file: nothing
+// where there is no dithering and the palette is fixed.
+std::string size_hint(bool dither, bool fixed_palette) {
+    if (dither) return "; --max-size trades dithering for size";
+    return fixed_palette ? "" : "; --max-size trades colours for size";
+}
+
 // Encodes the picture to `out`, giving up dithering (and colours) for --max-size.
 void write_picture(const std::string& out, const SourcePicture& source, const Placement& where,
                    std::optional<Indexed> kept, const Colours& colours, const FromPngOptions& o) {
@@ -104,10 +111,7 @@ void write_picture(const std::string& out, const SourcePicture& source, const Pl
     if (format == Format::Pcx && bytes.size() > kMaxEngineFileBytes)
         warn(out + " is " + std::to_string(bytes.size()) +
              " bytes: it loads whole here, but the original machine's loader takes at most " +
-             std::to_string(kMaxEngineFileBytes) +
-             (colours.fixed ? (o.dither ? "; --max-size trades dithering for size" : "")
-              : o.dither    ? "; --max-size trades dithering for size"
-                            : "; --max-size trades colours for size"));
+             std::to_string(kMaxEngineFileBytes) + size_hint(o.dither, colours.fixed != nullptr));
 }
 
 // What nothing covers shows colour 0: a palette given with another there is

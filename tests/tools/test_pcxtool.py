@@ -629,6 +629,8 @@ class PcxTool(unittest.TestCase):
         self.assert_each_fails_cleanly([
             ("two inputs, one output", ["from-png", "--shared-palette", "b.png", "a.png", "a.jpg"],
              "a.pcx: two of the pictures would both be written to it"),
+            ("one output by two paths", ["from-png", "--shared-palette", "a.png", "./a.jpg"],
+             "./a.pcx: two of the pictures would both be written to it"),
             ("an input that is its own output", ["from-png", "--shared-palette", "b.png", "c.pcx"],
              "c.pcx: already ends in .pcx, so it would be its own output"),
             ("a damaged input", ["from-png", "--shared-palette", "b.png", self.write("d.png", b"\x89PNG\r\n\x1a\n")],

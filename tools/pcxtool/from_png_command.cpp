@@ -5,8 +5,8 @@
 // (--shared-palette).
 #include <algorithm>
 #include <cstdio>
-#include <set>
 
+#include "host/files/output_target.h"
 #include "tools/pcxtool/commands.h"
 #include "tools/pcxtool/jpeg_input.h"
 #include "tools/pcxtool/output_file.h"
@@ -144,15 +144,16 @@ int shared(const FromPngOptions& o) {
                                  std::to_string(kMaxSharedPictures) + ")");
     // Every output is named, and found distinct, before anything is read or written.
     std::vector<std::string> outputs;
-    std::set<std::string> named;
     for (const std::string& in : o.inputs) {
-        outputs.push_back(pcx_beside(in));
-        if (outputs.back() == in)
+        const std::string out = pcx_beside(in);
+        if (out == in || files::lead_to_one_file(out, in))
             throw std::runtime_error(in + ": already ends in .pcx, so it would be its own output");
-        if (!named.insert(outputs.back()).second)
-            throw std::runtime_error(outputs.back() +
-                                     ": two of the pictures would both be written "
-                                     "to it; give them names that differ before the ending");
+        for (const std::string& earlier : outputs)
+            if (earlier == out || files::lead_to_one_file(earlier, out))
+                throw std::runtime_error(out +
+                                         ": two of the pictures would both be written to it; "
+                                         "give them names that differ before the ending");
+        outputs.push_back(out);
     }
     std::vector<std::vector<uint8_t>> screens;
     for (const std::string& in : o.inputs) {

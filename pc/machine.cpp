@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "pc/bios_data.h"
 #include "pc/input_status.h"
 #include "pc/video_bios.h"
 
@@ -37,6 +38,14 @@ Machine::Machine(Host& host, MachineOptions options)
     mouse_.set_present(host_.has_mouse());
     detail::guest_ram = memory_.data();
     g_current = this;
+    // The BIOS's tick count starts from the time of day (UTC) at power-on.
+    const int64_t seconds = clock_->calendar_seconds();
+    const uint64_t of_day = static_cast<uint64_t>((seconds % 86400 + 86400) % 86400);
+    bios_data::write32(bios_data::kTimerTicks,
+                       static_cast<uint32_t>(of_day * bios_data::kTicksPerDay / 86400));
+    video_text_.set_mode(0x03, false);
+    timer_edges_seen_ = Pit::cycle_at(clock_->now_ns());
+    timer_schedule_changed();
 }
 
 Machine::~Machine() {
@@ -62,9 +71,23 @@ bool Machine::installed() {
 
 uint8_t Machine::in(uint16_t port) {
     if (port != 0x60) ++calls_;
+    run_due_interrupts();
     uint8_t v;
     switch (port) {
-        case 0x60: v = read_keyboard_port(); break;
+        case 0x20:
+        case 0x21: v = pic_.read(port); break;
+        case 0x40:
+        case 0x41:
+        case 0x42:
+        case 0x43: v = pit_.read(port, clock_->now_ns()); break;
+        case 0x60: v = handler_depth_ > 0 ? keyboard_.read_p60() : read_keyboard_port(); break;
+        case 0x61:
+            v = static_cast<uint8_t>(port61_ | (pit_.output(2, clock_->now_ns()) ? 0x20 : 0));
+            break;
+        case 0x201:
+            v = game_port_.read(clock_->now_ns());
+            clock_->wait_until(clock_->now_ns() + GamePort::kReadNs);
+            break;
         case 0x3C6: v = dac_.read_p3c6(); break;
         case 0x3C7: v = dac_.read_p3c7(); break;
         case 0x3C8: v = dac_.read_p3c8(); break;
@@ -83,12 +106,27 @@ void Machine::out(uint16_t port, uint8_t value) {
     ++calls_;
     trace_.record({TraceEvent::Kind::Out, port, value});
     switch (port) {
+        case 0x20:
+        case 0x21: pic_.write(port, value); break;
+        case 0x40:
+        case 0x41:
+        case 0x42:
+        case 0x43:
+            pit_.write(port, value, clock_->now_ns());
+            timer_schedule_changed();
+            break;
+        case 0x61:
+            port61_ = value & 0x0F;
+            pit_.set_gate(2, (value & 1) != 0, clock_->now_ns());
+            break;
+        case 0x201: game_port_.fire(clock_->now_ns()); break;
         case 0x3C6: dac_.write_p3c6(value); break;
         case 0x3C7: dac_.write_p3c7(value); break;
         case 0x3C8: dac_.write_p3c8(value); break;
         case 0x3C9: dac_.write_p3c9(value); break;
         default: note_unknown_port(port, true); break;  // dropped
     }
+    run_due_interrupts();
 }
 
 void Machine::out_sequence(const uint16_t* ports, const uint8_t* values, size_t count) {
@@ -121,7 +159,7 @@ uint8_t Machine::read_status_port() {
     bool retrace = RetraceTiming::in_retrace(now);
     if (polling && static_cast<int>(retrace) == last_retrace_bit_) {
         if (retrace_repeat_seen_) {
-            clock_->wait_until(RetraceTiming::next_change(now));
+            wait_until(RetraceTiming::next_change(now));
             retrace = !retrace;  // the edge waited for, even if the host slept past it
             retrace_repeat_seen_ = false;
         } else {
@@ -164,13 +202,13 @@ uint8_t Machine::read_keyboard_port() {
     if (did_something) {
         idle_keyboard_reads_ = 0;
         present();
-        clock_->wait_until(RetraceTiming::next_frame(clock_->now_ns()));
+        wait_until(RetraceTiming::next_frame(clock_->now_ns()));
     } else if (idle_keyboard_reads_ < kIdleKeyboardReadsAtOnce) {
         ++idle_keyboard_reads_;
     } else {
         const uint64_t now = clock_->now_ns();
         const uint64_t refresh = RetraceTiming::next_frame(now);
-        clock_->wait_until(std::min(now + kKeyWaitStepNs, refresh));
+        wait_until(std::min(now + kKeyWaitStepNs, refresh));
         if (clock_->now_ns() >= refresh) present();
     }
     pump();
@@ -181,11 +219,39 @@ uint8_t Machine::read_keyboard_port() {
 
 void Machine::interrupt(uint8_t number, Regs& regs) {
     ++calls_;
+    run_due_interrupts();
     trace_.record({TraceEvent::Kind::Interrupt, number, regs.ax});
     const Regs in = regs;
+    if (vectors_.taken_over(number)) {
+        call_vector(number);  // the program's handler, which sees no registers
+        trace_.record(InterruptCall{number, in, regs});
+        return;
+    }
     switch (number) {
+        case 0x08:
+        case 0x09:
+        case 0x1C: call_vector(number); break;
         case 0x10:
-            if ((regs.ax >> 8) == 0x00) set_mode(static_cast<uint8_t>(regs.ax));
+            if ((regs.ax >> 8) == 0x00) {
+                set_mode(static_cast<uint8_t>(regs.ax));
+            } else {
+                video_text_.call(regs);
+            }
+            break;
+        case 0x15:
+            if ((regs.ax >> 8) == 0x84) game_port_.call(regs, clock_->now_ns());
+            break;
+        case 0x1A:
+            if ((regs.ax >> 8) == 0x00) {  // the tick count, and whether midnight passed
+                const uint32_t ticks = bios_data::read32(bios_data::kTimerTicks);
+                regs.cx = static_cast<uint16_t>(ticks >> 16);
+                regs.dx = static_cast<uint16_t>(ticks);
+                regs.ax = bios_data::read8(bios_data::kMidnight);
+                bios_data::write8(bios_data::kMidnight, 0);
+            } else if ((regs.ax >> 8) == 0x01) {
+                bios_data::write32(bios_data::kTimerTicks, uint32_t{regs.cx} << 16 | regs.dx);
+                bios_data::write8(bios_data::kMidnight, 0);
+            }
             break;
         case 0x33:
             // The driver follows the mouse by interrupts of its own: a program
@@ -217,6 +283,7 @@ void Machine::set_mode(uint8_t al) {
         host_.write_diagnostic(line + "\n");
         throw MachineStopped(kExitNoDisplay, line);
     }
+    video_text_.set_mode(number, keep_memory);
     if (mode == VideoMode::Graphics) {
         if (!keep_memory) far_fill(far_ptr<uint8_t>(kVideoSegment, 0), 0, 0x10000);
         dac_.reset();
@@ -238,40 +305,78 @@ void Machine::present() {
 
 bool Machine::key_waiting() {
     ++calls_;
+    run_due_interrupts();
     pump();
     return keys_.has_key();
 }
 
 int Machine::read_key() {
     ++calls_;
+    run_due_interrupts();
     pump();
     while (!keys_.has_key()) {
         if (host_.input_ended()) return -1;
         present();
-        host_.wait_input(RetraceTiming::kFrameNs);
+        // The wait ends in time for the next interrupt.
+        const uint64_t now = clock_->now_ns();
+        const uint64_t timer = next_timer_ns_ > now ? next_timer_ns_ - now : 0;
+        host_.wait_input(std::min<uint64_t>(RetraceTiming::kFrameNs, std::max<uint64_t>(timer, 1)));
+        run_due_interrupts();
         pump();
     }
     return keys_.read();
 }
 
+void Machine::console_byte(uint8_t ch) {
+    video_text_.teletype(ch, 0x07);
+}
+
+void Machine::print(std::string_view text) {
+    ++calls_;
+    run_due_interrupts();
+    host_.write_stdout(text);
+    for (const char c : text) {
+        const auto ch = static_cast<uint8_t>(c);
+        if (ch == '\n') {
+            console_byte('\r');
+            console_byte('\n');
+        } else if (ch == '\t') {
+            do {
+                console_byte(' ');
+            } while (video_text_.cursor_column() % 8 != 0);
+        } else {
+            console_byte(ch);
+        }
+    }
+}
+
+void Machine::console_write(std::string_view text) {
+    ++calls_;
+    run_due_interrupts();
+    host_.write_stdout(text);
+    for (const char c : text) console_byte(static_cast<uint8_t>(c));
+}
+
 void Machine::delay(uint32_t ms) {
     ++calls_;
+    run_due_interrupts();
     trace_.record({TraceEvent::Kind::Delay, 0, static_cast<uint16_t>(ms)});
     const uint64_t deadline = clock_->now_ns() + uint64_t{ms} * kNsPerMs;
     pump();
     while (clock_->now_ns() < deadline) {
         const uint64_t frame = RetraceTiming::next_frame(clock_->now_ns());
         if (frame <= deadline) {
-            clock_->wait_until(frame);
+            wait_until(frame);
             present();
         } else {
-            clock_->wait_until(deadline);
+            wait_until(deadline);
         }
         pump();
     }
 }
 
 void Machine::pump() {
+    if (handler_depth_ > 0) return;  // a handler is not given input
     if (clock_->now_ns() >= options_.deadline_ns) {
         const std::string line = "pc: the program was stopped at its deadline of " +
                                  std::to_string(options_.deadline_ns / 1'000'000) +
@@ -280,13 +385,14 @@ void Machine::pump() {
         throw MachineStopped(kExitDeadline, line);
     }
     host_.pump(*this);
+    deliver_scancodes();
 }
 
 void Machine::window_closed() {
     // Closing the window is pressing Esc: a program waiting for it ends
     // normally. The close does not queue behind keys typed before it: a full
     // buffer would drop it, and the window would never close.
-    keyboard_.deliver(scan::kEsc, clock_->now_ns());
+    arrived_scancodes_.push_back(scan::kEsc);
     keys_.clear();
     keys_.push(27, scan::kEsc);
 }

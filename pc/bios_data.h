@@ -9,15 +9,15 @@
 namespace pc::bios_data {
 
 inline constexpr uint16_t kSegment = 0x0040;
-inline constexpr uint16_t kVideoMode = 0x49;     // byte: the mode number
-inline constexpr uint16_t kColumns = 0x4A;       // word: characters per row
-inline constexpr uint16_t kCursor = 0x50;        // 8 words: column, row of each page
-inline constexpr uint16_t kCursorShape = 0x60;   // word: end line, start line
-inline constexpr uint16_t kActivePage = 0x62;    // byte
-inline constexpr uint16_t kTimerTicks = 0x6C;    // dword: ticks since midnight
-inline constexpr uint16_t kMidnight = 0x70;      // byte: non-zero once midnight passed
-inline constexpr uint16_t kRows = 0x84;          // byte: rows - 1
-inline constexpr uint16_t kCharHeight = 0x85;    // word: scan lines a character
+inline constexpr uint16_t kVideoMode = 0x49;    // byte: the mode number
+inline constexpr uint16_t kColumns = 0x4A;      // word: characters per row
+inline constexpr uint16_t kCursor = 0x50;       // 8 words: column, row of each page
+inline constexpr uint16_t kCursorShape = 0x60;  // word: end line, start line
+inline constexpr uint16_t kActivePage = 0x62;   // byte
+inline constexpr uint16_t kTimerTicks = 0x6C;   // dword: ticks since midnight
+inline constexpr uint16_t kMidnight = 0x70;     // byte: non-zero once midnight passed
+inline constexpr uint16_t kRows = 0x84;         // byte: rows - 1
+inline constexpr uint16_t kCharHeight = 0x85;   // word: scan lines a character
 
 // Ticks in a day: the count goes back to 0 at 1800B0h (24 h at 18.2065 Hz).
 inline constexpr uint32_t kTicksPerDay = 0x1800B0;

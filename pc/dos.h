@@ -23,12 +23,12 @@
 ///
 /// | interrupt | service |
 /// |---|---|
-/// | 08h | the timer's tick, 18.2 times a second until the program sets the timer: counts it at 0040:006Ch and calls 1Ch |
-/// | 09h | a byte from the keyboard: a handler reads it from port 60h |
-/// | 10h | the video BIOS: AH = 0 sets mode AL, 13h (320 × 200 × 256) or 03h (80 × 25 text); text in either (pc/video_text.h) |
-/// | 15h | AH = 84h: the joysticks' buttons (DX = 0) and positions (DX = 1) |
-/// | 1Ah | AH = 0: the tick count in CX:DX; AH = 1 sets it |
-/// | 33h | the mouse driver: functions 0, 1, 2, 3, 7, 8 and 0Fh (\ref mouse) |
+/// | 08h | the timer's tick, 18.2 times a second until the program sets the timer: counts it at
+/// 0040:006Ch and calls 1Ch | | 09h | a byte from the keyboard: a handler reads it from port 60h |
+/// | 10h | the video BIOS: AH = 0 sets mode AL, 13h (320 × 200 × 256) or 03h (80 × 25 text); text
+/// in either (pc/video_text.h) | | 15h | AH = 84h: the joysticks' buttons (DX = 0) and positions
+/// (DX = 1) | | 1Ah | AH = 0: the tick count in CX:DX; AH = 1 sets it | | 33h | the mouse driver:
+/// functions 0, 1, 2, 3, 7, 8 and 0Fh (\ref mouse) |
 ///
 /// Any other port reads FFh and takes writes without effect, each noted once
 /// on standard error; any other interrupt returns at once, its registers

@@ -72,6 +72,7 @@
 #include "pc/mouse_driver.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
+#include "pc/text_screen.h"
 #include "pc/trace.h"
 #include "pc/video_text.h"
 
@@ -162,6 +163,10 @@ public:
     void console_write(std::string_view text);
     void delay(uint32_t ms);
 
+    // The text screen at B800:0000 as the adapter shows it (text_screen.h),
+    // with the cursor.
+    void render_text_screen(TextScreenPixels& out);
+
     // Shows the frame now (graphics mode only).
     void present();
     // Takes the host's pending input.
@@ -210,8 +215,8 @@ private:
     bool interrupts_enabled_ = true;
     uint8_t port61_ = 0;  // what the program wrote to port 61h's low bits
     int handler_depth_ = 0;
-    uint64_t timer_edges_seen_ = 0;          // the PIT cycle of the last IRQ 0 raised
-    uint64_t next_timer_ns_ = UINT64_MAX;    // when the next is due
+    uint64_t timer_edges_seen_ = 0;           // the PIT cycle of the last IRQ 0 raised
+    uint64_t next_timer_ns_ = UINT64_MAX;     // when the next is due
     std::vector<uint8_t> arrived_scancodes_;  // from the host, not yet delivered
     VideoMode mode_ = VideoMode::Text;
     int last_retrace_bit_ = -1;         // none read yet

@@ -83,7 +83,7 @@ void Machine::run_due_interrupts() {
         pic_.raise(0);
         take_requests();
     }
-    take_requests();
+    if (pic_.requested() != 0) take_requests();  // one held off until now
 }
 
 void Machine::wait_until(uint64_t deadline_ns) {
@@ -97,6 +97,20 @@ void Machine::wait_until(uint64_t deadline_ns) {
         if (now >= deadline_ns) return;
         clock_->wait_until(std::min(deadline_ns, next_timer_ns_));
     }
+}
+
+void Machine::render_text_screen(TextScreenPixels& out) {
+    const TextCursor cursor{
+        .shown = true,
+        .row = video_text_.cursor_row(),
+        .column = video_text_.cursor_column(),
+        // The shape is in lines of 8; the cell has 16 (6-7 shows as 13-15).
+        .start =
+            static_cast<uint8_t>(std::min(((video_text_.cursor_shape() >> 8) & 0x1F) * 2 + 1, 15)),
+        .end = static_cast<uint8_t>(std::min((video_text_.cursor_shape() & 0x1F) * 2 + 1, 15)),
+    };
+    pc::render_text_screen(memory_.data() + linear_address(VideoText::kTextSegment, 0),
+                           console_text_font(), cursor, out);
 }
 
 void Machine::deliver_scancodes() {

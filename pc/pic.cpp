@@ -32,7 +32,7 @@ void Pic::write(uint16_t port, uint8_t value) {
         mask_ = value;
         return;
     }
-    if (value & 0x10) return;  // ICW1: the machine keeps its wiring
+    if (value & 0x10) return;      // ICW1: the machine keeps its wiring
     if ((value & 0x18) == 0x08) {  // OCW3: what reads show
         if (value & 0x02) read_in_service_ = (value & 0x01) != 0;
         return;

@@ -182,9 +182,9 @@ void Pit::control(uint8_t value, uint64_t cycle) {
             if ((value & (2 << i)) == 0) continue;
             Channel& ch = channels_[i];
             if ((value & 0x10) == 0 && !ch.status) {
-                ch.status = static_cast<uint8_t>(
-                    (output_at(ch, cycle) ? 0x80 : 0) | (ch.null_count ? 0x40 : 0) |
-                    ch.access << 4 | ch.mode << 1 | (ch.bcd ? 1 : 0));
+                ch.status = static_cast<uint8_t>((output_at(ch, cycle) ? 0x80 : 0) |
+                                                 (ch.null_count ? 0x40 : 0) | ch.access << 4 |
+                                                 ch.mode << 1 | (ch.bcd ? 1 : 0));
             }
             if ((value & 0x20) == 0 && !ch.latched) {
                 ch.latched = shown(ch, count_at(ch, cycle));

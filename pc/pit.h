@@ -65,7 +65,7 @@ private:
         bool gate = true;
         uint32_t period = 0x10000;     // the count loaded, 1..65536
         uint64_t start = 0;            // the cycle the period began
-        bool armed = false;     // modes 1, 5: a count waits for the gate to rise
+        bool armed = false;            // modes 1, 5: a count waits for the gate to rise
         uint32_t next_period = 0;      // modes 2, 3: a count to load at the period's end
         uint64_t next_at = 0;          // the cycle it loads at
         uint16_t written = 0;          // the count as written so far

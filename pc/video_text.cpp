@@ -122,7 +122,8 @@ void VideoText::teletype(uint8_t ch, uint8_t colour) {
 void VideoText::move_cell_row(int from, int to, int left, int right) {
     if (mode_ == 0x13) {
         for (int y = 0; y < kCell; ++y) {
-            std::copy(pixel(left * kCell, from * kCell + y), pixel((right + 1) * kCell, from * kCell + y),
+            std::copy(pixel(left * kCell, from * kCell + y),
+                      pixel((right + 1) * kCell, from * kCell + y),
                       pixel(left * kCell, to * kCell + y));
         }
         return;
@@ -133,8 +134,8 @@ void VideoText::move_cell_row(int from, int to, int left, int right) {
 void VideoText::clear_cell_row(int row, int left, int right, uint8_t fill) {
     if (mode_ == 0x13) {
         for (int y = 0; y < kCell; ++y) {
-            std::fill(pixel(left * kCell, row * kCell + y), pixel((right + 1) * kCell, row * kCell + y),
-                      fill);
+            std::fill(pixel(left * kCell, row * kCell + y),
+                      pixel((right + 1) * kCell, row * kCell + y), fill);
         }
         return;
     }

@@ -33,7 +33,8 @@ struct Driven {
 };
 
 TEST(PitClock, CyclesAndNanosecondsConvertExactly) {
-    for (const uint64_t cycle : {0ull, 1ull, 1193ull, 65536ull, 1193182ull, 1193182ull * 86400 * 3}) {
+    for (const uint64_t cycle :
+         {0ull, 1ull, 1193ull, 65536ull, 1193182ull, 1193182ull * 86400 * 3}) {
         const uint64_t ns = Pit::ns_at(cycle);
         EXPECT_EQ(Pit::cycle_at(ns), cycle) << cycle;
         if (ns > 0) {
@@ -64,13 +65,13 @@ TEST(PitModes, RisingEdgesFollowModeAndCount) {
         {2, 1193, false, {101 + 1193, 101 + 2 * 1193, 101 + 3 * 1193}},
         {3, 1193, false, {101 + 1193, 101 + 2 * 1193, 101 + 3 * 1193}},
         {3, 0, false, {101 + 65536, 101 + 2 * 65536, 101 + 3 * 65536}},  // 0 is 65536
-        {2, 0, true, {101 + 10000, 101 + 20000, 101 + 30000}},          // 0 is 10000 in BCD
-        {2, 0x1234, true, {101 + 1234, 101 + 2468, 101 + 3702}},        // BCD digits
-        {6, 100, false, {201, 301, 401}},                  // 6 is mode 2
-        {7, 100, false, {201, 301, 401}},                  // 7 is mode 3
-        {0, 500, false, {601}},                            // one rise at the count's end
-        {4, 500, false, {602}},                            // after one low cycle
-        {1, 500, false, {}},                               // gate always high: never starts
+        {2, 0, true, {101 + 10000, 101 + 20000, 101 + 30000}},           // 0 is 10000 in BCD
+        {2, 0x1234, true, {101 + 1234, 101 + 2468, 101 + 3702}},         // BCD digits
+        {6, 100, false, {201, 301, 401}},                                // 6 is mode 2
+        {7, 100, false, {201, 301, 401}},                                // 7 is mode 3
+        {0, 500, false, {601}},  // one rise at the count's end
+        {4, 500, false, {602}},  // after one low cycle
+        {1, 500, false, {}},     // gate always high: never starts
         {2, 2, false, {103, 105, 107}},
     };
     for (const auto& c : cases) {
@@ -88,20 +89,22 @@ TEST(PitModes, OutputWaveforms) {
         uint32_t count;
         const char* wave;  // from the write's cycle on: 1 high, 0 low
     } cases[] = {
-        {0, 4, "000001111111"},   // low from the write until the count ends, then high
-        {2, 4, "111101110111"},   // low on the last cycle of each period
-        {3, 4, "111001100110"},   // high the first half, low the second
-        {3, 5, "111100111001"},   // an odd count: high one cycle longer
-        {4, 4, "111110111111"},   // one low cycle at the end
+        {0, 4, "000001111111"},  // low from the write until the count ends, then high
+        {2, 4, "111101110111"},  // low on the last cycle of each period
+        {3, 4, "111001100110"},  // high the first half, low the second
+        {3, 5, "111100111001"},  // an odd count: high one cycle longer
+        {4, 4, "111110111111"},  // one low cycle at the end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << int{c.mode} << " count " << c.count);
         Driven d;
         d.program(2, c.mode, c.count, 0);
         d.pit.set_gate(2, true, 0);
-        if (c.mode == 2 || c.mode == 3) d.program(2, c.mode, c.count, 0);  // counting from the write
+        if (c.mode == 2 || c.mode == 3)
+            d.program(2, c.mode, c.count, 0);  // counting from the write
         std::string got;
-        for (uint64_t cycle = 0; cycle < 12; ++cycle) got += d.pit.output(2, Pit::ns_at(cycle)) ? '1' : '0';
+        for (uint64_t cycle = 0; cycle < 12; ++cycle)
+            got += d.pit.output(2, Pit::ns_at(cycle)) ? '1' : '0';
         EXPECT_EQ(got, c.wave);
     }
 }
@@ -123,7 +126,7 @@ TEST(PitReads, ByteAccessModesAndSquareWaveCountsByTwo) {
     d.out(0x43, 0x10 | 2 << 1, 0);  // channel 0, low byte only, mode 2
     d.out(0x40, 200, 0);
     EXPECT_EQ(d.in(0x40, 51), 150);
-    EXPECT_EQ(d.in(0x40, 52), 149);  // no high byte in between
+    EXPECT_EQ(d.in(0x40, 52), 149);   // no high byte in between
     d.out(0x43, 0x20 | 2 << 1, 100);  // high byte only: 0x0300
     d.out(0x40, 0x03, 100);
     EXPECT_EQ(d.in(0x40, 101), 0x03);
@@ -131,7 +134,8 @@ TEST(PitReads, ByteAccessModesAndSquareWaveCountsByTwo) {
     d.program(0, 3, 1000, 1000);  // square wave from cycle 1001
     const uint8_t lo = d.in(0x40, 1011), hi = d.in(0x40, 1011);
     EXPECT_EQ(lo | hi << 8, 1000 - 2 * 10);
-    EXPECT_EQ(d.pit.count(0, Pit::ns_at(1001 + 500 + 10)), 1000u - 2 * 10);  // the second half again
+    EXPECT_EQ(d.pit.count(0, Pit::ns_at(1001 + 500 + 10)),
+              1000u - 2 * 10);  // the second half again
 }
 
 TEST(PitReads, ReadBackGivesStatusThenCount) {
@@ -150,7 +154,7 @@ TEST(PitReads, ReadBackGivesStatusThenCount) {
 
 TEST(PitReload, NewCountInModes2And3WaitsForThePeriodsEnd) {
     Driven d;
-    d.program(0, 2, 1000, 0);  // edges at 1001, 2001, ...
+    d.program(0, 2, 1000, 0);       // edges at 1001, 2001, ...
     d.out(0x40, 500 & 0xFF, 1500);  // no control word: the new count waits
     d.out(0x40, 500 >> 8, 1500);
     EXPECT_EQ(d.edges(0, 1001, 3), (std::vector<uint64_t>{2001, 2501, 3001}));

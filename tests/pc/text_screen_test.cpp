@@ -32,21 +32,21 @@ struct Screen {
     uint8_t at(int x, int y) const { return pixels[y * pc::kTextScreenWidth + x]; }
 };
 
-TEST(TextScreen, CellsAreNineByNineteenWithTheNinthColumnForLineCharacters) {
+TEST(TextScreen, CellsAreNineBySixteenWithTheNinthColumnForLineCharacters) {
     Screen s;
     const TextFont font = numbered_font();
-    s.set(0, 0, 0x81, 0x1E);  // bits 10000001: first and last columns set
-    s.set(0, 1, 0xC1, 0x1E);  // the same pattern, a line-drawing character
+    s.set(0, 0, 0x81, 0x1E);    // bits 10000001: first and last columns set
+    s.set(0, 1, 0xC1, 0x1E);    // the same pattern, a line-drawing character
     s.set(24, 79, 0xFF, 0xF0);  // bit 7 of the attribute: a bright background
     pc::render_text_screen(s.cells.data(), font, {.shown = false}, s.pixels);
     const struct {
         int x, y;
         uint8_t colour;
     } samples[] = {
-        {0, 0, 0x0E},   {1, 0, 0x01},  {7, 15, 0x0E},  // set, clear, set
-        {8, 0, 0x01},                                  // ninth column: background
-        {9 + 7, 0, 0x0E}, {9 + 8, 0, 0x0E},            // repeated for C0h-DFh
-        {719 - 8, 399, 0x00}, {719, 399, 0x0F},        // ninth column of FFh; background F
+        {0, 0, 0x0E},         {1, 0, 0x01},     {7, 15, 0x0E},  // set, clear, set
+        {8, 0, 0x01},                                           // ninth column: background
+        {9 + 7, 0, 0x0E},     {9 + 8, 0, 0x0E},                 // repeated for C0h-DFh
+        {719 - 8, 399, 0x00}, {719, 399, 0x0F},                 // ninth column of FFh; background F
     };
     for (const auto& p : samples) EXPECT_EQ(s.at(p.x, p.y), p.colour) << p.x << "," << p.y;
 }
@@ -55,7 +55,8 @@ TEST(TextScreen, CursorFillsTheLinesOfItsShape) {
     Screen s;
     const TextFont font = numbered_font();
     s.set(10, 40, 0x00, 0x4A);
-    pc::render_text_screen(s.cells.data(), font, {.shown = true, .row = 10, .column = 40, .start = 14, .end = 15},
+    pc::render_text_screen(s.cells.data(), font,
+                           {.shown = true, .row = 10, .column = 40, .start = 14, .end = 15},
                            s.pixels);
     const int x0 = 40 * 9, y0 = 10 * 16;
     EXPECT_EQ(s.at(x0, y0 + 13), 0x04);
@@ -92,7 +93,8 @@ std::vector<uint8_t> psf2(uint32_t width, uint32_t height) {
     le(b, 0), le(b, 32), le(b, 1), le(b, 8), le(b, height), le(b, height), le(b, width);
     for (int g = 0; g < 8; ++g) b.insert(b.end(), height, uint8_t(0x10 + g));
     for (int g = 0; g < 8; ++g) {
-        if (g == 5) b.insert(b.end(), {0xE2, 0x94, 0x80, 0xFE, 'x', 'y'});  // U+2500 = C4h, a sequence
+        if (g == 5)
+            b.insert(b.end(), {0xE2, 0x94, 0x80, 0xFE, 'x', 'y'});  // U+2500 = C4h, a sequence
         b.push_back(0xFF);
     }
     return b;

@@ -114,6 +114,21 @@ TEST_F(TextMode, ConsoleWritesNewlinesAsCrLfAndExpandsTabs) {
     EXPECT_EQ(host.stdout_text(), "ab\tc\nde\nf\ng");
 }
 
+// The machine's own picture of its text screen: what the console wrote, the
+// cursor under the next character.
+TEST_F(TextMode, TheScreenAsTheAdapterShowsIt) {
+    bios(0x0003);
+    dos::printf("\xDB");  // a full block, in the console's grey on black
+    pc::TextScreenPixels pixels;
+    machine->render_text_screen(pixels);
+    EXPECT_EQ(pixels[0], 0x07);
+    EXPECT_EQ(pixels[15 * 720 + 7], 0x07);
+    EXPECT_EQ(pixels[8], 0x07);  // C0h-DFh: the ninth column repeats the eighth
+    EXPECT_EQ(pixels[12 * 720 + 9], 0x00);
+    EXPECT_EQ(pixels[13 * 720 + 9], 0x07);  // the cursor, lines 13-15 of the next cell
+    EXPECT_EQ(pixels[15 * 720 + 17], 0x07);
+}
+
 class GraphicsText : public TextMode {
 protected:
     uint8_t pixel(int x, int y) {
@@ -154,8 +169,8 @@ TEST_F(GraphicsText, TheLastRowScrollsTheFrameUpEightPixelRows) {
     machine->memory().data()[pc::linear_address(0xA000, 0) + 9 * 320 + 3] = 77;  // row 9 of pixels
     bios(0x0200, 0, 0, 24 << 8 | 0);
     dos::printf("Z\n");
-    EXPECT_EQ(pixel(3, 1), 77);        // moved up 8 rows
-    EXPECT_TRUE(shows(23, 0, 'Z', 7));  // the console's colour
+    EXPECT_EQ(pixel(3, 1), 77);                                      // moved up 8 rows
+    EXPECT_TRUE(shows(23, 0, 'Z', 7));                               // the console's colour
     for (int x = 0; x < 320; ++x) ASSERT_EQ(pixel(x, 196), 0) << x;  // a clear last row
     bios(0x0300);
     EXPECT_EQ(last.dx, 24 << 8 | 0);

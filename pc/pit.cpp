@@ -22,13 +22,14 @@ uint16_t to_bcd(uint32_t v) {
 }
 }  // namespace
 
+// Whole seconds and the rest apart, so that no product passes 64 bits.
 uint64_t Pit::cycle_at(uint64_t ns) {
-    return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * kInputHz / kNsPerSecond);
+    return ns / kNsPerSecond * kInputHz + ns % kNsPerSecond * kInputHz / kNsPerSecond;
 }
 
 uint64_t Pit::ns_at(uint64_t cycle) {
-    const unsigned __int128 scaled = static_cast<unsigned __int128>(cycle) * kNsPerSecond;
-    return static_cast<uint64_t>((scaled + kInputHz - 1) / kInputHz);
+    return cycle / kInputHz * kNsPerSecond +
+           (cycle % kInputHz * kNsPerSecond + kInputHz - 1) / kInputHz;
 }
 
 Pit::Pit() {

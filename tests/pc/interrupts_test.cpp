@@ -115,6 +115,24 @@ TEST_F(Interrupts, HandlersChainAtTheTicksOwnTimes) {
     for (const auto& s : g_seen) EXPECT_EQ(s.what, "1C");
 }
 
+// A key wait, a retrace wait and the keyboard port's pacing stop at each tick.
+TEST_F(Interrupts, WaitsOfEveryKindRunTicksAtTheirTimes) {
+    g_old = dos::getvect(0x08);
+    dos::setvect(0x08, program_tick);
+    g_chain = false;
+    set_timer(1193);
+    const uint64_t start = Pit::cycle_at(now()) + 1;
+    host.key_down(0x1E, 'a', 5'000'000);
+    EXPECT_EQ(dos::getch(), 'a');  // waits 5 ms
+    while (!(dos::inp(0x3DA) & 8)) {
+    }                // on to the retrace of frame 1, at 14.27 ms
+    dos::inp(0x60);  // paced: on to frame 2, 28.5 ms
+    ASSERT_GE(g_seen.size(), 28u);
+    for (size_t k = 0; k < g_seen.size(); ++k) {
+        EXPECT_EQ(g_seen[k].at_ns, Pit::ns_at(start + (k + 1) * 1193)) << k;
+    }
+}
+
 TEST_F(Interrupts, ThousandHertzCountsExactlyOverTenSeconds) {
     uint32_t count = 0;
     static uint32_t* counter;
@@ -174,10 +192,12 @@ TEST_F(Interrupts, KeyboardHandlerSeesEveryByteOfABurst) {
     host.key_down(0x1E, 'a');
     host.key_up(0x1E);
     host.key_down(0x01, 27);
+    host.key_down(0xE0);  // an extended key's two bytes: each its own interrupt
+    host.key_down(0x4B);
     dos::delay(1);
     std::vector<std::string> bytes;
     for (const auto& s : g_seen) bytes.push_back(s.what);
-    EXPECT_EQ(bytes, (std::vector<std::string>{"1E", "9E", "01"}));
+    EXPECT_EQ(bytes, (std::vector<std::string>{"1E", "9E", "01", "E0", "4B"}));
     // The handler's read of the port answers at once: the clock did not move
     // past the delay for it.
     EXPECT_EQ(now(), 1'000'000u);

@@ -103,6 +103,11 @@ uint8_t Machine::in(uint16_t port) {
 }
 
 void Machine::out(uint16_t port, uint8_t value) {
+    write_port(port, value);
+    run_due_interrupts();
+}
+
+void Machine::write_port(uint16_t port, uint8_t value) {
     ++calls_;
     trace_.record({TraceEvent::Kind::Out, port, value});
     switch (port) {
@@ -126,11 +131,12 @@ void Machine::out(uint16_t port, uint8_t value) {
         case 0x3C9: dac_.write_p3c9(value); break;
         default: note_unknown_port(port, true); break;  // dropped
     }
-    run_due_interrupts();
 }
 
 void Machine::out_sequence(const uint16_t* ports, const uint8_t* values, size_t count) {
-    for (size_t i = 0; i < count; ++i) out(ports[i], values[i]);  // out() inlines here
+    // No time passes between the writes of one call: what falls due runs after them.
+    for (size_t i = 0; i < count; ++i) write_port(ports[i], values[i]);  // inlines here
+    run_due_interrupts();
 }
 
 void Machine::note_unknown_port(uint16_t port, bool write) {

@@ -145,7 +145,10 @@ public:
     // Whether a handler is running now.
     bool in_handler() const { return handler_depth_ > 0; }
     // Runs every interrupt that has fallen due by now.
-    void run_due_interrupts();
+    void run_due_interrupts() {
+        if (handler_depth_ == 0 && (pic_.requested() != 0 || clock_->now_ns() >= next_timer_ns_))
+            run_interrupts_due_now();
+    }
     // Waits until `deadline_ns` on the machine's clock, running each interrupt
     // at its due time on the way.
     void wait_until(uint64_t deadline_ns);
@@ -179,6 +182,8 @@ private:
     void pointer(int x, int y, uint8_t buttons) override { mouse_.pointer(x, y, buttons); }
     void window_closed() override;
 
+    // A port write, without running the interrupts it lets through.
+    void write_port(uint16_t port, uint8_t value);
     uint8_t read_status_port();
     uint8_t read_keyboard_port();
     bool frame_changed_since_last_sample();
@@ -193,6 +198,7 @@ private:
     // Takes every request the controller lets through now.
     void take_requests();
     void timer_schedule_changed();
+    void run_interrupts_due_now();
     uint64_t next_interrupt_ns() const { return next_timer_ns_; }
     void console_byte(uint8_t ch);
 

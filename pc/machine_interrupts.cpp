@@ -71,8 +71,7 @@ void Machine::timer_schedule_changed() {
     next_timer_ns_ = edge ? Pit::ns_at(*edge) : UINT64_MAX;
 }
 
-void Machine::run_due_interrupts() {
-    if (handler_depth_ > 0) return;
+void Machine::run_interrupts_due_now() {
     const uint64_t now = clock_->now_ns();
     // Each tick raises the line at its time; one the program holds off (its
     // handler not ended, interrupts off, the line masked) stays requested, and

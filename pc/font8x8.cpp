@@ -1,6 +1,7 @@
 #include "pc/font8x8.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace pc {
 
@@ -121,37 +122,59 @@ constexpr Arms kLines[0xDA - 0xB3 + 1] = {
     {2, 2, 1, 1}, {1, 1, 2, 2}, {1, 0, 1, 0}, {0, 1, 0, 1},
 };
 
-// A cell `height` rows high: single lines on column 3 and row height/2 - 1,
-// double lines one either side of those. Each arm runs from its edge to the
-// middle of the cell.
+// A cell `height` rows high, 8 wide: single lines on column 3 and row
+// cy = height / 2 - 1, each arm from its edge to the middle. A double arm is a
+// corridor along that line whose walls, one pixel either side, are drawn: the
+// corridors of a character join into one, so corners and crossings of double
+// lines come out as open passages. A double arm meeting only single lines stops
+// short of them, its end wall on the single line.
 void draw_lines(const Arms& a, int height, uint8_t* rows) {
     const int cy = height / 2 - 1;
-    auto set = [&](int x, int y) { rows[y] |= static_cast<uint8_t>(0x80u >> x); };
-    auto vertical = [&](uint8_t style, int y0, int y1) {
+    std::vector<uint8_t> inside(static_cast<std::size_t>(height),
+                                0);  // corridor pixels, a row each
+    auto bit = [](int x) { return static_cast<uint8_t>(0x80u >> x); };
+    const int doubles = (a.up == 2) + (a.down == 2) + (a.left == 2) + (a.right == 2);
+    auto corridor = [&](uint8_t style, int x0, int y0, int x1, int y1, int x_short, int y_short) {
+        if (style != 2) return;
+        const bool joined = doubles > 1;  // to the middle, to meet another corridor
+        if (!joined) {
+            x0 = x0 == 3 && x1 != 3 ? x_short : x0;
+            x1 = x1 == 3 && x0 != 3 ? x_short : x1;
+            y0 = y0 == cy && y1 != cy ? y_short : y0;
+            y1 = y1 == cy && y0 != cy ? y_short : y1;
+        }
         for (int y = y0; y <= y1; ++y) {
-            if (style == 1) set(3, y);
-            if (style == 2) {
-                set(2, y);
-                set(4, y);
-            }
+            for (int x = x0; x <= x1; ++x) inside[static_cast<std::size_t>(y)] |= bit(x);
         }
     };
-    auto horizontal = [&](uint8_t style, int x0, int x1) {
-        for (int x = x0; x <= x1; ++x) {
-            if (style == 1) set(x, cy);
-            if (style == 2) {
-                set(x, cy - 1);
-                set(x, cy + 1);
+    corridor(a.up, 3, 0, 3, cy, 3, cy - 1);
+    corridor(a.down, 3, cy, 3, height - 1, 3, cy + 1);
+    corridor(a.left, 0, cy, 3, cy, 2, cy);
+    corridor(a.right, 3, cy, 7, cy, 4, cy);
+    // Walls: every pixel beside a corridor's, diagonals included.
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            bool beside = false;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int ny = y + dy, nx = x + dx;
+                    if (ny >= 0 && ny < height && nx >= 0 && nx < 8 &&
+                        (inside[static_cast<std::size_t>(ny)] & bit(nx)))
+                        beside = true;
+                }
             }
+            if (beside) rows[y] |= bit(x);
         }
-    };
-    const bool double_across = a.left == 2 || a.right == 2;
-    const bool double_along = a.up == 2 || a.down == 2;
-    // A double arm meets the far line of a double arm across it.
-    vertical(a.up, 0, double_across ? cy + 1 : cy);
-    vertical(a.down, double_across ? cy - 1 : cy, height - 1);
-    horizontal(a.left, 0, double_along ? 4 : 3);
-    horizontal(a.right, double_along ? 2 : 3, 7);
+    }
+    // Single arms, edge to middle.
+    for (int y = 0; y < height; ++y) {
+        if ((a.up == 1 && y <= cy) || (a.down == 1 && y >= cy)) rows[y] |= bit(3);
+    }
+    for (int x = 0; x < 8; ++x) {
+        if ((a.left == 1 && x <= 3) || (a.right == 1 && x >= 3)) rows[cy] |= bit(x);
+    }
+    for (int y = 0; y < height; ++y)
+        rows[y] &= static_cast<uint8_t>(~inside[static_cast<std::size_t>(y)]);
 }
 
 void draw_graphic(uint8_t code, int height, uint8_t* rows) {

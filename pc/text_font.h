@@ -26,6 +26,8 @@ TextFont builtin_text_font();
 TextFont load_text_font(const std::string& path, std::string& why);
 // The console font Debian installs, read once; the built-in one without it.
 const TextFont& console_text_font();
-inline constexpr const char* kConsoleFontPath = "/usr/share/consolefonts/Uni2-VGA16.psf.gz";
+// The VGA shapes with the fullest set of code page 437 characters, the double
+// lines among them.
+inline constexpr const char* kConsoleFontPath = "/usr/share/consolefonts/FullGreek-VGA16.psf.gz";
 
 }  // namespace pc

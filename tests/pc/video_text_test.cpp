@@ -176,6 +176,8 @@ TEST_F(GraphicsText, TheLastRowScrollsTheFrameUpEightPixelRows) {
     EXPECT_EQ(last.dx, 24 << 8 | 0);
 }
 
+using Glyph = pc::Glyph8x8;
+
 TEST(Font8x8, PrintableAndLineCharactersAreDrawnTheRestBlank) {
     const auto& f = pc::font8x8();
     auto blank = [&](int c) {
@@ -197,6 +199,18 @@ TEST(Font8x8, PrintableAndLineCharactersAreDrawnTheRestBlank) {
         }
         EXPECT_TRUE(left && right) << c;
     }
+    // Double lines are passages: walls either side, open where they meet.
+    const struct {
+        uint8_t ch;
+        Glyph rows;
+    } doubles[] = {
+        {0xCD, {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00}},  // horizontal
+        {0xBA, {0x28, 0x28, 0x28, 0x28, 0x28, 0x28, 0x28, 0x28}},  // vertical
+        {0xCE, {0x28, 0x28, 0xEF, 0x00, 0xEF, 0x28, 0x28, 0x28}},  // crossing
+        {0xC9, {0x00, 0x00, 0x3F, 0x20, 0x2F, 0x28, 0x28, 0x28}},  // top-left corner
+        {0xD2, {0x00, 0x00, 0x00, 0xFF, 0x28, 0x28, 0x28, 0x28}},  // double down, single across
+    };
+    for (const auto& d : doubles) EXPECT_EQ(f[d.ch], d.rows) << int{d.ch};
     // Upper-case letters differ from one another.
     for (int a = 'A'; a <= 'Z'; ++a) {
         for (int b = a + 1; b <= 'Z'; ++b) EXPECT_NE(f[a], f[b]) << char(a) << char(b);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "pc/bios_data.h"
@@ -290,6 +291,7 @@ void Machine::set_mode(uint8_t al) {
         throw MachineStopped(kExitNoDisplay, line);
     }
     video_text_.set_mode(number, keep_memory);
+    text_shown_.reset();  // the next presentation shows the screen whatever it holds
     if (mode == VideoMode::Graphics) {
         if (!keep_memory) far_fill(far_ptr<uint8_t>(kVideoSegment, 0), 0, 0x10000);
         dac_.reset();
@@ -301,10 +303,32 @@ void Machine::set_mode(uint8_t al) {
 }
 
 void Machine::present() {
-    if (mode_ != VideoMode::Graphics) return;
+    if (mode_ != VideoMode::Graphics) {
+        present_text_screen();
+        return;
+    }
     const Frame frame{memory_.data() + linear_address(kVideoSegment, 0), &dac_.entries(),
                       dac_.mask()};
     host_.present(frame);
+}
+
+void Machine::present_text_screen() {
+    if (!host_.shows_text_screen()) return;
+    // The cells and the cursor decide the picture: unchanged, it is not drawn again.
+    std::array<uint8_t, kTextCells + 4> state;
+    std::memcpy(state.data(), memory_.data() + linear_address(VideoText::kTextSegment, 0),
+                kTextCells);
+    state[kTextCells] = static_cast<uint8_t>(video_text_.cursor_row());
+    state[kTextCells + 1] = static_cast<uint8_t>(video_text_.cursor_column());
+    state[kTextCells + 2] = static_cast<uint8_t>(video_text_.cursor_shape() >> 8);
+    state[kTextCells + 3] = static_cast<uint8_t>(video_text_.cursor_shape());
+    if (text_shown_ && *text_shown_ == state) return;
+    if (!text_shown_) text_shown_ = std::make_unique<std::array<uint8_t, kTextCells + 4>>();
+    *text_shown_ = state;
+    if (!text_pixels_) text_pixels_ = std::make_unique<TextScreenPixels>();
+    render_text_screen(*text_pixels_);
+    static const std::array<DacColor, 256> colours = power_on_palette();
+    host_.present_text(TextFrame{text_pixels_->data(), &colours});
 }
 
 // --- Console and time ------------------------------------------------------

@@ -52,6 +52,7 @@
 // through the program, whose caller turns it into the exit status.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -170,7 +171,7 @@ public:
     // with the cursor.
     void render_text_screen(TextScreenPixels& out);
 
-    // Shows the frame now (graphics mode only).
+    // Shows the frame now; in text mode, the text screen to a host that shows it.
     void present();
     // Takes the host's pending input.
     void pump();
@@ -201,6 +202,8 @@ private:
     void run_interrupts_due_now();
     uint64_t next_interrupt_ns() const { return next_timer_ns_; }
     void console_byte(uint8_t ch);
+    // Text mode: the text screen to a host that shows it, when it changed.
+    void present_text_screen();
 
     Host& host_;
     MachineOptions options_;
@@ -224,6 +227,9 @@ private:
     uint64_t timer_edges_seen_ = 0;           // the PIT cycle of the last IRQ 0 raised
     uint64_t next_timer_ns_ = UINT64_MAX;     // when the next is due
     std::vector<uint8_t> arrived_scancodes_;  // from the host, not yet delivered
+    static constexpr size_t kTextCells = 80 * 25 * 2;
+    std::unique_ptr<std::array<uint8_t, kTextCells + 4>> text_shown_;  // cells, cursor last shown
+    std::unique_ptr<TextScreenPixels> text_pixels_;
     VideoMode mode_ = VideoMode::Text;
     int last_retrace_bit_ = -1;         // none read yet
     bool retrace_repeat_seen_ = false;  // the last two reads showed the same bit

@@ -5,6 +5,7 @@
 #include "pc/bios_data.h"
 #include "pc/dos.h"
 #include "pc/font8x8.h"
+#include "pc/forwarding_host.h"
 #include "tests/support/headless_machine.h"
 
 namespace {
@@ -127,6 +128,41 @@ TEST_F(TextMode, TheScreenAsTheAdapterShowsIt) {
     EXPECT_EQ(pixels[12 * 720 + 9], 0x00);
     EXPECT_EQ(pixels[13 * 720 + 9], 0x07);  // the cursor, lines 13-15 of the next cell
     EXPECT_EQ(pixels[15 * 720 + 17], 0x07);
+}
+
+// A host that shows text mode as pixels is passed the text screen where a
+// frame would be presented, once for each change.
+TEST(TextScreenPresented, OnceForEachChangeAndAfterEachModeSet) {
+    struct TextHost final : pc::ForwardingHost {
+        using ForwardingHost::ForwardingHost;
+        bool shows_text_screen() const override { return true; }
+        void present_text(const pc::TextFrame& frame) override {
+            ++shown;
+            first_pixel = frame.pixels[0];
+            first_colour = (*frame.dac)[frame.pixels[0]];
+        }
+        int shown = 0;
+        uint8_t first_pixel = 0;
+        pc::DacColor first_colour{};
+    };
+    pc::HeadlessHost headless;
+    TextHost host(headless);
+    pc::Machine machine(host);
+    dos::printf("\xDB");
+    dos::delay(20);  // a refresh: presented
+    EXPECT_EQ(host.shown, 1);
+    EXPECT_EQ(host.first_pixel, 7);
+    EXPECT_EQ(host.first_colour.r, 42);  // the text colours
+    dos::delay(100);                     // unchanged: not again
+    EXPECT_EQ(host.shown, 1);
+    dos::printf("x");
+    dos::delay(20);
+    EXPECT_EQ(host.shown, 2);
+    dos::REGS r;
+    r.ax = 0x0083;  // text mode again, the screen kept
+    dos::int86(0x10, r);
+    dos::delay(20);
+    EXPECT_EQ(host.shown, 3);
 }
 
 class GraphicsText : public TextMode {

@@ -70,14 +70,16 @@ struct Parsed {
 
 bool parse(const std::vector<uint8_t>& b, Parsed& out, std::string& why) {
     const uint8_t* end = b.data() + b.size();
-    const uint8_t* table = nullptr;
+    size_t first_glyph = 0;
+    bool has_table = false;
     bool psf2 = false;
     if (b.size() >= 4 && b[0] == 0x36 && b[1] == 0x04) {
         out.glyphs = (b[2] & 1) ? 512 : 256;
         out.height = out.bytes_per_glyph = b[3];
         out.width = 8;
+        first_glyph = 4;
         out.glyph_data = b.data() + 4;
-        if (b[2] & 2) table = out.glyph_data + size_t{out.glyphs} * out.bytes_per_glyph;
+        has_table = (b[2] & 2) != 0;
     } else if (b.size() >= 32 && le32(b.data()) == 0x864AB572) {
         psf2 = true;
         const uint32_t header = le32(&b[8]);
@@ -85,12 +87,13 @@ bool parse(const std::vector<uint8_t>& b, Parsed& out, std::string& why) {
         out.bytes_per_glyph = le32(&b[20]);
         out.height = le32(&b[24]);
         out.width = le32(&b[28]);
-        if (header > b.size() || out.glyphs > 65536) {
+        if (header < 32 || header > b.size() || out.glyphs > 65536) {
             why = "its header is damaged";
             return false;
         }
+        first_glyph = header;
         out.glyph_data = b.data() + header;
-        if (le32(&b[12]) & 1) table = out.glyph_data + size_t{out.glyphs} * out.bytes_per_glyph;
+        has_table = (le32(&b[12]) & 1) != 0;
     } else {
         why = "not a PSF font";
         return false;
@@ -100,11 +103,13 @@ bool parse(const std::vector<uint8_t>& b, Parsed& out, std::string& why) {
         why = "not an 8 x 16 font";
         return false;
     }
-    if (out.glyph_data + size_t{out.glyphs} * out.bytes_per_glyph > end) {
+    const size_t glyph_bytes = size_t{out.glyphs} * out.bytes_per_glyph;
+    if (glyph_bytes > b.size() - first_glyph) {
         why = "its characters are cut short";
         return false;
     }
-    if (table == nullptr) return true;
+    if (!has_table) return true;
+    const uint8_t* table = out.glyph_data + glyph_bytes;
     // One entry a character: its code points, then (PSF 2) FEh or (PSF 1)
     // FFFEh before sequences, which are skipped, and FFh / FFFFh at its end.
     const uint8_t* p = table;
@@ -148,14 +153,17 @@ TextFont builtin_text_font() {
 }
 
 TextFont load_text_font(const std::string& path, std::string& why) {
-    TextFont font = builtin_text_font();
     std::vector<uint8_t> bytes;
+    if (!read_whole(path, bytes, why)) return builtin_text_font();
+    TextFont font = text_font_from_bytes(bytes, why);
+    if (!why.empty()) why = path + ": " + why;
+    return font;
+}
+
+TextFont text_font_from_bytes(const std::vector<uint8_t>& bytes, std::string& why) {
+    TextFont font = builtin_text_font();
     Parsed parsed;
-    if (!read_whole(path, bytes, why)) return font;
-    if (!parse(bytes, parsed, why)) {
-        why = path + ": " + why;
-        return font;
-    }
+    if (!parse(bytes, parsed, why)) return font;
     for (int c = 0; c < 256; ++c) {
         uint32_t glyph = static_cast<uint32_t>(c);
         if (!parsed.unicode.empty()) {

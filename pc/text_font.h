@@ -24,6 +24,8 @@ struct TextFont {
 TextFont builtin_text_font();
 // The font in `path`, or the built-in one with `why` saying what was wrong.
 TextFont load_text_font(const std::string& path, std::string& why);
+// The same from the bytes of a PSF file (uncompressed).
+TextFont text_font_from_bytes(const std::vector<uint8_t>& bytes, std::string& why);
 // The console font Debian installs, read once; the built-in one without it.
 const TextFont& console_text_font();
 // The VGA shapes with the fullest set of code page 437 characters, the double

@@ -8,9 +8,9 @@
 // potentiometer (about 1.1 ms at the far end), on the machine's clock. A
 // position here is 0..255 across the potentiometer's travel, 128 centred. A
 // stick not plugged in has no potentiometer: its axes time out never, and its
-// buttons read released. Each read of the port takes 1 µs of machine time, as
-// a read on the bus did, so a program that counts its reads while an axis
-// runs gets a count that grows with the position, the same on every run.
+// buttons read released. Each read of the port takes 1 µs of machine time
+// (machine.h), so a program that counts its reads while an axis runs gets a
+// count that grows with the position, the same on every run.
 //
 // Interrupt 15h AH=84h: DX=0 gives the buttons in AL bits 4-7 as the port
 // shows them; DX=1 the four positions in AX, BX, CX and DX (0 for a stick not
@@ -26,8 +26,6 @@ namespace pc {
 
 class GamePort {
 public:
-    static constexpr uint64_t kReadNs = 1'000;
-
     // Input, from the machine's side.
     void plug(int stick, bool plugged) { plugged_[stick] = plugged; }
     void set_position(int stick, uint8_t x, uint8_t y) { position_[stick] = {x, y}; }

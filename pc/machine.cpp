@@ -80,14 +80,23 @@ uint8_t Machine::in(uint16_t port) {
         case 0x40:
         case 0x41:
         case 0x42:
-        case 0x43: v = pit_.read(port, clock_->now_ns()); break;
-        case 0x60: v = handler_depth_ > 0 ? keyboard_.read_p60() : read_keyboard_port(); break;
-        case 0x61:
-            v = static_cast<uint8_t>(port61_ | (pit_.output(2, clock_->now_ns()) ? 0x20 : 0));
+        case 0x43:
+            v = pit_.read(port, clock_->now_ns());
+            bus_read_time();
             break;
+        case 0x60: v = handler_depth_ > 0 ? keyboard_.read_p60() : read_keyboard_port(); break;
+        case 0x61: {
+            // Bit 4 turns over at each memory refresh, every 18 cycles (15.1 µs).
+            const uint64_t now = clock_->now_ns();
+            const bool refresh = (Pit::cycle_at(now) / 18) % 2 != 0;
+            v = static_cast<uint8_t>(port61_ | (refresh ? 0x10 : 0) |
+                                     (pit_.output(2, now) ? 0x20 : 0));
+            bus_read_time();
+            break;
+        }
         case 0x201:
             v = game_port_.read(clock_->now_ns());
-            clock_->wait_until(clock_->now_ns() + GamePort::kReadNs);
+            bus_read_time();
             break;
         case 0x3C6: v = dac_.read_p3c6(); break;
         case 0x3C7: v = dac_.read_p3c7(); break;
@@ -138,6 +147,13 @@ void Machine::out_sequence(const uint16_t* ports, const uint8_t* values, size_t 
     // No time passes between the writes of one call: what falls due runs after them.
     for (size_t i = 0; i < count; ++i) write_port(ports[i], values[i]);  // inlines here
     run_due_interrupts();
+}
+
+void Machine::bus_read_time() {
+    // Programs time things by polling these ports: each read takes the time a
+    // read on the bus took, so a polling loop moves on and counts the same on
+    // every run, also on the virtual clock.
+    clock_->wait_until(clock_->now_ns() + kBusReadNs);
 }
 
 void Machine::note_unknown_port(uint16_t port, bool write) {

@@ -79,6 +79,9 @@
 
 namespace pc {
 
+// What a read of the timer, port 61h or the game port takes of machine time.
+inline constexpr uint64_t kBusReadNs = 1'000;
+
 // Exit status of a program whose mode change the host could not show.
 inline constexpr int kExitNoDisplay = 3;
 // Exit status of a program stopped at its machine-time deadline.
@@ -190,6 +193,7 @@ private:
     bool frame_changed_since_last_sample();
     void set_mode(uint8_t mode);
     void note_unknown_port(uint16_t port, bool write);
+    void bus_read_time();
     // Hands the bytes the host delivered to the keyboard controller, one
     // interrupt each.
     void deliver_scancodes();

@@ -96,8 +96,10 @@ uint32_t Pit::count_at(Channel& ch, uint64_t cycle) {
             const uint64_t into = phase < high ? phase : phase - high;
             return static_cast<uint32_t>(2 * (half - into));
         }
-        default:  // 0, 1, 4, 5: down through 0 and on round the 16 bits
-            return static_cast<uint32_t>((ch.period - elapsed % 0x10000 + 0x10000) % 0x10000);
+        default: {  // 0, 1, 4, 5: down through 0 and on round (4 BCD digits or 16 bits)
+            const uint64_t round = ch.bcd ? 10000 : 0x10000;
+            return static_cast<uint32_t>((ch.period + round - elapsed % round) % round);
+        }
     }
 }
 

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos.h"
 #include "pc/pit.h"
+#include "tests/support/headless_machine.h"
 
 namespace {
 
@@ -180,6 +182,46 @@ TEST(PitChannel2, GateStopsAndRestartsTheSquareWave) {
     EXPECT_FALSE(d.pit.rising_edge_after(2, 2000));
     d.pit.set_gate(2, true, Pit::ns_at(2100));
     EXPECT_EQ(d.pit.rising_edge_after(2, 2100), 2151u);
+}
+
+}  // namespace
+
+namespace {
+
+class PitPorts : public testing_support::HeadlessMachine {
+protected:
+    uint16_t latched_count() {
+        dos::outp(0x43, 0x00);  // latch channel 0
+        const uint8_t lo = dos::inp(0x40);
+        return static_cast<uint16_t>(lo | dos::inp(0x40) << 8);
+    }
+};
+
+// Programs timed short waits by polling the counter or port 61h's refresh
+// bit: each read takes bus time, so such a loop moves on, on the virtual
+// clock too, and ends when the hardware says.
+TEST_F(PitPorts, PollingLoopsOnTheTimerEnd) {
+    dos::outp(0x43, 0x34);  // channel 0, mode 2, count 65536
+    dos::outp(0x40, 0);
+    dos::outp(0x40, 0);
+    const uint64_t t0 = pc::Machine::current().clock().now_ns();
+    const uint16_t start = latched_count();
+    while (static_cast<uint16_t>(start - latched_count()) < 1193) {
+    }
+    const uint64_t waited = pc::Machine::current().clock().now_ns() - t0;
+    EXPECT_GE(waited, 999'000u);  // 1193 cycles, 1 ms, to within a loop's reads
+    EXPECT_LE(waited, 1'004'000u);
+
+    const uint64_t t1 = pc::Machine::current().clock().now_ns();
+    uint8_t bit = dos::inp(0x61) & 0x10;
+    for (int changes = 0; changes < 10;) {
+        const uint8_t now = dos::inp(0x61) & 0x10;
+        if (now != bit) ++changes;
+        bit = now;
+    }
+    const uint64_t refreshes = pc::Machine::current().clock().now_ns() - t1;
+    EXPECT_GE(refreshes, 9 * 15'000u);  // a turn every 18 cycles, 15.1 µs
+    EXPECT_LE(refreshes, 11 * 15'200u);
 }
 
 }  // namespace

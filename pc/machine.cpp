@@ -47,9 +47,11 @@ Machine::Machine(Host& host, MachineOptions options)
     video_text_.set_mode(0x03, false);
     timer_edges_seen_ = Pit::cycle_at(clock_->now_ns());
     timer_schedule_changed();
+    host_.attach(*this);
 }
 
 Machine::~Machine() {
+    host_.detach();
     if (g_current == this) {
         g_current = nullptr;
         detail::guest_ram = nullptr;
@@ -304,7 +306,7 @@ void Machine::set_mode(uint8_t al) {
                                  std::string(mode == VideoMode::Graphics ? "13h" : "03h") + ": " +
                                  why;
         host_.write_diagnostic(line + "\n");
-        throw MachineStopped(kExitNoDisplay, line);
+        throw MachineStopped(MachineStopped::Cause::NoDisplay, line);
     }
     video_text_.set_mode(number, keep_memory);
     text_shown_.reset();  // the next presentation shows the screen whatever it holds
@@ -428,7 +430,7 @@ void Machine::pump() {
                                  std::to_string(options_.deadline_ns / 1'000'000) +
                                  " ms of machine time";
         host_.write_diagnostic(line + "\n");
-        throw MachineStopped(kExitDeadline, line);
+        throw MachineStopped(MachineStopped::Cause::Deadline, line);
     }
     host_.pump(*this);
     deliver_scancodes();

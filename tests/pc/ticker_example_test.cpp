@@ -60,6 +60,7 @@ struct TickerRun {
     uint64_t frames = 0;
     pc::FrameCopy last;
     int status = -1;
+    bool stopped_at_deadline = false;
 };
 
 // Runs the ticker for `seconds` of machine time with `script` playing keys.
@@ -82,7 +83,7 @@ TickerRun run_ticker(uint64_t stop_ns, const std::function<void(pc::HeadlessHost
     try {
         run.status = ticker::run();
     } catch (const pc::MachineStopped& stopped) {
-        run.status = stopped.status();
+        run.stopped_at_deadline = stopped.cause() == pc::MachineStopped::Cause::Deadline;
     }
     return run;
 }
@@ -104,7 +105,7 @@ bool shows(const pc::FrameCopy& f, int row, int column, const std::string& text,
 
 TEST(TickerExample, CountsItsThousandHertzTicksExactlyOnMachineTime) {
     const TickerRun run = run_ticker(10 * kSecond + kSecond / 2, [](pc::HeadlessHost&) {});
-    EXPECT_EQ(run.status, pc::kExitDeadline);
+    EXPECT_TRUE(run.stopped_at_deadline);
     // 1193 cycles of 1 193 182 Hz is 1000.15 Hz: from the cycle after the
     // timer was set, at machine time 0, 10 s hold 10 001 ticks (10 001.5).
     EXPECT_EQ(run.ticks_at_10s, (Pit::cycle_at(10 * kSecond) - 1) / ticker::kDivisor);

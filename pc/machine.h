@@ -237,7 +237,8 @@ private:
     uint8_t port61_ = 0;  // what the program wrote to port 61h's low bits
     int handler_depth_ = 0;
     uint64_t timer_edges_seen_ = 0;           // the PIT cycle of the last IRQ 0 raised
-    uint64_t next_timer_ns_ = UINT64_MAX;     // when the next is due
+    uint64_t next_timer_cycle_ = 0;           // the next's cycle
+    uint64_t next_timer_ns_ = UINT64_MAX;     // and when it is due
     std::vector<uint8_t> arrived_scancodes_;  // from the host, not yet delivered
     static constexpr size_t kTextCells = 80 * 25 * 2;
     std::unique_ptr<std::array<uint8_t, kTextCells + 4>> text_shown_;  // cells, cursor last shown

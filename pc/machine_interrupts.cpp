@@ -68,6 +68,7 @@ void Machine::take_requests() {
 
 void Machine::timer_schedule_changed() {
     const auto edge = pit_.rising_edge_after(0, timer_edges_seen_);
+    next_timer_cycle_ = edge.value_or(0);
     next_timer_ns_ = edge ? Pit::ns_at(*edge) : UINT64_MAX;
 }
 
@@ -77,7 +78,7 @@ void Machine::run_interrupts_due_now() {
     // handler not ended, interrupts off, the line masked) stays requested, and
     // further ticks meanwhile are the same request.
     while (next_timer_ns_ <= now) {
-        timer_edges_seen_ = Pit::cycle_at(next_timer_ns_);
+        timer_edges_seen_ = next_timer_cycle_;
         timer_schedule_changed();
         pic_.raise(0);
         take_requests();

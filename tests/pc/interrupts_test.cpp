@@ -205,6 +205,25 @@ TEST_F(Interrupts, KeyboardHandlerSeesEveryByteOfABurst) {
     EXPECT_EQ(dos::getch(), 'a');
 }
 
+// A timer interrupt not yet ended holds back the keyboard's too, its line
+// being less urgent; at each end the most urgent request waiting runs.
+TEST_F(Interrupts, ALineInServiceHoldsBackTheLessUrgent) {
+    dos::setvect(0x08, [] { g_seen.push_back({"08", now()}); });  // never ends its interrupt
+    g_old = dos::getvect(0x09);
+    dos::setvect(0x09, keyboard_byte);
+    dos::delay(60);  // the BIOS's first tick, at 54.9 ms, taken and not ended
+    ASSERT_EQ(g_seen.size(), 1u);
+    host.key_down(0x1E, 'a');
+    dos::delay(60);  // the key, and the tick at 109.8 ms, wait
+    EXPECT_EQ(g_seen.size(), 1u);
+    dos::outp(0x20, 0x20);
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[1].what, "08");  // the timer first, and not ended again
+    dos::outp(0x20, 0x20);
+    ASSERT_EQ(g_seen.size(), 3u);
+    EXPECT_EQ(g_seen[2].what, "1E");
+}
+
 TEST_F(Interrupts, WithoutAHandlerPollingThePortSeesTheTapAsBefore) {
     host.key_down(0x1E, 'a');
     host.key_up(0x1E);
@@ -218,11 +237,18 @@ TEST_F(Interrupts, VectorsStartAsTheBiosAndNamesAgree) {
     EXPECT_EQ(dos::getvect(0x1C), dos::getvect(0x60));  // both return at once
     dos::_dos_setvect(0x1C, user_tick);
     EXPECT_EQ(dos::getvect(0x1C), &user_tick);
-    // A program's own call of a vector it took over runs its handler.
+    // A program's own call of a vector it took over runs its handler, with
+    // interrupts off until it returns.
     dos::REGS r;
     dos::int86(0x1C, r);
     ASSERT_EQ(g_seen.size(), 1u);
     EXPECT_EQ(g_seen[0].what, "1C");
+    static bool enabled_inside;
+    dos::setvect(0x1C, [] { enabled_inside = pc::Machine::current().interrupts_enabled(); });
+    enabled_inside = true;
+    dos::int86(0x1C, r);
+    EXPECT_FALSE(enabled_inside);
+    EXPECT_TRUE(machine->interrupts_enabled());
 }
 
 }  // namespace

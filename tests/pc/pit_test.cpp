@@ -162,7 +162,9 @@ TEST(PitReload, NewCountInModes2And3WaitsForThePeriodsEnd) {
     EXPECT_EQ(d.edges(0, 1001, 3), (std::vector<uint64_t>{2001, 2501, 3001}));
     // In mode 0 a new count starts at once.
     d.program(0, 0, 1000, 5000);
-    d.out(0x40, 10, 5500);
+    d.out(0x40, 10, 5500);  // the low byte alone stops the count
+    EXPECT_FALSE(d.pit.rising_edge_after(0, 5500));
+    EXPECT_FALSE(d.pit.output(0, Pit::ns_at(7000)));
     d.out(0x40, 0, 5500);
     EXPECT_EQ(d.edges(0, 5500, 2), (std::vector<uint64_t>{5511}));
 }

@@ -37,16 +37,18 @@ TEST(TextScreen, CellsAreNineBySixteenWithTheNinthColumnForLineCharacters) {
     const TextFont font = numbered_font();
     s.set(0, 0, 0x81, 0x1E);    // bits 10000001: first and last columns set
     s.set(0, 1, 0xC1, 0x1E);    // the same pattern, a line-drawing character
+    s.set(0, 2, 0xB1, 0x1E);    // bit 0 set, a shade: not repeated
     s.set(24, 79, 0xFF, 0xF0);  // bit 7 of the attribute: a bright background
     pc::render_text_screen(s.cells.data(), font, {.shown = false}, s.pixels);
     const struct {
         int x, y;
         uint8_t colour;
     } samples[] = {
-        {0, 0, 0x0E},         {1, 0, 0x01},     {7, 15, 0x0E},  // set, clear, set
-        {8, 0, 0x01},                                           // ninth column: background
-        {9 + 7, 0, 0x0E},     {9 + 8, 0, 0x0E},                 // repeated for C0h-DFh
-        {719 - 8, 399, 0x00}, {719, 399, 0x0F},                 // ninth column of FFh; background F
+        {0, 0, 0x0E},         {1, 0, 0x01},      {7, 15, 0x0E},  // set, clear, set
+        {8, 0, 0x01},                                            // ninth column: background
+        {9 + 7, 0, 0x0E},     {9 + 8, 0, 0x0E},                  // repeated for C0h-DFh
+        {18 + 7, 0, 0x0E},    {18 + 8, 0, 0x01},                 // and only for those
+        {719 - 8, 399, 0x00}, {719, 399, 0x0F},  // ninth column of FFh; background F
     };
     for (const auto& p : samples) EXPECT_EQ(s.at(p.x, p.y), p.colour) << p.x << "," << p.y;
 }

@@ -86,6 +86,13 @@ TEST_F(TextMode, ScrollingTakesTheAttributeUnderTheCursorAndKeepsTheRest) {
     EXPECT_EQ(*cell(7, 5), 'W');
     EXPECT_EQ(*(cell(5, 5) + 1), 0x4F);
     EXPECT_EQ(*cell(5, 4), 'o');
+    // No count clears the window.
+    bios(0x0600, 0x2100, 5 << 8 | 5, 10 << 8 | 20);
+    for (int r = 5; r <= 10; ++r) {
+        EXPECT_EQ(*cell(r, 5), ' ');
+        EXPECT_EQ(*(cell(r, 20) + 1), 0x21);
+    }
+    EXPECT_EQ(*cell(5, 4), 'o');
 }
 
 TEST_F(TextMode, WriteCharacterRepeatsWithOrWithoutItsAttribute) {

@@ -57,7 +57,9 @@ using REGS = pc::Regs;
 
 // --- Hardware --------------------------------------------------------------
 /// Reads a byte from an I/O port (see the table above). A read of port 60h
-/// shows the frame to the host and waits for the next refresh.
+/// shows the frame to the host and waits for the next refresh (inside an
+/// interrupt handler it answers at once). A read of the timer, of 61h or of the
+/// game port takes 1 µs of machine time, so loops that poll them move on.
 uint8_t inp(uint16_t port);
 /// Writes a byte to an I/O port.
 void outp(uint16_t port, uint8_t value);

@@ -54,8 +54,7 @@ void take_key() {
 
 namespace {
 
-constexpr uint32_t kRowBytes = 320;
-constexpr uint32_t kScreenBytes = 64000;
+constexpr uint32_t kRowBytes = kScreenWidth;
 constexpr int kPhases = 360;
 
 // One piece of a frame: `rows` frame rows from `row` on, copied from the

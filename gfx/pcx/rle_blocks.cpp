@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gfx/simd/dispatch.h"
+#include "gfx/types.h"
 
 #if WAVE_HAVE_AVX2_PATH
 #include <immintrin.h>
@@ -16,7 +17,6 @@ namespace gfx::detail {
 
 namespace {
 
-constexpr uint32_t kScreenBytes = 64000;
 // A step reads its 64 bytes, the byte after each (for two-pixel runs) and the
 // colour of a run whose count byte is its last, and 8 bytes from its last
 // token on: 72 bytes.

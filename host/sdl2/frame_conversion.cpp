@@ -28,9 +28,9 @@ ArgbTable argb_table(const std::array<DacColor, 256>& dac, uint8_t pixel_mask) {
 namespace {
 
 void convert_lookup(const uint8_t* src, uint8_t* out, size_t pitch, const ArgbTable& table) {
-    for (int y = 0; y < kFrameHeight; ++y, src += kFrameWidth, out += pitch) {
+    for (int y = 0; y < kScreenHeight; ++y, src += kScreenWidth, out += pitch) {
         // Rows at any address: stores through memcpy, not a cast pointer.
-        for (int x = 0; x < kFrameWidth; ++x) std::memcpy(out + x * 4, &table[src[x]], 4);
+        for (int x = 0; x < kScreenWidth; ++x) std::memcpy(out + x * 4, &table[src[x]], 4);
     }
 }
 
@@ -87,8 +87,8 @@ private:
 
 // Eight indexes per load, four pair lookups, four 8-byte stores.
 void convert_pairs(const uint8_t* src, uint8_t* out, size_t pitch, const uint64_t* pairs) {
-    for (int y = 0; y < kFrameHeight; ++y, src += kFrameWidth, out += pitch) {
-        for (int x = 0; x < kFrameWidth; x += 8) {
+    for (int y = 0; y < kScreenHeight; ++y, src += kScreenWidth, out += pitch) {
+        for (int x = 0; x < kScreenWidth; x += 8) {
             uint64_t keys;
             std::memcpy(&keys, src + x, sizeof keys);
             for (int k = 0; k < 4; ++k) {
@@ -115,8 +115,8 @@ WAVE_AVX2 inline __m256i broadcast_pixel(const ArgbTable& table, uint8_t index) 
 // Eight indexes a step through the single table.
 WAVE_AVX2 void convert_lookup_avx2(const uint8_t* src, uint8_t* out, size_t pitch,
                                    const ArgbTable& table) {
-    for (int y = 0; y < kFrameHeight; ++y, src += kFrameWidth, out += pitch) {
-        for (int x = 0; x < kFrameWidth; x += 8) {
+    for (int y = 0; y < kScreenHeight; ++y, src += kScreenWidth, out += pitch) {
+        for (int x = 0; x < kScreenWidth; x += 8) {
             const uint8_t* s = src + x;
             const __m256i p01 = _mm256_blend_epi32(broadcast_pixel(table, s[0]),
                                                    broadcast_pixel(table, s[1]), 0x02);
@@ -141,8 +141,8 @@ WAVE_AVX2 inline __m256i broadcast_pair(const uint64_t* pairs, uint64_t keys, in
 // table's key order).
 WAVE_AVX2 void convert_pairs_avx2(const uint8_t* src, uint8_t* out, size_t pitch,
                                   const uint64_t* pairs) {
-    for (int y = 0; y < kFrameHeight; ++y, src += kFrameWidth, out += pitch) {
-        for (int x = 0; x < kFrameWidth; x += 8) {
+    for (int y = 0; y < kScreenHeight; ++y, src += kScreenWidth, out += pitch) {
+        for (int x = 0; x < kScreenWidth; x += 8) {
             uint64_t keys;
             std::memcpy(&keys, src + x, sizeof keys);
             const __m256i low = _mm256_blend_epi32(broadcast_pair(pairs, keys, 0),
@@ -192,8 +192,8 @@ WAVE_AVX512_VBMI void convert_permute(const uint8_t* src, uint8_t* out, size_t p
     }
     const __m512i reorder = _mm512_load_si512(order);
     const __m512i opaque = _mm512_set1_epi8(static_cast<char>(0xFF));
-    for (int y = 0; y < kFrameHeight; ++y, src += kFrameWidth, out += pitch) {
-        for (int x = 0; x < kFrameWidth; x += 64) {
+    for (int y = 0; y < kScreenHeight; ++y, src += kScreenWidth, out += pitch) {
+        for (int x = 0; x < kScreenWidth; x += 64) {
             const __m512i keys =
                 _mm512_maskz_permutexvar_epi8(~__mmask64{0}, reorder, _mm512_loadu_si512(src + x));
             const __mmask64 high = _mm512_movepi8_mask(keys);
@@ -265,7 +265,7 @@ void convert_frame_argb(const Frame& frame, void* out, size_t pitch_bytes) {
 
 void convert_frame_rgb(const Frame& frame, uint8_t* out) {
     const ArgbTable table = argb_table(*frame.dac, frame.pixel_mask);
-    for (int i = 0; i < kFrameWidth * kFrameHeight; ++i, out += 3) {
+    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i, out += 3) {
         const uint32_t argb = table[frame.pixels[i]];
         out[0] = static_cast<uint8_t>(argb >> 16);
         out[1] = static_cast<uint8_t>(argb >> 8);

@@ -302,7 +302,7 @@ void WindowThread::save_screenshot() {
         say("screenshot: no frame shown yet\n");
         return;
     }
-    std::vector<uint8_t> rgb(size_t{kFrameWidth} * kFrameHeight * 3);
+    std::vector<uint8_t> rgb(size_t{kScreenWidth} * kScreenHeight * 3);
     convert_frame_rgb(shown.view(), rgb.data());
     // The 4:3 copy as the window draws it at that size, with its look.
     std::vector<uint8_t> wide(size_t{kWideWidth} * kWideHeight * 3);

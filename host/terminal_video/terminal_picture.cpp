@@ -7,15 +7,11 @@
 
 #include <chafa.h>
 
+#include "pc/video_frame.h"
+
 extern char** environ;
 
 namespace pc {
-
-namespace {
-
-constexpr int kFrameWidth = 320, kFrameHeight = 200;
-
-}  // namespace
 
 TerminalCaps detect_terminal_caps(const TerminalChoice& asked) {
     TerminalCaps caps;
@@ -144,8 +140,8 @@ void TerminalPicture::configure(const Placement& where) {
 
 const std::string& TerminalPicture::draw(const uint8_t* rgb, const Placement& where) {
     configure(where);
-    chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGB8, rgb, kFrameWidth, kFrameHeight,
-                                 kFrameWidth * 3);
+    chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGB8, rgb, kScreenWidth, kScreenHeight,
+                                 kScreenWidth * 3);
     GString* printed = chafa_canvas_print(chafa_->canvas, chafa_->info);
     const std::string_view text(printed->str, printed->len);
 

@@ -37,7 +37,7 @@ void BM_WaveFrameVideo(benchmark::State& state) {
         "/tmp/wave-bench-" + std::to_string(::getpid()) + (mp4 ? "-video.mp4" : "-video.mkv");
     pc::VideoRecorder recorder;
     std::string why;
-    if (!recorder.open(path, mp4 ? pc::VideoFormat::Mp4 : pc::VideoFormat::Mkv,
+    if (!recorder.open(path, mp4 ? pc::RecordFormat::Mp4 : pc::RecordFormat::Mkv,
                        {width, width * 3 / 4}, why)) {
         return state.SkipWithError(why.c_str());
     }

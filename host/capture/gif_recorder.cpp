@@ -9,7 +9,7 @@ namespace pc {
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 200;
+constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
 constexpr uint32_t kCsPerSlot = 2;
 constexpr uint32_t kMaxDelayCs = 65534;  // the field's largest even value
 
@@ -71,13 +71,7 @@ void GifRecorder::add(const Frame& frame, uint64_t machine_ns) {
         take_slots_before(machine_ns);
     }
     last_ns_ = std::max(last_ns_, machine_ns);
-    std::memcpy(latest_.pixels.data(), frame.pixels, latest_.pixels.size());
-    for (int i = 0; i < 256; ++i) {
-        const DacColor c = (*frame.dac)[static_cast<size_t>(i & frame.pixel_mask)];
-        latest_.colours[3 * i] = expand_6_to_8(c.r);
-        latest_.colours[3 * i + 1] = expand_6_to_8(c.g);
-        latest_.colours[3 * i + 2] = expand_6_to_8(c.b);
-    }
+    latest_.take(frame);
 }
 
 // Slot k covers [start + k × 20 ms, start + (k + 1) × 20 ms) and shows the frame

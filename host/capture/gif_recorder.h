@@ -17,19 +17,20 @@
 #include <cstdint>
 #include <string>
 
+#include "host/capture/recorded_picture.h"
+#include "host/capture/recorder.h"
 #include "host/files/file_writer.h"
-#include "pc/host.h"
 
 struct GifFileType;
 
 namespace pc {
 
-class GifRecorder {
+class GifRecorder final : public Recorder {
 public:
     static constexpr uint64_t kSlotNs = 20'000'000;  // 2 cs
 
     GifRecorder() = default;
-    ~GifRecorder();
+    ~GifRecorder() override;
     GifRecorder(const GifRecorder&) = delete;
     GifRecorder& operator=(const GifRecorder&) = delete;
 
@@ -38,23 +39,13 @@ public:
     // reason. The recording's time starts at the first frame added.
     bool open(const std::string& path, std::string& why);
     bool is_open() const { return gif_ != nullptr; }
-    // The frame presented at `machine_ns` (never earlier than the previous one's).
-    void add(const Frame& frame, uint64_t machine_ns);
-    // Ends the recording at `machine_ns`: writes the last frame and closes the
-    // file. False with the reason, naming the file, when it could not be
-    // written whole (then nothing is replaced); a recording without frames
-    // writes nothing and leaves what was at the path. Later calls do nothing.
-    bool finish(uint64_t machine_ns, std::string& why);
-
-    uint64_t frames_written() const { return images_; }
-    const std::string& path() const { return path_; }
+    void add(const Frame& frame, uint64_t machine_ns) override;
+    bool finish(uint64_t machine_ns, std::string& why) override;
+    uint64_t frames_written() const override { return images_; }
+    const std::string& path() const override { return path_; }
 
 private:
-    struct Picture {
-        std::array<uint8_t, 320 * 200> pixels{};
-        std::array<uint8_t, 768> colours{};  // 8-bit RGB
-        bool operator==(const Picture&) const = default;
-    };
+    using Picture = RecordedPicture;
     void take_slots_before(uint64_t machine_ns);
     void sample(uint64_t slot);
     void write_open_picture(uint64_t end_slot);

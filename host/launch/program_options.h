@@ -13,7 +13,7 @@
 #include "host/capture/capture_stack.h"
 #include "host/capture/frame_list.h"
 #include "host/capture/trace_writer.h"
-#include "host/capture/video_recorder.h"
+#include "host/capture/recorder.h"
 #include "host/launch/key_script.h"
 #include "host/sdl2/window_options.h"
 

@@ -6,6 +6,7 @@
 Standard library and PIL only, for Debian's /usr/bin/python3.
 """
 
+import glob
 import os
 import resource
 import shutil
@@ -130,6 +131,39 @@ class CaptureOptions(unittest.TestCase):
         run.wait(30)
         with open(kept) as f:
             self.assertEqual(f.read(), "earlier")
+
+    def test_a_killed_recording_decodes_to_its_last_whole_frame(self):
+        keys = "key x; key + x20; wait 1000000"
+        for name in ["w.mkv", "w.mp4", "w.gif"]:
+            size = ["--record-size", "320x240"] if name.endswith(".mp4") else []
+            # The same run, ended normally: the frames the killed one begins with.
+            done = self.demo("--keys", keys, "--frames", "800", "--record", "whole-" + name, *size)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            whole_path = os.path.join(self.folder, "whole-" + name)
+            whole, _ = self.frames(whole_path)
+            run = subprocess.Popen([DEMO, "--headless", "--keys", keys, "--record", name] + size,
+                                   cwd=self.folder, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+            # Killed once a sixth of what the whole run wrote is on the disk.
+            pattern = os.path.join(self.folder, "." + name + ".*")
+            enough = os.path.getsize(whole_path) // 6
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline:
+                temporaries = glob.glob(pattern)
+                if temporaries and os.path.getsize(temporaries[0]) > enough:
+                    break
+                time.sleep(0.002)
+            run.kill()
+            run.wait(30)
+            temporaries = glob.glob(pattern)
+            self.assertEqual(len(temporaries), 1, os.listdir(self.folder))
+            killed, _ = self.frames(temporaries[0])
+            self.assertGreater(len(killed), 0, name)
+            # Well before the whole run's end, whose last frames the encoder
+            # saw no frames after.
+            self.assertLess(len(killed), len(whole) - 100, name)
+            self.assertEqual(killed, whole[:len(killed)], name)
+            os.remove(temporaries[0])
 
     def test_shots_are_the_listed_frames(self):
         done = self.demo("--keys", KEYS, "--shots", "1,5,40", "shots")

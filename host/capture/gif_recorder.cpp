@@ -58,7 +58,7 @@ bool GifRecorder::open(const std::string& path, std::string& why) {
     path_ = path;
     error_.clear();
     started_ = have_open_ = screen_written_ = false;
-    next_slot_ = images_ = 0;
+    next_slot_ = frames_ = 0;
     return true;
 }
 
@@ -175,7 +175,7 @@ void GifRecorder::write_image(const Picture& picture, uint32_t delay_cs) {
         if (EGifPutLine(gif_, row, w) == GIF_ERROR) return note_error("pixels");
     }
     written_ = picture;
-    ++images_;
+    ++frames_;
 }
 
 void GifRecorder::note_error(const char* what) {
@@ -200,23 +200,10 @@ bool GifRecorder::finish(uint64_t machine_ns, std::string& why) {
     int error = 0;
     const bool closed = EGifCloseFile(gif_, &error) == GIF_OK;
     gif_ = nullptr;
-    if (!started_) {
-        // Nothing was written where the path is: an earlier file stays as it was.
-        out_.abandon();
-        why = "no frame was shown, so " + path_ + " was not written";
-        return false;
-    }
-    if (!error_.empty()) {
-        out_.abandon();
-        why = error_;
-        return false;
-    }
-    if (!closed && !out_.failed()) {
-        out_.abandon();
-        why = "cannot finish " + path_ + ": " + GifErrorString(error);
-        return false;
-    }
-    return out_.commit(why);
+    // A failure of the file itself (a full disk) is named by the commit.
+    if (!closed && error_.empty() && !out_.failed())
+        error_ = "cannot finish " + path_ + ": " + GifErrorString(error);
+    return settle(out_, started_, error_, why);
 }
 
 }  // namespace pc

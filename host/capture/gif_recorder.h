@@ -41,8 +41,6 @@ public:
     bool is_open() const { return gif_ != nullptr; }
     void add(const Frame& frame, uint64_t machine_ns) override;
     bool finish(uint64_t machine_ns, std::string& why) override;
-    uint64_t frames_written() const override { return images_; }
-    const std::string& path() const override { return path_; }
 
 private:
     using Picture = RecordedPicture;
@@ -54,7 +52,6 @@ private:
 
     GifFileType* gif_ = nullptr;
     files::FileWriter out_;
-    std::string path_;
     std::string error_;
     bool started_ = false;    // a frame was added
     uint64_t start_ns_ = 0;   // the first frame's time
@@ -67,7 +64,6 @@ private:
     bool screen_written_ = false;
     Picture written_;  // what the canvas shows after the last image
     std::array<uint8_t, 768> global_colours_{};
-    uint64_t images_ = 0;
 };
 
 }  // namespace pc

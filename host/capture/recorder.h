@@ -45,8 +45,27 @@ public:
     // it could not be written whole or no frame was shown (then the name keeps
     // what it had). Later calls do nothing.
     virtual bool finish(uint64_t machine_ns, std::string& why) = 0;
-    virtual uint64_t frames_written() const = 0;
-    virtual const std::string& path() const = 0;
+
+    // The frames written so far (a GIF's images, a video's frames).
+    uint64_t frames_written() const { return frames_; }
+    const std::string& path() const { return path_; }
+
+protected:
+    // The end of finish(): with no frame shown, or after `error`, the file
+    // (a files::FileWriter or a ReplacingFile) is dropped and the name keeps
+    // what it had; else it is given the name.
+    template <class File>
+    bool settle(File& file, bool shown, const std::string& error, std::string& why) const {
+        if (!shown || !error.empty()) {
+            file.abandon();
+            why = shown ? error : "no frame was shown, so " + path_ + " was not written";
+            return false;
+        }
+        return file.commit(why);
+    }
+
+    std::string path_;
+    uint64_t frames_ = 0;
 };
 
 // Starts recording to `path` in `format` (`size` is the MP4's); null with the

@@ -108,7 +108,7 @@ bool VideoRecorder::open(const std::string& path, RecordFormat format, VideoSize
         const std::string said = av_error(code);
         why = "cannot record to " + path + ": " + what + (said.empty() ? "" : ": " + said);
         c.reset();
-        file_.discard();
+        file_.abandon();
         return false;
     };
 
@@ -364,17 +364,7 @@ bool VideoRecorder::finish(uint64_t machine_ns, std::string& why) {
         if (status < 0) note_error("the video", status);
     }
     codec_.reset();
-    if (!started_) {
-        file_.discard();
-        why = "no frame was shown, so " + path_ + " was not written";
-        return false;
-    }
-    if (!error_.empty()) {
-        file_.discard();
-        why = error_;
-        return false;
-    }
-    return file_.commit(why);
+    return settle(file_, started_, error_, why);
 }
 
 }  // namespace pc

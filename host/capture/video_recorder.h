@@ -59,8 +59,6 @@ public:
     bool is_open() const;
     void add(const Frame& frame, uint64_t machine_ns) override;
     bool finish(uint64_t machine_ns, std::string& why) override;
-    uint64_t frames_written() const override { return frames_; }
-    const std::string& path() const override { return path_; }
 
 private:
     using Picture = RecordedPicture;
@@ -78,7 +76,6 @@ private:
 
     std::unique_ptr<Codec> codec_;
     ReplacingFile file_;
-    std::string path_;
     std::mutex mutex_;  // guards jobs_, closing_, error_
     std::condition_variable changed_;
     std::deque<Job> jobs_;
@@ -93,7 +90,6 @@ private:
     uint64_t pending_refresh_ = 0;
     uint64_t first_refresh_ = 0;
     bool started_ = false;
-    uint64_t frames_ = 0;
 };
 
 }  // namespace pc

@@ -139,10 +139,6 @@ bool VideoRecorder::open(const std::string& path, RecordFormat format, VideoSize
         e->color_primaries = AVCOL_PRI_BT709;
         e->color_trc = AVCOL_TRC_BT709;
         e->thread_count = 4;
-        // No frames in decoding order ahead of their time: a fragmented file
-        // has no edit list to take back the delay B-frames put before the
-        // first frame, and each frame decodes from those before it alone.
-        e->max_b_frames = 0;
         av_opt_set(e->priv_data, "preset", "veryfast", 0);
         av_opt_set(e->priv_data, "tune", "animation", 0);
         av_opt_set(e->priv_data, "crf", "12", 0);
@@ -171,7 +167,7 @@ bool VideoRecorder::open(const std::string& path, RecordFormat format, VideoSize
         // An empty index first, then the frames a fragment at a time, each
         // with its own index: what is on the disk always plays to its last
         // whole fragment, and players and sites can start before the end.
-        av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
+        av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+delay_moov+default_base_moof", 0);
         av_dict_set_int(&options, "frag_duration", kFragmentUs, 0);
     }
     // Each packet (a whole fragment or cluster once the container has closed

@@ -164,10 +164,13 @@ bool VideoRecorder::open(const std::string& path, RecordFormat format, VideoSize
         return fail("cannot open it", status);
     AVDictionary* options = nullptr;
     if (mp4) {
-        // An empty index first, then the frames a fragment at a time, each
-        // with its own index: what is on the disk always plays to its last
-        // whole fragment, and players and sites can start before the end.
-        av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+delay_moov+default_base_moof", 0);
+        // The frames a fragment at a time, each with its own index: what is
+        // on the disk always plays to its last whole fragment, and players and
+        // sites can start before the end. The file's index waits for the
+        // first fragment, so that it knows the delay B-frames put before the
+        // first frame and takes it back (an edit list): frame k stays at k × 1796.
+        av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+delay_moov+default_base_moof",
+                    0);
         av_dict_set_int(&options, "frag_duration", kFragmentUs, 0);
     }
     // Each packet (a whole fragment or cluster once the container has closed

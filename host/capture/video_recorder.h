@@ -10,17 +10,17 @@
 //     to 1440 × 1080 (or the size asked for), shown at 4:3; BT.709 colours,
 //     limited range. x264 preset "veryfast", tune "animation", CRF 12: the
 //     pixels' edges stay sharp (see README for the bitrates measured).
-//   * MKV: FFV1 (version 3, range coder), lossless: the 320 × 200 frames themselves as 8-bit RGB
-//   (the
-//     DAC's 6 bits widened as the window shows them), with a 5:6 sample aspect
-//     ratio so players show them at 4:3. Decoding gives every frame back bit
-//     for bit.
+//   * MKV: FFV1 (version 3, range coder), lossless: the 320 × 200 frames
+//     themselves as 8-bit RGB (the DAC's 6 bits widened as the window shows
+//     them), with a 5:6 sample aspect ratio so players show them at 4:3.
+//     Decoding gives every frame back bit for bit.
 // The file is written under a temporary name and renamed when finished
 // (replacing_file.h); a recording with no frame leaves what had the name. Both
 // containers go to the file as the run goes, so that the temporary a killed
-// run leaves decodes: the MP4 fragmented (an empty index first, then a
-// fragment of a second or less at a time), the MKV a cluster at a time (one
-// a frame: every FFV1 frame is a key frame), each written out whole.
+// run leaves decodes: the MP4 fragmented (a fragment of a second or less at
+// a time, each with its own index, the first with the file's), the MKV a
+// cluster at a time (one a frame: every FFV1 frame is a key frame), each
+// written out whole as soon as it is closed.
 //
 // Threads. add() is called on the machine's thread and only copies the frame;
 // scaling, colour conversion and encoding run on a thread of the recorder's

@@ -36,7 +36,7 @@ constexpr uint64_t kF = RetraceTiming::kFrameNs;
 constexpr double kMinLumaPsnr = 40.0, kMinDemoPsnr = 32.0;
 
 struct Picture {
-    std::vector<uint8_t> pixels = std::vector<uint8_t>(64000);
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(kScreenBytes);
     std::array<DacColor, 256> dac{};
     uint8_t mask = 0xFF;
     Frame frame() const { return {pixels.data(), &dac, mask}; }
@@ -63,9 +63,9 @@ Picture picture(int seed) {
 // 8-bit RGB of a frame, as the window shows it.
 std::vector<uint8_t> rgb_of(const uint8_t* pixels, const std::array<DacColor, 256>& dac,
                             uint8_t mask) {
-    std::vector<uint8_t> rgb(64000 * 3);
+    std::vector<uint8_t> rgb(kScreenBytes * 3);
     const auto widen = [](uint8_t v) { return uint8_t(((v & 63) << 2) | ((v & 63) >> 4)); };
-    for (size_t i = 0; i < 64000; ++i) {
+    for (size_t i = 0; i < kScreenBytes; ++i) {
         const DacColor c = dac[pixels[i] & mask];
         rgb[3 * i] = widen(c.r);
         rgb[3 * i + 1] = widen(c.g);

@@ -203,7 +203,11 @@ bool GifRecorder::finish(uint64_t machine_ns, std::string& why) {
     // A failure of the file itself (a full disk) is named by the commit.
     if (!closed && error_.empty() && !out_.failed())
         error_ = "cannot finish " + path_ + ": " + GifErrorString(error);
-    return settle(out_, started_, error_, why);
+    if (!ready_to_name(started_, error_, why)) {
+        out_.abandon();
+        return false;
+    }
+    return out_.commit(why);
 }
 
 }  // namespace pc

@@ -51,17 +51,13 @@ public:
     const std::string& path() const { return path_; }
 
 protected:
-    // The end of finish(): with no frame shown, or after `error`, the file
-    // (a files::FileWriter or a ReplacingFile) is dropped and the name keeps
-    // what it had; else it is given the name.
-    template <class File>
-    bool settle(File& file, bool shown, const std::string& error, std::string& why) const {
-        if (!shown || !error.empty()) {
-            file.abandon();
-            why = shown ? error : "no frame was shown, so " + path_ + " was not written";
-            return false;
-        }
-        return file.commit(why);
+    // The end of finish(): whether the file is to be given the name. False
+    // with the reason when no frame was shown or after `error`; the file is
+    // then dropped and the name keeps what it had.
+    bool ready_to_name(bool shown, const std::string& error, std::string& why) const {
+        if (shown && error.empty()) return true;
+        why = shown ? error : "no frame was shown, so " + path_ + " was not written";
+        return false;
     }
 
     std::string path_;

@@ -15,7 +15,7 @@
 namespace pc {
 
 bool ReplacingFile::begin(const std::string& path, std::string& why) {
-    abandon();
+    discard();
     target_ = files::follow_links(path);
     if (target_.empty()) {
         why = "cannot create " + path + ": " + std::strerror(errno);
@@ -62,14 +62,14 @@ bool ReplacingFile::commit(std::string& why) {
     if (!temporary_) return true;
     if (std::rename(writing_.c_str(), target_.c_str()) != 0) {
         why = "cannot give " + target_ + " its name: " + std::strerror(errno);
-        abandon();
+        discard();
         return false;
     }
     temporary_ = false;
     return true;
 }
 
-void ReplacingFile::abandon() {
+void ReplacingFile::discard() {
     if (temporary_) ::unlink(writing_.c_str());
     temporary_ = false;
 }

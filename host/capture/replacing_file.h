@@ -16,7 +16,7 @@ namespace pc {
 class ReplacingFile {
 public:
     ReplacingFile() = default;
-    ~ReplacingFile() { abandon(); }
+    ~ReplacingFile() { discard(); }
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
@@ -28,7 +28,7 @@ public:
     bool commit(std::string& why);
     // Forgets the file being written (removes the temporary); the name keeps
     // whatever it had.
-    void abandon();
+    void discard();
 
 private:
     std::string target_;   // the file the name stands for

@@ -108,7 +108,7 @@ bool VideoRecorder::open(const std::string& path, RecordFormat format, VideoSize
         const std::string said = av_error(code);
         why = "cannot record to " + path + ": " + what + (said.empty() ? "" : ": " + said);
         c.reset();
-        file_.abandon();
+        file_.discard();
         return false;
     };
 
@@ -363,7 +363,11 @@ bool VideoRecorder::finish(uint64_t machine_ns, std::string& why) {
         if (status < 0) note_error("the video", status);
     }
     codec_.reset();
-    return settle(file_, started_, error_, why);
+    if (!ready_to_name(started_, error_, why)) {
+        file_.discard();
+        return false;
+    }
+    return file_.commit(why);
 }
 
 }  // namespace pc

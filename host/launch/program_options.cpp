@@ -244,18 +244,17 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     auto* record_format_opt = app.add_option("--record-format", o.record_format)
                                   ->check(CLI::IsMember({"gif", "mp4", "mkv"}).description(""));
     std::string record_size;
-    auto* record_size_opt = app.add_option("--record-size", record_size)
-                                ->check(CLI::Validator(
-                                    [](std::string& v) {
-                                        int w = 0, h = 0;
-                                        std::string bad = window_size_error(v, &w, &h);
-                                        if (bad.empty() && !VideoSize{w, h}.fits_mp4())
-                                            bad = "expected even sides from 2 to " +
-                                                  std::to_string(VideoSize::kMaxSide) + ", found " +
-                                                  v;
-                                        return bad;
-                                    },
-                                    ""));
+    auto* record_size_opt =
+        app.add_option("--record-size", record_size)
+            ->check(CLI::Validator(
+                [](std::string& v) {
+                    int w = 0, h = 0;
+                    std::string bad = window_size_error(v, &w, &h);
+                    if (bad.empty() && (w % 2 || h % 2 || w > 8192 || h > 8192 || w < 2 || h < 2))
+                        bad = "expected even sides from 2 to 8192, found " + v;
+                    return bad;
+                },
+                ""));
     app.add_option("--save-keys", o.save_keys);
     std::vector<std::string> shots;
     app.add_option("--shots", shots)->expected(2);

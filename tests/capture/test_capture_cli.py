@@ -13,6 +13,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -164,6 +165,27 @@ class CaptureOptions(unittest.TestCase):
             self.assertLess(len(killed), len(whole) - 100, name)
             self.assertEqual(killed, whole[:len(killed)], name)
             os.remove(temporaries[0])
+
+    def test_a_video_through_a_fifo_holds_what_a_file_would(self):
+        for name in ["f.mkv", "f.mp4"]:
+            args = ["--keys", KEYS, "--frames", "150", "--record-size", "320x240", "--record"]
+            done = self.demo(*args, "file-" + name)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            fifo = os.path.join(self.folder, name)
+            os.mkfifo(fifo)
+            received = bytearray()
+            def read():
+                with open(fifo, "rb") as f:
+                    received.extend(f.read())
+            reader = threading.Thread(target=read)
+            reader.start()
+            done = self.demo(*args, name)
+            reader.join(60)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            piped = os.path.join(self.folder, "piped-" + name)
+            with open(piped, "wb") as f:
+                f.write(received)
+            self.assertEqual(self.frames(piped)[0], self.frames(os.path.join(self.folder, "file-" + name))[0])
 
     def test_shots_are_the_listed_frames(self):
         done = self.demo("--keys", KEYS, "--shots", "1,5,40", "shots")

@@ -4,8 +4,10 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace pc {
@@ -14,34 +16,43 @@ namespace {
 
 constexpr size_t kMaxKept = 400;  // a library repeating itself fills no memory
 
-std::mutex log_mutex;
-std::string open_line;  // the pieces of an error line not yet ended
-std::string kept;       // the ended ones
+// Never destroyed: an encoder's thread may still log while the process ends.
+struct Kept {
+    std::mutex mutex;
+    std::string open_line;  // the pieces of an error line not yet ended
+    std::string lines;      // the ended ones
+};
+Kept& kept() {
+    static Kept* const k = new Kept;
+    return *k;
+}
 
-void end_line() {
-    while (!open_line.empty() && (open_line.back() == '\n' || open_line.back() == ' '))
-        open_line.pop_back();
-    if (open_line.empty()) return;
-    if (kept.size() < kMaxKept) {
-        if (!kept.empty()) kept += "; ";
-        kept += open_line;
-        if (kept.size() > kMaxKept) kept.resize(kMaxKept);
+void end_line(Kept& k) {
+    std::string& line = k.open_line;
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+    if (line.empty()) return;
+    if (k.lines.size() < kMaxKept) {
+        if (!k.lines.empty()) k.lines += "; ";
+        k.lines += line;
+        if (k.lines.size() > kMaxKept) k.lines.resize(kMaxKept);
     }
-    open_line.clear();
+    line.clear();
 }
 
 void keep_errors(void* context, int level, const char* format, va_list args) {
     if (level > AV_LOG_ERROR) return;  // information and warnings: nothing to act on
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
-    std::lock_guard lock(log_mutex);
-    if (open_line.empty() && context && text[0] != '\0') {
+    Kept& k = kept();
+    std::lock_guard lock(k.mutex);
+    if (k.open_line.empty() && context && text[0] != '\0') {
         // The class's name ("libx264", "mp4"), not the bracketed address.
         const AVClass* c = *static_cast<const AVClass* const*>(context);
-        if (c && c->item_name) open_line = std::string(c->item_name(context)) + ": ";
+        if (c && c->item_name) k.open_line = std::string(c->item_name(context)) + ": ";
     }
-    open_line += text;
-    if (!open_line.empty() && open_line.back() == '\n') end_line();
+    const size_t length = std::strlen(text);
+    if (k.open_line.size() < kMaxKept) k.open_line.append(text, std::min(length, kMaxKept));
+    if (length > 0 && text[length - 1] == '\n') end_line(k);
 }
 
 }  // namespace
@@ -55,10 +66,11 @@ void route_ffmpeg_log() {
 }
 
 std::string take_ffmpeg_errors() {
-    std::lock_guard lock(log_mutex);
-    end_line();
+    Kept& k = kept();
+    std::lock_guard lock(k.mutex);
+    end_line(k);
     std::string errors;
-    errors.swap(kept);
+    errors.swap(k.lines);
     return errors;
 }
 

@@ -74,10 +74,12 @@ TEST(FfmpegLog, KeepsTheErrorLinesInOneLineNamedByWhatLoggedThem) {
 
 TEST(FfmpegLog, ALibraryRepeatingItselfFillsAFewHundredCharactersAtMost) {
     route_ffmpeg_log();
-    for (int i = 0; i < 100'000; ++i) av_log(&x264, AV_LOG_ERROR, "the same failure again\n");
-    const std::string kept = take_ffmpeg_errors();
-    EXPECT_GT(kept.size(), 100u);
-    EXPECT_LE(kept.size(), 400u);
+    for (const char* piece : {"the same failure again\n", "a line that never ends "}) {
+        for (int i = 0; i < 100'000; ++i) av_log(&x264, AV_LOG_ERROR, "%s", piece);
+        const std::string kept = take_ffmpeg_errors();
+        EXPECT_GT(kept.size(), 100u) << piece;
+        EXPECT_LE(kept.size(), 400u) << piece;
+    }
 }
 
 // x264 says which processor features it uses, and more, at information level:

@@ -10,12 +10,14 @@
 // a 70 Hz program loses 2 of every 7 frames, evenly. Identical consecutive
 // slots are merged and their delays added. Only the rectangle that changed is
 // written while the colours stay. Memory use is a few frames, however long the
-// run.
+// run. The file takes whole images only, 64 KiB or more at a time: what a
+// killed run leaves in the temporary file decodes to its last whole image.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/capture/recorded_picture.h"
 #include "host/capture/recorder.h"
@@ -49,9 +51,12 @@ private:
     void write_open_picture(uint64_t end_slot);
     void write_image(const Picture& picture, uint32_t delay_cs);
     void note_error(const char* what);
+    // Writes what giflib has written, once it is `at_least` bytes.
+    void hand_on(size_t at_least);
 
     GifFileType* gif_ = nullptr;
     files::FileWriter out_;
+    std::vector<uint8_t> unwritten_;  // whole images, and the image being written
     std::string error_;
     bool started_ = false;    // a frame was added
     uint64_t start_ns_ = 0;   // the first frame's time

@@ -43,6 +43,7 @@ public:
     bool is_open() const { return gif_ != nullptr; }
     void add(const Frame& frame, uint64_t machine_ns) override;
     bool finish(uint64_t machine_ns, std::string& why) override;
+    std::string named() const override { return out_.named(); }
 
 private:
     using Picture = RecordedPicture;

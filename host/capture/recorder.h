@@ -49,6 +49,8 @@ public:
     // The frames written so far (a GIF's images, a video's frames).
     uint64_t frames_written() const { return frames_; }
     const std::string& path() const { return path_; }
+    // The path, with the file a link led to ("x.gif (a link to ...)"), for messages.
+    virtual std::string named() const = 0;
 
 protected:
     // The end of finish(): whether the file is to be given the name. False

@@ -1,7 +1,5 @@
 #include "host/capture/recording_host.h"
 
-#include "pc/machine.h"
-
 namespace pc {
 
 RecordingHost::~RecordingHost() {
@@ -31,10 +29,6 @@ bool RecordingHost::stop(std::string& why) {
 void RecordingHost::present(const Frame& frame) {
     if (recorder_) recorder_->add(frame, machine_time());
     ForwardingHost::present(frame);
-}
-
-uint64_t RecordingHost::machine_time() {
-    return Machine::installed() ? Machine::current().clock().now_ns() : clock().now_ns();
 }
 
 }  // namespace pc

@@ -31,13 +31,12 @@ public:
     bool stop(std::string& why);
     bool recording() const { return recorder_ != nullptr; }
     const std::string& path() const { return path_; }
+    // The path, with the file a link led to, while recording: for messages.
+    std::string named() const { return recorder_ ? recorder_->named() : path_; }
 
     void present(const Frame& frame) override;
 
 private:
-    // The installed machine's clock (its own when unpaced), else the host's.
-    uint64_t machine_time();
-
     VideoSize video_size_;
     std::unique_ptr<Recorder> recorder_;
     std::string path_;

@@ -59,6 +59,7 @@ public:
     bool is_open() const;
     void add(const Frame& frame, uint64_t machine_ns) override;
     bool finish(uint64_t machine_ns, std::string& why) override;
+    std::string named() const override { return file_.named(); }
 
 private:
     using Picture = RecordedPicture;

@@ -323,9 +323,6 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     if (look == "crt") o.window.look = Look::Crt;
     if (scaling == "integer") o.window.scaling = Scaling::Integer;
     if (scaling == "nearest") o.window.scaling = Scaling::Nearest;
-    if (renderer == "gl") o.window.renderer = Renderer::Gl;
-    if (renderer == "software") o.window.renderer = Renderer::Software;
-    if (look == "crt") o.window.look = Look::Crt;
     if (!vsync.empty()) o.window.vsync = vsync == "on";
     if (!present.empty())
         o.window.present = present == "machine" ? Presentation::Machine : Presentation::Display;

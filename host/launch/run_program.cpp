@@ -16,7 +16,7 @@
 #include "host/launch/finishers.h"
 #include "host/launch/host_choice.h"
 #include "host/launch/host_stack.h"
-#include "host/launch/notes.h"
+#include "host/terminal/notes.h"
 #include "host/launch/program_folders.h"
 #include "host/launch/runner.h"
 #include "host/launch/signals.h"

@@ -66,7 +66,7 @@ bool read_into(const std::string& path, size_t max_bytes, Bytes& contents, std::
             if (on_wait) {
                 on_wait(note);
             } else {
-                std::fprintf(stderr, "%s\n", note.c_str());
+                std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, note.c_str());
             }
         }
     }

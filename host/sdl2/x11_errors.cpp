@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include "host/terminal/notes.h"
+
 namespace pc {
 
 namespace {
@@ -15,8 +17,7 @@ void (*g_lost)(const char*) = nullptr;
 
 [[noreturn]] void end_with(const char* line) {
     if (g_lost != nullptr) g_lost(line);
-    std::fputs(line, stderr);  // no launcher: say it and end as the launcher would
-    std::fputc('\n', stderr);
+    note(line);  // no launcher: say it and end as the launcher would
     _exit(kExitDisplayLost);
 }
 

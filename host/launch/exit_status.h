@@ -10,6 +10,7 @@ inline constexpr int kExitUsage = 2;  // a mistake in the options, an option ref
 // kExitNoDisplay (3, pc/machine.h): the program cannot be shown here
 // kExitDisplayLost (4, host/sdl2/x11_errors.h): the X server lost, or the window
 inline constexpr int kExitWriteFailed = 5;  // a file, or standard output, not written completely
+// kExitOutOfMemory (6, host/launch/runner.h): memory ran out while the program ran
 // Ended by SIGINT, SIGTERM, SIGHUP or SIGPIPE: by that signal, once the files are finished.
 
 }  // namespace pc

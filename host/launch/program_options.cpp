@@ -158,10 +158,14 @@ std::string help_text(const ProgramInfo& info) {
            "$XDG_CONFIG_HOME/wave-engine/window.ini (else ~/.config/wave-engine/), with\n"
            "renderer = auto|gl|software and record_format = gif|mp4|mkv if you add them.\n"
            "\n"
-           "Exit status: the program's own; 2 a mistake in the options; 3 no display;\n"
-           "4 the X server lost; 5 a file (a recording, a trace, standard output) not\n"
-           "written completely. Ended by Ctrl+C, SIGTERM or SIGHUP, the program ends by\n"
-           "that signal once its files are finished.\n";
+           "Every folder an output goes into must be there before the run (--dump-state\n"
+           "makes its own DIR, in a folder that is there).\n"
+           "\n"
+           "Exit status: the program's own; 2 a mistake in the options, or an output's\n"
+           "folder not there; 3 no display; 4 the X server lost; 5 a file (a recording,\n"
+           "a trace, standard output) not written completely; 6 memory ran out. Ended by\n"
+           "Ctrl+C, SIGTERM or SIGHUP, the program ends by that signal once its files are\n"
+           "finished.\n";
 }
 
 // One environment value of a fixed set; an unknown one is said and ignored.

@@ -29,6 +29,10 @@ struct MachineRun {
     std::function<void()> finish;  // may be empty
 };
 
+// Memory that could not be had (std::bad_alloc) ends the run with one line
+// and this status, its files finished.
+inline constexpr int kExitOutOfMemory = 6;
+
 int run_machine(const MachineRun& machine_run);
 
 // `serve` runs here until `end_serving`, called on the machine's thread once

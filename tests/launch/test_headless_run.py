@@ -280,14 +280,22 @@ class HeadlessRun(unittest.TestCase):
         self.assertEqual(done.returncode, 2, done.stderr)
         self.assertIn(b"--screenshots: there is no folder nosuch", done.stderr)
 
-    def test_bytes_from_the_environment_never_reach_the_terminal(self):
+    def test_bytes_from_outside_never_reach_the_terminal(self):
         env = dict(os.environ, PC_VIDEO="\x1b[31mred", PC_PRESENT="\x1b]0;title\x07")
-        done = subprocess.run([DEMO, "--headless", "--frames", "2"], cwd=self.folder, env=env,
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertNotIn(b"\x1b", done.stderr)
-        self.assertIn(b"ignoring PC_VIDEO=\\x1b[31mred: it is window or terminal", done.stderr)
-        self.assertIn(b"ignoring PC_PRESENT=\\x1b]0;title\\x07:", done.stderr)
+        cases = [(env, (), 0, [b"ignoring PC_VIDEO=\\x1b[31mred: it is window or terminal",
+                               b"ignoring PC_PRESENT=\\x1b]0;title\\x07:"]),
+                 # A path with an ESC in it, in a message made far from the options.
+                 (os.environ, ("--trace", "/proc/\x1b[31m.txt"), 2, [b"cannot create /proc/\\x1b[31m.txt"]),
+                 (os.environ, ("--shots", "1", "\x1b[2J"), 2, [b"no folder \\x1b[2J"])]
+        for environment, args, status, said in cases:
+            with self.subTest(args=args):
+                done = subprocess.run([DEMO, "--headless", "--frames", "2", *args], cwd=self.folder,
+                                      env=environment, stdin=subprocess.DEVNULL, capture_output=True,
+                                      timeout=30)
+                self.assertEqual(done.returncode, status, done.stderr)
+                self.assertNotIn(b"\x1b", done.stderr)
+                for line in said:
+                    self.assertIn(line, done.stderr)
 
     def test_one_file_named_by_two_outputs_is_refused(self):
         for second in ("same.out", "./same.out", os.path.join("..", os.path.basename(self.folder), "same.out")):

@@ -284,7 +284,8 @@ TEST_F(ShownBytes, FilesAndTheEnvironmentAreShownEscapedAndNotEchoed) {
     };
     const Case cases[] = {
         {{"--keys", "@" + at("passwords")},
-         at("passwords") + " is not a key script: line 1, column 1 starts no statement", "root"},
+         at("passwords") + " is not a key script: line 1, column 1 starts no statement",
+         "root"},
         {{"--keys", "@" + at("picture.pcx")}, " is not a key script", "\x1b"},
         {{"--keys", "@" + at("typo.keys")}, "line 2, column 5: unknown key '\\x1b[31mX'", "\x1b"},
         {{"--keys", "key \x1b[31m"}, "'\\x1b[31m'", "\x1b"},

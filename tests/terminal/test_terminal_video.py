@@ -213,6 +213,7 @@ class TerminalVideo(unittest.TestCase):
         self.assertLess(took, 1.0, "Esc took %.1f s to give the terminal back" % took)
         self.assertEqual(program.wait(10), 0, program.stderr())
 
+    @unittest.skipIf(os.environ.get("WAVE_SANITIZED") == "1", "AddressSanitizer's shadow memory is beyond any limit")
     def test_a_terminal_of_any_size_gets_the_picture_it_needs(self):
         """A terminal may say it is 65535 cells a side: the picture takes what
         it needs (1024 x 768 cells at most), in a bounded address space."""

@@ -281,6 +281,7 @@ class PcxTool(unittest.TestCase):
             ("check of a truncated file", ["check", self.path("cut.pcx")], "ends early"),
         ])
 
+    @unittest.skipIf(os.environ.get("WAVE_SANITIZED") == "1", "AddressSanitizer's shadow memory is beyond any limit")
     def test_a_picture_larger_than_the_memory_given_is_one_line_naming_what_it_needed(self):
         side = 7000  # 49 million pixels: within what pcxtool reads, not within 64 MB
         big_png = png_with_header(side, side, zlib.compress(bytes(side * 3 + 1) * side, 1))

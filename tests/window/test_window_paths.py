@@ -203,6 +203,7 @@ class WindowPaths(unittest.TestCase):
                 with open(settings) as f:
                     self.assertIn("renderer = gl\n", f.read(), "the user's choice outlives the run")
 
+    @unittest.skipIf(os.environ.get("WAVE_SANITIZED") == "1", "AddressSanitizer's shadow memory is beyond any limit")
     def test_under_a_limited_address_space_the_window_draws_without_gl(self):
         """GL's drivers crash under `ulimit -v` rather than fail: the window is
         drawn by our own scaler there, and says so in one line."""

@@ -12,6 +12,8 @@
 #include <pthread.h>
 #endif
 
+#include "host/launch/exit_status.h"
+
 namespace pc {
 
 namespace {
@@ -38,7 +40,7 @@ int run_machine(const MachineRun& machine_run) {
     try {
         return machine_run.program();
     } catch (const MachineStopped& stop) {
-        return stop.status();
+        return exit_status_of(stop);
     } catch (const std::bad_alloc&) {
         // Ours to say once: the program ends here, its files finished.
         machine_run.host->write_diagnostic(

@@ -30,9 +30,7 @@ struct MachineRun {
 };
 
 // Memory that could not be had (std::bad_alloc) ends the run with one line
-// and this status, its files finished.
-inline constexpr int kExitOutOfMemory = 6;
-
+// and kExitOutOfMemory (exit_status.h), its files finished.
 int run_machine(const MachineRun& machine_run);
 
 // `serve` runs here until `end_serving`, called on the machine's thread once

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "host/sdl2/window_options.h"
+#include "host/launch/window_options.h"
 
 namespace pc {
 

@@ -1,13 +1,11 @@
 #include "host/sdl2/x11_errors.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <SDL.h>
 #include <X11/Xlib.h>
-#include <unistd.h>
-
-#include "host/terminal/notes.h"
 
 namespace pc {
 
@@ -16,9 +14,8 @@ namespace {
 void (*g_lost)(const char*) = nullptr;
 
 [[noreturn]] void end_with(const char* line) {
-    if (g_lost != nullptr) g_lost(line);
-    note(line);  // no launcher: say it and end as the launcher would
-    _exit(kExitDisplayLost);
+    g_lost(line);
+    std::abort();  // `lost` does not return
 }
 
 int on_io_error(Display*) {
@@ -38,7 +35,7 @@ int on_error(Display* display, XErrorEvent* error) {
 
 void install_x11_error_handlers(void (*lost)(const char* line)) {
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+    if (lost == nullptr || driver == nullptr || std::strcmp(driver, "x11") != 0) return;
     g_lost = lost;
     XSetIOErrorHandler(on_io_error);
     XSetErrorHandler(on_error);

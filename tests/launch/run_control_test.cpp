@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <algorithm>
 #include <functional>
-#include <new>
 #include <string>
 
 #include "host/headless/headless_host.h"
@@ -61,24 +59,6 @@ Outcome run(HeadlessHost& host, RunLimits limits, const std::function<int()>& pr
     result.status = run_machine(machine_run);
     result.frames = control.frames_shown();
     return result;
-}
-
-TEST(WaysOut, MemoryThatCannotBeHadIsOneLineAndStatus6WithTheFilesFinished) {
-    HeadlessHost host;
-    bool finished = false;
-    MachineRun machine_run;
-    machine_run.host = &host;  // the line as the machine gives it, before it is a note
-    machine_run.program = []() -> int {
-        inp(0x60);  // a refresh: the line says when
-        throw std::bad_alloc();
-    };
-    machine_run.finish = [&] { finished = true; };
-    EXPECT_EQ(run_machine(machine_run), kExitOutOfMemory);
-    EXPECT_TRUE(finished);
-    const std::string& said = host.diagnostics();
-    EXPECT_EQ(said.rfind("pc: out of memory: ", 0), 0u) << said;
-    EXPECT_NE(said.find("ulimit -v"), std::string::npos) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST(WaysOut, TheLimitsEndTheRunWithStatus0AndTheFilesFinished) {

@@ -469,6 +469,7 @@ class PcxTool(unittest.TestCase):
                 r = run(*args)
                 self.assertEqual(r.returncode, 2, r.stderr)
                 self.assertNotEqual(r.stderr, "")
+                self.assertTrue(all(l.startswith("pcxtool: ") for l in r.stderr.splitlines()), r.stderr)
         for args in (["--help"], ["from-png", "--help"]):
             r = run(*args)
             self.assertEqual(r.returncode, 0)

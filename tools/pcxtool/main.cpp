@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", e.what());
         return finish_output(0);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "pcxtool: %s\n(pcxtool --help shows the usage)\n", e.what());
+        std::fprintf(stderr, "pcxtool: %s\npcxtool: pcxtool --help shows the usage\n", e.what());
         return kExitUsage;
     }
     if (*max_size_opt) from.max_size = max_size;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <vector>
 
@@ -219,8 +220,10 @@ CaptureOptions capture_options(const ProgramOptions& o, const ProgramInfo& info)
     return {info.name, o.record, o.record_size, o.save_keys, o.shots, o.shots_folder};
 }
 
-ParsedCommandLine parse_command_line(int argc, const char* const* argv, const ProgramInfo& info,
-                                     const Environment& env) {
+namespace {
+
+ParsedCommandLine parse_options(int argc, const char* const* argv, const ProgramInfo& info,
+                                const Environment& env) {
     ParsedCommandLine result;
     ProgramOptions o;
     CLI::App app{info.description, info.name};
@@ -409,6 +412,22 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     }
     result.options = std::move(o);
     return result;
+}
+
+}  // namespace
+
+ParsedCommandLine parse_command_line(int argc, const char* const* argv, const ProgramInfo& info,
+                                     const Environment& env) {
+    try {
+        return parse_options(argc, argv, info, env);
+    } catch (const std::bad_alloc&) {
+        ParsedCommandLine result;
+        result.exit_status = kExitOutOfMemory;
+        result.err = info.name +
+                     ": out of memory reading the options (a --keys @FILE script is "
+                     "held whole, up to 16 MiB)\n";
+        return result;
+    }
 }
 
 void fold_window_settings(ProgramOptions& o) {

@@ -14,6 +14,7 @@
 #include "host/sdl2/frame_scaler.h"
 #include "host/sdl2/key_translation.h"
 #include "host/sdl2/screenshot.h"
+#include "host/terminal/notes.h"
 #include "pc/input_status.h"
 #include "pc/keyboard.h"
 
@@ -28,8 +29,7 @@ constexpr int kEventPollMs = 4;
 constexpr int kBackstopMs = 1000;
 
 void say(const std::string& line) {
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    note(line);
 }
 
 uint64_t ticks_ns() {

@@ -91,9 +91,10 @@ class CaptureOptions(unittest.TestCase):
         self.assertEqual([n for n in os.listdir(self.folder) if n.startswith(".")], [])
 
     def test_a_recording_that_cannot_start_leaves_no_saved_keys(self):
-        done = self.demo("--keys", KEYS, "--save-keys", "k.keys", "--record", "missing/a.mp4")
+        # /proc is there, but takes no new file: the recording fails as it starts.
+        done = self.demo("--keys", KEYS, "--save-keys", "k.keys", "--record", "/proc/a.mp4")
         self.assertEqual(done.returncode, 2, done.stderr)
-        self.assertIn("cannot create missing/a.mp4", done.stderr.decode())
+        self.assertIn("cannot create /proc/a.mp4", done.stderr.decode())
         self.assertEqual(os.listdir(self.folder), [])
 
     def test_saved_keys_replay_to_the_same_recording(self):

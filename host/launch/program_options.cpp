@@ -57,13 +57,14 @@ std::string window_size_error(const std::string& text, int* w = nullptr, int* h 
 std::string record_size_error(const std::string& text, VideoSize* size = nullptr) {
     int width = 0, height = 0;
     const bool read = parse_size(text, width, height);
-    if (!read || width < 2 || height < 2 || width % 2 || height % 2 || width > kMaxRecordSide ||
-        height > kMaxRecordSide || int64_t{width} * height > kMaxRecordPixels)
+    const VideoSize asked{width, height};
+    if (!read || !asked.fits_mp4() || width > kMaxRecordSide || height > kMaxRecordSide ||
+        int64_t{width} * height > kMaxRecordPixels)
         return "expected WIDTHxHEIGHT with even sides from 2 to " + std::to_string(kMaxRecordSide) +
                " and at most " + kMaxRecordArea +
                " pixels in all (the encoder holds about 130 bytes a pixel: 1.6 GB at " +
                kMaxRecordArea + "), found " + shown(text, 20);
-    if (size) *size = {width, height};
+    if (size) *size = asked;
     return {};
 }
 

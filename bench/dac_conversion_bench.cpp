@@ -1,5 +1,5 @@
 // One 320 × 200 frame into 32-bit pixels: the window host's conversion through
-// each path the processor runs, the plain one-lookup-per-pixel loop, SDL's blit
+// each of its paths, the plain one-lookup-per-pixel loop, SDL's blit
 // from an 8-bit paletted surface, and memcpy of the 64000 index bytes as the
 // floor. Each runs with a palette that stays and with one that changes every
 // frame, every second and every fourth frame, as a fade's steps do; for SDL a
@@ -7,7 +7,7 @@
 //
 // Arguments: picture (0: neighbours 7 apart, 1: smooth), frames a palette
 // lasts (0: for ever), and for ours the path (0 lookup, 1 pair table once a
-// palette stays, 2 the same with AVX2 stores, 3 permute).
+// palette stays).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr size_t kPixels = size_t{pc::kFrameWidth} * pc::kFrameHeight;
+constexpr size_t kPixels = size_t{pc::kScreenWidth} * pc::kScreenHeight;
 
 struct TestFrame {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(kPixels);
@@ -59,10 +59,6 @@ void OurConversion(benchmark::State& state) {
     const TestFrame frame(state.range(0));
     const int64_t every = state.range(1);
     const auto path = static_cast<pc::ConversionPath>(state.range(2));
-    if (path > pc::widest_conversion_path()) {
-        state.SkipWithError("this processor lacks the path");
-        return;
-    }
     std::array<pc::DacColor, 256> dac = frame.dac;
     const auto out = std::make_unique<OutputFrame>();
     int64_t n = 0;
@@ -70,13 +66,13 @@ void OurConversion(benchmark::State& state) {
         if (palette_changes(n, every)) frame.fade_step(n / every, dac);
         ++n;
         pc::convert_frame_argb(pc::Frame{frame.pixels.data(), &dac, 0xFF}, out->pixels,
-                               pc::kFrameWidth * sizeof(uint32_t), path);
+                               pc::kScreenWidth * sizeof(uint32_t), path);
         benchmark::DoNotOptimize(out->pixels);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels));
 }
-BENCHMARK(OurConversion)->ArgsProduct({{0, 1}, {0, 1, 2, 4}, {0, 1, 2, 3}});
+BENCHMARK(OurConversion)->ArgsProduct({{0, 1}, {0, 1, 2, 4}, {0, 1}});
 
 // One lookup per pixel through a 256-entry table, as anyone would write it.
 void PlainLoop(benchmark::State& state) {
@@ -96,9 +92,9 @@ void SdlBlitSurface(benchmark::State& state) {
     const TestFrame frame(state.range(0));
     const int64_t every = state.range(1);
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.pixels.data()),
-                                                          pc::kFrameWidth, pc::kFrameHeight, 8,
-                                                          pc::kFrameWidth, SDL_PIXELFORMAT_INDEX8);
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, pc::kFrameWidth, pc::kFrameHeight, 32,
+                                                          pc::kScreenWidth, pc::kScreenHeight, 8,
+                                                          pc::kScreenWidth, SDL_PIXELFORMAT_INDEX8);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, pc::kScreenWidth, pc::kScreenHeight, 32,
                                                       SDL_PIXELFORMAT_ARGB8888);
     if (src == nullptr || dst == nullptr) {
         state.SkipWithError(SDL_GetError());

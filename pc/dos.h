@@ -46,6 +46,7 @@
 #include "pc/far_span.h"
 #include "pc/guest_memory.h"
 #include "pc/mouse_driver.h"
+#include "pc/video_frame.h"
 
 namespace dos {
 /// \addtogroup dos

@@ -8,6 +8,7 @@
 #include "pc/bios_data.h"
 #include "pc/input_status.h"
 #include "pc/video_bios.h"
+#include "pc/video_frame.h"
 
 namespace pc {
 

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "gfx/simd/dispatch.h"
-
 namespace gfx {
 
 namespace {
@@ -56,13 +54,12 @@ void rotate_bytewise(far_ptr<int8_t> image, far_ptr<int8_t> screen, int32_t c, i
     }
 }
 
-constexpr int kWidth = 320;
+constexpr int kWidth = kScreenWidth;
 
 // The source offsets of columns [lo, hi) of one row, all inside columns 1..319
 // and rows 1..199 (see the row's span, below). cs and ss hold the column
 // terms, ys and yc the row's (see rotate_walk); the row table is the standard
 // one, 320 × row.
-WAVE_VECTOR_CLONES
 void row_sources(const int32_t* cs, const int32_t* ss, int32_t ys, int32_t yc, int32_t* from,
                  int lo, int hi) {
     for (int i = lo; i < hi; ++i) {

@@ -6,13 +6,13 @@
 #include "pc/far_ptr.h"
 #include "pc/font8x8.h"
 #include "pc/guest_memory.h"
+#include "pc/video_frame.h"
 
 namespace pc {
 
 namespace {
 constexpr uint8_t kBlankAttribute = 0x07;
 constexpr int kCell = 8;  // mode 13h: pixels a cell, each way
-constexpr uint16_t kWidth = 320;
 
 uint8_t* text_cell(int row, int column) {
     return detail::guest_ram +
@@ -20,7 +20,8 @@ uint8_t* text_cell(int row, int column) {
                           static_cast<uint16_t>((row * VideoText::kTextColumns + column) * 2));
 }
 uint8_t* pixel(int x, int y) {
-    return detail::guest_ram + linear_address(kVideoSegment, static_cast<uint16_t>(y * kWidth + x));
+    return detail::guest_ram +
+           linear_address(kVideoSegment, static_cast<uint16_t>(y * kScreenWidth + x));
 }
 }  // namespace
 

@@ -3,8 +3,10 @@
 // palette PNG with 5:6 pixels): in colours of its own, in a palette it is
 // given (--palette), or, for a set of pictures, in one palette they share
 // (--shared-palette).
-#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 #include "host/files/output_target.h"
 #include "tools/pcxtool/commands.h"
@@ -35,8 +37,22 @@ SourcePicture read_source(const std::string& path) {
         const std::vector<uint8_t> file = read_whole_file(path);
         if (looks_like_jpeg(file)) return read_jpeg(file);
         return read_png(file);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error(path + ": not enough memory to read and decode it");
     } catch (const std::exception& e) {
         throw std::runtime_error(path + ": " + e.what());
+    }
+}
+
+// The picture read from `path` drawn on the screen at its placement.
+std::vector<uint8_t> fitted(const std::string& path, const SourcePicture& source,
+                            const Placement& where) {
+    try {
+        return render(source.rgba, source.width, source.height, where);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error(path + ": not enough memory to fit its " +
+                                 std::to_string(source.width) + " x " +
+                                 std::to_string(source.height) + " picture to the screen");
     }
 }
 
@@ -83,16 +99,18 @@ std::string size_hint(bool dither, bool fixed_palette) {
     return fixed_palette ? "" : "; --max-size trades colours for size";
 }
 
-// Encodes the picture to `out`, giving up dithering (and colours) for --max-size.
-void write_picture(const std::string& out, const SourcePicture& source, const Placement& where,
-                   std::optional<Indexed> kept, const Colours& colours, const FromPngOptions& o) {
+// Encodes the picture (`kept` as it is, else `screen`'s RGB in `colours`) to
+// `out`, giving up dithering (and colours) for --max-size.
+void write_picture(const std::string& out, const std::optional<Indexed>& kept,
+                   const std::function<std::vector<uint8_t>()>& screen, const Colours& colours,
+                   const FromPngOptions& o) {
     std::vector<uint8_t> rgb;
-    if (!kept) rgb = render(source.rgba, source.width, source.height, where);
+    if (!kept) rgb = screen();
     const Format format = output_format(out, Format::Pcx);
     const float dither = o.dither ? 1.0f : 0.0f;
     std::vector<uint8_t> bytes = encode(kept ? *kept : colours.make(rgb, dither, 256), format);
     if (o.max_size && bytes.size() > *o.max_size) {
-        if (rgb.empty()) rgb = render(source.rgba, source.width, source.height, where);
+        if (rgb.empty()) rgb = screen();
         for (const Try& t : smaller_tries(dither, colours.fixed != nullptr)) {
             if (bytes.size() <= *o.max_size) break;
             bytes = encode(colours.make(rgb, t.dither, t.colours), format);
@@ -131,8 +149,9 @@ int one_picture(const FromPngOptions& o) {
     const Placement where = place(source.width, source.height, source.ppu_x, source.ppu_y, o.fit);
     Colours colours;
     if (given) colours.fixed = &*given;
-    write_picture(o.pcx, source, where, given ? std::nullopt : as_it_stands(source, where), colours,
-                  o);
+    write_picture(
+        o.pcx, given ? std::nullopt : as_it_stands(source, where),
+        [&] { return fitted(o.png, source, where); }, colours, o);
     if (given) warn_unless_black_first(o.palette, *given);
     return 0;
 }
@@ -158,26 +177,17 @@ int shared(const FromPngOptions& o) {
     std::vector<std::vector<uint8_t>> screens;
     for (const std::string& in : o.inputs) {
         const SourcePicture source = read_source(in);
-        screens.push_back(
-            render(source.rgba, source.width, source.height,
-                   place(source.width, source.height, source.ppu_x, source.ppu_y, o.fit)));
+        screens.push_back(fitted(
+            in, source, place(source.width, source.height, source.ppu_x, source.ppu_y, o.fit)));
     }
     GivenPalette palette;
     palette.rgb = shared_palette(screens);
     palette.count = 256;
     Colours colours;
     colours.fixed = &palette;
-    // Each screen again as a picture of its own size: write_picture renders it.
-    for (size_t i = 0; i < screens.size(); ++i) {
-        SourcePicture screen;
-        screen.width = kScreenWidth, screen.height = kScreenHeight;
-        screen.rgba.resize(size_t{kScreenWidth} * kScreenHeight * 4, 0xFF);
-        for (size_t p = 0; p < size_t{kScreenWidth} * kScreenHeight; ++p)
-            std::copy_n(&screens[i][3 * p], 3, &screen.rgba[4 * p]);
-        const Placement same =
-            place(kScreenWidth, kScreenHeight, kScreenPpuX, kScreenPpuY, Fit::Stretch);
-        write_picture(outputs[i], screen, same, std::nullopt, colours, o);
-    }
+    for (size_t i = 0; i < screens.size(); ++i)
+        write_picture(
+            outputs[i], std::nullopt, [&] { return screens[i]; }, colours, o);
     return 0;
 }
 

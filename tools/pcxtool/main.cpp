@@ -8,15 +8,16 @@
 // Exit status: 0 done (info, check: the engine loads it as meant), 1 not, 2 bad usage.
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <charconv>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
-#include <cctype>
 
 #include "tools/pcxtool/commands.h"
 
@@ -272,6 +273,10 @@ int main(int argc, char** argv) {
         if (*to_png_cmd) return finish_output(to_png(in, out));
         if (*from_png_cmd) return finish_output(from_png(from));
         return finish_output(check(in));
+    } catch (const std::bad_alloc&) {  // a step that did not say what it was holding
+        std::fflush(stdout);
+        std::fputs("pcxtool: not enough memory to finish the command\n", stderr);
+        return 1;
     } catch (const std::exception& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "pcxtool: %s\n", e.what());

@@ -33,6 +33,26 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/WaveEngineConfigVersion.c
                                  COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/WaveEngineConfig.cmake ${PROJECT_BINARY_DIR}/WaveEngineConfigVersion.cmake
         DESTINATION ${package_dir} COMPONENT development)
+# wave_add_program() and what it uses: the manual page's and the single page's
+# scripts, the plain page, and the pages' script and style.
+install(FILES program/WaveEngineProgram.cmake program/man_page.cmake program/single_page.cmake
+              program/program.html.in
+        DESTINATION ${package_dir} COMPONENT development)
+install(FILES ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_SOURCE_DIR}/web/record.js ${PROJECT_SOURCE_DIR}/web/page.css
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/wave-engine/web COMPONENT development)
+# The engine's libraries for the page, from the web build where it was made
+# (scripts/build-web.sh): another project builds its pages with emscripten
+# against them (cmake/install_web.cmake).
+set(WAVE_WEB_BUILD_DIR ${PROJECT_SOURCE_DIR}/build/web CACHE PATH
+    "The web build whose libraries are installed beside these (where it exists)")
+install(CODE "if(EXISTS \"${WAVE_WEB_BUILD_DIR}/cmake_install.cmake\")
+    execute_process(COMMAND \"${CMAKE_COMMAND}\" --install \"${WAVE_WEB_BUILD_DIR}\"
+                            --prefix \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\" --component web
+                    RESULT_VARIABLE status OUTPUT_QUIET)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR \"the web build's libraries could not be installed (\${status})\")
+    endif()
+  endif()" COMPONENT development)
 
 # pkg-config: the prefix is found from the file's own place, so the file holds
 # wherever the tree is installed (cmake --install --prefix DIR, the .deb).
@@ -58,8 +78,7 @@ function(wave_install_program target name summary)
   endif()" COMPONENT programs)
   set(wave_programs ${wave_programs} ${target} ${name} "${summary}" PARENT_SCOPE)
 endfunction()
-wave_install_program(wave_demo wave-demo "a picture redrawn as a sine wave, on the emulated PC")
-wave_install_program(gallery wave-gallery "every effect of the wave engine, scene by scene")
+# (The demo and the gallery install themselves: wave_add_program.)
 wave_install_program(pc_showcase wave-showcase "a tour of the emulated PC: text, keys, mode 13h, the DAC")
 if(TARGET pcxtool)  # installed by tools/pcxtool under its own name
   list(APPEND wave_programs pcxtool pcxtool "make pictures into PCX files the wave engine loads, and inspect them")

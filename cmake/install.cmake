@@ -29,14 +29,17 @@ set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/WaveEngine)
 install(EXPORT WaveEngineTargets NAMESPACE WaveEngine:: DESTINATION ${package_dir} COMPONENT development)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/WaveEngineConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/WaveEngineConfig.cmake INSTALL_DESTINATION ${package_dir})
+# Of no one width: the same package gives the 32-bit engine of the page
+# (WaveEngineWebTargets.cmake) to a project configured with emscripten.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/WaveEngineConfigVersion.cmake
-                                 COMPATIBILITY SameMajorVersion)
+                                 COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
 install(FILES ${PROJECT_BINARY_DIR}/WaveEngineConfig.cmake ${PROJECT_BINARY_DIR}/WaveEngineConfigVersion.cmake
         DESTINATION ${package_dir} COMPONENT development)
 # wave_add_program() and what it uses: the manual page's and the single page's
 # scripts, the plain page, and the pages' script and style.
-install(FILES program/WaveEngineProgram.cmake program/man_page.cmake program/single_page.cmake
-              program/program.html.in
+set(program_module_dir ${PROJECT_SOURCE_DIR}/cmake/program)
+install(FILES ${program_module_dir}/WaveEngineProgram.cmake ${program_module_dir}/man_page.cmake
+              ${program_module_dir}/single_page.cmake ${program_module_dir}/program.html.in
         DESTINATION ${package_dir} COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_SOURCE_DIR}/web/record.js ${PROJECT_SOURCE_DIR}/web/page.css
         DESTINATION ${CMAKE_INSTALL_DATADIR}/wave-engine/web COMPONENT development)

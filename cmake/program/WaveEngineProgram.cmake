@@ -121,8 +121,12 @@ function(_wave_program_native name)
     if(arg_ICON)
       set(icon_line "Icon=${arg_COMMAND}\n")
     endif()
+    # The manual page's line starts small ("fire - a fire ..."); an entry's Comment, capital.
+    string(SUBSTRING "${arg_SUMMARY}" 0 1 first)
+    string(SUBSTRING "${arg_SUMMARY}" 1 -1 rest)
+    string(TOUPPER "${first}" first)
     file(WRITE ${entry}.in "[Desktop Entry]\nType=Application\nName=${arg_TITLE}\n"
-         "Comment=${arg_SUMMARY}\nExec=${arg_COMMAND}\n${icon_line}Terminal=false\n"
+         "Comment=${first}${rest}\nExec=${arg_COMMAND}\n${icon_line}Terminal=false\n"
          "Categories=Game;Amusement;\n")
     configure_file(${entry}.in ${entry} COPYONLY)
   endif()

@@ -48,14 +48,18 @@ install(FILES ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_SOURCE_DIR}/web/record
 # against them (cmake/install_web.cmake).
 set(WAVE_WEB_BUILD_DIR ${PROJECT_SOURCE_DIR}/build/web CACHE PATH
     "The web build whose libraries are installed beside these (where it exists)")
+# (A DESTDIR, as CPack's, reaches that install through the environment.)
 install(CODE "if(EXISTS \"${WAVE_WEB_BUILD_DIR}/cmake_install.cmake\")
     execute_process(COMMAND \"${CMAKE_COMMAND}\" --install \"${WAVE_WEB_BUILD_DIR}\"
-                            --prefix \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\" --component web
+                            --prefix \"\${CMAKE_INSTALL_PREFIX}\" --component web
                     RESULT_VARIABLE status OUTPUT_QUIET)
     if(NOT status EQUAL 0)
       message(FATAL_ERROR \"the web build's libraries could not be installed (\${status})\")
     endif()
   endif()" COMPONENT development)
+# lintian reads archives as ELF ones: WebAssembly objects have no code sections it knows.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/wave-engine-dev.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME wave-engine-dev COMPONENT development)
 
 # pkg-config: the prefix is found from the file's own place, so the file holds
 # wherever the tree is installed (cmake --install --prefix DIR, the .deb).

@@ -45,7 +45,7 @@ examples_against() {  # the prefix to build against, a name for the build folder
         # What wave_add_program gave it, installed where a person's program goes.
         cmake --install "$build" --prefix "$staged" >/dev/null
         [ -x "$staged/bin/$example" ] || { echo "$example: not installed into bin/"; exit 1; }
-        zcat "$staged/share/man/man1/$example.1.gz" | grep -q -- "--headless" ||
+        zcat "$staged/share/man/man1/$example.1.gz" | grep -q 'fB\\-\\-headless' ||
             { echo "$example: no manual page of its options"; exit 1; }
         grep -q "^Exec=$example$" "$staged/share/applications/$example.desktop" ||
             { echo "$example: no desktop entry that starts it"; exit 1; }

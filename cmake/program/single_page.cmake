@@ -7,11 +7,11 @@
 file(READ ${PAGE} page)
 get_filename_component(program ${SCRIPT} NAME)
 
-# Text inside <script> ends at the first "</script"; in a script it means the
-# same written "<\/script".
+# Text inside <script> ends at the first "</script", in any case; in a script
+# it means the same written "<\/script".
 function(inline_script file out)
   file(READ ${file} text)
-  string(REPLACE "</script" "<\\/script" text "${text}")
+  string(REGEX REPLACE "</([Ss][Cc][Rr][Ii][Pp][Tt])" "<\\\\/\\1" text "${text}")
   set(${out} "<script>\n${text}\n</script>" PARENT_SCOPE)
 endfunction()
 

@@ -15,7 +15,7 @@ EM_JS(void, page_ended, (int status), { window.wavePage.ended(status); });
 namespace {
 pc::WebHost* g_host = nullptr;
 uint32_t g_hash_count = 0;  // asked for before the host exists
-std::string g_hashes;        // kept when the program has ended
+std::string g_hashes;       // kept when the program has ended
 }  // namespace
 
 // Called by the page.

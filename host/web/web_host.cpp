@@ -75,7 +75,8 @@ void WebHost::present(const Frame& frame) {
     ++presented_;
     if (presented_ <= hash_count_) {
         char line[40];
-        std::snprintf(line, sizeof line, "%llu %016llx\n", static_cast<unsigned long long>(presented_),
+        std::snprintf(line, sizeof line, "%llu %016llx\n",
+                      static_cast<unsigned long long>(presented_),
                       static_cast<unsigned long long>(frame_hash(frame)));
         frame_hashes_ += line;
     }

@@ -88,7 +88,8 @@
     }
   }
 
-  for (const [label, code, ascii, repeats] of ON_SCREEN[program] || []) {
+  // Any other program's page (wave_add_program's plain one): Esc, which ends most.
+  for (const [label, code, ascii, repeats] of ON_SCREEN[program] || [["Esc", "Escape", 27]]) {
     const button = document.createElement("button");
     button.type = "button";
     button.textContent = label;

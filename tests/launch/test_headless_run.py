@@ -248,6 +248,23 @@ class HeadlessRun(unittest.TestCase):
             # Stopped at its first call after the banner: before any event, or with whole lines.
             self.assertIn(trace_problem(trace), (None, "empty"))
 
+    def test_a_closed_standard_descriptor_takes_no_file_of_the_run(self):
+        # Closed at start, standard output or error is no file's number: what
+        # is printed there goes nowhere, and every file of the run stays whole.
+        gif, trace = self.path("closed.gif"), self.path("closed.txt")
+        saved = "wave_demo: recording saved to %s\n" % gif
+        for closed, out_expected, err_expected in ((1, b"", saved), (2, BANNER + INSTRUCTIONS, "")):
+            with self.subTest(closed=closed):
+                done = subprocess.run([DEMO, "--headless", "--keys", "key Space; key + x30; key Esc",
+                                       "--record", gif, "--trace", trace],
+                                      cwd=self.folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, timeout=30,
+                                      preexec_fn=lambda fd=closed: os.close(fd))
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual((done.stdout, done.stderr.decode()), (out_expected, err_expected))
+                self.assertIsNone(gif_problem(gif))
+                self.assertIsNone(trace_problem(trace))
+
     def test_a_write_error_is_named_and_the_status_is_5(self):
         def size_limit():  # ulimit -f 8: the recording (13 KB) outgrows it
             resource.setrlimit(resource.RLIMIT_FSIZE, (8 * 1024, 8 * 1024))

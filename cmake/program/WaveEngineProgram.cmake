@@ -20,7 +20,7 @@
 # window, the terminal, --headless, recordings, replay, --help), its DATA
 # beside it, its manual page made from its --help (help2man), and install
 # rules for the program, its data (share/wave-engine/<name>, where it looks),
-# the page, a desktop entry and the icon.
+# the manual page, a desktop entry and the icon.
 # With emscripten (emcmake cmake ...): the program's page in PAGE_DIR (default
 # <name>-page/index.html, or PAGE_FILE there), its .js, .wasm and .data beside
 # the page's script and style; and <name>.html, the same page as ONE file,
@@ -73,6 +73,15 @@ function(wave_add_program name)
   endif()
 endfunction()
 
+# The manual page's line starts small ("fire - a fire ..."); a desktop entry's
+# Comment and the page's text, capital.
+function(_wave_capitalised out text)
+  string(SUBSTRING "${text}" 0 1 first)
+  string(SUBSTRING "${text}" 1 -1 rest)
+  string(TOUPPER "${first}" first)
+  set(${out} "${first}${rest}" PARENT_SCOPE)
+endfunction()
+
 # --- Natively ----------------------------------------------------------------
 
 function(_wave_program_native name)
@@ -109,6 +118,9 @@ function(_wave_program_native name)
       COMMENT "Manual page of ${arg_COMMAND}" VERBATIM)
     add_custom_target(${name}_man_page ALL DEPENDS ${page})
   else()
+    if(NOT HELP2MAN)
+      message(STATUS "${name}: help2man not found, so no manual page")
+    endif()
     set(page "")
   endif()
 
@@ -121,12 +133,9 @@ function(_wave_program_native name)
     if(arg_ICON)
       set(icon_line "Icon=${arg_COMMAND}\n")
     endif()
-    # The manual page's line starts small ("fire - a fire ..."); an entry's Comment, capital.
-    string(SUBSTRING "${arg_SUMMARY}" 0 1 first)
-    string(SUBSTRING "${arg_SUMMARY}" 1 -1 rest)
-    string(TOUPPER "${first}" first)
+    _wave_capitalised(comment "${arg_SUMMARY}")
     file(WRITE ${entry}.in "[Desktop Entry]\nType=Application\nName=${arg_TITLE}\n"
-         "Comment=${first}${rest}\nExec=${arg_COMMAND}\n${icon_line}Terminal=false\n"
+         "Comment=${comment}\nExec=${arg_COMMAND}\n${icon_line}Terminal=false\n"
          "Categories=Game;Amusement;\n")
     configure_file(${entry}.in ${entry} COPYONLY)
   endif()
@@ -167,6 +176,15 @@ endfunction()
 
 # --- In a web page (emscripten) ------------------------------------------------
 
+# Text as it reads in HTML: & < > " written as entities.
+function(_wave_html_text out text)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  string(REPLACE "\"" "&quot;" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 function(_wave_program_page name)
   if(NOT arg_PAGE_DIR)
     set(arg_PAGE_DIR ${CMAKE_CURRENT_BINARY_DIR}/${arg_OUTPUT_NAME}-page)
@@ -203,8 +221,9 @@ function(_wave_program_page name)
     configure_file(${source} ${html} COPYONLY)
   else()
     set(WAVE_PAGE_NAME ${arg_OUTPUT_NAME})
-    set(WAVE_PAGE_TITLE ${arg_TITLE})
-    set(WAVE_PAGE_SUMMARY ${arg_SUMMARY})
+    _wave_html_text(WAVE_PAGE_TITLE "${arg_TITLE}")
+    _wave_capitalised(summary "${arg_SUMMARY}")
+    _wave_html_text(WAVE_PAGE_SUMMARY "${summary}")
     configure_file(${WAVE_PROGRAM_MODULE_DIR}/program.html.in ${html} @ONLY)
   endif()
   foreach(file page.js record.js page.css)

@@ -65,9 +65,9 @@ pages_against() {  # the prefix to build against, a name for the build folders
     for file in fire-page/index.html fire-page/fire.js fire-page/fire.wasm fire-page/page.js fire.html; do
         [ -s "$web/$file" ] || { echo "page: no $file from wave_add_program"; exit 1; }
     done
-    WAVE_SINGLE_PAGE="$web/fire.html" WAVE_NATIVE_PROGRAM="$work/$2-fire/fire" \
+    WAVE_SINGLE_PAGE="$web/fire.html" WAVE_NATIVE_PROGRAM="$work/$2-fire/fire" WAVE_PAGE_FOLDER="$web/fire-page" \
         /usr/bin/python3 tests/web/test_program_page.py
-    echo "page: the fire's page and its single file built against $2; the file shows the native frames"
+    echo "page: the fire's page and its single file built against $2; both show the native frames"
 }
 
 # The manual: Doxygen again over what the build documented, any warning an error.

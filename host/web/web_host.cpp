@@ -60,7 +60,7 @@ namespace {
 uint64_t frame_hash(const Frame& frame) {
     uint64_t h = 14695981039346656037ull;
     const auto mix = [&h](uint8_t v) { h = (h ^ v) * 1099511628211ull; };
-    for (size_t i = 0; i < 320 * 200; ++i) {
+    for (size_t i = 0; i < kScreenBytes; ++i) {
         const DacColor c = (*frame.dac)[static_cast<uint8_t>(frame.pixels[i] & frame.pixel_mask)];
         mix(static_cast<uint8_t>(c.r & 63));
         mix(static_cast<uint8_t>(c.g & 63));

@@ -66,6 +66,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/wave-engine-dev.lintian-overrides
 file(RELATIVE_PATH pc_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
 set(pc_prefix "\${pcfiledir}/${pc_to_prefix}")
+# The PC reads gzip-packed fonts where zlib was found: its static library then needs -lz.
+get_target_property(pc_links wave_pc LINK_LIBRARIES)
+set(pc_more_libs "")
+if("ZLIB::ZLIB" IN_LIST pc_links)
+  set(pc_more_libs " -lz")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/wave-engine.pc.in ${PROJECT_BINARY_DIR}/wave-engine.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/wave-engine.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT development)
@@ -122,7 +128,7 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME wave-engine-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 # What the CMake package's find_dependency() calls and the static libraries' users need.
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
-    "libsdl2-dev, libpng-dev, libx11-dev, libcli11-dev, libgif-dev, libchafa-dev, libavformat-dev, libavcodec-dev, libswscale-dev, libavutil-dev, pkg-config")
+    "libsdl2-dev, libpng-dev, zlib1g-dev, libx11-dev, libcli11-dev, libgif-dev, libchafa-dev, libavformat-dev, libavcodec-dev, libswscale-dev, libavutil-dev, pkg-config")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "Libraries, headers and manual of the wave graphics engine
 A 320 x 200 x 256-colour graphics engine of the DOS era on a small emulated
 PC: its static libraries and headers, a CMake package (find_package

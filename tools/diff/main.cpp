@@ -27,7 +27,7 @@ constexpr int kAgree = 0, kPart = 1, kUsage = 2, kFailed = 3;
 constexpr const char* kName = "wave-engine diff";
 
 const char* const kHelp =
-    "Usage: wave-engine diff [--out DIR] --keys SCRIPT A B [-- ARGS...]\n"
+    "usage: wave-engine diff [--out DIR] --keys SCRIPT A B [-- ARGS...]\n"
     "Runs A and B headless on the same key script and names the first refresh at\n"
     "which the frame, the colour registers or the pixel mask they show differ.\n"
     "\n"
@@ -56,9 +56,14 @@ const char* const kHelp =
     "mistake in the command line or DIR's folder not there; 3 a run failed (its\n"
     "output kept in DIR/run-a.log or run-b.log) or a result could not be written.\n";
 
-int fail(int status, const std::string& why) {
-    std::fprintf(stderr, "%s: %s\n", kName, why.c_str());
+int fail(int status, const std::string& why, const char* name = kName) {
+    std::fprintf(stderr, "%s: %s\n", name, why.c_str());
     return status;
+}
+
+// Before a command is known, the program speaks as itself.
+int fail_unknown(const std::string& why) {
+    return fail(kUsage, why, "wave-engine");
 }
 
 std::vector<std::string> split_at_spaces(const std::string& text) {
@@ -185,7 +190,7 @@ int diff(const Request& request) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return fail(kUsage, "expected a command: diff (--help says more)");
+    if (args.empty()) return fail_unknown("expected a command: diff (--help says more)");
     if (args[0] == "--help" || (args[0] == "diff" && args.size() > 1 && args[1] == "--help")) {
         std::fputs(kHelp, stdout);
         return std::fflush(stdout) == 0 ? 0 : kFailed;
@@ -195,7 +200,8 @@ int main(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? 0 : kFailed;
     }
     if (args[0] != "diff")
-        return fail(kUsage, "unknown command " + args[0].substr(0, 40) + " (diff is the one there is)");
+        return fail_unknown("unknown command " + args[0].substr(0, 40) +
+                            " (diff is the one there is; --help says more)");
     Request request;
     std::string why;
     if (!parse({args.begin() + 1, args.end()}, request, why)) return fail(kUsage, why);

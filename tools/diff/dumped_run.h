@@ -17,8 +17,8 @@ struct DumpedFrame {
 };
 
 struct DumpedState {
-    std::vector<uint8_t> pixels;             // 320 × 200 indexes
-    std::array<uint8_t, 768> dac{};          // 6-bit red, green, blue of each register
+    std::vector<uint8_t> pixels;     // 320 × 200 indexes
+    std::array<uint8_t, 768> dac{};  // 6-bit red, green, blue of each register
     uint8_t mask = 0xFF;
 };
 

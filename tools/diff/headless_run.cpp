@@ -27,8 +27,8 @@ std::string last_line_of(const std::string& path) {
 
 bool run_headless(const RunRequest& request, std::string& why) {
     std::vector<std::string> args = request.command;
-    args.insert(args.end(),
-                {"--headless", "--keys", request.keys, "--dump-state", "every 1", request.dump_folder});
+    args.insert(args.end(), {"--headless", "--keys", request.keys, "--dump-state", "every 1",
+                             request.dump_folder});
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

@@ -138,7 +138,8 @@ int diff(const Request& request) {
     std::string why;
     if (!make_folder(request.out, why)) return fail(kUsage, why);
     const std::string base = request.out + "/";
-    for (const char* old : {"run-a", "run-b", "a", "b", "difference.png", "run-a.log", "run-b.log"}) {
+    for (const char* old :
+         {"run-a", "run-b", "a", "b", "difference.png", "run-a.log", "run-b.log"}) {
         std::error_code ignored;
         fs::remove_all(base + old, ignored);
     }
@@ -158,16 +159,19 @@ int diff(const Request& request) {
         std::error_code error;
         if (parting->a) fs::rename(parting->a->folder, base + "a", error);
         if (!error && parting->b) fs::rename(parting->b->folder, base + "b", error);
-        if (error) return fail(kFailed, "cannot keep the states in " + request.out + ": " + error.message());
+        if (error)
+            return fail(kFailed,
+                        "cannot keep the states in " + request.out + ": " + error.message());
         if (parting->state_a && parting->state_b &&
-            !wave_diff::write_rgb_png(base + "difference.png",
-                                      wave_diff::difference_picture(*parting->state_a,
-                                                                    *parting->state_b),
-                                      320, 200, why))
+            !wave_diff::write_rgb_png(
+                base + "difference.png",
+                wave_diff::difference_picture(*parting->state_a, *parting->state_b), 320, 200, why))
             return fail(kFailed, why);
-        kept = std::string("; states in ") + (parting->a ? base + "a" : "") +
-               (parting->a && parting->b ? " and " : "") + (parting->b ? base + "b" : "") +
-               (parting->state_a && parting->state_b ? ", the difference in " + base + "difference.png" : "");
+        kept =
+            std::string("; states in ") + (parting->a ? base + "a" : "") +
+            (parting->a && parting->b ? " and " : "") + (parting->b ? base + "b" : "") +
+            (parting->state_a && parting->state_b ? ", the difference in " + base + "difference.png"
+                                                  : "");
     }
     for (const char* done : {"run-a", "run-b", "run-a.log", "run-b.log"}) {
         std::error_code ignored;
@@ -176,8 +180,8 @@ int diff(const Request& request) {
     if (!parting) {
         std::error_code ignored;
         fs::remove(request.out, ignored);  // only when empty: what the user kept there stays
-        std::printf("%s: the runs agree to the end (%zu and %zu frames)\n", kName,
-                    frames[0].size(), frames[1].size());
+        std::printf("%s: the runs agree to the end (%zu and %zu frames)\n", kName, frames[0].size(),
+                    frames[1].size());
         return std::fflush(stdout) == 0 ? kAgree : kFailed;
     }
     std::printf("%s: the runs part at refresh %llu: %s%s\n", kName,

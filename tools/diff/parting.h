@@ -15,8 +15,8 @@ namespace wave_diff {
 
 struct Parting {
     uint64_t refresh = 0;
-    std::string what;                   // "frame (1 pixel)", "colour 7", "A has ended", ...
-    std::optional<DumpedFrame> a, b;    // the frames shown there (none before a run's first)
+    std::string what;                 // "frame (1 pixel)", "colour 7", "A has ended", ...
+    std::optional<DumpedFrame> a, b;  // the frames shown there (none before a run's first)
     std::optional<DumpedState> state_a, state_b;
 };
 

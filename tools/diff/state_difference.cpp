@@ -36,7 +36,8 @@ std::string describe_difference(const DumpedState& a, const DumpedState& b) {
     size_t pixels = 0;
     for (size_t i = 0; i < kPixels; ++i) pixels += a.pixels[i] != b.pixels[i];
     if (pixels)
-        parts.push_back("frame (" + std::to_string(pixels) + (pixels == 1 ? " pixel)" : " pixels)"));
+        parts.push_back("frame (" + std::to_string(pixels) +
+                        (pixels == 1 ? " pixel)" : " pixels)"));
     std::vector<int> colours;
     for (int i = 0; i < 256; ++i)
         if (std::memcmp(&a.dac[size_t(i) * 3], &b.dac[size_t(i) * 3], 3) != 0) colours.push_back(i);
@@ -52,7 +53,8 @@ std::vector<uint8_t> difference_picture(const DumpedState& a, const DumpedState&
     for (size_t i = 0; i < kPixels; ++i) {
         const auto seen_a = shown(a, i), seen_b = shown(b, i);
         const bool differs = a.pixels[i] != b.pixels[i] || seen_a != seen_b;
-        for (size_t c = 0; c < 3; ++c) rgb[i * 3 + c] = differs ? kMarked[c] : uint8_t(seen_b[c] / 4);
+        for (size_t c = 0; c < 3; ++c)
+            rgb[i * 3 + c] = differs ? kMarked[c] : uint8_t(seen_b[c] / 4);
     }
     return rgb;
 }

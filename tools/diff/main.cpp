@@ -35,8 +35,8 @@ const char* const kHelp =
     "                 \"build/release/wave_demo/wave_demo\" or \"wave_demo --fit crop\";\n"
     "                 the same program twice compares two settings\n"
     "  --keys SCRIPT  the keys both runs get, as the programs' --keys takes them (a\n"
-    "                 script, or @FILE); it should end the runs (key Esc), or give\n"
-    "                 --frames N or --seconds S after --\n"
+    "                 script, or @FILE); without --frames N or --seconds S in A,\n"
+    "                 B or ARGS, each run ends after 60 s of machine time\n"
     "  --out DIR      where the result goes (default wave-diff, made if missing in a\n"
     "                 folder that is there)\n"
     "  -- ARGS...     passed to both programs after their own arguments\n"
@@ -123,6 +123,17 @@ bool parse(const std::vector<std::string>& args, Request& r, std::string& why) {
     return true;
 }
 
+// A run whose keys never end it would go on dumping frames until the disk is
+// full: unless it is given an end of its own, it ends after this machine time.
+constexpr const char* kDefaultSeconds = "60";
+
+bool bounded(const std::vector<std::string>& command) {
+    for (const std::string& arg : command)
+        for (const std::string option : {"--frames", "--seconds"})
+            if (arg == option || arg.rfind(option + "=", 0) == 0) return true;
+    return false;
+}
+
 // Makes `folder` if missing; false with the reason when it cannot be had.
 bool make_folder(const std::string& folder, std::string& why) {
     std::error_code error;
@@ -148,6 +159,7 @@ int diff(const Request& request) {
         const std::string run = base + (side ? "run-b" : "run-a");
         wave_diff::RunRequest r{side ? request.b : request.a, request.keys, run, run + ".log"};
         r.command.insert(r.command.end(), request.shared.begin(), request.shared.end());
+        if (!bounded(r.command)) r.command.insert(r.command.end(), {"--seconds", kDefaultSeconds});
         if (!wave_diff::run_headless(r, why)) return fail(kFailed, why);
         if (!wave_diff::list_dumped_frames(run, frames[side], why)) return fail(kFailed, why);
     }

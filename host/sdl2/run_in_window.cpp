@@ -21,7 +21,8 @@ ViewerSettings viewer_settings(const std::string& title, const WindowOptions& as
     settings.window = asked;
     settings.vsync = asked.vsync.value_or(true);
     settings.presentation = asked.present.value_or(Presentation::Machine);
-    settings.text_in_window = text_screen_in_window(asked.text_screen.value_or(TextScreen::Auto), isatty(STDOUT_FILENO) == 1);
+    settings.text_in_window = text_screen_in_window(asked.text_screen.value_or(TextScreen::Auto),
+                                                    isatty(STDOUT_FILENO) == 1);
     // An unpaced machine follows nothing: the newest frame at the display's rate.
     if (asked.unpaced) settings.presentation = Presentation::Machine;
     return settings;

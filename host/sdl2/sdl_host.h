@@ -51,9 +51,7 @@ public:
     void wait_input(uint64_t timeout_ns) override;
     bool shows_text_screen() const override { return text_in_window_; }
     void present_text(const TextFrame& frame) override;
-    bool input_ended() const override {
-        return !window_has_keys() && terminal_.ended();
-    }
+    bool input_ended() const override { return !window_has_keys() && terminal_.ended(); }
     bool has_mouse() const override { return true; }
     void show_pointer(bool shown) override { link_.set_cursor(shown); }
     void set_title(std::string_view title) override { link_.set_title(std::string(title)); }

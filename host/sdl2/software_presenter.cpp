@@ -61,9 +61,9 @@ void SoftwarePresenter::show_text(const TextFrame& frame, const ScalerTables& ta
     std::array<uint32_t, 16> colours{};
     for (size_t i = 0; i < colours.size(); ++i) {
         const DacColor c = (*frame.dac)[i];
-        colours[i] = SDL_MapRGB(target->format, expand_6_to_8(c.r), expand_6_to_8(c.g),
-                                expand_6_to_8(c.b)) |
-                     target->format->Amask;
+        colours[i] =
+            SDL_MapRGB(target->format, expand_6_to_8(c.r), expand_6_to_8(c.g), expand_6_to_8(c.b)) |
+            target->format->Amask;
     }
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
     std::memset(target->pixels, 0, size_t(target->pitch) * size_t(target->h));

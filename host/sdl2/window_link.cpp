@@ -37,7 +37,8 @@ void WindowLink::poke_fd() {
 void WindowLink::publish_text(const TextFrame& frame) {
     {
         const std::lock_guard lock(mutex_);
-        text_pixels_.assign(frame.pixels, frame.pixels + size_t{kTextScreenWidth} * kTextScreenHeight);
+        text_pixels_.assign(frame.pixels,
+                            frame.pixels + size_t{kTextScreenWidth} * kTextScreenHeight);
         text_dac_ = *frame.dac;
         text_fresh_ = true;
     }

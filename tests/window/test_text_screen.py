@@ -130,6 +130,14 @@ class TextScreen(h.WindowTest):
                 with open(os.path.join(self.folder, "stdout.txt"), "rb") as f:
                     self.assertTrue(f.read().startswith(BANNER + b"\n" + INSTRUCTIONS))
 
+    def test_closing_the_window_on_the_banner_ends_the_program_at_once(self):
+        proc = self.start_without_terminal()
+        window = h.wait_window(self.xvfb, TITLE)
+        self.assertEqual(self.wait_for_banner(window)[0], 1.0)
+        h.close_window(self.xvfb, window)
+        self.assertEqual(proc.wait(10), 0, proc.stderr.read())
+        self.assertFalse(h.window_visible(self.xvfb, TITLE), "the window is still there")
+
     def test_text_screen_terminal_without_a_terminal_opens_on_the_wave(self):
         proc = self.start_without_terminal("--text-screen", "terminal")
         window = h.wait_window(self.xvfb, TITLE)

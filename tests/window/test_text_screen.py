@@ -120,7 +120,8 @@ class TextScreen(h.WindowTest):
         h.send_last_key(self.xvfb, window, "Escape")
 
     def test_without_a_terminal_the_window_shows_the_banner_and_takes_the_key(self):
-        for args in ([], ["--text-screen", "window"], ["--renderer", "gl"], ["--scaling", "integer"]):
+        for args in ([], ["--text-screen", "window"], ["--renderer", "gl"], ["--scaling", "integer"],
+                     ["--present", "display"]):
             with self.subTest(args=args):
                 proc = self.start_without_terminal(*args)
                 window = h.wait_window(self.xvfb, TITLE)

@@ -88,8 +88,8 @@ bool VideoRecorder::open(const std::string& path, RecordFormat format, VideoSize
         why = "a recording is already open";
         return false;
     }
-    if (format == RecordFormat::Gif) {
-        why = "a GIF is not a video for FFmpeg to write";
+    if (format != RecordFormat::Mp4 && format != RecordFormat::Mkv) {
+        why = "only an MP4 or an MKV is a video for FFmpeg to write";
         return false;
     }
     const bool mp4 = format == RecordFormat::Mp4;

@@ -1,9 +1,13 @@
-// What an MP4 or MKV recording costs, beside the refresh rate it must keep up
-// with: one wave frame at the widest amplitude drawn and recorded, every frame
+// What a recording costs, beside the refresh rate it must keep up with: one
+// wave frame at the widest amplitude drawn and recorded, every frame
 // different, at 70.086 frames a second of machine time. The time per frame
-// includes the encoder's own thread (finish() waits for it), so "frames_per_s"
-// against 70.086 says whether a recording keeps up with the window;
-// "bytes_per_s" is the file's growth per second of the run.
+// includes the encoder's own threads (finish() waits for them), so
+// "frames_per_s" against 70.086 says whether a recording keeps up with the
+// window; "machine_ms_per_frame" is the CPU time of the machine's thread (the
+// drawing and add()), "cpu_ms_per_frame" of all the process's threads,
+// "peak_rss_mb" the resident memory at its highest (run one benchmark a
+// process, --benchmark_filter, for a figure of its own), "bytes_per_s" the
+// file's growth per second of the run.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +15,7 @@
 #include <cstdio>
 #include <ctime>
 #include <cstring>
+#include <memory>
 #include <string>
 
 extern "C" {
@@ -37,6 +42,12 @@ double process_cpu_s() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+double thread_cpu_s() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // VmHWM of /proc/self/status, in MB.
 double peak_resident_mb() {
     FILE* f = std::fopen("/proc/self/status", "r");
@@ -60,30 +71,33 @@ void BM_WaveFrameVideo(benchmark::State& state) {
     }
     wave::MakeSinCos();
     wave::SPEED = 105;
-    const bool mp4 = state.range(0) == 0;
+    const auto format = static_cast<pc::RecordFormat>(state.range(0));
     const int width = static_cast<int>(state.range(1));
     const std::string path =
-        "/tmp/wave-bench-" + std::to_string(::getpid()) + (mp4 ? "-video.mp4" : "-video.mkv");
+        "/tmp/wave-bench-" + std::to_string(::getpid()) + "-video." + pc::record_extension(format);
     // The peak resident memory from here on (the kernel's high-water mark, reset).
     if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
         std::fputs("5", f);
         std::fclose(f);
     }
-    pc::VideoRecorder recorder;
     std::string why;
-    if (!recorder.open(path, mp4 ? pc::RecordFormat::Mp4 : pc::RecordFormat::Mkv,
-                       {width, width * 3 / 4}, why)) {
-        return state.SkipWithError(why.c_str());
-    }
+    const std::unique_ptr<pc::Recorder> recorder =
+        pc::start_recorder(path, format, {width, width * 3 / 4}, why);
+    if (!recorder) return state.SkipWithError(why.c_str());
     const uint8_t* frame = machine.memory().data() + 0xA0000;
     uint64_t at = 0;
     const double cpu_start = process_cpu_s();
+    double machine_s = 0;  // the machine's thread: drawing and handing the frame on
     for (auto _ : state) {
+        const double before = thread_cpu_s();
         wave::detail::draw_frame();
-        recorder.add({frame, &machine.dac().entries(), machine.dac().mask()}, at);
+        recorder->add({frame, &machine.dac().entries(), machine.dac().mask()}, at);
         at += pc::RetraceTiming::kFrameNs;
+        machine_s += thread_cpu_s() - before;
     }
-    recorder.finish(at, why);
+    recorder->finish(at, why);
+    state.counters["machine_ms_per_frame"] =
+        machine_s * 1e3 / static_cast<double>(state.iterations());
     state.counters["cpu_ms_per_frame"] =
         (process_cpu_s() - cpu_start) * 1e3 / static_cast<double>(state.iterations());
     state.counters["peak_rss_mb"] = peak_resident_mb();
@@ -93,14 +107,20 @@ void BM_WaveFrameVideo(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     std::remove(path.c_str());
 }
-// MP4 at 1440 × 1080 (the default) and 640 × 480; MKV (always 320 × 200).
+// The format is pc::RecordFormat's number: MP4 (1) at 640 × 480, 1440 × 1080
+// (the default), 2880 × 2160, 3792 × 2844 (the largest a 15-processor machine
+// keeps up with: mp4_pace.h) and 3840 × 2880 (refused there, which the
+// benchmark reports as its error); GIF (0), MKV (2) and APNG (3), always 320 × 200.
 BENCHMARK(BM_WaveFrameVideo)
-    ->ArgNames({"mp4_0_mkv_1", "width"})
-    ->Args({0, 640})
-    ->Args({0, 1440})
-    ->Args({0, 2880})
-    ->Args({0, 3840})
-    ->Args({1, 320})
+    ->ArgNames({"format", "width"})
+    ->Args({1, 640})
+    ->Args({1, 1440})
+    ->Args({1, 2880})
+    ->Args({1, 3792})
+    ->Args({1, 3840})
+    ->Args({0, 320})
+    ->Args({2, 320})
+    ->Args({3, 320})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

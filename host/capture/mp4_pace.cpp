@@ -15,6 +15,10 @@ namespace {
 constexpr double kCpuSecondsAPixel = 3.3e-9;
 constexpr double kRefreshesASecond = 125875.0 / 1796.0;
 constexpr int64_t kPixelsAThread = 2'000'000;
+// The part of the processors the encoder can count on: measured on a shared
+// 15-processor machine running two to three times as many busy threads as it
+// has processors, the recording got about 2.5 of them.
+constexpr double kShareOfProcessors = 1.0 / 6;
 
 unsigned processors_or_these(unsigned processors) {
     return processors ? processors : std::max(1u, std::thread::hardware_concurrency());
@@ -29,8 +33,10 @@ int mp4_encoding_threads(VideoSize size, unsigned processors) {
 }
 
 int64_t mp4_pixels_keeping_up(unsigned processors) {
-    const double cores = processors_or_these(processors) / 2.0;
-    return int64_t(cores / (kCpuSecondsAPixel * kRefreshesASecond));
+    const double cores = processors_or_these(processors) * kShareOfProcessors;
+    const int64_t pixels = int64_t(cores / (kCpuSecondsAPixel * kRefreshesASecond));
+    const VideoSize usual;
+    return std::max(pixels, int64_t{usual.width} * usual.height);
 }
 
 VideoSize largest_mp4_keeping_up(unsigned processors) {

@@ -16,8 +16,9 @@ namespace pc {
 int mp4_encoding_threads(VideoSize size, unsigned processors = 0);
 
 // The most pixels an MP4 may have and still be encoded at the refresh rate
-// on half of `processors` (std::thread::hardware_concurrency() when 0): the
-// rest is the machine's, the window's and everything else's.
+// on a sixth of `processors` (std::thread::hardware_concurrency() when 0),
+// what a recording got of a busy machine: about 720 000 a processor, 10.8
+// million on 15. The usual 1440 × 1080 is always allowed.
 int64_t mp4_pixels_keeping_up(unsigned processors = 0);
 
 // The largest 4:3 picture with even sides within mp4_pixels_keeping_up().

@@ -108,7 +108,7 @@ void BM_WaveFrameVideo(benchmark::State& state) {
     std::remove(path.c_str());
 }
 // The format is pc::RecordFormat's number: MP4 (1) at 640 × 480, 1440 × 1080
-// (the default), 2880 × 2160, 3792 × 2844 (the largest a 15-processor machine
+// (the default), 2880 × 2160, 3512 × 2634 (the largest a 15-processor machine
 // keeps up with: mp4_pace.h) and 3840 × 2880 (refused there, which the
 // benchmark reports as its error); GIF (0), MKV (2) and APNG (3), always 320 × 200.
 BENCHMARK(BM_WaveFrameVideo)
@@ -116,7 +116,7 @@ BENCHMARK(BM_WaveFrameVideo)
     ->Args({1, 640})
     ->Args({1, 1440})
     ->Args({1, 2880})
-    ->Args({1, 3792})
+    ->Args({1, 3512})
     ->Args({1, 3840})
     ->Args({0, 320})
     ->Args({2, 320})

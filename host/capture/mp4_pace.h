@@ -16,9 +16,9 @@ namespace pc {
 int mp4_encoding_threads(VideoSize size, unsigned processors = 0);
 
 // The most pixels an MP4 may have and still be encoded at the refresh rate
-// on a sixth of `processors` (std::thread::hardware_concurrency() when 0),
-// what a recording got of a busy machine: about 720 000 a processor, 10.8
-// million on 15. The usual 1440 × 1080 is always allowed.
+// on a seventh of `processors` (std::thread::hardware_concurrency() when 0),
+// a little less than a recording got of a busy machine: about 620 000 a
+// processor, 9.3 million on 15. The usual 1440 × 1080 is always allowed.
 int64_t mp4_pixels_keeping_up(unsigned processors = 0);
 
 // The largest 4:3 picture with even sides within mp4_pixels_keeping_up().

@@ -24,17 +24,17 @@ TEST(Mp4Pace, ThreadsGrowWithThePictureUpToTheProcessors) {
     }
 }
 
-// A sixth of the processors at 3.3 ns a pixel, 70.086 frames a second:
-// 720 000 pixels a processor, never less than the usual 1440 × 1080.
+// A seventh of the processors at 3.3 ns a pixel, 70.086 frames a second:
+// 617 700 pixels a processor, never less than the usual 1440 × 1080.
 TEST(Mp4Pace, TheLargestSizeKeptUpWithFollowsTheProcessors) {
     const struct {
         unsigned processors;
         VideoSize size;
         bool keeps_up;
     } cases[] = {
-        {1, {1440, 1080}, true},  {1, {1600, 1200}, false}, {4, {1920, 1440}, true},
-        {4, {2880, 2160}, false}, {9, {2880, 2160}, true},  {15, {3840, 2880}, false},
-        {16, {3840, 2880}, true}, {15, {3648, 2736}, true},
+        {1, {1440, 1080}, true},  {1, {1600, 1200}, false},  {4, {1792, 1344}, true},
+        {4, {1920, 1440}, false}, {10, {2880, 2160}, false}, {11, {2880, 2160}, true},
+        {15, {3504, 2628}, true}, {15, {3840, 2880}, false},
     };
     for (const auto& c : cases) {
         const int64_t pixels = int64_t{c.size.width} * c.size.height;

@@ -159,8 +159,8 @@ void ApngRecorder::write_frame(const Rgb& rgb, uint64_t end_units) {
         if (x1 <= x0) x0 = y0 = 0, x1 = y1 = 1;  // nothing changed: one pixel that stays
     }
     const uint64_t delay = end_units - written_units_;
-    // Parts of at most 65535/65535 s, as equal as whole units make them.
-    const uint64_t parts = std::max<uint64_t>(1, (delay + kApngDelayDen - 1) / kApngDelayDen);
+    // Pieces of at most 65535/65535 s, as equal as whole units make them.
+    const uint64_t pieces = std::max<uint64_t>(1, (delay + kApngDelayDen - 1) / kApngDelayDen);
     const int w = x1 - x0, h = y1 - y0;
 
     if (!have_written_) {
@@ -181,7 +181,7 @@ void ApngRecorder::write_frame(const Rgb& rgb, uint64_t end_units) {
         shape.push_back(0);
         add_chunk("pHYs", shape);
     }
-    add_frame_control(x0, y0, w, h, delay / parts);
+    add_frame_control(x0, y0, w, h, delay / pieces);
 
     std::vector<uint8_t> filtered;
     filtered.reserve(size_t(h) * (size_t(w) * 3 + 1));
@@ -205,11 +205,11 @@ void ApngRecorder::write_frame(const Rgb& rgb, uint64_t end_units) {
     }
     written_ = rgb;
     have_written_ = true;
-    written_units_ += delay / parts;
+    written_units_ += delay / pieces;
     // The rest of the time: the top-left pixel again, unchanged.
-    for (uint64_t part = 1; part < parts; ++part) {
-        const uint64_t part_delay = delay * (part + 1) / parts - delay * part / parts;
-        add_frame_control(0, 0, 1, 1, part_delay);
+    for (uint64_t piece = 1; piece < pieces; ++piece) {
+        const uint64_t piece_delay = delay * (piece + 1) / pieces - delay * piece / pieces;
+        add_frame_control(0, 0, 1, 1, piece_delay);
         const uint8_t pixel[4] = {0, rgb[0], rgb[1], rgb[2]};  // filter none
         uLongf size = compressBound(4);
         std::vector<uint8_t> one(4 + size);
@@ -218,7 +218,7 @@ void ApngRecorder::write_frame(const Rgb& rgb, uint64_t end_units) {
         const uint32_t s = sequence_++;
         for (int i = 0; i < 4; ++i) one[size_t(i)] = uint8_t(s >> (24 - 8 * i));
         add_chunk("fdAT", one);
-        written_units_ += part_delay;
+        written_units_ += piece_delay;
     }
     flush_chunks();
 }

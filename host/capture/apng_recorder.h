@@ -10,12 +10,12 @@
 // there lengthens the one before.
 //
 // Time. Mode 13h refreshes every 1796/125875 s, and a frame's delay is a
-// fraction of 16-bit parts, which cannot hold 1/125875. The delays are in
+// fraction of two 16-bit numbers, which cannot hold 1/125875. The delays are in
 // 1/65535 s, each frame's end rounded from its exact time (its refresh ×
 // 1796/125875 s), so every frame starts, and the run ends, within half of
 // 1/65535 s of its exact time: less than one refresh tick (1/125875 s). A
-// frame on screen for more than a second is written as equal parts of a
-// second or less, the parts after the first a pixel that stays.
+// frame on screen for more than a second is written as equal pieces of a
+// second or less, the pieces after the first a pixel that stays.
 //
 // The file. PNG's chunks are written here (acTL, fcTL, fdAT; the image data
 // deflated by zlib, each row filtered as PNG's usual heuristic picks), each

@@ -15,7 +15,7 @@ namespace {
 constexpr double kCpuSecondsAPixel = 3.3e-9;
 constexpr double kRefreshesASecond = 125875.0 / 1796.0;
 constexpr int64_t kPixelsAThread = 2'000'000;
-// The part of the processors the encoder can count on: measured on a shared
+// The share of the processors the encoder can count on: measured on a shared
 // 15-processor machine running two to three times as many busy threads as it
 // has processors, the recording got about 2.4 of them; a seventh leaves room.
 constexpr double kShareOfProcessors = 1.0 / 7;

@@ -47,7 +47,7 @@ std::vector<uint8_t> rgb_of(const uint8_t* pixels, const std::array<DacColor, 25
 }
 
 // What a viewer shows: pictures, each with its start, consecutive equal
-// canvases (a long frame's parts) taken as one; and the run's end.
+// canvases (a long frame's pieces) taken as one; and the run's end.
 struct Shown {
     std::vector<std::pair<double, std::vector<uint8_t>>> pictures;
     double end = 0;
@@ -105,7 +105,7 @@ Picture picture(int seed) {
 // Presents and the recording they make: a frame replaced within its refresh
 // is not shown; one presented again unchanged, or with other indexes of the
 // same colours, lasts on; a frame on screen for minutes is there all that
-// time (in parts of a second or less); the run ends at finish's refresh.
+// time (in pieces of a second or less); the run ends at finish's refresh.
 TEST(ApngRecorder, EachPictureStartsAtItsRefreshAndTheRunEndsAtItsLengthWithinATick) {
     const Picture a = picture(0), b = picture(1), c = picture(2), d = picture(3);
     // c again, its indexes moved and the colours moved with them.
@@ -135,7 +135,7 @@ TEST(ApngRecorder, EachPictureStartsAtItsRefreshAndTheRunEndsAtItsLengthWithinAT
     EXPECT_EQ(apng.height, 200);
     EXPECT_EQ(apng.plays, 0u);  // loops
     EXPECT_EQ(apng.declared_frames, apng.frames.size());
-    // 171 s of the last picture: in parts of a second or less. No delay is
+    // 171 s of the last picture: in pieces of a second or less. No delay is
     // 10 ms or under, which browsers would show as 100 ms.
     EXPECT_GE(apng.frames.size(), 4u + 171);
     for (const auto& f : apng.frames) {

@@ -86,7 +86,8 @@ uint8_t Machine::in(uint16_t port) {
         case 0x41:
         case 0x42:
         case 0x43:
-            if (port == 0x42) sound_.advance(pit_, clock_->now_ns());  // a read may take a new count
+            if (port == 0x42)
+                sound_.advance(pit_, clock_->now_ns());  // a read may take a new count
             v = pit_.read(port, clock_->now_ns());
             bus_read_time();
             break;

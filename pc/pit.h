@@ -57,7 +57,9 @@ public:
     std::optional<uint64_t> rising_edge_after(int channel, uint64_t after);
 
     // Channel `channel`'s output during input cycle `cycle`.
-    bool output_at_cycle(int channel, uint64_t cycle) { return output_at(channels_[channel], cycle); }
+    bool output_at_cycle(int channel, uint64_t cycle) {
+        return output_at(channels_[channel], cycle);
+    }
     // The first cycle in (after, limit] at which the output differs from its
     // level at `after`, or none. `limit` must not pass the machine's present:
     // a new count of modes 2 and 3 due by then is folded in on the way.

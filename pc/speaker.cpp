@@ -14,9 +14,9 @@ uint64_t Speaker::sample_of_cycle(uint64_t cycle) {
     return cycle / Pit::kInputHz * kSampleHz + cycle % Pit::kInputHz * kSampleHz / Pit::kInputHz;
 }
 
-int Speaker::phase_of_cycle(uint64_t cycle) {
+uint32_t Speaker::fraction_of_cycle(uint64_t cycle) {
     const uint64_t rest = cycle % Pit::kInputHz * kSampleHz % Pit::kInputHz;
-    return static_cast<int>(rest * BandLimitedSteps::kPhases / Pit::kInputHz);
+    return static_cast<uint32_t>(rest * BandLimitedSteps::kFractions / Pit::kInputHz);
 }
 
 void Speaker::cone_to(bool level, uint64_t cycle, std::vector<int32_t>& out) {
@@ -27,7 +27,7 @@ void Speaker::cone_to(bool level, uint64_t cycle, std::vector<int32_t>& out) {
     raw_.clear();
     steps_.take(sample, raw_);
     high_pass(raw_, out);
-    steps_.add_step(sample, phase_of_cycle(cycle), level ? kAmplitude : -kAmplitude);
+    steps_.add_step(sample, fraction_of_cycle(cycle), level ? kAmplitude : -kAmplitude);
 }
 
 void Speaker::advance(Pit& pit, uint64_t now_ns, std::vector<int32_t>& out) {

@@ -36,10 +36,10 @@ public:
     // advance() draws the change at the cycle it was written on.
     void set_data(bool on) { data_ = on; }
 
-    // The sample position of an input cycle: its whole sample and its phase in
-    // BandLimitedSteps::kPhases.
+    // The sample position of an input cycle: its whole sample and the fraction
+    // of the next (in BandLimitedSteps::kFractions).
     static uint64_t sample_of_cycle(uint64_t cycle);
-    static int phase_of_cycle(uint64_t cycle);
+    static uint32_t fraction_of_cycle(uint64_t cycle);
 
 private:
     void cone_to(bool level, uint64_t cycle, std::vector<int32_t>& out);

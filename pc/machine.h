@@ -216,6 +216,10 @@ private:
     // Takes every request the controller lets through now.
     void take_requests();
     void timer_schedule_changed();
+    // The sound made up to now (when the host wants it), and what was made
+    // handed to the host.
+    void advance_sound();
+    void hand_over_sound();
     void run_interrupts_due_now();
     uint64_t next_interrupt_ns() const { return next_timer_ns_; }
     void console_byte(uint8_t ch);
@@ -234,6 +238,7 @@ private:
     MouseDriver mouse_;
     Pit pit_;
     Sound sound_;
+    bool sound_wanted_;  // the host plays or records it: else none is made
     Pic pic_;
     InterruptVectors vectors_;
     VideoText video_text_;

@@ -51,9 +51,10 @@ void Speaker::advance(Pit& pit, uint64_t now_ns, std::vector<int32_t>& out) {
 void Speaker::high_pass(std::vector<int32_t>& raw, std::vector<int32_t>& out) {
     for (const int32_t x : raw) {
         // y[n] = x[n] - x[n-1] + pole × y[n-1]
-        hp_out_ = (int64_t{x} - hp_in_) * 65'536 + (hp_out_ * kPole >> 16);
+        // Divided, not shifted: rounded towards 0, a held level fades to 0, not to -1.
+        hp_out_ = (int64_t{x} - hp_in_) * 65'536 + hp_out_ * kPole / 65'536;
         hp_in_ = x;
-        out.push_back(static_cast<int32_t>(hp_out_ >> 16));
+        out.push_back(static_cast<int32_t>(hp_out_ / 65'536));
     }
 }
 

@@ -2,6 +2,7 @@
 // of a tone in them.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -20,10 +21,13 @@ namespace sound_test {
 class KeptSamples final : public pc::ForwardingHost {
 public:
     explicit KeptSamples(pc::Host& inner) : ForwardingHost(inner) {}
+    bool wants_sound() const override { return true; }
     void play_samples(const int16_t* samples, size_t count) override {
         kept.insert(kept.end(), samples, samples + count);
+        largest = std::max(largest, count);
     }
     std::vector<int16_t> kept;
+    size_t largest = 0;  // the most handed over at once
 };
 
 struct SoundMachine {

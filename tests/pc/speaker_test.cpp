@@ -235,4 +235,28 @@ TEST(SpeakerSound, HeadlessRunsMatchBitForBitAndKeepTime) {
     EXPECT_GT(*std::max_element(first.begin(), first.end()), 1000);
 }
 
+// A wait of minutes with nothing shown is handed over a second at a time, and
+// a host that plays no sound is given none.
+TEST(SpeakerSound, LongWaitsAreHandedOverASecondAtATime) {
+    SoundMachine pc;
+    pc.tone(1331);
+    pc.wait_ns(600'000 * kMs);
+    EXPECT_EQ(pc.samples().size() / pc::kSampleHz, 600u);
+    EXPECT_LE(pc.host.largest, pc::kSampleHz);
+
+    struct Silent final : pc::ForwardingHost {
+        using ForwardingHost::ForwardingHost;
+        void play_samples(const int16_t*, size_t count) override { given += count; }
+        size_t given = 0;
+    };
+    pc::HeadlessHost headless;
+    Silent silent(headless);
+    {
+        pc::Machine machine(silent, pc::MachineOptions{.paced = false});
+        machine.out(0x61, 3);
+        machine.delay(100);
+    }
+    EXPECT_EQ(silent.given, 0u);
+}
+
 }  // namespace

@@ -7,9 +7,9 @@
 // at each point it presents a frame or takes input; the samples made so far
 // wait in pending() until the machine hands them to its host
 // (Host::play_samples), a second of machine time at most. A host that plays
-// no sound (Host::wants_sound) has none made. Nothing here reads a clock: the same program makes the
-// same samples, bit for bit, on every run on the virtual clock, and a second
-// of machine time makes 48 000 samples whatever the host's speed.
+// no sound (Host::wants_sound) has none made. Nothing here reads a clock: the same program makes
+// the same samples, bit for bit, on every run on the virtual clock, and a second of machine time
+// makes 48 000 samples whatever the host's speed.
 #pragma once
 
 #include <cstdint>

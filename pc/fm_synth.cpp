@@ -15,6 +15,10 @@ namespace pc {
 
 struct FmSynth::Chip {
     opl3_chip chip{};
+    // No register of a voice written since the reset (the timers' and the
+    // test register's make no sound): the chip is silent and is not run. Most
+    // programs never play the card, and a second of it costs 12 ms.
+    bool untouched = true;
 };
 
 FmSynth::FmSynth() : chip_(std::make_unique<Chip>()) {
@@ -22,10 +26,15 @@ FmSynth::FmSynth() : chip_(std::make_unique<Chip>()) {
 }
 
 void FmSynth::write(uint8_t reg, uint8_t value) {
+    if (reg < 1 || reg > 4) chip_->untouched = false;
     OPL3_WriteReg(&chip_->chip, reg, value);
 }
 
 void FmSynth::generate(size_t count, std::vector<int32_t>& out) {
+    if (chip_->untouched) {
+        out.insert(out.end(), count, 0);
+        return;
+    }
     for (size_t i = 0; i < count; ++i) {
         Bit16s frame[2];
         OPL3_GenerateResampled(&chip_->chip, frame);

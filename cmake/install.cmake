@@ -72,6 +72,10 @@ set(pc_more_libs "")
 if("ZLIB::ZLIB" IN_LIST pc_links)
   set(pc_more_libs " -lz")
 endif()
+# The FM card's synthesiser, where libadplug was found.
+if(ADPLUG_LIBRARY AND "${ADPLUG_LIBRARY}" IN_LIST pc_links)
+  string(APPEND pc_more_libs " -ladplug")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/wave-engine.pc.in ${PROJECT_BINARY_DIR}/wave-engine.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/wave-engine.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT development)

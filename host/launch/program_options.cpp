@@ -114,6 +114,8 @@ std::string help_text(const ProgramInfo& info) {
            "  --frames N            end after N frames shown\n"
            "  --seconds S           end after S seconds of machine time\n"
            "  --unpaced             delays and retrace waits pass at once (for timing)\n"
+           "  --audio on|off        play the speaker and the FM card in the window\n"
+           "                        (default off)\n"
            "\n"
            "What is written about a run\n"
            "  --record FILE         every frame the program shows, from its start:\n"
@@ -279,6 +281,8 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
         app.add_option("--frames", frames)->check(CLI::Range(uint64_t{1}, uint64_t{1'000'000'000}));
     auto* seconds_opt = app.add_option("--seconds", seconds)->check(CLI::Range(1e-3, kMaxSeconds));
     auto* unpaced_opt = app.add_flag("--unpaced", o.run.unpaced);
+    std::string audio = "off";
+    app.add_option("--audio", audio)->check(CLI::IsMember({"on", "off"}).description(""));
 
     // What is written about a run.
     std::vector<std::string> filter;
@@ -359,6 +363,7 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
     if (!vsync.empty()) o.window.vsync = vsync == "on";
     if (!present.empty())
         o.window.present = present == "machine" ? Presentation::Machine : Presentation::Display;
+    o.run.audio = audio == "on";
     o.record_format_asked = record_format_opt->count() > 0;
     if (*record_size_opt) {
         record_size_error(record_size, &o.record_size);

@@ -40,6 +40,7 @@ struct RunOptions {
     std::optional<uint64_t> frames;      // stop after this many presented frames
     std::optional<uint64_t> seconds_ns;  // stop at this machine time
     bool unpaced = false;
+    bool audio = false;  // --audio on: the machine's sound played in the window
 };
 
 struct ProgramOptions {

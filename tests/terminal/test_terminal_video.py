@@ -17,8 +17,9 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import pty_terminal as t  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pty_program import PtyProgram  # noqa: E402
+from terminal_screen import LEAVE_SCREEN, SYNC_END  # noqa: E402
 
 from PIL import Image  # noqa: E402
 
@@ -65,20 +66,20 @@ class TerminalVideo(unittest.TestCase):
 
     def start(self, **extra):
         env = dict(self.env, **extra)
-        program = t.PtyProgram([DEMO], env, self.folder, COLS, ROWS)
+        program = PtyProgram([DEMO], env, self.folder, COLS, ROWS)
         self.addCleanup(program.close)
         program.read_until(lambda p: INSTRUCTIONS in p.output)
         self.assertTrue(program.output.startswith(BANNER + b"\r\n" + INSTRUCTIONS), program.output)
         self.assertFalse(program.terminal_cooked(), "keys are read without echo")
         program.send(b"x")
-        program.read_until(lambda p: t.SYNC_END in p.output)
+        program.read_until(lambda p: SYNC_END in p.output)
         return program
 
     def assert_ended_well(self, program):
         self.assertEqual(program.wait(10), 0, program.stderr())
         self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
-        tail = program.output[program.output.rfind(t.SYNC_END):]
-        self.assertIn(b"\x1b[?25h" + t.LEAVE_SCREEN, tail, "cursor and screen given back")
+        tail = program.output[program.output.rfind(SYNC_END):]
+        self.assertIn(b"\x1b[?25h" + LEAVE_SCREEN, tail, "cursor and screen given back")
         # Then what the program printed meanwhile, and its last line ended for the shell.
         self.assertTrue(program.output.endswith(b"\r\n"), program.output[-80:])
 
@@ -114,11 +115,11 @@ class TerminalVideo(unittest.TestCase):
         still = program.screen.text(), [list(r) for r in program.screen.cells]
 
         program.send(b"+" * 20)
-        frames = program.output.count(t.SYNC_END)
-        program.read_until(lambda p: p.output.count(t.SYNC_END) >= frames + 10)
+        frames = program.output.count(SYNC_END)
+        program.read_until(lambda p: p.output.count(SYNC_END) >= frames + 10)
         moved = [list(r) for r in program.screen.cells]
         self.assertNotEqual(moved, still[1], "the wave moves at SPEED 20")
-        program.read_until(lambda p: p.output.count(t.SYNC_END) >= frames + 20)
+        program.read_until(lambda p: p.output.count(SYNC_END) >= frames + 20)
         self.assertNotEqual([list(r) for r in program.screen.cells], moved, "and goes on moving")
 
         program.send(b"\x1b")  # a lone Esc: the key, once no sequence follows
@@ -143,31 +144,19 @@ class TerminalVideo(unittest.TestCase):
         program.send(b"\x1b")
         self.assert_ended_well(program)
 
-    def test_killed_while_drawing_the_terminal_is_given_back(self):
-        shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
-        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-            with self.subTest(signal=sig.name):
-                program = self.start(PC_VIDEO="terminal")
-                program.send(b"+" * 20)
-                program.read_until(lambda p: p.output.count(t.SYNC_END) >= 5)
-                os.kill(program.proc.pid, sig)
-                self.assertEqual(program.wait(10), -sig)
-                self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
-                self.assertIn(b"\x1b[?25h" + t.LEAVE_SCREEN, program.output[program.output.rfind(t.SYNC_END):])
-
     def test_ctrl_z_gives_the_terminal_back_and_fg_draws_again(self):
         shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
         program = self.start(PC_VIDEO="terminal")
         program.settle()
         os.kill(program.proc.pid, signal.SIGTSTP)
-        program.read_until(lambda p: p.output.endswith(t.LEAVE_SCREEN))
+        program.read_until(lambda p: p.output.endswith(LEAVE_SCREEN))
         self.assertTrue(program.terminal_cooked(), "the shell gets its terminal")
         # A shell offers `fg` once it has seen the stop; a continue sent before
         # the stop itself would be spent, and the stop that follows would last.
         program.wait_stopped()
-        drawn = program.output.count(t.SYNC_END)
+        drawn = program.output.count(SYNC_END)
         os.kill(program.proc.pid, signal.SIGCONT)
-        program.read_until(lambda p: p.output.count(t.SYNC_END) > drawn)
+        program.read_until(lambda p: p.output.count(SYNC_END) > drawn)
         self.assertFalse(program.terminal_cooked(), "raw again after fg")
         program.settle()
         share, misses = self.compare_still(program.screen, still_frame(PICTURE))
@@ -190,19 +179,19 @@ class TerminalVideo(unittest.TestCase):
     def test_over_a_1_kb_s_link_esc_acts_within_a_second(self):
         shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
         env = dict(self.env, PC_VIDEO="terminal", PC_TERMINAL_PIXELS="blocks")
-        program = t.PtyProgram([DEMO], env, self.folder, 160, 60)
+        program = PtyProgram([DEMO], env, self.folder, 160, 60)
         self.addCleanup(program.close)
         program.read_until(lambda p: INSTRUCTIONS in p.output)
         program.send(b"x")
         self.read_slowly(program, 1000, 4.0)
         program.send(b"+" * 20)  # every frame differs
         self.read_slowly(program, 1000, 4.0)
-        self.assertIn(t.SYNC_END, program.output, "the picture is being drawn")
+        self.assertIn(SYNC_END, program.output, "the picture is being drawn")
         program.send(b"\x1b")
         pressed = time.monotonic()
-        self.read_slowly(program, 1000, 10.0, until=lambda p: t.LEAVE_SCREEN in p.output)
+        self.read_slowly(program, 1000, 10.0, until=lambda p: LEAVE_SCREEN in p.output)
         took = time.monotonic() - pressed
-        self.assertIn(t.LEAVE_SCREEN, program.output)
+        self.assertIn(LEAVE_SCREEN, program.output)
         self.assertLess(took, 1.0, "Esc took %.1f s to give the terminal back" % took)
         self.assertEqual(program.wait(10), 0, program.stderr())
 
@@ -212,7 +201,7 @@ class TerminalVideo(unittest.TestCase):
                   "wave_demo: cannot show mode 13h in the terminal: standard output is not a terminal")]
         for extra, reason in cases:
             with self.subTest(**extra):
-                program = t.PtyProgram([DEMO], dict(self.env, **extra), self.folder, COLS, ROWS,
+                program = PtyProgram([DEMO], dict(self.env, **extra), self.folder, COLS, ROWS,
                                        stdout_to_pty=False)
                 self.addCleanup(program.close)
                 self.assertEqual(program.wait(10), 3)

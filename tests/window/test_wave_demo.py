@@ -16,8 +16,10 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xvfb_harness as h  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x_display as h  # noqa: E402
+from pty_program import PtyProgram  # noqa: E402
+from frame_match import letterbox, sample_cells, wait_for_frame, expand_6_to_8  # noqa: E402
 
 from PIL import Image  # noqa: E402
 
@@ -35,7 +37,7 @@ def load_picture(path):
     indexes = list(image.getdata())
     rgb = image.getpalette()[:768]
     # The registers take each channel / 4; the DAC shows 6 bits as 8.
-    colours = [tuple(h.expand_6_to_8(rgb[3 * i + c] >> 2) for c in range(3)) for i in range(256)]
+    colours = [tuple(expand_6_to_8(rgb[3 * i + c] >> 2) for c in range(3)) for i in range(256)]
     return [indexes[y * 320:(y + 1) * 320] for y in range(200)], colours
 
 
@@ -58,7 +60,7 @@ class WaveDemo(h.WindowTest):
     folder_prefix = "wave-demo-"
 
     def start(self, demo=DEMO):
-        program = h.PtyProgram([demo], self.xvfb.env(), self.folder)
+        program = PtyProgram([demo], self.xvfb.env(), self.folder)
         self.addCleanup(program.close)
         printed = program.read_until(INSTRUCTIONS)
         self.assertEqual(printed, BANNER + b"\r\n" + INSTRUCTIONS)
@@ -74,7 +76,7 @@ class WaveDemo(h.WindowTest):
     def find_wave(self, image, rows, colours, speed):
         """The frame number (mod 360) whose wave best explains the screenshot,
         judged on one column, then the share of all cells it matches."""
-        x0, y0, w, hgt = h.letterbox(*image.size)
+        x0, y0, w, hgt = letterbox(*image.size)
         pixels = image.load()
         column = 100
         sx = x0 + int((column + 0.5) * w / 320)
@@ -91,7 +93,7 @@ class WaveDemo(h.WindowTest):
             return score
 
         best = max(range(360), key=column_score)
-        share, misses = h.sample_cells(image, wave_frame(rows, colours, best, speed))
+        share, misses = sample_cells(image, wave_frame(rows, colours, best, speed))
         return best, share, misses
 
     def test_shows_the_picture_moves_it_with_plus_and_ends_on_esc(self):
@@ -101,7 +103,7 @@ class WaveDemo(h.WindowTest):
         self.assertFalse(program.terminal_cooked(), "the key is read without echo")
 
         # SPEED 0: the picture stands still, rows 0 and 199 in colour 0.
-        share, misses, image = h.wait_for_frame(self.xvfb, window, wave_frame(rows, colours, 0, 0))
+        share, misses, image = wait_for_frame(self.xvfb, window, wave_frame(rows, colours, 0, 0))
         if share < 0.995:
             image.save(os.path.join(tempfile.gettempdir(), "wave-demo-still.png"))
         self.assertGreaterEqual(share, 0.995, misses)
@@ -150,7 +152,7 @@ class WaveDemo(h.WindowTest):
         shutil.copy(DEMO, alone)
         program, window = self.start(os.path.join(alone, os.path.basename(DEMO)))
         program.read_until(b"Errore: Impossibile trovare il file : classifi.pcx")
-        share, misses, image = h.wait_for_frame(self.xvfb, window, lambda x, y: (0, 0, 0))
+        share, misses, image = wait_for_frame(self.xvfb, window, lambda x, y: (0, 0, 0))
         self.assertGreaterEqual(share, 0.999, misses)
         h.send_last_key(self.xvfb, window, "Escape")
         self.assert_ended_well(program)

@@ -18,8 +18,10 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xvfb_harness as h  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x_display as h  # noqa: E402
+from pty_program import PtyProgram  # noqa: E402
+from frame_match import FRAME_W, FRAME_H, letterbox  # noqa: E402
 
 from PIL import Image  # noqa: E402
 
@@ -27,7 +29,7 @@ DEMO = os.environ.get("WAVE_DEMO", "wave_demo")
 PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
 TITLE = "Wave demo"
 INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
-W, H = h.FRAME_W, h.FRAME_H
+W, H = FRAME_W, FRAME_H
 
 
 class RootWatcher:
@@ -149,7 +151,7 @@ class WindowPaths(unittest.TestCase):
         shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
 
     def start(self, *args):
-        program = h.PtyProgram([DEMO, "--no-remember", *args], self.xvfb.env(), self.folder)
+        program = PtyProgram([DEMO, "--no-remember", *args], self.xvfb.env(), self.folder)
         self.addCleanup(program.close)
         program.read_until(INSTRUCTIONS)
         program.send(b"x")
@@ -193,7 +195,7 @@ class WindowPaths(unittest.TestCase):
             f.write("[window]\nrenderer = gl\n")
         for args, path in (((), "GL program"), (("--renderer", "software"), "software scaler")):
             with self.subTest(args=args):
-                program = h.PtyProgram([DEMO, "--verbose", *args], env, self.folder)
+                program = PtyProgram([DEMO, "--verbose", *args], env, self.folder)
                 self.addCleanup(program.close)
                 program.read_until(INSTRUCTIONS)
                 program.send(b"x")
@@ -211,7 +213,7 @@ class WindowPaths(unittest.TestCase):
                 with self.subTest(renderer=renderer, scaling=scaling):
                     program, window = self.start("--renderer", renderer, "--scaling", scaling,
                                                  "--window", "%dx%d" % size, "--verbose")
-                    rect = integer_rect(*size) if scaling == "integer" else h.letterbox(*size)
+                    rect = integer_rect(*size) if scaling == "integer" else letterbox(*size)
                     # Integer: rows whole multiples (never blended), columns as sharp.
                     faults, first, image = self.settled(
                         window, lambda im: picture_faults(im, frame, rect, scaling != "nearest"))

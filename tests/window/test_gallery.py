@@ -37,7 +37,7 @@ MATCH = 0.9999
 
 def sampled(image):
     """The 320x200 frame a screenshot shows, as RGB bytes: each emulated pixel's
-    cell sampled at its centre, as xvfb_harness.sample_cells does."""
+    cell sampled at its centre, as frame_match.sample_cells does."""
     x0, y0, w, hgt = letterbox(*image.size)
     pixels = image.load()
     out = bytearray()

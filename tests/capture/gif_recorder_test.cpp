@@ -22,7 +22,7 @@
 #include "pc/dos.h"
 #include "pc/input_status.h"
 #include "pc/machine.h"
-#include "tests/launch/gif_decoder.h"
+#include "tests/capture/gif_decoder.h"
 
 namespace pc {
 namespace {

@@ -31,7 +31,8 @@ void read(const std::string& path, bool rgb, PngFile& out, ErrorText& error) {
         out.error = "cannot open " + path + ": " + std::strerror(errno);
         return;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, keep_error, ignore_warning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, keep_error, ignore_warning);
     png_infop info = png_create_info_struct(png);
     std::vector<png_bytep> rows;
     if (setjmp(png_jmpbuf(png)) == 0) {

@@ -183,8 +183,9 @@ class TerminalHost(Host):
         if run.master < 0:
             return  # hung up: no terminal to give back
         self.assertTrue(run.terminal_cooked(), "the terminal was left raw")
-        self.assertIn(b"\x1b[?25h" + LEAVE_SCREEN, run.output[run.output.rfind(SYNC_END):],
-                      "cursor and screen given back")
+        if SYNC_END in run.output:  # it drew: the cursor and the screen are given back after
+            self.assertIn(b"\x1b[?25h" + LEAVE_SCREEN, run.output[run.output.rfind(SYNC_END):],
+                          "cursor and screen given back")
 
     def esc(self, run):
         run.send(b"\x1b")

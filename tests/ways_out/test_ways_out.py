@@ -74,6 +74,20 @@ def write_error(broken, whole):
     return case
 
 
+def a_folder_it_cannot_write(test):
+    """A recording in a folder no one may write to (sysfs refuses even root):
+    refused in one line before the run starts, no other file written."""
+    if not os.path.ismount("/sys"):
+        test.skipTest("no sysfs at /sys")
+    refused = "/sys/run.gif"
+    run = test.run_alone("--keys", "key x; key Esc", "--trace", test.path("run.txt"),
+                         "--record", refused)
+    test.assertEqual(run.wait(WAIT), 2, run.stderr())
+    test.assertEqual(run.stderr(), "wave_demo: cannot create %s: Permission denied\n" % refused)
+    test.assertFalse(os.path.exists(test.path("run.txt")), "the trace was started")
+    test.given_back(run)
+
+
 def standard_output_to_a_full_disk(*args):
     """What it prints cannot be written: named once, exit 5."""
     def case(test):
@@ -144,6 +158,7 @@ CASES = [
     ("standard_output_closed", {HEADLESS}, standard_output_closed),
     ("recording_to_a_full_disk", EVERY_HOST, write_error("--record", "--trace")),
     ("trace_to_a_full_disk", EVERY_HOST, write_error("--trace", "--record")),
+    ("recording_into_a_folder_it_cannot_write", EVERY_HOST, a_folder_it_cannot_write),
     ("standard_output_to_a_full_disk", {HEADLESS}, standard_output_to_a_full_disk()),
     ("help_to_a_full_disk", {HEADLESS}, standard_output_to_a_full_disk("--help")),
     ("the_key_script_ends_on_esc", EVERY_HOST,

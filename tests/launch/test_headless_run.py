@@ -10,10 +10,14 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import unittest
 
 from PIL import Image
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from wave_demo_program import still_frame  # noqa: E402
 
 DEMO = os.path.abspath(os.environ.get("WAVE_DEMO", "wave_demo"))
 PICTURE = os.path.join(os.path.dirname(DEMO), "classifi.pcx")
@@ -35,19 +39,10 @@ def gif_frames(path):
     return frames
 
 
-def expand(v):
-    return (v << 2) | (v >> 4)
-
-
 def still_picture():
-    """The demo's first frame at amplitude 0: the picture, rows 0 and 199 black."""
-    picture = Image.open(PICTURE)
-    rgb = picture.getpalette()[:768]
-    colours = [tuple(expand(rgb[3 * i + c] >> 2) for c in range(3)) for i in range(256)]
-    pixels = list(picture.getdata())
+    """The demo's first frame at amplitude 0, as an image."""
     out = Image.new("RGB", (320, 200))
-    out.putdata([colours[0] if y in (0, 199) else colours[pixels[y * 320 + x]]
-                 for y in range(200) for x in range(320)])
+    out.putdata([colour for row in still_frame(PICTURE) for colour in row])
     return out
 
 

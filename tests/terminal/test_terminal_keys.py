@@ -15,10 +15,8 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from pty_program import PtyProgram  # noqa: E402
 from terminal_screen import SYNC_END  # noqa: E402
+from wave_demo_program import DEMO, INSTRUCTIONS, PICTURE  # noqa: E402
 
-DEMO = os.path.abspath(os.environ.get("WAVE_DEMO", "wave_demo"))
-PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
-INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
 WAIT = 20  # seconds, generous for a loaded machine
 
 

@@ -20,27 +20,11 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from pty_program import PtyProgram  # noqa: E402
 from terminal_screen import LEAVE_SCREEN, SYNC_END  # noqa: E402
+from wave_demo_program import BANNER, DEMO, INSTRUCTIONS, PICTURE, still_frame  # noqa: E402
 
-from PIL import Image  # noqa: E402
 
-DEMO = os.environ.get("WAVE_DEMO", "wave_demo")
-PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
-BANNER = b"Zephalux Effect - Coded by KORVID (Velindro)"
-INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
 COLS, ROWS = 80, 30  # cells twice as tall as wide: the picture fills 80 × 30 at 4:3
 TOLERANCE = 16       # per channel, for the library's scaling
-
-
-def still_frame(path):
-    """The still frame's RGB rows, as the DAC shows the picture's palette."""
-    image = Image.open(path)
-    indexes = list(image.getdata())
-    palette = image.getpalette()[:768]
-    expand = [((v >> 2) << 2) | ((v >> 2) >> 4) for v in range(256)]
-    colours = [tuple(expand[palette[3 * i + c]] for c in range(3)) for i in range(256)]
-    rows = [[colours[i] for i in indexes[y * 320:(y + 1) * 320]] for y in range(200)]
-    rows[0] = rows[199] = [colours[0]] * 320
-    return rows
 
 
 def mean_colour(frame, x0, x1, y0, y1):

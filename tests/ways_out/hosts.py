@@ -20,11 +20,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import x_display  # noqa: E402
 from pty_program import PtyProgram  # noqa: E402
 from terminal_screen import LEAVE_SCREEN, SYNC_END  # noqa: E402
+from wave_demo_program import DEMO, INSTRUCTIONS, PICTURE, TITLE  # noqa: E402
 
-DEMO = os.path.abspath(os.environ.get("WAVE_DEMO", "wave_demo"))
-PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
-TITLE = "Wave demo"
-INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
 WAIT = 20  # seconds, generous for a loaded machine
 RECORDED = 200_000  # bytes recorded before the way out: some forty moving frames
 MOVING = "key x; key + x20"  # the keys that start a moving wave, as a script

@@ -19,15 +19,12 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import x_display as h  # noqa: E402
+from wave_demo_program import DEMO, INSTRUCTIONS, PICTURE, TITLE  # noqa: E402
 from pty_program import PtyProgram  # noqa: E402
 from frame_match import wait_for_frame, expand_6_to_8  # noqa: E402
 
 from PIL import Image  # noqa: E402
 
-DEMO = os.environ.get("WAVE_DEMO", "wave_demo")
-PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
-TITLE = "Wave demo"
-INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
 PLUSES = 10  # fewer than the BIOS buffer holds, so none is dropped
 # Where the inspector draws the colour registers (machine_window_layout.h).
 GRID_X, GRID_Y, CELL = 8, 26, 20

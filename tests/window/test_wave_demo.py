@@ -18,27 +18,11 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import x_display as h  # noqa: E402
+from wave_demo_program import BANNER, DEMO, INSTRUCTIONS, PICTURE, TITLE, load_picture  # noqa: E402
 from pty_program import PtyProgram  # noqa: E402
-from frame_match import letterbox, sample_cells, wait_for_frame, expand_6_to_8  # noqa: E402
-
-from PIL import Image  # noqa: E402
-
-DEMO = os.environ.get("WAVE_DEMO", "wave_demo")
-PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
-TITLE = "Wave demo"
-BANNER = b"Zephalux Effect - Coded by KORVID (Velindro)"
-INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
+from frame_match import letterbox, sample_cells, wait_for_frame  # noqa: E402
 
 
-def load_picture(path):
-    """Rows of palette indexes and the 8-bit colours the screen shows for them."""
-    image = Image.open(path)
-    assert image.size == (320, 200) and image.mode == "P", (image.size, image.mode)
-    indexes = list(image.getdata())
-    rgb = image.getpalette()[:768]
-    # The registers take each channel / 4; the DAC shows 6 bits as 8.
-    colours = [tuple(expand_6_to_8(rgb[3 * i + c] >> 2) for c in range(3)) for i in range(256)]
-    return [indexes[y * 320:(y + 1) * 320] for y in range(200)], colours
 
 
 def source_row(frame, y, speed):

@@ -20,15 +20,12 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import x_display as h  # noqa: E402
+from wave_demo_program import DEMO, INSTRUCTIONS, PICTURE, TITLE  # noqa: E402
 from pty_program import PtyProgram  # noqa: E402
-from frame_match import FRAME_W, FRAME_H, letterbox  # noqa: E402
+from frame_match import FRAME_W, FRAME_H, integer_rect, letterbox  # noqa: E402
 
 from PIL import Image  # noqa: E402
 
-DEMO = os.environ.get("WAVE_DEMO", "wave_demo")
-PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
-TITLE = "Wave demo"
-INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
 W, H = FRAME_W, FRAME_H
 
 
@@ -132,14 +129,6 @@ def picture_faults(image, frame, rect, sharp):
                 if len(first) < 5:
                     first.append(((x, y), got))
     return faults, first
-
-
-def integer_rect(width, height):
-    """Integer scaling: every row the largest whole multiple that fits, the
-    width at 4:3 of that height, rounded; centred."""
-    factor = max(1, min(height // H, (3 * width + 1) // 800))
-    w, hgt = (factor * 800 + 1) // 3, factor * H
-    return (width - w) // 2, (height - hgt) // 2, w, hgt
 
 
 class WindowPaths(unittest.TestCase):

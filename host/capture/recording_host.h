@@ -39,6 +39,11 @@ public:
     bool stop(std::string& why);
     bool recording() const { return gif_.is_open() || video_.is_open(); }
     const std::string& path() const { return path_; }
+    // The path, with the file a link led to, while recording: for messages.
+    std::string named() const {
+        if (gif_.is_open()) return gif_.named();
+        return video_.is_open() ? video_.named() : path_;
+    }
 
     void present(const Frame& frame) override;
 

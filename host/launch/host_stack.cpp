@@ -36,7 +36,7 @@ void HostStack::finish() {
     std::string why;
     RecordingHost& recorded = capture_.recording();
     if (recorded.recording()) {
-        const std::string path = recorded.path();
+        const std::string path = recorded.named();
         if (!recorded.stop(why)) {
             lines_.push_back(why);
             if (control_ && control_->frames_shown() > 0) failed_ = true;  // no frame: no failure

@@ -391,8 +391,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
 void fold_window_settings(ProgramOptions& o) {
     if (o.settings_path.empty()) return;
     std::string problem;
-    const WindowSettings saved = load_window_settings(o.settings_path, problem);
+    SettingsFile found = SettingsFile::Absent;
+    const WindowSettings saved = load_window_settings(o.settings_path, problem, &found);
     if (!problem.empty()) o.settings_notes.push_back(problem);
+    if (found == SettingsFile::Unusable) o.settings_path.clear();  // said once, never written
     const auto within = [&](const char* key, std::optional<int> value, int lowest, int highest) {
         if (!value || (*value >= lowest && *value <= highest)) return value;
         o.settings_notes.push_back("ignoring " + std::string(key) + " = " + std::to_string(*value) +

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "host/capture/state_dump.h"
+#include "host/files/output_target.h"
 #include "host/headless/headless_host.h"
 #include "host/launch/exit_status.h"
 #include "host/launch/finishers.h"
@@ -63,12 +64,7 @@ public:
 };
 
 bool same_file(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    std::error_code ec, ec2;
-    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
-    const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec2), ec2);
-    if (!ec && !ec2 && ca == cb) return true;
-    return fs::equivalent(a, b, ec);
+    return files::lead_to_one_file(a, b);
 }
 
 // Two outputs naming one file would write over each other.
@@ -113,7 +109,7 @@ bool toggle_recording(RecordingHost& recorded, const std::string& folder,
                       const std::string& format) {
     std::string why;
     if (recorded.recording()) {
-        const std::string path = recorded.path();
+        const std::string path = recorded.named();
         note(recorded.stop(why) ? "recording saved to " + path : why);
         return false;
     }

@@ -9,6 +9,7 @@ import os
 import re
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -161,6 +162,45 @@ class HeadlessRun(unittest.TestCase):
                 self.assertEqual(err, "wave_demo: --record and --trace both name same.out: "
                                       "give each a file of its own\n")
                 self.assertFalse(os.path.exists(self.path("same.out")))
+        # A link to where the other output will be, not made yet.
+        os.symlink("a.gif", self.path("alias.gif"))
+        status, _, err = self.run_demo("--record", "a.gif", "--trace", "alias.gif", "--frames", "5")
+        self.assertEqual((status, err), (2, "wave_demo: --record and --trace both name a.gif: "
+                                            "give each a file of its own\n"))
+        self.assertEqual(os.listdir(self.folder), ["alias.gif"])
+
+    def test_what_an_output_may_not_be_is_refused_before_the_run(self):
+        """As root: a link another user put in a sticky folder anyone may write,
+        leading to a file only root may write, is not followed, whatever
+        fs.protected_symlinks says; nor is a link to a block device."""
+        if os.geteuid() != 0:
+            self.skipTest("needs root: links of another owner, device nodes")
+        shared = self.path("tmp")
+        os.mkdir(shared)
+        os.chmod(shared, 0o1777)
+        victim = self.path("root-only")
+        with open(victim, "wb") as f:
+            f.write(b"root's own")
+        os.chmod(victim, 0o600)
+        os.symlink(victim, os.path.join(shared, "x.gif"))
+        os.lchown(os.path.join(shared, "x.gif"), 1234, 1234)
+        os.mknod(self.path("disk"), stat.S_IFBLK | 0o600, os.makedev(7, 250))
+        os.symlink("disk", self.path("disk.gif"))
+        cases = [(os.path.join(shared, "x.gif"), "put there by another user: not followed"),
+                 (self.path("disk.gif"), "(a link to %s): it is a block device, not a file" % self.path("disk"))]
+        for output, says in cases:
+            for option in ("--record", "--trace", "--save-keys"):
+                with self.subTest(output=output, option=option):
+                    status, out, err = self.run_demo(option, output, "--frames", "5")
+                    self.assertEqual((status, out), (2, b""), err)
+                    lines = err.splitlines()
+                    self.assertEqual(len(lines), 1, lines)
+                    self.assertIn("cannot write %s" % output, lines[0])
+                    self.assertIn(says, lines[0])
+        with open(victim, "rb") as f:
+            self.assertEqual(f.read(), b"root's own")
+        self.assertTrue(stat.S_ISBLK(os.stat(self.path("disk")).st_mode))
+        self.assertEqual(sorted(os.listdir(shared)), ["x.gif"])
 
     def test_the_picture_is_found_from_any_folder(self):
         status, out, _ = self.run_demo("--keys", "key Space; key Esc")

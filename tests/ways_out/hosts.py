@@ -38,12 +38,12 @@ class Host(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.folder, name)
 
-    def start(self, *args, esc_last=False):
+    def start(self, *args, esc_last=False, wait_recording=True):
         """A run of the demo with `args`, its wave moving and, when it records
-        to a file of the folder, that recording well under way. `esc_last`:
-        the run will be ended by Esc (see esc)."""
+        to a file of the folder, that recording well under way (unless not
+        `wait_recording`). `esc_last`: the run will be ended by Esc (see esc)."""
         run = self.launch(args, esc_last)
-        if "--record" in args:
+        if "--record" in args and wait_recording:
             self.wait_for_recording(run, args[args.index("--record") + 1])
         return run
 
@@ -235,10 +235,10 @@ class HeadlessHost(Host):
         keys = MOVING + ("; key Esc" if esc_last else "")
         return self.program([DEMO, "--headless", "--keys", keys, *args])
 
-    def start(self, *args, esc_last=False):
+    def start(self, *args, esc_last=False, wait_recording=True):
         if esc_last:  # it ends by itself: nothing to wait for
             return self.launch(args, esc_last)
-        return super().start(*args)
+        return super().start(*args, wait_recording=wait_recording)
 
     def run_alone(self, *args):
         return self.program([DEMO, "--headless", *args])

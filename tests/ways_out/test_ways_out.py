@@ -8,9 +8,12 @@ killed outright; the terminal is given back; a shell loop stops on Ctrl+C.
         /usr/bin/python3 tests/ways_out/test_ways_out.py -v TerminalWaysOut.test_sighup
 """
 
+import contextlib
 import os
+import resource
 import signal
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -55,6 +58,17 @@ def killed_outright(test):
     test.assertEqual(run.wait(WAIT), -signal.SIGKILL)
     with open(gif, "rb") as f:
         test.assertEqual(f.read(), b"the recording to keep")
+    # Its hidden temporary stays; the next run of that name, a minute on,
+    # removes it and says so.
+    left = [f for f in os.listdir(test.folder) if f.startswith(".keep.gif.")]
+    test.assertEqual(len(left), 1, left)
+    an_hour_ago = time.time() - 3600
+    os.utime(test.path(left[0]), (an_hour_ago, an_hour_ago))
+    run = test.run_alone("--keys", "key x", "--frames", "5", "--record", gif)
+    test.assertEqual(run.wait(WAIT), 0, run.stderr())
+    test.assertIn("wave_demo: removed an unfinished file that a run stopped earlier left beside %s (%s)\n"
+                  % (gif, left[0]), run.stderr())
+    test.assertEqual(sorted(os.listdir(test.folder)), ["classifi.pcx", "keep.gif"])
 
 
 def write_error(broken, whole):
@@ -72,6 +86,32 @@ def write_error(broken, whole):
         test.assertIsNone(check(kept))
         test.given_back(run)
     return case
+
+
+@contextlib.contextmanager
+def file_size_limit(size):
+    """`ulimit -f` for the programs started within: the soft limit only, so
+    that it can be lifted again without privileges."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (size, hard))
+    try:
+        yield
+    finally:
+        resource.setrlimit(resource.RLIMIT_FSIZE, (soft, hard))
+
+
+def over_the_file_size_limit(test):
+    """ulimit -f 8: the recording outgrows it; named as a write error, exit 5."""
+    gif = test.path("big.gif")
+    with file_size_limit(8 * 1024):
+        run = test.start("--record", gif, esc_last=True, wait_recording=False)
+    test.esc(run)
+    test.assertEqual(run.wait(WAIT), 5, run.stderr())
+    lines = run.stderr().splitlines()
+    test.assertEqual(len([line for line in lines if "cannot write %s: File too large" % gif in line]), 1,
+                     lines)
+    test.assertTrue(all(line.startswith("wave_demo: ") for line in lines), lines)
+    test.given_back(run)
 
 
 def a_folder_it_cannot_write(test):
@@ -158,6 +198,7 @@ CASES = [
     ("standard_output_closed", {HEADLESS}, standard_output_closed),
     ("recording_to_a_full_disk", EVERY_HOST, write_error("--record", "--trace")),
     ("trace_to_a_full_disk", EVERY_HOST, write_error("--trace", "--record")),
+    ("recording_over_the_file_size_limit", EVERY_HOST, over_the_file_size_limit),
     ("recording_into_a_folder_it_cannot_write", EVERY_HOST, a_folder_it_cannot_write),
     ("standard_output_to_a_full_disk", {HEADLESS}, standard_output_to_a_full_disk()),
     ("help_to_a_full_disk", {HEADLESS}, standard_output_to_a_full_disk("--help")),

@@ -172,7 +172,7 @@ class WindowPlace(unittest.TestCase):
 
     def run_with_notes(self, desk):
         """One run ended by Esc; its standard error."""
-        program = h.PtyProgram([SHOWCASE], desk.xvfb.env(), self.folder)
+        program = PtyProgram([SHOWCASE], desk.xvfb.env(), self.folder)
         self.addCleanup(program.close)
         program.read_until(PROMPT)
         program.send(b" ")

@@ -48,9 +48,6 @@ public:
     void present(const Frame& frame) override;
 
 private:
-    // The installed machine's clock (its own when unpaced), else the host's.
-    uint64_t machine_time();
-
     VideoSize video_size_;
     GifRecorder gif_;
     VideoRecorder video_;

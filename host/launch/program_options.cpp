@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/launch/exit_status.h"
 #include "host/launch/window_settings.h"
 
 #ifndef WAVE_VERSION
@@ -300,7 +301,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         result.out = std::string(e.what()) + "\n";
         return result;
     } catch (const CLI::ParseError& e) {
-        result.exit_status = 2;
+        result.exit_status = kExitUsage;
         result.err = info.name + ": " + e.what() + "\n" + usage_line(info.name);
         return result;
     }
@@ -336,7 +337,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     if (!shots.empty()) {
         std::string why;
         if (shots.size() != 2 || !parse_frame_list(shots[0], o.shots, why)) {
-            result.exit_status = 2;
+            result.exit_status = kExitUsage;
             result.err = info.name + ": --shots: " + (why.empty() ? "expected LIST DIR" : why) +
                          "\n" + usage_line(info.name);
             return result;

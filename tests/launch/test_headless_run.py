@@ -18,6 +18,7 @@ import unittest
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from run_files import gif_problem, trace_problem  # noqa: E402
 from wave_demo_program import still_frame  # noqa: E402
 
 DEMO = os.path.abspath(os.environ.get("WAVE_DEMO", "wave_demo"))
@@ -153,6 +154,23 @@ class HeadlessRun(unittest.TestCase):
         with open(trace) as f:
             self.assertEqual(f.read(), "0.000000000 int 10 ax=0013 bx=0000 cx=0000 dx=0000 -> "
                                        "ax=0013 bx=0000 cx=0000 dx=0000\n")
+
+    def test_a_closed_standard_descriptor_takes_no_file_of_the_run(self):
+        # Closed at start, standard output or error is no file's number: what
+        # is printed there goes nowhere, and every file of the run stays whole.
+        gif, trace = self.path("closed.gif"), self.path("closed.txt")
+        saved = "wave_demo: recording saved to %s\n" % gif
+        for closed, out_expected, err_expected in ((1, b"", saved), (2, BANNER + INSTRUCTIONS, "")):
+            with self.subTest(closed=closed):
+                done = subprocess.run([DEMO, "--headless", "--keys", "key Space; key + x30; key Esc",
+                                       "--record", gif, "--trace", trace],
+                                      cwd=self.folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, timeout=30,
+                                      preexec_fn=lambda fd=closed: os.close(fd))
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual((done.stdout, done.stderr.decode()), (out_expected, err_expected))
+                self.assertIsNone(gif_problem(gif))
+                self.assertIsNone(trace_problem(trace))
 
     def test_one_file_named_by_two_outputs_is_refused(self):
         for second in ("same.out", "./same.out", os.path.join("..", os.path.basename(self.folder), "same.out")):

@@ -31,7 +31,7 @@ class TerminalKeys(unittest.TestCase):
 
     def test_keys_come_from_the_terminal_when_standard_input_is_not_one(self):
         with open(os.devnull, "rb") as nothing:
-            # The pty is the controlling terminal; the key wait ends at once: input has ended.
+            # The pty is the controlling terminal: the banner's key too is typed on it.
             program = PtyProgram([DEMO, "--video", "terminal"], self.env, self.folder,
                                  controlling=True, stdin=nothing)
         self.addCleanup(program.close)
@@ -44,6 +44,32 @@ class TerminalKeys(unittest.TestCase):
         self.assertEqual(program.wait(WAIT), 0, program.stderr())
         self.assertEqual(program.stderr(), "")
         self.assertTrue(program.terminal_cooked())
+
+    def test_the_banner_waits_for_the_terminal_unless_standard_input_types_its_key(self):
+        # Where nothing can be typed on standard input (closed, /dev/null) the
+        # banner's key comes from the terminal; a file's bytes are typed, as
+        # they always were, and the picture's keys come from the terminal.
+        typed = os.path.join(self.folder, "typed")
+        with open(typed, "wb") as f:
+            f.write(b"x")
+        cases = [("/dev/null", os.devnull, "", True),
+                 ("closed", os.devnull, "<&-", True),
+                 ("a file", typed, "", False)]
+        for name, stdin, redirect, waits in cases:
+            with self.subTest(stdin=name), open(stdin, "rb") as given:
+                program = PtyProgram(["/bin/sh", "-c", 'exec "$0" --video terminal ' + redirect, DEMO],
+                                     self.env, self.folder, controlling=True, stdin=given)
+                self.addCleanup(program.close)
+                program.read_until(INSTRUCTIONS, WAIT)
+                if waits:
+                    program.settle(0.5)
+                    self.assertNotIn(SYNC_END, program.output, "the banner did not wait for its key")
+                    program.send(b"x")
+                program.read_until(SYNC_END, WAIT)
+                program.send(b"\x1b")
+                self.assertEqual(program.wait(WAIT), 0, program.stderr())
+                self.assertEqual(program.stderr(), "")
+                self.assertTrue(program.terminal_cooked())
 
     def test_with_no_terminal_for_keys_it_does_not_start(self):
         # Standard output a terminal, but nothing could ever send a key: it

@@ -22,7 +22,6 @@ from pty_program import PtyProgram  # noqa: E402
 from terminal_screen import LEAVE_SCREEN, SYNC_END  # noqa: E402
 from wave_demo_program import BANNER, DEMO, INSTRUCTIONS, PICTURE, still_frame  # noqa: E402
 
-
 COLS, ROWS = 80, 30  # cells twice as tall as wide: the picture fills 80 × 30 at 4:3
 TOLERANCE = 16       # per channel, for the library's scaling
 

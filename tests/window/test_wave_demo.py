@@ -12,17 +12,18 @@ outside 1..198.
 import math
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import x_display as h  # noqa: E402
-from wave_demo_program import BANNER, DEMO, INSTRUCTIONS, PICTURE, TITLE, load_picture  # noqa: E402
 from pty_program import PtyProgram  # noqa: E402
 from frame_match import letterbox, sample_cells, wait_for_frame  # noqa: E402
+from wave_demo_program import BANNER, DEMO, INSTRUCTIONS, PICTURE, TITLE, load_picture  # noqa: E402
 
-
+WAIT = 20  # seconds, generous for a loaded machine
 
 
 def source_row(frame, y, speed):
@@ -141,6 +142,22 @@ class WaveDemo(h.WindowTest):
         h.send_last_key(self.xvfb, window, "Escape")
         self.assert_ended_well(program)
 
+
+    def test_with_nothing_to_type_on_standard_input_the_window_takes_the_keys(self):
+        # No controlling terminal, and standard input closed or /dev/null: the
+        # banner's key wait ends at once and the window opens, its keys its own.
+        for name, redirect in (("closed", "<&-"), ("/dev/null", "</dev/null")):
+            with self.subTest(stdin=name):
+                proc = subprocess.Popen(["/bin/sh", "-c", 'exec "$0" ' + redirect, DEMO],
+                                        env=self.xvfb.env(), cwd=self.folder, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        start_new_session=True)
+                self.addCleanup(lambda p=proc: p.poll() is None and p.kill())
+                window = h.wait_window(self.xvfb, TITLE, WAIT)
+                h.send_last_key(self.xvfb, window, "Escape")
+                out, err = proc.communicate(timeout=WAIT)
+                self.assertEqual(proc.returncode, 0, err)
+                self.assertIn(INSTRUCTIONS, out)
 
 if __name__ == "__main__":
     unittest.main()

@@ -36,6 +36,7 @@
 #include "pc/far_span.h"
 #include "pc/guest_memory.h"
 #include "pc/mouse_driver.h"
+#include "pc/video_frame.h"
 
 namespace dos {
 /// \addtogroup dos

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "pc/clock.h"
+#include "pc/video_frame.h"
 
 namespace pc {
 
@@ -35,14 +36,14 @@ constexpr uint8_t expand_6_to_8(uint8_t v) {
 
 // A view of the picture the adapter shows; valid only during present().
 struct Frame {
-    const uint8_t* pixels;                 // 320 × 200 palette indexes, row-major
+    const uint8_t* pixels;                 // kScreenBytes palette indexes, row-major
     const std::array<DacColor, 256>* dac;  // the colour registers
     uint8_t pixel_mask;                    // DAC pixel mask (3C6h)
 };
 
 // A frame kept past present(): the pixels, the registers and the mask, owned.
 struct FrameCopy {
-    std::array<uint8_t, 320 * 200> pixels{};
+    std::array<uint8_t, kScreenBytes> pixels{};
     std::array<DacColor, 256> dac{};
     uint8_t pixel_mask = 0xFF;
 

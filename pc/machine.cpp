@@ -6,6 +6,7 @@
 
 #include "pc/input_status.h"
 #include "pc/video_bios.h"
+#include "pc/video_frame.h"
 
 namespace pc {
 

@@ -20,7 +20,7 @@ import tempfile
 import termios
 import time
 
-from terminal_screen import Screen
+from terminal_screen import READY, STATUS_REPORT, Screen
 
 _PR_SET_PDEATHSIG = 1
 
@@ -32,13 +32,17 @@ def die_with_us():
     libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
-def _die_with_us_on_our_terminal(fd):
-    """preexec_fn: as die_with_us, and the pty (on `fd`) becomes the session's
-    controlling terminal, as a terminal emulator's shell has it: Ctrl+C typed
-    is SIGINT, a closed terminal is SIGHUP, /dev/tty opens it."""
+def _child_setup(controlling_fd, then):
+    """preexec_fn: die_with_us; with a `controlling_fd`, the pty on it becomes
+    the session's controlling terminal, as a terminal emulator's shell has it:
+    Ctrl+C typed is SIGINT, a closed terminal is SIGHUP, /dev/tty opens it;
+    then `then` (limits of the test's own)."""
     def setup():
         die_with_us()
-        fcntl.ioctl(fd, termios.TIOCSCTTY, 0)
+        if controlling_fd is not None:
+            fcntl.ioctl(controlling_fd, termios.TIOCSCTTY, 0)
+        if then is not None:
+            then()
     return setup
 
 
@@ -54,24 +58,26 @@ class PtyProgram:
     """A program on a terminal of `cols` x `rows`; standard error to a file.
 
     `controlling`: the pty is the program's controlling terminal (see
-    _die_with_us_on_our_terminal); `stdin`: standard input other than the pty;
-    `stdout_to_pty=False`: standard output is a pipe (self.proc.stdout)."""
+    _child_setup); `stdin`: standard input other than the pty;
+    `stdout_to_pty=False`: standard output is a pipe (self.proc.stdout);
+    `keep_output=False`: what it prints is only counted (self.received) and its
+    status reports answered, for a terminal too large to keep cell by cell;
+    `preexec`: run in the child before the program, after the rest."""
 
     def __init__(self, argv, env, cwd, cols=80, rows=30, stdout_to_pty=True, controlling=False,
-                 stdin=None):
+                 stdin=None, keep_output=True, preexec=None):
         self.output = b""
-        self.screen = Screen(cols, rows)
+        self.received = 0
+        self.screen = Screen(cols, rows) if keep_output else None
         self._stderr = tempfile.TemporaryFile()
         self.master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         out = slave if stdout_to_pty else subprocess.PIPE
-        setup = die_with_us
-        if controlling:
-            setup = _die_with_us_on_our_terminal(0 if stdin is None else 1)
+        controlling_fd = (0 if stdin is None else 1) if controlling else None
         try:
             self.proc = subprocess.Popen(argv, stdin=slave if stdin is None else stdin, stdout=out,
-                                         stderr=self._stderr, env=env, cwd=cwd,
-                                         start_new_session=True, preexec_fn=setup)
+                                         stderr=self._stderr, env=env, cwd=cwd, start_new_session=True,
+                                         preexec_fn=_child_setup(controlling_fd, preexec))
         finally:
             os.close(slave)
 
@@ -92,9 +98,14 @@ class PtyProgram:
                 chunk = os.read(self.master, limit)
             except OSError:  # EIO: every writer has gone
                 chunk = b""
-            self.output += chunk
-            self.screen.feed(chunk)
-            self.answer()
+            self.received += len(chunk)
+            if self.screen is None:
+                if STATUS_REPORT in chunk:
+                    os.write(self.master, READY)
+            else:
+                self.output += chunk
+                self.screen.feed(chunk)
+                self.answer()
             return len(chunk)
         return 0
 
@@ -148,7 +159,7 @@ class PtyProgram:
 
     def resize(self, cols, rows):
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
-        self.screen = Screen(cols, rows)
+        self.screen = Screen(cols, rows) if self.screen is not None else None
         os.killpg(self.proc.pid, signal.SIGWINCH)
 
     def wait(self, timeout=10.0):

@@ -10,6 +10,7 @@ import re
 
 SYNC_END = b"\x1b[?2026l"  # one drawn frame ends so
 LEAVE_SCREEN = b"\x1b[?1049l"
+STATUS_REPORT, READY = b"\x1b[5n", b"\x1b[0n"  # asked, and answered once drained
 
 
 def xterm_256(n):
@@ -88,7 +89,7 @@ class Screen:
         elif final == "m":
             self._sgr(numbers or [0])
         elif final == "n" and numbers == [5]:
-            self.answers.append(b"\x1b[0n")  # status report: "ready", as terminals answer
+            self.answers.append(READY)  # status report: "ready", as terminals answer
 
     def _sgr(self, n):
         i = 0

@@ -10,6 +10,7 @@ and bottom colours with the mean of the frame's pixels under that half.
 """
 
 import os
+import resource
 import shutil
 import signal
 import sys
@@ -177,6 +178,21 @@ class TerminalVideo(unittest.TestCase):
         self.assertIn(LEAVE_SCREEN, program.output)
         self.assertLess(took, 1.0, "Esc took %.1f s to give the terminal back" % took)
         self.assertEqual(program.wait(10), 0, program.stderr())
+
+    @unittest.skipIf(os.environ.get("WAVE_SANITIZED") == "1", "AddressSanitizer's shadow memory is beyond any limit")
+    def test_a_terminal_of_any_size_gets_the_picture_it_needs(self):
+        """A terminal may say it is 65535 cells a side: the picture takes what
+        it needs (1024 x 768 cells at most), in a bounded address space."""
+        for cols, rows, pixels in ((20000, 20000, "blocks"), (32767, 32767, "blocks"),
+                                   (65535, 65535, "blocks"), (65535, 65535, "sixels")):
+            with self.subTest(cols=cols, rows=rows, pixels=pixels):
+                program = PtyProgram([DEMO, "--video", "terminal", "--keys", "key x", "--frames", "40"],
+                                     dict(self.env, PC_TERMINAL_PIXELS=pixels), self.folder, cols, rows,
+                                     controlling=True, keep_output=False,
+                                     preexec=lambda: resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30)))
+                self.addCleanup(program.close)
+                self.assertEqual(program.wait(40), 0, program.stderr())
+                self.assertGreater(program.received, 1000, "the picture was drawn")
 
     def test_with_no_display_and_no_terminal_the_reason_and_exit_3(self):
         cases = [({}, "wave_demo: cannot show mode 13h: no display available (DISPLAY is not set)"),

@@ -6,17 +6,19 @@
 #
 #   wave_add_python_tests(<file.py> PREFIX <name> [CLASS <TestCase>]
 #                         [LABELS <label>...] [TIMEOUT <s>] [RUN_SERIAL]
-#                         [SKIP_RETURN_CODE <n>] [ENVIRONMENT <var=value>...])
+#                         [SKIP_RETURN_CODE <n>] [ENVIRONMENT <var=value>...]
+#                         [ARGS <argument>...])
 #
 # CLASS keeps the tests of one TestCase class (a file that runs one table of
-# cases against several hosts has a class for each).
+# cases against several hosts has a class for each). ARGS come before the
+# test's name on its command line, for a file that takes arguments of its own.
 set(WAVE_PYTHON /usr/bin/python3)
 set(wave_python_lister ${CMAKE_CURRENT_LIST_DIR}/support/list_tests.py)
 file(GLOB wave_python_support CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/support/*.py)
 
 function(wave_add_python_tests file)
   cmake_parse_arguments(PARSE_ARGV 1 arg "RUN_SERIAL" "PREFIX;CLASS;TIMEOUT;SKIP_RETURN_CODE"
-                        "LABELS;ENVIRONMENT")
+                        "LABELS;ENVIRONMENT;ARGS")
   if(NOT arg_PREFIX)
     message(FATAL_ERROR "wave_add_python_tests(${file}): PREFIX is missing")
   endif()
@@ -39,7 +41,7 @@ function(wave_add_python_tests file)
       continue()
     endif()
     set(name ${arg_PREFIX}.${case})
-    add_test(NAME ${name} COMMAND ${WAVE_PYTHON} ${path} -v ${class}.test_${case})
+    add_test(NAME ${name} COMMAND ${WAVE_PYTHON} ${path} ${arg_ARGS} -v ${class}.test_${case})
     set(timeout ${arg_TIMEOUT})
     if(NOT timeout)
       set(timeout 120)

@@ -32,6 +32,16 @@ def gif_problem(path):
         return "%s: %s" % (type(e).__name__, e)
 
 
+def gif_durations(path):
+    """How long each frame of the GIF at `path` shows, in ms, as a viewer shows it."""
+    with Image.open(path) as image:
+        durations = []
+        for index in range(image.n_frames):
+            image.seek(index)
+            durations.append(image.info["duration"])
+    return durations
+
+
 def trace_problem(path):
     """None when `path` is a trace of whole lines, at least one, else what is wrong."""
     try:

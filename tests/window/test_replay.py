@@ -17,8 +17,9 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xvfb_harness as h  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x_display as h  # noqa: E402
+from pty_program import PtyProgram  # noqa: E402
 
 WAVE_DEMO = os.environ.get("WAVE_DEMO", "wave_demo")
 GALLERY = os.environ.get("GALLERY", "gallery")
@@ -39,7 +40,7 @@ class Replay(h.WindowTest):
         """Runs `program` in the window, recorded and its input saved, while
         drive(window, run) works it; the window's frames."""
         argv = [program, "--no-remember", "--record", "w.mkv", "--save-keys", "k.keys"] + list(extra)
-        run = h.PtyProgram(argv, self.xvfb.env(), self.folder)
+        run = PtyProgram(argv, self.xvfb.env(), self.folder)
         self.addCleanup(run.close)
         drive(run)
         self.assertEqual(run.wait(30), 0, run.stderr())
@@ -115,7 +116,7 @@ class Replay(h.WindowTest):
             self.assertIn(statement, saved)
         self.assert_same_frames(shown, self.replayed(GALLERY))
         # Replayed in the window too, with nobody at the keys: the same again.
-        run = h.PtyProgram([GALLERY, "--no-remember", "--keys", "@k.keys", "--record", "w2.mkv"],
+        run = PtyProgram([GALLERY, "--no-remember", "--keys", "@k.keys", "--record", "w2.mkv"],
                            self.xvfb.env(), self.folder)
         self.addCleanup(run.close)
         self.assertEqual(run.wait(60), 0, run.stderr())
@@ -125,7 +126,7 @@ class Replay(h.WindowTest):
         for path in glob.glob(os.path.join(PICTURES, "*.pcx")):
             shutil.copy(path, self.folder)
         for fmt, shape in [("mp4", "h264 1440x1080 1/125875"), ("mkv", "ffv1 320x200")]:
-            run = h.PtyProgram([GALLERY, "--no-remember", "--record-format", fmt],
+            run = PtyProgram([GALLERY, "--no-remember", "--record-format", fmt],
                                self.xvfb.env(), self.folder)
             self.addCleanup(run.close)
             window = self.window("^Gallery")

@@ -24,6 +24,7 @@ struct CaptureOptions {
     std::string record;   // recorded from the start; empty: only when asked (F10)
     VideoSize record_size;
     std::string save_keys;  // empty: not saved
+    uint64_t save_checks_every = 0;  // refreshes between the saved script's checks; 0: none
     FrameList shots;
     std::string shots_folder;
 };

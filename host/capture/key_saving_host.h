@@ -16,6 +16,11 @@
 // time, the script says at which (`after N polls`). The script is written as
 // the run goes, through files::FileWriter: an earlier file of the name is
 // replaced only once the script is whole.
+//
+// Asked to (--checks 'every N'), it also writes `expect frame HEX` for the
+// frame on the screen every N refreshes (at machine time k × N refreshes: the
+// last frame presented at or before it), so the replay checks the run
+// (--keys @FILE --check).
 #pragma once
 
 #include <memory>
@@ -33,7 +38,9 @@ public:
     ~KeySavingHost() override;
 
     // Creates `path`; false with the reason.
-    bool start(const std::string& path, const std::string& program, std::string& why);
+    // `checks_every`: refreshes between `expect frame` lines; 0: none.
+    bool start(const std::string& path, const std::string& program, std::string& why,
+               uint64_t checks_every = 0);
     // Ends the script at the machine time now and names the file; false with
     // the reason. Later calls do nothing.
     bool finish(std::string& why);
@@ -42,16 +49,23 @@ public:
     bool saving() const { return saver_ != nullptr; }
 
     Clock& clock() override;
+    void present(const Frame& frame) override;
     void pump(InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
 
 private:
     class Saver;
 
+    // Writes the checks due before `now` (at or before it when `ending`).
+    void write_checks(uint64_t now, bool ending);
+
     std::unique_ptr<SteppedClock> stepped_;  // over a running clock only
     std::unique_ptr<Saver> saver_;
     files::FileWriter out_;
     PollCounter polls_;
+    uint64_t checks_every_ns_ = 0;
+    uint64_t next_check_ns_ = 0;
+    std::unique_ptr<FrameCopy> shown_;  // the last frame presented, while checks are written
 };
 
 }  // namespace pc

@@ -26,7 +26,8 @@ private:
 HostStack::HostStack(Host& bottom, const ProgramOptions& options, const ProgramInfo& info)
     : options_(options), info_(info) {
     layers_.push_back(std::make_unique<View>(bottom));
-    if (!options.run.keys.empty()) push<KeyScriptHost>(options.run.keys);
+    if (!options.run.keys.empty())
+        scripted_ = &push<KeyScriptHost>(options.run.keys, CheckOptions{options.run.check});
 }
 
 HostStack::~HostStack() {
@@ -53,6 +54,7 @@ bool HostStack::open(std::string& why) {
 void HostStack::finish() {
     if (finished_) return;
     finished_ = true;
+    if (scripted_ && !scripted_->finish()) check_failed_ = true;
     std::string why;
     RecordingHost& recorded = capture_.recording();
     if (recorded.recording()) {

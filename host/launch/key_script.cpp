@@ -288,10 +288,24 @@ bool parse_statement(const std::vector<Token>& tokens, KeyScript& script, KeyScr
                         "expected after N polls, N from 1 to " + std::to_string(kMaxRepeat));
         }
         if (!no_more(tokens, 3, error)) return false;
+    } else if (verb.text == "expect") {
+        step.kind = KeyStep::Kind::Expect;
+        std::vector<std::string_view> words;
+        for (size_t i = 1; i < tokens.size(); ++i) words.push_back(tokens[i].text);
+        Expectation expected;
+        size_t bad = 0;
+        std::string why;
+        if (!parse_expectation(words, expected, bad, why)) {
+            const Token& at = bad < words.size() ? tokens[bad + 1] : verb;
+            return fail(error, at, why + (bad < words.size() ? ", found " + quote(at.text) : ""));
+        }
+        expected.line = verb.line;
+        step.check = static_cast<uint32_t>(script.expectations.size());
+        script.expectations.push_back(expected);
     } else {
         return fail(error, verb,
-                    "expected key, wait, close, mouse, click, scancode, keystroke or after, "
-                    "found " +
+                    "expected key, wait, close, mouse, click, scancode, keystroke, after or "
+                    "expect, found " +
                         quote(verb.text));
     }
     if (lasts > kMaxScriptNs - script.duration_ns) {
@@ -370,6 +384,7 @@ void ScriptEvent::deliver(InputSink& sink) const {
         case Kind::Keystroke: sink.keystroke(a, b); break;
         case Kind::Pointer: sink.pointer(x, y, a); break;
         case Kind::Close: sink.window_closed(); break;
+        case Kind::Expect: break;  // for the host to test, not input
     }
 }
 
@@ -436,6 +451,10 @@ void KeyScriptPlayer::expand(const KeyStep& step) {
             break;
         case K::Polls: polls_ += step.repeat; break;
         case K::Mouse: break;  // the script's mouse flag says it
+        case K::Expect:
+            emit(E::Expect, 0);
+            queue_[queued_ - 1].check = step.check;
+            break;
         case K::Press:
         case K::Click: {
             const bool key = step.kind == K::Press;

@@ -30,6 +30,8 @@
 //   keystroke HH HH   character, or its ASCII and scan codes in hex.
 //   after N polls     what follows reaches the program at its N-th later look at
 //                     the input at this same machine time (saved runs use it).
+//   expect ...        what the screen or the ports show at this time
+//                     (expectation.h); takes no time.
 // Times are machine time from the start of the run. A repeat is at most
 // kMaxRepeat, a wait at most kMaxWaitNs, the whole script kMaxScriptNs long.
 #pragma once
@@ -41,6 +43,7 @@
 
 #include "host/capture/key_names.h"
 #include "host/files/bounded_read.h"
+#include "host/launch/expectation.h"
 
 namespace pc {
 
@@ -61,6 +64,7 @@ struct KeyStep {
         Click,       // click [B] [xN]
         Polls,       // after N polls
         Mouse,       // mouse present
+        Expect,      // expect ...
     };
     Kind kind = Kind::Wait;
     KeyStroke key;         // Press, KeyDown, KeyUp; Scancode: scan; Keystroke: scan and ascii
@@ -68,12 +72,15 @@ struct KeyStep {
     uint64_t wait_ns = 0;  // Wait
     int16_t x = 0, y = 0;  // Move
     uint8_t button = 0;    // ButtonDown, ButtonUp, Click: its bit (1 left, 2 right, 4 middle)
+    uint32_t check = 0;    // Expect: its index in KeyScript::expectations
 };
 
 struct KeyScript {
     std::vector<KeyStep> steps;
     uint64_t duration_ns = 0;  // the machine time after the last step
     bool mouse = false;        // the machine has a mouse
+    std::vector<Expectation> expectations;  // in the order they stand
+    std::string source;  // the file it was read from, for what a failed check writes; empty: inline
     bool empty() const { return steps.empty(); }
 };
 
@@ -100,13 +107,14 @@ bool read_key_script_file(const std::string& path, std::string& text, std::strin
 
 // One input event of a script, at its machine time.
 struct ScriptEvent {
-    enum class Kind : uint8_t { Scancode, Keystroke, Pointer, Close };
+    enum class Kind : uint8_t { Scancode, Keystroke, Pointer, Close, Expect };
     Kind kind = Kind::Scancode;
     uint8_t a = 0, b = 0;  // Scancode: a; Keystroke: ascii a, scan b; Pointer: buttons a
     int16_t x = 0, y = 0;  // Pointer
     uint64_t at_ns = 0;
     uint32_t polls = 0;  // looks at the input at at_ns to let pass first
-    void deliver(InputSink& sink) const;
+    uint32_t check = 0;  // Expect: its index in KeyScript::expectations
+    void deliver(InputSink& sink) const;  // not an Expect
 };
 
 // Plays a script one event at a time: memory does not grow with a count or a

@@ -1,33 +1,129 @@
 #include "host/launch/key_script_host.h"
 
 #include <algorithm>
+#include <bitset>
+
+#include "host/capture/indexed_png.h"
+#include "host/capture/state_dump.h"
+#include "host/launch/exit_status.h"
+#include "host/launch/notes.h"
+#include "pc/machine.h"
+#include "pc/machine_snapshot.h"
 
 namespace pc {
 
-KeyScriptHost::KeyScriptHost(Host& inner, const KeyScript& script)
-    : ForwardingHost(inner), script_(script), player_(script) {
-    have_next_ = player_.next(next_);
+// Notes the writes to the ports the script checks, and passes every event on
+// to the sink that was there.
+class KeyScriptHost::PortWatch final : public TraceSink {
+public:
+    PortWatch(const KeyScript& script, Trace& trace) : trace_(trace), next_(trace.sink()) {
+        for (const Expectation& e : script.expectations) {
+            if (e.kind == Expectation::Kind::Port) watched_.set(e.port);
+        }
+        trace.set_sink(this);
+    }
+    ~PortWatch() override { trace_.set_sink(next_); }
+    PortWatch(const PortWatch&) = delete;
+    PortWatch& operator=(const PortWatch&) = delete;
+
+    void event(const TraceEvent& e) override {
+        if (e.kind == TraceEvent::Kind::Out && watched_.test(e.port)) written_.set(e.port);
+        if (next_) next_->event(e);
+    }
+    void interrupt(const InterruptCall& call) override {
+        if (next_) next_->interrupt(call);
+    }
+    // Whether `port` was written since the last time this was asked of it.
+    bool take(uint16_t port) {
+        const bool was = written_.test(port);
+        written_.reset(port);
+        return was;
+    }
+
+private:
+    Trace& trace_;
+    TraceSink* next_;
+    std::bitset<65536> watched_, written_;
+};
+
+namespace {
+
+bool is_expect(const ScriptEvent& e) {
+    return e.kind == ScriptEvent::Kind::Expect;
+}
+
+// The next event of `player` that is (or is not) an expectation.
+bool next_of(KeyScriptPlayer& player, ScriptEvent& event, bool expectation) {
+    while (player.next(event)) {
+        if (is_expect(event) == expectation) return true;
+    }
+    return false;
+}
+
+bool checks_ports(const KeyScript& script) {
+    return std::any_of(script.expectations.begin(), script.expectations.end(),
+                       [](const Expectation& e) { return e.kind == Expectation::Kind::Port; });
+}
+
+std::string seconds_text(uint64_t ns) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(ns) / 1e9);
+    return text;
+}
+
+}  // namespace
+
+KeyScriptHost::KeyScriptHost(Host& inner, const KeyScript& script, CheckOptions checks)
+    : ForwardingHost(inner),
+      script_(script),
+      checks_(checks),
+      player_(script),
+      expectations_(script) {
+    have_next_ = next_of(player_, next_, false);
+    have_check_ = next_of(expectations_, next_check_, true);
     if (!dynamic_cast<VirtualClock*>(&inner.clock()))
         stepped_ = std::make_unique<SteppedClock>(inner.clock());
+}
+
+KeyScriptHost::~KeyScriptHost() = default;
+
+void KeyScriptHost::attached(Machine& machine) {
+    if (checks_ports(script_)) ports_ = std::make_unique<PortWatch>(script_, machine.trace());
+}
+
+void KeyScriptHost::detaching(Machine& /*machine*/) {
+    ports_.reset();
 }
 
 Clock& KeyScriptHost::clock() {
     return stepped_ ? static_cast<Clock&>(*stepped_) : inner().clock();
 }
 
+void KeyScriptHost::present(const Frame& frame) {
+    ++presented_;
+    if (!script_.expectations.empty()) {
+        test_due(machine_time(), false);
+        if (!shown_) shown_ = std::make_unique<FrameCopy>();
+        shown_->assign(frame);
+    }
+    ForwardingHost::present(frame);
+}
+
 void KeyScriptHost::pump(InputSink& sink) {
     const uint64_t now = machine_time();
+    test_due(now, false);
     const uint32_t polls_before = polls_.look(now);
     while (have_next_ &&
            (next_.at_ns < now || (next_.at_ns == now && next_.polls <= polls_before))) {
         next_.deliver(sink);
-        have_next_ = player_.next(next_);
+        have_next_ = next_of(player_, next_, false);
     }
     ForwardingHost::pump(sink);
 }
 
 void KeyScriptHost::wait_input(uint64_t timeout_ns) {
     const uint64_t now = machine_time();
+    test_due(now, false);
     if (have_next_) {
         timeout_ns = std::min(timeout_ns, next_.at_ns > now ? next_.at_ns - now : 0);
     } else if (now < script_.duration_ns) {
@@ -40,6 +136,87 @@ void KeyScriptHost::wait_input(uint64_t timeout_ns) {
 bool KeyScriptHost::input_ended() const {
     if (have_next_ || machine_time() < script_.duration_ns) return false;
     return ForwardingHost::input_ended();
+}
+
+void KeyScriptHost::test_due(uint64_t now, bool ending) {
+    while (have_check_ && !stopping_ &&
+           (next_check_.at_ns < now || (ending && next_check_.at_ns == now))) {
+        const Expectation& expected = script_.expectations[next_check_.check];
+        have_check_ = next_of(expectations_, next_check_, true);
+        if (!test(expected)) {
+            stopping_ = true;
+            if (!ending) throw MachineStopped(kExitCheckFailed, "an expectation failed");
+        }
+    }
+}
+
+bool KeyScriptHost::test(const Expectation& expected) {
+    const bool written = ports_ && expected.kind == Expectation::Kind::Port &&
+                         ports_->take(expected.port);
+    const std::string seen = expected.seen(shown_.get(), written);
+    if (seen.empty()) {
+        if (expected.kind == Expectation::Kind::Frame) {
+            if (!good_) good_ = std::make_unique<FrameCopy>();
+            *good_ = *shown_;
+        }
+        return true;
+    }
+    failed(expected, seen);
+    return !checks_.stop_at_failure;
+}
+
+std::string KeyScriptHost::dump_folder(int line) const {
+    return (script_.source.empty() ? std::string("keys") : script_.source) + ".line-" +
+           std::to_string(line);
+}
+
+void KeyScriptHost::failed(const Expectation& expected, const std::string& seen) {
+    ++failed_;
+    std::string said = "key script line " + std::to_string(expected.line) + ": expected " +
+                       expected.text() + ", saw " + seen;
+    if (checks_.stop_at_failure && machine() != nullptr) {
+        const std::string folder = dump_folder(expected.line);
+        std::string why;
+        bool written = write_machine_state(
+            take_snapshot(*machine(), nullptr, presented_, nullptr), folder, why);
+        if (written && shown_) {
+            FrameCopy differs;
+            differs.dac = {};
+            differs.dac[1] = {63, 63, 63};
+            for (size_t i = 0; i < differs.pixels.size(); ++i)
+                differs.pixels[i] = expected.differs_at(*shown_, i, good_.get()) ? 1 : 0;
+            written = write_indexed_png(folder + "/differs.png", differs.view(), why);
+        }
+        said += written ? " (the machine's state is in " + folder + "/)"
+                        : " (the machine's state could not be written: " + why + ")";
+    }
+    note(said);
+}
+
+bool KeyScriptHost::finish() {
+    if (!finished_) {
+        finished_ = true;
+        const uint64_t now = machine_time();
+        if (!stopping_) test_due(now, true);
+        if (!stopping_ && have_check_) {
+            const int line = script_.expectations[next_check_.check].line;
+            uint32_t missed = 0;
+            do {
+                ++missed;
+            } while (next_of(expectations_, next_check_, true));
+            have_check_ = false;
+            failed_ += missed;
+            stopping_ = checks_.stop_at_failure;
+            note("key script line " + std::to_string(line) + ": the run ended at " +
+                 seconds_text(now) + ", before this expectation's time" +
+                 (missed > 1 ? " (and " + std::to_string(missed - 1) + " more after it)" : ""));
+        }
+        if (failed_ > 0 && !checks_.stop_at_failure) {
+            note(std::to_string(failed_) + " of " + std::to_string(script_.expectations.size()) +
+                 " expectations of the key script were not met");
+        }
+    }
+    return !(checks_.stop_at_failure && failed_ > 0);
 }
 
 }  // namespace pc

@@ -40,6 +40,7 @@ struct RunOptions {
     std::optional<uint64_t> frames;      // stop after this many presented frames
     std::optional<uint64_t> seconds_ns;  // stop at this machine time
     bool unpaced = false;
+    bool check = false;  // the first expectation of the key script not met ends the run
 };
 
 struct ProgramOptions {
@@ -55,6 +56,7 @@ struct ProgramOptions {
     bool record_format_asked = false;   // given on the command line (else the settings file's)
     VideoSize record_size;              // an MP4's picture
     std::string save_keys;              // key script of what the person did; empty: none
+    uint64_t save_checks_every = 0;     // refreshes between its `expect frame` lines; 0: none
     FrameList shots;                    // frames saved as PNGs into shots_folder
     std::string shots_folder;
     std::string trace;  // trace file; empty: no trace

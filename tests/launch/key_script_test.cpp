@@ -60,6 +60,9 @@ std::string played(const std::string& text, size_t at_most = 64) {
             case ScriptEvent::Kind::Close:
                 std::snprintf(line, sizeof line, "%llu%s close; ", t, polls.c_str());
                 break;
+            case ScriptEvent::Kind::Expect:
+                std::snprintf(line, sizeof line, "%llu expect %u; ", t, e.check);
+                break;
         }
         out += line;
     }

@@ -23,7 +23,7 @@ struct CaptureOptions {
     std::string program;  // the program's name, for the saved script's notes
     std::string record;   // recorded from the start; empty: only when asked (F10)
     VideoSize record_size;
-    std::string save_keys;  // empty: not saved
+    std::string save_keys;           // empty: not saved
     uint64_t save_checks_every = 0;  // refreshes between the saved script's checks; 0: none
     FrameList shots;
     std::string shots_folder;

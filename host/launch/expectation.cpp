@@ -73,7 +73,8 @@ std::string Expectation::seen(const FrameCopy* frame, bool port_written) const {
             return got == digest ? "" : "frame " + digest_hex(got);
         }
         case Kind::Pixel: {
-            const uint8_t got = frame->pixels[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)];
+            const uint8_t got =
+                frame->pixels[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)];
             return got == index ? "" : "pixel " + std::to_string(got);
         }
         case Kind::Colour: {
@@ -116,8 +117,9 @@ bool parse_expectation(const std::vector<std::string_view>& words, Expectation& 
         return true;
     };
     if (words.empty()) {
-        return fail(0, "'expect' needs frame HEX, pixel X Y = C, colour I = R G B or port HHH "
-                       "written");
+        return fail(0,
+                    "'expect' needs frame HEX, pixel X Y = C, colour I = R G B or port HHH "
+                    "written");
     }
     const std::string_view what = words[0];
     uint32_t a = 0, b = 0, c = 0;
@@ -133,7 +135,8 @@ bool parse_expectation(const std::vector<std::string_view>& words, Expectation& 
             return fail(words.size() < 2 ? 0 : 1, "expected a column from 0 to 319");
         if (words.size() < 3 || !parse_number(words[2], 199, b))
             return fail(words.size() < 3 ? 1 : 2, "expected a row from 0 to 199");
-        if (words.size() < 4 || words[3] != "=") return fail(words.size() < 4 ? 2 : 3, "expected =");
+        if (words.size() < 4 || words[3] != "=")
+            return fail(words.size() < 4 ? 2 : 3, "expected =");
         if (words.size() < 5 || !parse_number(words[4], 255, c))
             return fail(words.size() < 5 ? 3 : 4, "expected a palette index from 0 to 255");
         out.x = static_cast<int16_t>(a);
@@ -145,7 +148,8 @@ bool parse_expectation(const std::vector<std::string_view>& words, Expectation& 
         out.kind = Expectation::Kind::Colour;
         if (words.size() < 2 || !parse_number(words[1], 255, a))
             return fail(words.size() < 2 ? 0 : 1, "expected a colour register from 0 to 255");
-        if (words.size() < 3 || words[2] != "=") return fail(words.size() < 3 ? 1 : 2, "expected =");
+        if (words.size() < 3 || words[2] != "=")
+            return fail(words.size() < 3 ? 1 : 2, "expected =");
         out.index = static_cast<uint8_t>(a);
         uint8_t* channel[3] = {&out.colour.r, &out.colour.g, &out.colour.b};
         for (size_t i = 0; i < 3; ++i) {

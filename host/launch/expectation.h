@@ -23,12 +23,12 @@ namespace pc {
 struct Expectation {
     enum class Kind : uint8_t { Frame, Pixel, Colour, Port };
     Kind kind = Kind::Frame;
-    FrameDigest digest{};     // Frame
-    int16_t x = 0, y = 0;     // Pixel
-    uint8_t index = 0;        // Pixel: the index; Colour: the register
+    FrameDigest digest{};      // Frame
+    int16_t x = 0, y = 0;      // Pixel
+    uint8_t index = 0;         // Pixel: the index; Colour: the register
     DacColor colour{0, 0, 0};  // Colour
-    uint16_t port = 0;        // Port
-    int line = 0;             // of the script, for messages
+    uint16_t port = 0;         // Port
+    int line = 0;              // of the script, for messages
 
     // The statement as a script writes it.
     std::string text() const;

@@ -77,8 +77,8 @@ struct KeyStep {
 
 struct KeyScript {
     std::vector<KeyStep> steps;
-    uint64_t duration_ns = 0;  // the machine time after the last step
-    bool mouse = false;        // the machine has a mouse
+    uint64_t duration_ns = 0;               // the machine time after the last step
+    bool mouse = false;                     // the machine has a mouse
     std::vector<Expectation> expectations;  // in the order they stand
     std::string source;  // the file it was read from, for what a failed check writes; empty: inline
     bool empty() const { return steps.empty(); }
@@ -112,8 +112,8 @@ struct ScriptEvent {
     uint8_t a = 0, b = 0;  // Scancode: a; Keystroke: ascii a, scan b; Pointer: buttons a
     int16_t x = 0, y = 0;  // Pointer
     uint64_t at_ns = 0;
-    uint32_t polls = 0;  // looks at the input at at_ns to let pass first
-    uint32_t check = 0;  // Expect: its index in KeyScript::expectations
+    uint32_t polls = 0;                   // looks at the input at at_ns to let pass first
+    uint32_t check = 0;                   // Expect: its index in KeyScript::expectations
     void deliver(InputSink& sink) const;  // not an Expect
 };
 

@@ -151,8 +151,8 @@ void KeyScriptHost::test_due(uint64_t now, bool ending) {
 }
 
 bool KeyScriptHost::test(const Expectation& expected) {
-    const bool written = ports_ && expected.kind == Expectation::Kind::Port &&
-                         ports_->take(expected.port);
+    const bool written =
+        ports_ && expected.kind == Expectation::Kind::Port && ports_->take(expected.port);
     const std::string seen = expected.seen(shown_.get(), written);
     if (seen.empty()) {
         if (expected.kind == Expectation::Kind::Frame) {
@@ -177,8 +177,8 @@ void KeyScriptHost::failed(const Expectation& expected, const std::string& seen)
     if (checks_.stop_at_failure && machine() != nullptr) {
         const std::string folder = dump_folder(expected.line);
         std::string why;
-        bool written = write_machine_state(
-            take_snapshot(*machine(), nullptr, presented_, nullptr), folder, why);
+        bool written = write_machine_state(take_snapshot(*machine(), nullptr, presented_, nullptr),
+                                           folder, why);
         if (written && shown_) {
             FrameCopy differs;
             differs.dac = {};

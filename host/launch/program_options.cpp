@@ -194,8 +194,8 @@ std::vector<std::pair<std::string, std::string>> ProgramOptions::outputs() const
 }
 
 CaptureOptions capture_options(const ProgramOptions& o, const ProgramInfo& info) {
-    return {info.name,   o.record, o.record_size, o.save_keys, o.save_checks_every,
-            o.shots, o.shots_folder};
+    return {info.name,           o.record, o.record_size, o.save_keys,
+            o.save_checks_every, o.shots,  o.shots_folder};
 }
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv, const ProgramInfo& info,

@@ -4,8 +4,8 @@
 //   expect frame HEX        the frame's SHA-256 (host/capture/frame_digest.h)
 //   expect pixel X Y = C    the pixel at (X, Y) holds palette index C
 //   expect colour I = R G B colour register I holds R G B (6 bits each)
-//   expect port HHH written the program wrote the port (hex) since the previous
-//                           check of that port, or the start
+//   expect port HHH written the program wrote the port (hex) after the previous
+//                           check of that port (or the start) and by this time
 //
 // The screen at a moment is the last frame presented at or before it.
 #pragma once

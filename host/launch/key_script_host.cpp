@@ -1,7 +1,7 @@
 #include "host/launch/key_script_host.h"
 
 #include <algorithm>
-#include <bitset>
+#include <map>
 
 #include "host/capture/indexed_png.h"
 #include "host/capture/state_dump.h"
@@ -12,13 +12,22 @@
 
 namespace pc {
 
-// Notes the writes to the ports the script checks, and passes every event on
-// to the sink that was there.
+// Notes, for each check of a port, whether the port was written after the
+// previous check of it (or the start) and at or before its time, and passes
+// every event on to the sink that was there. The checks' times are known from
+// the script, so what a write counts for does not hang on when the host is
+// next called.
 class KeyScriptHost::PortWatch final : public TraceSink {
 public:
-    PortWatch(const KeyScript& script, Trace& trace) : trace_(trace), next_(trace.sink()) {
-        for (const Expectation& e : script.expectations) {
-            if (e.kind == Expectation::Kind::Port) watched_.set(e.port);
+    PortWatch(const KeyScript& script, Trace& trace, const Clock& clock)
+        : trace_(trace), clock_(clock), next_(trace.sink()), met_(script.expectations.size()) {
+        KeyScriptPlayer player(script);
+        ScriptEvent e;
+        while (player.next(e)) {
+            if (e.kind != ScriptEvent::Kind::Expect) continue;
+            const Expectation& expected = script.expectations[e.check];
+            if (expected.kind == Expectation::Kind::Port)
+                ports_[expected.port].checks.push_back({e.at_ns, e.check});
         }
         trace.set_sink(this);
     }
@@ -27,23 +36,36 @@ public:
     PortWatch& operator=(const PortWatch&) = delete;
 
     void event(const TraceEvent& e) override {
-        if (e.kind == TraceEvent::Kind::Out && watched_.test(e.port)) written_.set(e.port);
+        if (e.kind == TraceEvent::Kind::Out) {
+            if (const auto it = ports_.find(e.port); it != ports_.end()) {
+                Watched& w = it->second;
+                const uint64_t now = clock_.now_ns();
+                while (w.next < w.checks.size() && w.checks[w.next].at_ns < now) ++w.next;
+                if (w.next < w.checks.size()) met_[w.checks[w.next].check] = true;
+            }
+        }
         if (next_) next_->event(e);
     }
     void interrupt(const InterruptCall& call) override {
         if (next_) next_->interrupt(call);
     }
-    // Whether `port` was written since the last time this was asked of it.
-    bool take(uint16_t port) {
-        const bool was = written_.test(port);
-        written_.reset(port);
-        return was;
-    }
+    bool written_for(uint32_t check) const { return met_[check]; }
 
 private:
+    struct Check {
+        uint64_t at_ns;
+        uint32_t check;
+    };
+    struct Watched {
+        std::vector<Check> checks;  // in time order
+        size_t next = 0;            // the first whose time a write now can still count for
+    };
+
     Trace& trace_;
+    const Clock& clock_;
     TraceSink* next_;
-    std::bitset<65536> watched_, written_;
+    std::map<uint16_t, Watched> ports_;
+    std::vector<bool> met_;  // by expectation
 };
 
 namespace {
@@ -88,7 +110,8 @@ KeyScriptHost::KeyScriptHost(Host& inner, const KeyScript& script, CheckOptions 
 KeyScriptHost::~KeyScriptHost() = default;
 
 void KeyScriptHost::attached(Machine& machine) {
-    if (checks_ports(script_)) ports_ = std::make_unique<PortWatch>(script_, machine.trace());
+    if (checks_ports(script_))
+        ports_ = std::make_unique<PortWatch>(script_, machine.trace(), machine.clock());
 }
 
 void KeyScriptHost::detaching(Machine& /*machine*/) {
@@ -141,18 +164,19 @@ bool KeyScriptHost::input_ended() const {
 void KeyScriptHost::test_due(uint64_t now, bool ending) {
     while (have_check_ && !stopping_ &&
            (next_check_.at_ns < now || (ending && next_check_.at_ns == now))) {
-        const Expectation& expected = script_.expectations[next_check_.check];
+        const uint32_t check = next_check_.check;
         have_check_ = next_of(expectations_, next_check_, true);
-        if (!test(expected)) {
+        if (!test(check)) {
             stopping_ = true;
             if (!ending) throw MachineStopped(kExitCheckFailed, "an expectation failed");
         }
     }
 }
 
-bool KeyScriptHost::test(const Expectation& expected) {
+bool KeyScriptHost::test(uint32_t check) {
+    const Expectation& expected = script_.expectations[check];
     const bool written =
-        ports_ && expected.kind == Expectation::Kind::Port && ports_->take(expected.port);
+        ports_ && expected.kind == Expectation::Kind::Port && ports_->written_for(check);
     const std::string seen = expected.seen(shown_.get(), written);
     if (seen.empty()) {
         if (expected.kind == Expectation::Kind::Frame) {

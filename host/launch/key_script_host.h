@@ -69,7 +69,7 @@ private:
     // Tests the expectations due before `now` (at or before it when `ending`).
     void test_due(uint64_t now, bool ending);
     // False when the run is to end.
-    bool test(const Expectation& expected);
+    bool test(uint32_t check);
     void failed(const Expectation& expected, const std::string& seen);
     std::string dump_folder(int line) const;
 

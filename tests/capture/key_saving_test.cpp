@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -85,11 +86,16 @@ public:
 
 // Draws where the mouse is, in a colour set by the keys typed and the buttons
 // held, reading the keyboard port twice a loop and polling without a wait, so
-// when each input arrives decides what it draws.
-void program() {
+// when each input arrives decides what it draws. 'a' draws in register 97,
+// whose red is `red_of_a`.
+void program(uint8_t red_of_a = 63) {
     dos::REGS r{};
     r.ax = 0x0013;
     dos::int86(0x10, r);
+    dos::outp(0x3C8, 97);
+    dos::outp(0x3C9, red_of_a);
+    dos::outp(0x3C9, 0);
+    dos::outp(0x3C9, 0);
     r.ax = 0;
     dos::int86(0x33, r);
     uint8_t colour = 1;
@@ -118,8 +124,8 @@ std::string read_all(const std::string& path) {
     return all.str();
 }
 
-TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
-    RunningHost window;
+// Typed and moved at odd times, some in mid-refresh, then the window closed.
+void busy_person(RunningHost& window) {
     const auto key = [&](uint64_t at, uint8_t code, int ascii = -1, bool extended = false) {
         window.inputs.emplace(at, [=](InputSink& s) {
             if (extended) s.scancode(scan::kExtended);
@@ -130,7 +136,6 @@ TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
     const auto mouse = [&](uint64_t at, int x, int y, uint8_t b) {
         window.inputs.emplace(at, [=](InputSink& s) { s.pointer(x, y, b); });
     };
-    // Typed and moved at odd times, some in mid-refresh.
     mouse(20 * kF + 3'333'333, 40, 30, 0);
     key(31 * kF + 1'000, 0x1E, 'a');
     mouse(33 * kF + 7'000'000, 41, 31, 1);
@@ -146,6 +151,11 @@ TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
     for (int n = 0; n < 30; ++n)
         mouse(41 * kF + uint64_t(n) * 5'100'000, 100 + n, 90 - n, n % 3 ? 0 : 2);
     window.inputs.emplace(60 * kF + 11'111, [](InputSink& s) { s.window_closed(); });
+}
+
+TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
+    RunningHost window;
+    busy_person(window);
 
     const std::string path = temp_path("run.keys");
     std::vector<std::pair<uint64_t, std::vector<uint8_t>>> shown;
@@ -186,6 +196,66 @@ TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
         EXPECT_EQ(replay.frames[i].first, shown[i].first) << "frame " << i;
         EXPECT_TRUE(replay.frames[i].second == shown[i].second) << "frame " << i;
     }
+    ::unlink(path.c_str());
+}
+
+// What a replay of `saved` under --check makes of program(red_of_a): the
+// status it was stopped with (-1: not), and whether its end was well.
+std::pair<int, bool> replay_checked(const std::string& saved, const std::string& path,
+                                    uint8_t red_of_a) {
+    KeyScript script;
+    KeyScriptError error;
+    EXPECT_TRUE(parse_key_script(saved, script, error)) << error.text();
+    script.source = path;
+    HeadlessHost headless;
+    headless.set_mouse(true);
+    KeyScriptHost scripted(headless, script, {.stop_at_failure = true});
+    int stopped = -1;
+    bool well = false;
+    {
+        Machine machine(scripted);
+        testing::internal::CaptureStderr();
+        try {
+            program(red_of_a);
+        } catch (const MachineStopped& stop) {
+            stopped = stop.status();
+        }
+        well = scripted.finish();
+        testing::internal::GetCapturedStderr();
+    }
+    return {stopped, well};
+}
+
+TEST(KeySaving, ASavedRunWithChecksPassesItsReplayAndFailsItWhenAColourChanges) {
+    RunningHost window;
+    busy_person(window);
+    const std::string path = temp_path("checked.keys");
+    {
+        KeySavingHost saving(window);
+        std::string why;
+        ASSERT_TRUE(saving.start(path, "test", why, 5)) << why;
+        Machine machine(saving);
+        program();
+        ASSERT_TRUE(saving.finish(why)) << why;
+    }
+    const std::string saved = read_all(path);
+    size_t checks = 0;
+    for (size_t at = saved.find("expect frame "); at != std::string::npos;
+         at = saved.find("expect frame ", at + 1))
+        ++checks;
+    EXPECT_GE(checks, 10u) << saved;  // every 5 refreshes over 60
+
+    EXPECT_EQ(replay_checked(saved, path, 63), std::make_pair(-1, true));
+    // Register 97 is seen only once 'a' was typed, at refresh 31.
+    EXPECT_EQ(replay_checked(saved, path, 62), std::make_pair(6, false));
+    bool dumped = false;
+    for (const auto& entry : std::filesystem::directory_iterator(testing::TempDir())) {
+        const std::string name = entry.path().string();
+        if (name.rfind(path + ".line-", 0) != 0) continue;
+        dumped = std::filesystem::exists(name + "/differs.png");
+        std::filesystem::remove_all(name);
+    }
+    EXPECT_TRUE(dumped);
     ::unlink(path.c_str());
 }
 

@@ -20,7 +20,7 @@ import unittest
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from run_files import gif_problem, trace_problem  # noqa: E402
+from run_files import gif_problem, recolour_picture, trace_problem  # noqa: E402
 
 DEMO = os.path.abspath(os.environ.get("WAVE_DEMO", "wave_demo"))
 PICTURE = os.path.join(os.path.dirname(DEMO), "classifi.pcx")
@@ -357,6 +357,38 @@ class HeadlessRun(unittest.TestCase):
             self.assertEqual(made.read(), committed.read(),
                              "regenerate docs/wave.gif with the README's command")
         self.assertLess(os.path.getsize(README_GIF), 2_000_000)
+
+    def test_a_run_saved_with_checks_fails_its_replay_once_a_colour_changes(self):
+        status, _, err = self.run_demo("--keys", "key Space; wait 60; key + x12; wait 100; key Esc",
+                                       "--save-keys", "run.keys", "--checks", "every", "35")
+        self.assertEqual((status, err), (0, ""))
+        with open(self.path("run.keys")) as f:
+            saved = f.read()
+        checks = re.findall(r"^expect frame [0-9a-f]{64}$", saved, re.M)
+        self.assertGreaterEqual(len(checks), 4, saved)
+        self.assertGreater(len(set(checks)), 2, "the wave moves: the frames differ")
+
+        status, _, err = self.run_demo("--keys", "@run.keys", "--check")
+        self.assertEqual((status, err), (0, ""), "the same run meets every expectation")
+
+        recolour_picture(PICTURE, self.path("classifi.pcx"))  # found first in the current folder
+        status, _, err = self.run_demo("--keys", "@run.keys", "--check")
+        self.assertEqual(status, 6, err)
+        line = err.splitlines()
+        self.assertEqual(len(line), 1, err)
+        first = saved.splitlines().index(checks[0]) + 1
+        self.assertRegex(line[0], r"^wave_demo: key script line %d: expected frame [0-9a-f]{64}, "
+                         r"saw frame [0-9a-f]{64} \(the machine's state is in run\.keys\.line-%d/\)$"
+                         % (first, first))
+        dump = self.path("run.keys.line-%d" % first)
+        for name in ("screen.png", "differs.png", "dac.txt", "machine.txt"):
+            self.assertTrue(os.path.exists(os.path.join(dump, name)), name)
+
+        # Without --check each is said and the run goes on to its end.
+        status, _, err = self.run_demo("--keys", "@run.keys")
+        self.assertEqual(status, 0, err)
+        self.assertIn("%d of %d expectations of the key script were not met" % (len(checks), len(checks)),
+                      err)
 
 
 if __name__ == "__main__":

@@ -302,10 +302,31 @@ bool parse_statement(const std::vector<Token>& tokens, KeyScript& script, KeyScr
         expected.line = verb.line;
         step.check = static_cast<uint32_t>(script.expectations.size());
         script.expectations.push_back(expected);
+    } else if (verb.text == "shot") {
+        step.kind = KeyStep::Kind::Shot;
+        if (tokens.size() < 2) return fail(error, verb, "'shot' needs a file name");
+        if (!no_more(tokens, 2, error)) return false;
+        std::string name(tokens[1].text);
+        if (name.find('.', name.rfind('/') + 1) == std::string::npos) name += ".png";
+        step.check = static_cast<uint32_t>(script.names.size());
+        script.names.push_back(std::move(name));
+    } else if (verb.text == "record") {
+        if (tokens.size() >= 2 && tokens[1].text == "stop") {
+            step.kind = KeyStep::Kind::RecordStop;
+            if (!no_more(tokens, 2, error)) return false;
+        } else if (tokens.size() >= 3 && tokens[1].text == "start") {
+            step.kind = KeyStep::Kind::RecordStart;
+            if (!no_more(tokens, 3, error)) return false;
+            step.check = static_cast<uint32_t>(script.names.size());
+            script.names.emplace_back(tokens[2].text);
+        } else {
+            return fail(error, tokens.size() > 1 ? tokens[1] : verb,
+                        "expected record start FILE or record stop");
+        }
     } else {
         return fail(error, verb,
-                    "expected key, wait, close, mouse, click, scancode, keystroke, after or "
-                    "expect, found " +
+                    "expected key, wait, close, mouse, click, scancode, keystroke, after, "
+                    "expect, shot or record, found " +
                         quote(verb.text));
     }
     if (lasts > kMaxScriptNs - script.duration_ns) {
@@ -384,7 +405,10 @@ void ScriptEvent::deliver(InputSink& sink) const {
         case Kind::Keystroke: sink.keystroke(a, b); break;
         case Kind::Pointer: sink.pointer(x, y, a); break;
         case Kind::Close: sink.window_closed(); break;
-        case Kind::Expect: break;  // for the host to test, not input
+        case Kind::Expect:
+        case Kind::Shot:
+        case Kind::RecordStart:
+        case Kind::RecordStop: break;  // for the host to take, not input
     }
 }
 
@@ -452,7 +476,14 @@ void KeyScriptPlayer::expand(const KeyStep& step) {
         case K::Polls: polls_ += step.repeat; break;
         case K::Mouse: break;  // the script's mouse flag says it
         case K::Expect:
-            emit(E::Expect, 0);
+        case K::Shot:
+        case K::RecordStart:
+        case K::RecordStop:
+            emit(step.kind == K::Expect        ? E::Expect
+                 : step.kind == K::Shot        ? E::Shot
+                 : step.kind == K::RecordStart ? E::RecordStart
+                                               : E::RecordStop,
+                 0);
             queue_[queued_ - 1].check = step.check;
             break;
         case K::Press:

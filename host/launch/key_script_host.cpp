@@ -70,14 +70,10 @@ private:
 
 namespace {
 
-bool is_expect(const ScriptEvent& e) {
-    return e.kind == ScriptEvent::Kind::Expect;
-}
-
-// The next event of `player` that is (or is not) an expectation.
-bool next_of(KeyScriptPlayer& player, ScriptEvent& event, bool expectation) {
+// The next event of `player` that is input (or is not).
+bool next_of(KeyScriptPlayer& player, ScriptEvent& event, bool input) {
     while (player.next(event)) {
-        if (is_expect(event) == expectation) return true;
+        if (event.is_input() == input) return true;
     }
     return false;
 }
@@ -96,13 +92,9 @@ std::string seconds_text(uint64_t ns) {
 }  // namespace
 
 KeyScriptHost::KeyScriptHost(Host& inner, const KeyScript& script, CheckOptions checks)
-    : ForwardingHost(inner),
-      script_(script),
-      checks_(checks),
-      player_(script),
-      expectations_(script) {
-    have_next_ = next_of(player_, next_, false);
-    have_check_ = next_of(expectations_, next_check_, true);
+    : ForwardingHost(inner), script_(script), checks_(checks), player_(script), timed_(script) {
+    have_next_ = next_of(player_, next_, true);
+    have_check_ = next_of(timed_, next_check_, false);
     if (!dynamic_cast<VirtualClock*>(&inner.clock()))
         stepped_ = std::make_unique<SteppedClock>(inner.clock());
 }
@@ -124,8 +116,8 @@ Clock& KeyScriptHost::clock() {
 
 void KeyScriptHost::present(const Frame& frame) {
     ++presented_;
-    if (!script_.expectations.empty()) {
-        test_due(machine_time(), false);
+    if (have_check_) {
+        take_due(machine_time(), false);
         if (!shown_) shown_ = std::make_unique<FrameCopy>();
         shown_->assign(frame);
     }
@@ -134,19 +126,19 @@ void KeyScriptHost::present(const Frame& frame) {
 
 void KeyScriptHost::pump(InputSink& sink) {
     const uint64_t now = machine_time();
-    test_due(now, false);
+    take_due(now, false);
     const uint32_t polls_before = polls_.look(now);
     while (have_next_ &&
            (next_.at_ns < now || (next_.at_ns == now && next_.polls <= polls_before))) {
         next_.deliver(sink);
-        have_next_ = next_of(player_, next_, false);
+        have_next_ = next_of(player_, next_, true);
     }
     ForwardingHost::pump(sink);
 }
 
 void KeyScriptHost::wait_input(uint64_t timeout_ns) {
     const uint64_t now = machine_time();
-    test_due(now, false);
+    take_due(now, false);
     if (have_next_) {
         timeout_ns = std::min(timeout_ns, next_.at_ns > now ? next_.at_ns - now : 0);
     } else if (now < script_.duration_ns) {
@@ -161,12 +153,16 @@ bool KeyScriptHost::input_ended() const {
     return ForwardingHost::input_ended();
 }
 
-void KeyScriptHost::test_due(uint64_t now, bool ending) {
+void KeyScriptHost::take_due(uint64_t now, bool ending) {
     while (have_check_ && !stopping_ &&
            (next_check_.at_ns < now || (ending && next_check_.at_ns == now))) {
-        const uint32_t check = next_check_.check;
-        have_check_ = next_of(expectations_, next_check_, true);
-        if (!test(check)) {
+        const ScriptEvent due = next_check_;
+        have_check_ = next_of(timed_, next_check_, false);
+        if (due.kind == ScriptEvent::Kind::Shot) {
+            shoot(script_.names[due.check]);
+        } else if (due.kind != ScriptEvent::Kind::Expect) {
+            record(due);
+        } else if (!test(due.check)) {
             stopping_ = true;
             if (!ending) throw MachineStopped(kExitCheckFailed, "an expectation failed");
         }
@@ -187,6 +183,33 @@ bool KeyScriptHost::test(uint32_t check) {
     }
     failed(expected, seen);
     return !checks_.stop_at_failure;
+}
+
+void KeyScriptHost::shoot(const std::string& name) {
+    std::string why;
+    if (!shown_) {
+        why = "no frame presented yet";
+    } else if (write_indexed_png(name, shown_->view(), why)) {
+        return;
+    }
+    note("key script: shot " + name + " not written: " + why);
+    files_whole_ = false;
+}
+
+void KeyScriptHost::record(const ScriptEvent& event) {
+    std::string why;
+    const bool starting = event.kind == ScriptEvent::Kind::RecordStart;
+    bool done = false;
+    if (starting) {
+        done = recorder_.start && recorder_.start(script_.names[event.check], why);
+    } else {
+        done = recorder_.stop && recorder_.stop(why);
+    }
+    if (done) return;
+    if (why.empty()) why = "nothing records here";
+    note("key script: record " +
+         (starting ? "start " + script_.names[event.check] : std::string("stop")) + ": " + why);
+    files_whole_ = false;
 }
 
 std::string KeyScriptHost::dump_folder(int line) const {
@@ -221,19 +244,22 @@ bool KeyScriptHost::finish() {
     if (!finished_) {
         finished_ = true;
         const uint64_t now = machine_time();
-        if (!stopping_) test_due(now, true);
+        if (!stopping_) take_due(now, true);
         if (!stopping_ && have_check_) {
-            const int line = script_.expectations[next_check_.check].line;
+            int line = 0;
             uint32_t missed = 0;
             do {
-                ++missed;
-            } while (next_of(expectations_, next_check_, true));
+                if (next_check_.kind != ScriptEvent::Kind::Expect) continue;
+                if (missed++ == 0) line = script_.expectations[next_check_.check].line;
+            } while (next_of(timed_, next_check_, false));
             have_check_ = false;
             failed_ += missed;
-            stopping_ = checks_.stop_at_failure;
-            note("key script line " + std::to_string(line) + ": the run ended at " +
-                 seconds_text(now) + ", before this expectation's time" +
-                 (missed > 1 ? " (and " + std::to_string(missed - 1) + " more after it)" : ""));
+            if (missed > 0) {
+                stopping_ = checks_.stop_at_failure;
+                note("key script line " + std::to_string(line) + ": the run ended at " +
+                     seconds_text(now) + ", before this expectation's time" +
+                     (missed > 1 ? " (and " + std::to_string(missed - 1) + " more after it)" : ""));
+            }
         }
         if (failed_ > 0 && !checks_.stop_at_failure) {
             note(std::to_string(failed_) + " of " + std::to_string(script_.expectations.size()) +

@@ -13,6 +13,12 @@
 // at its waits (stepped_clock.h), so the script reaches the program at the
 // refreshes it would on the headless machine.
 //
+// The script's shots and recordings are taken the same way: `shot NAME`
+// writes the frame on the screen at its time, `record start FILE` records from
+// the first frame presented after it, through the recorder the host stack
+// lends (set_recorder()). Put a KeyScriptTimes over the layers that see frames
+// (the recording), so that what falls due is taken before they see the next.
+//
 // An expectation at time T is tested at the first call into the host after T
 // (or at finish()), against the last frame presented at or before T. One that
 // fails is said in one line naming the script's line and what was seen. With
@@ -24,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +44,12 @@ namespace pc {
 
 struct CheckOptions {
     bool stop_at_failure = false;  // --check
+};
+
+// How the script starts and stops a recording; false with the reason.
+struct ScriptRecorder {
+    std::function<bool(const std::string& path, std::string& why)> start;
+    std::function<bool(std::string& why)> stop;
 };
 
 class KeyScriptHost final : public ForwardingHost {
@@ -60,22 +73,29 @@ public:
     // when an expectation failed with stop_at_failure.
     bool finish();
     uint32_t expectations_failed() const { return failed_; }
+    // False when a shot or a recording of the script failed (each said in one line).
+    bool files_whole() const { return files_whole_; }
+    void set_recorder(ScriptRecorder recorder) { recorder_ = std::move(recorder); }
+    // Takes what is due before `now`: expectations, shots, recordings.
+    void take_due(uint64_t now) { take_due(now, false); }
 
 private:
     class PortWatch;
 
     void attached(Machine& machine) override;
     void detaching(Machine& machine) override;
-    // Tests the expectations due before `now` (at or before it when `ending`).
-    void test_due(uint64_t now, bool ending);
+    // Takes what is due before `now` (at or before it when `ending`).
+    void take_due(uint64_t now, bool ending);
     // False when the run is to end.
     bool test(uint32_t check);
+    void shoot(const std::string& name);
+    void record(const ScriptEvent& event);
     void failed(const Expectation& expected, const std::string& seen);
     std::string dump_folder(int line) const;
 
     const KeyScript& script_;
     CheckOptions checks_;
-    KeyScriptPlayer player_, expectations_;
+    KeyScriptPlayer player_, timed_;  // the input; what the host takes itself
     ScriptEvent next_, next_check_;
     bool have_next_ = false, have_check_ = false;
     std::unique_ptr<SteppedClock> stepped_;  // over a running clock only
@@ -86,6 +106,31 @@ private:
     uint64_t presented_ = 0;
     uint32_t failed_ = 0;
     bool stopping_ = false, finished_ = false;
+    bool files_whole_ = true;
+    ScriptRecorder recorder_;
+};
+
+// Over the layers that see frames: takes what the script has due at each
+// call, before they see it.
+class KeyScriptTimes final : public ForwardingHost {
+public:
+    KeyScriptTimes(Host& inner, KeyScriptHost& scripted)
+        : ForwardingHost(inner), scripted_(scripted) {}
+    void present(const Frame& frame) override {
+        scripted_.take_due(machine_time());
+        ForwardingHost::present(frame);
+    }
+    void pump(InputSink& sink) override {
+        scripted_.take_due(machine_time());
+        ForwardingHost::pump(sink);
+    }
+    void wait_input(uint64_t timeout_ns) override {
+        scripted_.take_due(machine_time());
+        ForwardingHost::wait_input(timeout_ns);
+    }
+
+private:
+    KeyScriptHost& scripted_;
 };
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 #include "host/launch/key_script.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,15 @@ std::string played(const std::string& text, size_t at_most = 64) {
                 break;
             case ScriptEvent::Kind::Expect:
                 std::snprintf(line, sizeof line, "%llu expect %u; ", t, e.check);
+                break;
+            case ScriptEvent::Kind::Shot:
+                std::snprintf(line, sizeof line, "%llu shot %u; ", t, e.check);
+                break;
+            case ScriptEvent::Kind::RecordStart:
+                std::snprintf(line, sizeof line, "%llu record %u; ", t, e.check);
+                break;
+            case ScriptEvent::Kind::RecordStop:
+                std::snprintf(line, sizeof line, "%llu record stop; ", t);
                 break;
         }
         out += line;
@@ -164,7 +174,15 @@ TEST(KeyScript, MistakesNameTheirLineAndColumn) {
         {"key Esc x3 4", 1, 12, "unexpected '4'"},
         {"key Esc sideways", 1, 9, "expected a repeat"},
         {"jump 3", 1, 1,
-         "expected key, wait, close, mouse, click, scancode, keystroke, after or expect"},
+         "expected key, wait, close, mouse, click, scancode, keystroke, after, expect, shot or "
+         "record"},
+        {"shot", 1, 1, "'shot' needs a file name"},
+        {"shot a b", 1, 8, "unexpected 'b'"},
+        {"record", 1, 1, "expected record start FILE or record stop"},
+        {"record start", 1, 8, "expected record start FILE"},
+        {"record begin x.gif", 1, 8, "expected record start FILE"},
+        {"record stop now", 1, 13, "unexpected 'now'"},
+        {"record start a.gif b", 1, 20, "unexpected 'b'"},
         {"expect", 1, 1, "'expect' needs frame HEX"},
         {"expect sound 3", 1, 8, "expected frame, pixel, colour or port, found 'sound'"},
         {"expect frame 12ab", 1, 14, "64 hex digits, found '12ab'"},
@@ -513,6 +531,72 @@ TEST(KeyScriptChecks, TheStateAndWhatDiffersAreWrittenBesideTheScript) {
     }
     for (const char* name : {"screen.png", "dac.txt", "machine.txt", "differs.png"})
         EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
+    std::filesystem::remove_all(folder);
+}
+
+// The colour of pixel (0, 0) of a PNG, as 8-bit RGB.
+std::array<uint8_t, 3> first_pixel(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint8_t> rgb;
+    if (png_image_begin_read_from_file(&image, path.c_str())) {
+        image.format = PNG_FORMAT_RGB;
+        rgb.resize(PNG_IMAGE_SIZE(image));
+        png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+    }
+    if (rgb.size() < 3) return {0, 0, 0};
+    return {rgb[0], rgb[1], rgb[2]};
+}
+
+TEST(KeyScriptTimes, ShotsAndRecordingsAreTakenAtTheirTimes) {
+    const std::string folder =
+        testing::TempDir() + "script_shots_" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(folder);
+    const KeyScript script = parsed("wait 3; shot " + folder +
+                                    "three; record start r.gif; wait 2;"
+                                    "record stop; wait 2; shot " +
+                                    folder +
+                                    "seven.png;"
+                                    "shot " +
+                                    folder + "missing/x; record stop");
+    EXPECT_EQ(script.names[0], folder + "three.png");  // .png added
+    HeadlessHost host;
+    KeyScriptHost scripted(host, script);
+    std::vector<std::string> recorded;
+    scripted.set_recorder(
+        {[&](const std::string& path, std::string&) {
+             recorded.push_back(path + " at " + std::to_string(host.virtual_clock().now_ns() / kF));
+             return true;
+         },
+         [&](std::string& why) {
+             recorded.push_back("stop at " + std::to_string(host.virtual_clock().now_ns() / kF));
+             if (recorded.size() < 3) return true;
+             why = "not recording";
+             return false;
+         }});
+    std::array<DacColor, 256> dac{};
+    {
+        Machine machine(scripted);
+        testing::internal::CaptureStderr();
+        count_frames(machine);
+        scripted.finish();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("shot " + folder + "missing/x.png not written"), std::string::npos)
+            << said;
+        EXPECT_NE(said.find("record stop: not recording"), std::string::npos) << said;
+        dac = machine.dac().entries();
+    }
+    // Taken at the first call after their time: the present of the next refresh.
+    EXPECT_EQ(recorded, (std::vector<std::string>{"r.gif at 4", "stop at 6", "stop at 8"}));
+    EXPECT_FALSE(scripted.files_whole());
+    // Each shot is the frame presented at its time: pixel (0, 0) holds 3, then 7.
+    for (const auto& [name, index] :
+         {std::pair{std::string("three.png"), 3}, std::pair{std::string("seven.png"), 7}}) {
+        const DacColor c = dac[static_cast<size_t>(index)];
+        const std::array<uint8_t, 3> want = {expand_6_to_8(c.r), expand_6_to_8(c.g),
+                                             expand_6_to_8(c.b)};
+        EXPECT_EQ(first_pixel(folder + name), want) << name;
+    }
     std::filesystem::remove_all(folder);
 }
 

@@ -390,6 +390,20 @@ class HeadlessRun(unittest.TestCase):
         self.assertIn("%d of %d expectations of the key script were not met" % (len(checks), len(checks)),
                       err)
 
+    def test_a_script_takes_shots_and_records_where_it_says(self):
+        status, _, err = self.run_demo("--keys", "key Space; wait 35; shot first; record start part.gif;"
+                                       " key + x10; wait 35; record stop; shot later.png; key Esc")
+        self.assertEqual((status, err), (0, "wave_demo: recording saved to part.gif\n"))
+        self.assertIsNone(gif_problem(self.path("part.gif")))
+        total = sum(d for _, d in gif_frames(self.path("part.gif")))
+        self.assertLessEqual(abs(total - (10 * 3 + 35) * FRAME_MS), 20, total)
+        for name in ("first.png", "later.png"):
+            with Image.open(self.path(name)) as shot:
+                self.assertEqual((shot.size, shot.mode), ((320, 200), "P"), name)
+        with Image.open(self.path("first.png")) as a, Image.open(self.path("later.png")) as b:
+            self.assertNotEqual(a.convert("RGB").tobytes(), b.convert("RGB").tobytes(),
+                                "the wave moved between them")
+
 
 if __name__ == "__main__":
     unittest.main()

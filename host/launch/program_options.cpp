@@ -81,7 +81,7 @@ std::string help_text(const ProgramInfo& info) {
            "\n"
            "Running (every host)\n"
            "  --keys SCRIPT         keys to press, as a script (below); @FILE reads a file\n"
-           "  --frames N            end after N frames shown\n"
+           "  --frames N            end after N refreshes (70.086 a second) of machine time\n"
            "  --seconds S           end after S seconds of machine time\n"
            "  --unpaced             delays and retrace waits pass at once (for timing)\n"
            "  --check               the first expectation of the key script not met ends\n"

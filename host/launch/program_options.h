@@ -37,7 +37,7 @@ enum class HostKind : uint8_t {
 // How a run is driven and when it ends, on every host.
 struct RunOptions {
     KeyScript keys;
-    std::optional<uint64_t> frames;      // stop after this many presented frames
+    std::optional<uint64_t> frames;      // stop after this many refreshes of machine time
     std::optional<uint64_t> seconds_ns;  // stop at this machine time
     bool unpaced = false;
     bool check = false;  // the first expectation of the key script not met ends the run

@@ -7,6 +7,7 @@
 #include "host/launch/notes.h"
 #include "host/launch/signals.h"
 #include "host/terminal/console_output.h"
+#include "pc/input_status.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -37,6 +38,10 @@ void RunControl::check() {
     if (const auto status = requested_stop()) throw MachineStopped(*status, "stopped");
     if (limits_.seconds_ns && machine_time() >= *limits_.seconds_ns)
         throw MachineStopped(0, "time is up");
+    // Refreshes, not presents: a program that presents twice a refresh runs
+    // as long as one that presents once.
+    if (limits_.frames && machine_time() / RetraceTiming::kFrameNs >= *limits_.frames)
+        throw MachineStopped(0, "frames shown");
 }
 
 bool RunControl::set_mode(VideoMode mode, std::string& why) {
@@ -46,7 +51,6 @@ bool RunControl::set_mode(VideoMode mode, std::string& why) {
 
 void RunControl::present(const Frame& frame) {
     check();
-    if (limits_.frames && frames_ >= *limits_.frames) throw MachineStopped(0, "frames shown");
     ++frames_;
     ForwardingHost::present(frame);
 }

@@ -198,10 +198,14 @@ bool KeySavingHost::start(const std::string& path, const std::string& program, s
         return false;
     }
     if (!out_.open(path, why)) return false;
+    // The calendar at machine time 0, whatever the time is now.
+    const int64_t calendar =
+        clock().calendar_seconds() - static_cast<int64_t>(machine_time() / 1'000'000'000u);
     const std::string head = "# What was done in " + program +
                              ", at the machine time it reached the program.\n"
                              "# Play it again: " +
                              program + " --keys @" + path + " (add --headless for no window)\n" +
+                             "calendar " + std::to_string(calendar) + "\n" +
                              (inner().has_mouse() ? "mouse present\n" : "");
     out_.write(head.data(), head.size());
     saver_ = std::make_unique<Saver>(out_);
@@ -256,6 +260,18 @@ void KeySavingHost::pump(InputSink& sink) {
     saver_->begin_pump(&sink, now, polls_.look(now));
     ForwardingHost::pump(*saver_);
     saver_->end_pump();
+}
+
+bool KeySavingHost::input_ended() const {
+    const uint64_t now = machine_time();
+    const uint32_t looks_before = end_looks_.look(now);
+    if (!ForwardingHost::input_ended()) return false;
+    if (saver_) {
+        saver_->at_time(now, looks_before ? "input ends after " + std::to_string(looks_before) +
+                                                " looks"
+                                          : std::string("input ends"));
+    }
+    return true;
 }
 
 void KeySavingHost::wait_input(uint64_t timeout_ns) {

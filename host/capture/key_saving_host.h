@@ -15,7 +15,9 @@
 // keeps. When input reaches the program at one of several looks at the same
 // time, the script says at which (`after N polls`). The script is written as
 // the run goes, through files::FileWriter: an earlier file of the name is
-// replaced only once the script is whole.
+// replaced only once the script is whole. Whatever else the run depended on
+// is saved with it: the calendar time it started at (`calendar`), and each
+// time a key wait found the input at its end (`input ends`).
 //
 // Asked to (--checks 'every N'), it also writes `expect frame HEX` for the
 // frame on the screen every N refreshes (at machine time k × N refreshes: the
@@ -52,6 +54,9 @@ public:
     void present(const Frame& frame) override;
     void pump(InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
+    // What the host underneath says; each time it says the input has ended
+    // (standard input at its end, at a key wait), the script says so too.
+    bool input_ended() const override;
 
 private:
     class Saver;
@@ -63,6 +68,7 @@ private:
     std::unique_ptr<Saver> saver_;
     files::FileWriter out_;
     PollCounter polls_;
+    mutable PollCounter end_looks_;  // looks at the input's end before this one at its time
     uint64_t checks_every_ns_ = 0;
     uint64_t next_check_ns_ = 0;
     std::unique_ptr<FrameCopy> shown_;  // the last frame presented, while checks are written

@@ -302,6 +302,34 @@ bool parse_statement(const std::vector<Token>& tokens, KeyScript& script, KeyScr
         expected.line = verb.line;
         step.check = static_cast<uint32_t>(script.expectations.size());
         script.expectations.push_back(expected);
+    } else if (verb.text == "input") {
+        step.kind = KeyStep::Kind::InputEnds;
+        step.repeat = 0;
+        if (tokens.size() < 2 || tokens[1].text != "ends")
+            return fail(error, tokens.size() > 1 ? tokens[1] : verb, "expected input ends");
+        if (tokens.size() > 2 &&
+            (tokens.size() < 5 || tokens[2].text != "after" ||
+             !parse_count(tokens[3].text, kMaxRepeat, step.repeat) || tokens[4].text != "looks")) {
+            return fail(
+                error, tokens[2],
+                "expected input ends after N looks, N from 1 to " + std::to_string(kMaxRepeat));
+        }
+        if (!no_more(tokens, tokens.size() > 2 ? 5 : 2, error)) return false;
+    } else if (verb.text == "calendar") {
+        step.kind = KeyStep::Kind::Calendar;
+        // Up to 12 digits: to the year 33658.
+        const std::string_view digits = tokens.size() > 1 ? tokens[1].text : std::string_view{};
+        bool ok = !digits.empty() && digits.size() <= 12 && (digits == "0" || digits[0] != '0');
+        int64_t seconds = 0;
+        for (const char c : digits) {
+            ok = ok && c >= '0' && c <= '9';
+            seconds = seconds * 10 + (c - '0');
+        }
+        if (!ok)
+            return fail(error, tokens.size() > 1 ? tokens[1] : verb,
+                        "'calendar' needs the seconds since 1970 (calendar 1798761600)");
+        if (!no_more(tokens, 2, error)) return false;
+        script.calendar = seconds;
     } else if (verb.text == "shot") {
         step.kind = KeyStep::Kind::Shot;
         if (tokens.size() < 2) return fail(error, verb, "'shot' needs a file name");
@@ -326,7 +354,7 @@ bool parse_statement(const std::vector<Token>& tokens, KeyScript& script, KeyScr
     } else {
         return fail(error, verb,
                     "expected key, wait, close, mouse, click, scancode, keystroke, after, "
-                    "expect, shot or record, found " +
+                    "expect, shot, record, input or calendar, found " +
                         quote(verb.text));
     }
     if (lasts > kMaxScriptNs - script.duration_ns) {
@@ -408,7 +436,8 @@ void ScriptEvent::deliver(InputSink& sink) const {
         case Kind::Expect:
         case Kind::Shot:
         case Kind::RecordStart:
-        case Kind::RecordStop: break;  // for the host to take, not input
+        case Kind::RecordStop:
+        case Kind::InputEnds: break;  // for the host to take, not input
     }
 }
 
@@ -475,6 +504,11 @@ void KeyScriptPlayer::expand(const KeyStep& step) {
             break;
         case K::Polls: polls_ += step.repeat; break;
         case K::Mouse: break;  // the script's mouse flag says it
+        case K::InputEnds:
+            emit(E::InputEnds, 0);
+            queue_[queued_ - 1].polls = step.repeat;
+            break;
+        case K::Calendar: break;  // the script's calendar says it
         case K::Expect:
         case K::Shot:
         case K::RecordStart:

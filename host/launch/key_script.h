@@ -37,11 +37,20 @@
 //   record start FILE records the frames presented from this time on (as
 //   record stop       --record, by FILE's extension); stop ends it.
 // NAME and FILE are one word: no spaces, `;` or `#`.
+//   input ends [after N looks]
+//                     the program's next look at whether input has ended (a key
+//                     wait with no key), at this time after N earlier looks at
+//                     it, is told it has: standard input at its end in a saved
+//                     run. Takes no time.
+//   calendar S        the calendar time at machine time 0, in seconds since
+//                     1970 UTC (what a saved run's program read as the time of
+//                     day); without it, the host's own.
 // Times are machine time from the start of the run. A repeat is at most
 // kMaxRepeat, a wait at most kMaxWaitNs, the whole script kMaxScriptNs long.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +82,8 @@ struct KeyStep {
         Shot,         // shot NAME
         RecordStart,  // record start FILE
         RecordStop,   // record stop
+        InputEnds,    // input ends [after N looks]: repeat is N
+        Calendar,     // calendar S: in KeyScript::calendar
     };
     Kind kind = Kind::Wait;
     KeyStroke key;         // Press, KeyDown, KeyUp; Scancode: scan; Keystroke: scan and ascii
@@ -90,6 +101,7 @@ struct KeyScript {
     bool mouse = false;                     // the machine has a mouse
     std::vector<Expectation> expectations;  // in the order they stand
     std::vector<std::string> names;         // of shots and recordings
+    std::optional<int64_t> calendar;        // seconds since 1970 at machine time 0
     std::string source;  // the file it was read from, for what a failed check writes; empty: inline
     bool empty() const { return steps.empty(); }
 };
@@ -117,7 +129,7 @@ bool read_key_script_file(const std::string& path, std::string& text, std::strin
 
 // One input event of a script, at its machine time.
 struct ScriptEvent {
-    // Expect, Shot, RecordStart and RecordStop are for the host to take at
+    // Expect, Shot, RecordStart, RecordStop and InputEnds are for the host to take at
     // their time; the rest is input.
     enum class Kind : uint8_t {
         Scancode,
@@ -127,7 +139,8 @@ struct ScriptEvent {
         Expect,
         Shot,
         RecordStart,
-        RecordStop
+        RecordStop,
+        InputEnds,  // polls: the earlier looks at the input's end to let pass
     };
     Kind kind = Kind::Scancode;
     uint8_t a = 0, b = 0;  // Scancode: a; Keystroke: ascii a, scan b; Pointer: buttons a

@@ -70,10 +70,17 @@ private:
 
 namespace {
 
-// The next event of `player` that is input (or is not).
-bool next_of(KeyScriptPlayer& player, ScriptEvent& event, bool input) {
+enum class Stream : uint8_t { Input, Timed, InputEnds };
+
+Stream stream_of(const ScriptEvent& e) {
+    if (e.is_input()) return Stream::Input;
+    return e.kind == ScriptEvent::Kind::InputEnds ? Stream::InputEnds : Stream::Timed;
+}
+
+// The next event of `player` in `stream`.
+bool next_of(KeyScriptPlayer& player, ScriptEvent& event, Stream stream) {
     while (player.next(event)) {
-        if (event.is_input() == input) return true;
+        if (stream_of(event) == stream) return true;
     }
     return false;
 }
@@ -92,9 +99,15 @@ std::string seconds_text(uint64_t ns) {
 }  // namespace
 
 KeyScriptHost::KeyScriptHost(Host& inner, const KeyScript& script, CheckOptions checks)
-    : ForwardingHost(inner), script_(script), checks_(checks), player_(script), timed_(script) {
-    have_next_ = next_of(player_, next_, true);
-    have_check_ = next_of(timed_, next_check_, false);
+    : ForwardingHost(inner),
+      script_(script),
+      checks_(checks),
+      player_(script),
+      timed_(script),
+      ends_(script) {
+    have_next_ = next_of(player_, next_, Stream::Input);
+    have_end_ = next_of(ends_, next_end_, Stream::InputEnds);
+    have_check_ = next_of(timed_, next_check_, Stream::Timed);
     if (!dynamic_cast<VirtualClock*>(&inner.clock()))
         stepped_ = std::make_unique<SteppedClock>(inner.clock());
 }
@@ -111,7 +124,10 @@ void KeyScriptHost::detaching(Machine& /*machine*/) {
 }
 
 Clock& KeyScriptHost::clock() {
-    return stepped_ ? static_cast<Clock&>(*stepped_) : inner().clock();
+    Clock& machine_clock = stepped_ ? static_cast<Clock&>(*stepped_) : inner().clock();
+    if (!script_.calendar) return machine_clock;
+    if (!calendar_) calendar_ = std::make_unique<CalendarClock>(machine_clock, *script_.calendar);
+    return *calendar_;
 }
 
 void KeyScriptHost::present(const Frame& frame) {
@@ -131,7 +147,7 @@ void KeyScriptHost::pump(InputSink& sink) {
     while (have_next_ &&
            (next_.at_ns < now || (next_.at_ns == now && next_.polls <= polls_before))) {
         next_.deliver(sink);
-        have_next_ = next_of(player_, next_, true);
+        have_next_ = next_of(player_, next_, Stream::Input);
     }
     ForwardingHost::pump(sink);
 }
@@ -149,7 +165,14 @@ void KeyScriptHost::wait_input(uint64_t timeout_ns) {
 }
 
 bool KeyScriptHost::input_ended() const {
-    if (have_next_ || machine_time() < script_.duration_ns) return false;
+    const uint64_t now = machine_time();
+    const uint32_t looks_before = end_looks_.look(now);
+    if (have_end_ &&
+        (next_end_.at_ns < now || (next_end_.at_ns == now && next_end_.polls <= looks_before))) {
+        have_end_ = next_of(ends_, next_end_, Stream::InputEnds);
+        return true;
+    }
+    if (have_next_ || now < script_.duration_ns) return false;
     return ForwardingHost::input_ended();
 }
 
@@ -157,7 +180,7 @@ void KeyScriptHost::take_due(uint64_t now, bool ending) {
     while (have_check_ && !stopping_ &&
            (next_check_.at_ns < now || (ending && next_check_.at_ns == now))) {
         const ScriptEvent due = next_check_;
-        have_check_ = next_of(timed_, next_check_, false);
+        have_check_ = next_of(timed_, next_check_, Stream::Timed);
         if (due.kind == ScriptEvent::Kind::Shot) {
             shoot(script_.names[due.check]);
         } else if (due.kind != ScriptEvent::Kind::Expect) {
@@ -251,7 +274,7 @@ bool KeyScriptHost::finish() {
             do {
                 if (next_check_.kind != ScriptEvent::Kind::Expect) continue;
                 if (missed++ == 0) line = script_.expectations[next_check_.check].line;
-            } while (next_of(timed_, next_check_, false));
+            } while (next_of(timed_, next_check_, Stream::Timed));
             have_check_ = false;
             failed_ += missed;
             if (missed > 0) {

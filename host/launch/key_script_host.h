@@ -42,6 +42,21 @@
 
 namespace pc {
 
+// A clock whose calendar is the script's: `epoch` at machine time 0.
+class CalendarClock final : public Clock {
+public:
+    CalendarClock(Clock& inner, int64_t epoch) : inner_(inner), epoch_(epoch) {}
+    uint64_t now_ns() const override { return inner_.now_ns(); }
+    void wait_until(uint64_t deadline_ns) override { inner_.wait_until(deadline_ns); }
+    int64_t calendar_seconds() const override {
+        return epoch_ + static_cast<int64_t>(inner_.now_ns() / 1'000'000'000u);
+    }
+
+private:
+    Clock& inner_;
+    int64_t epoch_;
+};
+
 struct CheckOptions {
     bool stop_at_failure = false;  // --check
 };
@@ -95,7 +110,14 @@ private:
 
     const KeyScript& script_;
     CheckOptions checks_;
-    KeyScriptPlayer player_, timed_;  // the input; what the host takes itself
+    // The input; what the host takes itself; the input's ends (mutable: a
+    // look at the end is a const call).
+    KeyScriptPlayer player_, timed_;
+    mutable KeyScriptPlayer ends_;
+    mutable ScriptEvent next_end_;
+    mutable bool have_end_ = false;
+    mutable PollCounter end_looks_;
+    std::unique_ptr<CalendarClock> calendar_;  // the script's calendar over the machine's clock
     ScriptEvent next_, next_check_;
     bool have_next_ = false, have_check_ = false;
     std::unique_ptr<SteppedClock> stepped_;  // over a running clock only

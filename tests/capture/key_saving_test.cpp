@@ -34,15 +34,18 @@ class RunningClock final : public Clock {
 public:
     uint64_t now_ns() const override { return now_ += 7'000; }
     void wait_until(uint64_t deadline_ns) override { now_ = std::max(now_, deadline_ns) + 40'000; }
-    int64_t calendar_seconds() const override { return 0; }
+    int64_t calendar_seconds() const override {
+        return calendar + static_cast<int64_t>(now_ / 1'000'000'000u);
+    }
     uint64_t real() const { return now_; }
+    int64_t calendar = 0;
 
 private:
     mutable uint64_t now_ = 3'000'000;  // the window opened late
 };
 
 // A window stand-in: input arrives at real times, whatever the machine does.
-class RunningHost final : public Host {
+class RunningHostBase : public Host {
 public:
     struct Input {
         uint64_t at;
@@ -71,6 +74,7 @@ public:
     void write_stdout(std::string_view) override {}
     void write_diagnostic(std::string_view) override {}
 };
+using RunningHost = RunningHostBase;
 
 // Records each frame presented through it with its refresh.
 class FrameLog final : public ForwardingHost {
@@ -259,6 +263,65 @@ TEST(KeySaving, ASavedRunWithChecksPassesItsReplayAndFailsItWhenAColourChanges) 
     ::unlink(path.c_str());
 }
 
+// Reads keys with getch() until Esc, noting each as "key@refresh" ("end@N"
+// when a key wait found the input ended), and the time of day it started at.
+std::string keys_and_ends() {
+    std::string seen = "time " + std::to_string(dos::time());
+    for (int n = 0; n < 8; ++n) {
+        const int key = dos::getch();
+        const auto at = static_cast<unsigned long long>(Machine::current().clock().now_ns() / kF);
+        char line[48];
+        if (key < 0)
+            std::snprintf(line, sizeof line, " end@%llu", at);
+        else
+            std::snprintf(line, sizeof line, " %d@%llu", key, at);
+        seen += line;
+        if (key == 27) break;
+        dos::delay(20);
+    }
+    return seen;
+}
+
+TEST(KeySaving, WhatElseTheRunDependedOnIsSavedAndReplayed) {
+    // A running clock in 2001 whose input has ended (standard input at
+    // /dev/null) for the first key waits, then sees keys in the window.
+    struct EndedThenKeys final : RunningHostBase {
+        bool input_ended() const override { return running.now_ns() < 4 * kF; }
+    };
+    EndedThenKeys window;
+    window.running.calendar = 1'000'000'000;
+    window.inputs.emplace(6 * kF, [](InputSink& s) { s.keystroke('q', 0x10); });
+    window.inputs.emplace(9 * kF, [](InputSink& s) { s.keystroke(27, 0x01); });
+    const std::string path = temp_path("ends.keys");
+    std::string live;
+    {
+        KeySavingHost saving(window);
+        std::string why;
+        ASSERT_TRUE(saving.start(path, "test", why)) << why;
+        Machine machine(saving);
+        live = keys_and_ends();
+        ASSERT_TRUE(saving.finish(why)) << why;
+    }
+    const std::string saved = read_all(path);
+    EXPECT_NE(saved.find("calendar 1000000000\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("input ends\n"), std::string::npos) << saved;
+    EXPECT_NE(live.find(" end@"), std::string::npos) << live;
+
+    KeyScript script;
+    KeyScriptError error;
+    ASSERT_TRUE(parse_key_script(saved, script, error)) << error.text() << "\n" << saved;
+    HeadlessHost headless;  // its own calendar, in 2027, and input that never ends
+    headless.keep_input_open(true);
+    KeyScriptHost scripted(headless, script);
+    std::string replayed;
+    {
+        Machine machine(scripted);
+        replayed = keys_and_ends();
+    }
+    EXPECT_EQ(replayed, live);
+    ::unlink(path.c_str());
+}
+
 TEST(KeySaving, TheSavedScriptReadsAsOneWouldWriteIt) {
     HeadlessHost host;  // its own clock stands still between waits already
     host.set_mouse(true);
@@ -283,6 +346,7 @@ TEST(KeySaving, TheSavedScriptReadsAsOneWouldWriteIt) {
               "# Play it again: prog --keys @" +
                   path +
                   " (add --headless for no window)\n"
+                  "calendar 1798761600\n"  // the headless machine's: 2027-01-01
                   "mouse present\n"
                   // Taken at the delays' looks at the input: at 10, 20, 30 ms and each refresh.
                   "wait 2\n"

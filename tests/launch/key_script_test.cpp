@@ -74,6 +74,9 @@ std::string played(const std::string& text, size_t at_most = 64) {
             case ScriptEvent::Kind::RecordStop:
                 std::snprintf(line, sizeof line, "%llu record stop; ", t);
                 break;
+            case ScriptEvent::Kind::InputEnds:
+                std::snprintf(line, sizeof line, "%llu%s input ends; ", t, polls.c_str());
+                break;
         }
         out += line;
     }
@@ -174,8 +177,19 @@ TEST(KeyScript, MistakesNameTheirLineAndColumn) {
         {"key Esc x3 4", 1, 12, "unexpected '4'"},
         {"key Esc sideways", 1, 9, "expected a repeat"},
         {"jump 3", 1, 1,
-         "expected key, wait, close, mouse, click, scancode, keystroke, after, expect, shot or "
-         "record"},
+         "expected key, wait, close, mouse, click, scancode, keystroke, after, expect, shot, "
+         "record, input or calendar"},
+        {"input", 1, 1, "expected input ends"},
+        {"input stops", 1, 7, "expected input ends"},
+        {"input ends after 0 looks", 1, 12, "expected input ends after N looks"},
+        {"input ends after 2 polls", 1, 12, "expected input ends after N looks"},
+        {"input ends now", 1, 12, "expected input ends after N looks"},
+        {"input ends after 2 looks again", 1, 26, "unexpected 'again'"},
+        {"calendar", 1, 1, "'calendar' needs the seconds since 1970"},
+        {"calendar -5", 1, 10, "'calendar' needs"},
+        {"calendar 0123", 1, 10, "'calendar' needs"},
+        {"calendar 1234567890123", 1, 10, "'calendar' needs"},
+        {"calendar 12 34", 1, 13, "unexpected '34'"},
         {"shot", 1, 1, "'shot' needs a file name"},
         {"shot a b", 1, 8, "unexpected 'b'"},
         {"record", 1, 1, "expected record start FILE or record stop"},
@@ -274,6 +288,15 @@ TEST(KeyScript, ExpectationsAreReadAsWrittenAndTakeNoTime) {
     EXPECT_EQ(played("expect pixel 0 0 = 1; wait 1; expect pixel 0 0 = 2; key a"),
               "0 expect 0; " + at(kF) + " expect 1; " + at(kF) + " 1E; " + at(kF) + " '97/1E'; " +
                   at(kF + kHold) + " 9E; ");
+}
+
+TEST(KeyScript, TheInputsEndAndTheCalendarAreReadAsWritten) {
+    EXPECT_EQ(played("wait 1; input ends; input ends after 3 looks"),
+              at(kF) + " input ends; " + at(kF) + "+3 input ends; ");
+    EXPECT_EQ(parsed("calendar 0").calendar, 0);
+    EXPECT_EQ(parsed("wait 1\ncalendar 999999999999").calendar, 999'999'999'999);
+    EXPECT_FALSE(parsed("wait 1").calendar.has_value());
+    EXPECT_EQ(parsed("calendar 1798761600; wait 2").duration_ns, 2 * kF) << "takes no time";
 }
 
 TEST(KeyScript, AScriptLongerThanTheLimitIsRefusedWhereItPassesIt) {

@@ -121,6 +121,7 @@ std::string help_text(const ProgramInfo& info) {
            "  close           close the window\n"
            "  expect frame HEX         the frame shown has this SHA-256; also\n"
            "  expect pixel X Y = C     expect colour I = R G B     expect port HHH written\n"
+           "  shot NAME       the frame shown as a PNG; record start FILE, record stop\n"
            "  e.g. --keys 'wait 70; key + x20; wait 140; key Esc'\n"
            "\n"
            "Recordings keep each frame and its colours; GIF delays are in hundredths and\n"

@@ -128,6 +128,40 @@ class Replay(h.WindowTest):
                              r"saw frame [0-9a-f]{64} \(the machine's state is in k\.keys\.line-\d+/\)\n$",
                              where)
 
+    def test_a_window_run_with_standard_input_at_its_end_replays_frame_for_frame(self):
+        shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
+        # The title's key wait ends at the end of standard input, at once, from
+        # /dev/null or a closed pipe; with the one key a pipe holds, by that key.
+        for name, stdin, data, ends in (("/dev/null", subprocess.DEVNULL, None, True),
+                                        ("an empty pipe", subprocess.PIPE, b"", True),
+                                        ("a pipe with a key", subprocess.PIPE, b"x", False)):
+            for old in ("w.mkv", "k.keys"):
+                if os.path.exists(os.path.join(self.folder, old)):
+                    os.unlink(os.path.join(self.folder, old))
+            proc = subprocess.Popen([WAVE_DEMO, "--no-remember", "--record", "w.mkv",
+                                     "--save-keys", "k.keys"], cwd=self.folder, env=self.xvfb.env(),
+                                    stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            self.addCleanup(lambda p=proc: p.poll() is None and p.kill())
+            if data is not None:
+                proc.stdin.write(data)
+                proc.stdin.close()
+            window = self.window("Wave")
+            time.sleep(0.5)
+            self.xvfb.run("xdotool", "key", "--window", str(window), "--delay", "40",
+                          *(["plus"] * 12))
+            time.sleep(0.5)
+            h.send_last_key(self.xvfb, window, "Escape")
+            proc.wait(timeout=30)
+            err = proc.stderr.read().decode(errors="replace")
+            proc.stderr.close()
+            self.assertEqual(proc.returncode, 0, (name, err))
+            with open(os.path.join(self.folder, "k.keys")) as f:
+                saved = f.read()
+            self.assertEqual("input ends" in saved, ends, (name, saved))
+            self.assertRegex(saved, r"(?m)^calendar \d+$", name)
+            self.assert_same_frames(self.frames(os.path.join(self.folder, "w.mkv")),
+                                    self.replayed(WAVE_DEMO))
+
     def test_the_gallery_mouse_scene_driven_with_the_mouse_replays_frame_for_frame(self):
         for path in glob.glob(os.path.join(PICTURES, "*.pcx")):
             shutil.copy(path, self.folder)

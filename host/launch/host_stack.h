@@ -5,6 +5,8 @@
 //   KeySavingHost      --save-keys                                  (host/capture)
 //   RecordingHost      --record (GIF, MP4, MKV), and F10 in the window
 //   ShotsHost          --shots
+//   KeyScriptTimes     the script's checks, shots and recordings, taken before
+//                      the layers under it see the frame that follows their time
 //   StateDumpHost      --dump-state
 //   (the trace)        --trace: the file put in the machine's way as it starts
 //   RunControl         signals, --frames, --seconds, stops asked from elsewhere

@@ -6,7 +6,7 @@
 #include "host/capture/indexed_png.h"
 #include "host/capture/state_dump.h"
 #include "host/launch/exit_status.h"
-#include "host/launch/notes.h"
+#include "host/terminal/notes.h"
 #include "pc/machine.h"
 #include "pc/machine_snapshot.h"
 

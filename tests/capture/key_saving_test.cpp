@@ -83,7 +83,7 @@ public:
     std::vector<std::pair<uint64_t, std::vector<uint8_t>>> frames;
     void present(const Frame& frame) override {
         frames.emplace_back(Machine::current().clock().now_ns() / kF,
-                            std::vector<uint8_t>(frame.pixels, frame.pixels + 64000));
+                            std::vector<uint8_t>(frame.pixels, frame.pixels + kScreenBytes));
         ForwardingHost::present(frame);
     }
 };
@@ -251,7 +251,7 @@ TEST(KeySaving, ASavedRunWithChecksPassesItsReplayAndFailsItWhenAColourChanges) 
 
     EXPECT_EQ(replay_checked(saved, path, 63), std::make_pair(-1, true));
     // Register 97 is seen only once 'a' was typed, at refresh 31.
-    EXPECT_EQ(replay_checked(saved, path, 62), std::make_pair(6, false));
+    EXPECT_EQ(replay_checked(saved, path, 62), std::make_pair(7, false));
     bool dumped = false;
     for (const auto& entry : std::filesystem::directory_iterator(testing::TempDir())) {
         const std::string name = entry.path().string();

@@ -123,7 +123,7 @@ class Replay(h.WindowTest):
         recolour_picture(PICTURE, picture)
         for where, (status, err) in (("headless", self.checked_headless()),
                                      ("window", self.checked_in_window())):
-            self.assertEqual(status, 6, (where, err))
+            self.assertEqual(status, 7, (where, err))
             self.assertRegex(err, r"^wave_demo: key script line \d+: expected frame [0-9a-f]{64}, "
                              r"saw frame [0-9a-f]{64} \(the machine's state is in k\.keys\.line-\d+/\)\n$",
                              where)

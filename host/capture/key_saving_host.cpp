@@ -267,9 +267,9 @@ bool KeySavingHost::input_ended() const {
     const uint32_t looks_before = end_looks_.look(now);
     if (!ForwardingHost::input_ended()) return false;
     if (saver_) {
-        saver_->at_time(now, looks_before ? "input ends after " + std::to_string(looks_before) +
-                                                " looks"
-                                          : std::string("input ends"));
+        saver_->at_time(now, looks_before
+                                 ? "input ends after " + std::to_string(looks_before) + " looks"
+                                 : std::string("input ends"));
     }
     return true;
 }

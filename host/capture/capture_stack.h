@@ -46,6 +46,11 @@ public:
     // Ends the recording and the saved keys at machine time now; call while
     // the machine keeps time. Later calls find nothing more to do.
     Finished finish();
+    // Before finish(): the run was ended from outside the program; the saved
+    // keys say so (`end`).
+    void ended_from_outside() {
+        if (saved_) saved_->ended_from_outside();
+    }
 
 private:
     std::optional<KeySavingHost> saved_;

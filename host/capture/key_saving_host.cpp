@@ -218,6 +218,7 @@ bool KeySavingHost::finish(std::string& why) {
     if (!saver_) return true;
     write_checks(machine_time(), true);
     saver_->end(machine_time());
+    if (ended_from_outside_) saver_->at_time(machine_time(), "end");
     saver_.reset();
     return out_.commit(why);
 }

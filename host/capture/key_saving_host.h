@@ -46,6 +46,9 @@ public:
     // Ends the script at the machine time now and names the file; false with
     // the reason. Later calls do nothing.
     bool finish(std::string& why);
+    // The run is being ended from outside the program (a limit, a signal):
+    // the script ends with `end`, so its replay stops at the same time.
+    void ended_from_outside() { ended_from_outside_ = true; }
     // Stops saving and leaves whatever had the name (the run did not start).
     void discard();
     bool saving() const { return saver_ != nullptr; }
@@ -69,6 +72,7 @@ private:
     files::FileWriter out_;
     PollCounter polls_;
     mutable PollCounter end_looks_;  // looks at the input's end before this one at its time
+    bool ended_from_outside_ = false;
     uint64_t checks_every_ns_ = 0;
     uint64_t next_check_ns_ = 0;
     std::unique_ptr<FrameCopy> shown_;  // the last frame presented, while checks are written

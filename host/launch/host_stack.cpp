@@ -90,6 +90,7 @@ void HostStack::finish() {
             lines_.push_back("recording saved to " + path);
         }
     }
+    if (control_ && control_->ended_run()) capture_.ended_from_outside();
     const CaptureStack::Finished done = capture_.finish();
     for (const std::string& line : done.notes) lines_.push_back(line);
     if (!done.files_whole) failed_ = true;

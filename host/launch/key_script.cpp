@@ -328,6 +328,9 @@ bool parse_statement(const std::vector<Token>& tokens, KeyScript& script, KeyScr
                         "'calendar' needs the seconds since 1970 (calendar 1798761600)");
         if (!no_more(tokens, 2, error)) return false;
         script.calendar = seconds;
+    } else if (verb.text == "end") {
+        step.kind = KeyStep::Kind::End;
+        if (!no_more(tokens, 1, error)) return false;
     } else if (verb.text == "shot") {
         step.kind = KeyStep::Kind::Shot;
         if (tokens.size() < 2) return fail(error, verb, "'shot' needs a file name");
@@ -352,7 +355,7 @@ bool parse_statement(const std::vector<Token>& tokens, KeyScript& script, KeyScr
     } else {
         return fail(error, verb,
                     "expected key, wait, close, mouse, click, scancode, keystroke, after, "
-                    "expect, shot, record, input or calendar, found " +
+                    "expect, shot, record, input, calendar or end, found " +
                         quote(verb.text));
     }
     if (lasts > kMaxScriptNs - script.duration_ns) {
@@ -459,7 +462,8 @@ void ScriptEvent::deliver(InputSink& sink) const {
         case Kind::Shot:
         case Kind::RecordStart:
         case Kind::RecordStop:
-        case Kind::InputEnds: break;  // for the host to take, not input
+        case Kind::InputEnds:
+        case Kind::End: break;  // for the host to take, not input
     }
 }
 
@@ -531,6 +535,7 @@ void KeyScriptPlayer::expand(const KeyStep& step) {
             queue_[queued_ - 1].polls = step.repeat;
             break;
         case K::Calendar: break;  // the script's calendar says it
+        case K::End: emit(E::End, 0); break;
         case K::Expect:
         case K::Shot:
         case K::RecordStart:

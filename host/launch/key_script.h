@@ -42,6 +42,9 @@
 //                     wait with no key), at this time after N earlier looks at
 //                     it, is told it has: standard input at its end in a saved
 //                     run. Takes no time.
+//   end               ends the run at this time (status 0), before the program
+//                     shows anything more, as a limit or a signal ended the
+//                     saved one; what is due by then is taken first.
 //   calendar S        the calendar time at machine time 0, in seconds since
 //                     1970 UTC (what a saved run's program read as the time of
 //                     day); without it, the host's own.
@@ -84,6 +87,7 @@ struct KeyStep {
         RecordStop,   // record stop
         InputEnds,    // input ends [after N looks]: repeat is N
         Calendar,     // calendar S: in KeyScript::calendar
+        End,          // end
     };
     Kind kind = Kind::Wait;
     KeyStroke key;         // Press, KeyDown, KeyUp; Scancode: scan; Keystroke: scan and ascii
@@ -148,6 +152,7 @@ struct ScriptEvent {
         RecordStart,
         RecordStop,
         InputEnds,  // polls: the earlier looks at the input's end to let pass
+        End,
     };
     Kind kind = Kind::Scancode;
     uint8_t a = 0, b = 0;  // Scancode: a; Keystroke: ascii a, scan b; Pointer: buttons a

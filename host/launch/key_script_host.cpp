@@ -70,10 +70,11 @@ private:
 
 namespace {
 
-enum class Stream : uint8_t { Input, Timed, InputEnds };
+enum class Stream : uint8_t { Input, Timed, InputEnds, End };
 
 Stream stream_of(const ScriptEvent& e) {
     if (e.is_input()) return Stream::Input;
+    if (e.kind == ScriptEvent::Kind::End) return Stream::End;
     return e.kind == ScriptEvent::Kind::InputEnds ? Stream::InputEnds : Stream::Timed;
 }
 
@@ -104,7 +105,9 @@ KeyScriptHost::KeyScriptHost(Host& inner, const KeyScript& script, CheckOptions 
       checks_(checks),
       player_(script),
       timed_(script),
-      ends_(script) {
+      ends_(script),
+      stops_(script) {
+    have_stop_ = next_of(stops_, next_stop_, Stream::End);
     have_next_ = next_of(player_, next_, Stream::Input);
     have_end_ = next_of(ends_, next_end_, Stream::InputEnds);
     have_check_ = next_of(timed_, next_check_, Stream::Timed);
@@ -177,6 +180,11 @@ bool KeyScriptHost::input_ended() const {
 }
 
 void KeyScriptHost::take_due(uint64_t now, bool ending) {
+    // An end is taken at its time itself, as a limit is: what is due by
+    // then is taken first, as at the run's end.
+    const bool finishing = ending;  // in finish(): nothing is thrown
+    const bool ends = !finishing && have_stop_ && next_stop_.at_ns <= now;
+    if (ends) ending = true;
     while (have_check_ && !stopping_ &&
            (next_check_.at_ns < now || (ending && next_check_.at_ns == now))) {
         const ScriptEvent due = next_check_;
@@ -187,8 +195,12 @@ void KeyScriptHost::take_due(uint64_t now, bool ending) {
             record(due);
         } else if (!test(due.check)) {
             stopping_ = true;
-            if (!ending) throw MachineStopped(kExitCheckFailed, "an expectation failed");
+            if (!finishing) throw MachineStopped(kExitCheckFailed, "an expectation failed");
         }
+    }
+    if (ends) {
+        have_stop_ = false;
+        throw MachineStopped(0, "the script ends the run");
     }
 }
 

@@ -117,6 +117,9 @@ private:
     mutable ScriptEvent next_end_;
     mutable bool have_end_ = false;
     mutable PollCounter end_looks_;
+    KeyScriptPlayer stops_;  // the script's `end`
+    ScriptEvent next_stop_;
+    bool have_stop_ = false;
     std::unique_ptr<CalendarClock> calendar_;  // the script's calendar over the machine's clock
     ScriptEvent next_, next_check_;
     bool have_next_ = false, have_check_ = false;

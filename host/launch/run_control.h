@@ -33,6 +33,8 @@ public:
     RunControl(Host& inner, RunLimits limits);
 
     uint64_t frames_shown() const { return frames_; }  // presented
+    // Whether it ended the run (a signal, a limit, a stop asked for), not the program.
+    bool ended_run() const { return ended_run_; }
 
     bool set_mode(VideoMode mode, std::string& why) override;
     void present(const Frame& frame) override;
@@ -45,6 +47,7 @@ private:
 
     RunLimits limits_;
     uint64_t frames_ = 0;
+    bool ended_run_ = false;
 };
 
 }  // namespace pc

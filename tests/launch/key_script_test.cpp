@@ -74,6 +74,7 @@ std::string played(const std::string& text, size_t at_most = 64) {
             case ScriptEvent::Kind::RecordStop:
                 std::snprintf(line, sizeof line, "%llu record stop; ", t);
                 break;
+            case ScriptEvent::Kind::End: std::snprintf(line, sizeof line, "%llu end; ", t); break;
             case ScriptEvent::Kind::InputEnds:
                 std::snprintf(line, sizeof line, "%llu%s input ends; ", t, polls.c_str());
                 break;
@@ -178,7 +179,8 @@ TEST(KeyScript, MistakesNameTheirLineAndColumn) {
         {"key Esc sideways", 1, 9, "expected a repeat"},
         {"jump 3", 1, 1,
          "expected key, wait, close, mouse, click, scancode, keystroke, after, expect, shot, "
-         "record, input or calendar"},
+         "record, input, calendar or end"},
+        {"end now", 1, 5, "unexpected 'now'"},
         {"input", 1, 1, "expected input ends"},
         {"input stops", 1, 7, "expected input ends"},
         {"input ends after 0 looks", 1, 12, "expected input ends after N looks"},
@@ -519,6 +521,17 @@ TEST(KeyScriptChecks, EachIsTestedAgainstTheLastFramePresentedByItsTime) {
         EXPECT_EQ(run.stopped, -1) << c.script;
         EXPECT_TRUE(run.finished_well) << c.script;
     }
+}
+
+TEST(KeyScriptChecks, EndStopsTheRunAtItsTimeWithStatus0) {
+    const Checked run = check_counting("wait 4; end; wait 1; expect pixel 0 0 = 9", false);
+    EXPECT_EQ(run.stopped, 0);
+    EXPECT_EQ(run.failed, 1u) << "what came after the end was never reached";
+    // At its time itself, as a limit: the frame of refresh 4 is never shown,
+    // and what is due by then is tested first.
+    const Checked at_time = check_counting("wait 4; expect pixel 0 0 = 3; end", false);
+    EXPECT_EQ(at_time.stopped, 0);
+    EXPECT_EQ(at_time.failed, 0u) << at_time.notes;
 }
 
 TEST(KeyScriptChecks, UnderCheckTheFirstNotMetEndsTheRunAndLeavesTheState) {

@@ -446,6 +446,18 @@ class HeadlessRun(unittest.TestCase):
             self.assertNotEqual(a.convert("RGB").tobytes(), b.convert("RGB").tobytes(),
                                 "the wave moved between them")
 
+    def test_a_run_ended_by_its_limit_replays_to_the_same_end(self):
+        status, _, err = self.run_demo("--keys", "key Space; key + x10", "--frames", "150",
+                                       "--save-keys", "run.keys", "--record", "saved.gif")
+        self.assertEqual(status, 0, err)
+        with open(self.path("run.keys")) as f:
+            self.assertTrue(f.read().endswith("\nend\n"), "the limit ended it")
+        status, _, err = self.run_demo("--keys", "@run.keys", "--record", "again.gif")
+        self.assertEqual((status, err), (0, "wave_demo: recording saved to again.gif\n"),
+                         "ends by itself, without a word that nothing would end it")
+        with open(self.path("saved.gif"), "rb") as a, open(self.path("again.gif"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -14,6 +14,7 @@
 
 #include "host/launch/exit_status.h"
 #include "host/launch/output_folders.h"
+#include "host/launch/usage_words.h"
 #include "host/launch/window_settings.h"
 #include "host/terminal/notes.h"
 
@@ -114,7 +115,8 @@ std::string help_text(const ProgramInfo& info) {
            "\n"
            "What is written about a run\n"
            "  --record FILE         every frame the program shows, from its start:\n"
-           "                        .mp4 (H.264, 4:3), .mkv (lossless, exact), else GIF\n"
+           "                        .mp4 (H.264, 4:3), .mkv (lossless, exact), .png or\n"
+           "                        .apng (animated PNG, exact), else GIF\n"
            "  --record-size WxH     an MP4's picture (default 1440x1080; even sides, at\n"
            "                        most 4096x3072 pixels: the encoder holds about 130\n"
            "                        bytes a pixel, 1.6 GB at that size)\n"
@@ -336,7 +338,7 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
     } catch (const CLI::ParseError& e) {
         result.exit_status = kExitUsage;
         // What was typed comes back in the message: its bytes shown, not obeyed.
-        result.err = info.name + ": " + shown(e.what(), 1000) + "\n" + usage_line(info.name);
+        result.err = info.name + ": " + shown(in_our_words(e), 1000) + "\n" + usage_line(info.name);
         return result;
     }
 

@@ -133,6 +133,7 @@ int run_program(int argc, char** argv, const ProgramInfo& built,
     });
 
     status = run_on_stage(*chosen.stage, machine_run(stack, *options, program));
+    if (stack.check_failed() && status == 0) status = kExitCheckFailed;
     chosen.stage.reset();  // the window's place kept, the terminal given back
     return finish(status, files_whole);
 }

@@ -18,7 +18,7 @@ import unittest
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from run_files import gif_problem, trace_problem  # noqa: E402
+from run_files import gif_problem, recolour_picture, trace_problem  # noqa: E402
 from wave_demo_program import still_frame  # noqa: E402
 
 DEMO = os.path.abspath(os.environ.get("WAVE_DEMO", "wave_demo"))
@@ -282,6 +282,64 @@ class HeadlessRun(unittest.TestCase):
             self.assertEqual(made.read(), committed.read(),
                              "regenerate docs/wave.gif with the README's command")
         self.assertLess(os.path.getsize(README_GIF), 2_000_000)
+
+    def test_a_run_saved_with_checks_fails_its_replay_once_a_colour_changes(self):
+        status, _, err = self.run_demo("--keys", "key Space; wait 60; key + x12; wait 100; key Esc",
+                                       "--save-keys", "run.keys", "--checks", "every", "35")
+        self.assertEqual((status, err), (0, ""))
+        with open(self.path("run.keys")) as f:
+            saved = f.read()
+        checks = re.findall(r"^expect frame [0-9a-f]{64}$", saved, re.M)
+        self.assertGreaterEqual(len(checks), 4, saved)
+        self.assertGreater(len(set(checks)), 2, "the wave moves: the frames differ")
+
+        status, _, err = self.run_demo("--keys", "@run.keys", "--check")
+        self.assertEqual((status, err), (0, ""), "the same run meets every expectation")
+
+        recolour_picture(PICTURE, self.path("classifi.pcx"))  # found first in the current folder
+        status, _, err = self.run_demo("--keys", "@run.keys", "--check")
+        self.assertEqual(status, 7, err)
+        line = err.splitlines()
+        self.assertEqual(len(line), 1, err)
+        first = saved.splitlines().index(checks[0]) + 1
+        self.assertRegex(line[0], r"^wave_demo: key script line %d: expected frame [0-9a-f]{64}, "
+                         r"saw frame [0-9a-f]{64} \(the machine's state is in run\.keys\.line-%d/\)$"
+                         % (first, first))
+        dump = self.path("run.keys.line-%d" % first)
+        for name in ("screen.png", "differs.png", "dac.txt", "machine.txt"):
+            self.assertTrue(os.path.exists(os.path.join(dump, name)), name)
+
+        # Without --check each is said and the run goes on to its end.
+        status, _, err = self.run_demo("--keys", "@run.keys")
+        self.assertEqual(status, 0, err)
+        self.assertIn("%d of %d expectations of the key script were not met" % (len(checks), len(checks)),
+                      err)
+
+    def test_a_script_takes_shots_and_records_where_it_says(self):
+        status, _, err = self.run_demo("--keys", "key Space; wait 35; shot first; record start part.gif;"
+                                       " key + x10; wait 35; record stop; shot later.png; key Esc")
+        self.assertEqual((status, err), (0, "wave_demo: recording saved to part.gif\n"))
+        self.assertIsNone(gif_problem(self.path("part.gif")))
+        total = sum(d for _, d in gif_frames(self.path("part.gif")))
+        self.assertLessEqual(abs(total - (10 * 3 + 35) * FRAME_MS), 20, total)
+        for name in ("first.png", "later.png"):
+            with Image.open(self.path(name)) as shot:
+                self.assertEqual((shot.size, shot.mode), ((320, 200), "P"), name)
+        with Image.open(self.path("first.png")) as a, Image.open(self.path("later.png")) as b:
+            self.assertNotEqual(a.convert("RGB").tobytes(), b.convert("RGB").tobytes(),
+                                "the wave moved between them")
+
+    def test_a_run_ended_by_its_limit_replays_to_the_same_end(self):
+        status, _, err = self.run_demo("--keys", "key Space; key + x10", "--frames", "150",
+                                       "--save-keys", "run.keys", "--record", "saved.gif")
+        self.assertEqual(status, 0, err)
+        with open(self.path("run.keys")) as f:
+            self.assertTrue(f.read().endswith("\nend\n"), "the limit ended it")
+        status, _, err = self.run_demo("--keys", "@run.keys", "--record", "again.gif")
+        self.assertEqual((status, err), (0, "wave_demo: recording saved to again.gif\n"),
+                         "ends by itself, without a word that nothing would end it")
+        with open(self.path("saved.gif"), "rb") as a, open(self.path("again.gif"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
 
 
 if __name__ == "__main__":

@@ -9,7 +9,8 @@
 
 namespace pc {
 
-SdlHost::SdlHost(WindowLink& link, Clock& clock) : link_(link), clock_(clock) {}
+SdlHost::SdlHost(WindowLink& link, Clock& clock, bool text_in_window)
+    : link_(link), clock_(clock), text_in_window_(text_in_window) {}
 
 SdlHost::~SdlHost() {
     finish_output();
@@ -19,7 +20,7 @@ bool SdlHost::set_mode(VideoMode mode, std::string& why) {
     if (!link_.set_mode(mode, why)) return false;
     if (mode == VideoMode::Graphics && window_path_) window_path_(why);
     why.clear();
-    if (mode == VideoMode::Text && mode_ == VideoMode::Graphics) {
+    if (mode == VideoMode::Text && mode_ == VideoMode::Graphics && !text_in_window_) {
         // What was typed into the terminal while the window had the keys was
         // not meant for the shell, nor for the program's console.
         terminal_.discard_pending();
@@ -37,9 +38,13 @@ void SdlHost::present(const Frame& frame) {
     link_.frame_published();
 }
 
+void SdlHost::present_text(const TextFrame& frame) {
+    if (mode_ == VideoMode::Text && text_in_window_) link_.publish_text(frame);
+}
+
 void SdlHost::pump(InputSink& sink) {
     if (link_.take_record_key() && toggle_recording_) link_.show_recording(toggle_recording_());
-    if (mode_ == VideoMode::Graphics) {
+    if (window_has_keys()) {
         link_.input.drain(sink);
     } else {
         terminal_.pump(sink);
@@ -47,7 +52,7 @@ void SdlHost::pump(InputSink& sink) {
 }
 
 void SdlHost::wait_input(uint64_t timeout_ns) {
-    if (mode_ == VideoMode::Graphics) {
+    if (window_has_keys()) {
         link_.input.wait(timeout_ns);
     } else {
         terminal_.wait(timeout_ns);

@@ -5,15 +5,13 @@
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from png_reader import read_png  # noqa: E402
+from PIL import Image
 
-TOOL = os.environ['WAVE_ENGINE']
-PLAIN, PIXEL, COLOUR = (os.environ['PROBE_' + v] for v in ('plain', 'pixel', 'colour'))
+TOOL = os.environ.get('WAVE_ENGINE', 'wave-engine')
+PLAIN, PIXEL, COLOUR = (os.environ.get('PROBE_' + v, '') for v in ('plain', 'pixel', 'colour'))
 KEYS = 'wait 50; key Esc'
 PLANTED = (17, 23)
 NAME = 'wave-engine diff: '
@@ -28,12 +26,18 @@ def refresh_of(folder):
         return int(next(line for line in f if line.startswith('refresh ')).split()[1])
 
 
-def first_refresh_where(program, holds, work):
-    """The refresh of the first frame the program's own dump shows `holds` in."""
+def first_refresh_where(program, holds, work, *args):
+    """The refresh of the first frame the program's own dump shows `holds` in
+    (the last frame's when `holds` is None)."""
     dump = os.path.join(work, 'own-dump')
-    subprocess.run([program, '--headless', '--keys', KEYS, '--dump-state', 'every 1', dump],
+    subprocess.run([program, *args, '--headless', '--keys', KEYS, '--dump-state', 'every 1', dump],
                    check=True, capture_output=True, timeout=60)
-    for name in sorted(os.listdir(dump)):
+    names = sorted(os.listdir(dump))
+    if holds is None:
+        found = refresh_of(os.path.join(dump, names[-1]))
+        shutil.rmtree(dump)
+        return found
+    for name in names:
         if holds(os.path.join(dump, name)):
             found = refresh_of(os.path.join(dump, name))
             shutil.rmtree(dump)
@@ -41,8 +45,17 @@ def first_refresh_where(program, holds, work):
     raise AssertionError('the probe never showed what it plants')
 
 
-def screen(folder, rows=200):
-    return read_png(os.path.join(folder, 'screen.png'), rows)[3]
+def read_png(path):
+    """(width, height, mode, rows of bytes)."""
+    with Image.open(path) as im:
+        data, stride = im.tobytes(), im.width * len(im.getbands())
+        return im.width, im.height, im.mode, [data[y * stride:(y + 1) * stride]
+                                              for y in range(im.height)]
+
+
+def screen(folder):
+    """The dumped frame's rows of indexes."""
+    return read_png(os.path.join(folder, 'screen.png'))[3]
 
 
 def register(folder, index):
@@ -71,7 +84,7 @@ class Diff(unittest.TestCase):
 
     def test_a_planted_pixel_is_found_at_its_refresh_with_both_states_and_the_picture(self):
         planted = first_refresh_where(
-            PIXEL, lambda f: screen(f, PLANTED[1] + 1)[PLANTED[1]][PLANTED[0]] == 9, self.work)
+            PIXEL, lambda f: screen(f)[PLANTED[1]][PLANTED[0]] == 9, self.work)
         result = self.diff(PLAIN, PIXEL)
         line = self.assert_one_line(result.stdout, 1, result)
         self.assertIn(f'part at refresh {planted}: frame (1 pixel)', line)
@@ -79,8 +92,8 @@ class Diff(unittest.TestCase):
         self.assertEqual((refresh_of(a), refresh_of(b)), (planted, planted))
         self.assertNotEqual(screen(a)[PLANTED[1]][PLANTED[0]], 9)
         self.assertEqual(screen(b)[PLANTED[1]][PLANTED[0]], 9)
-        width, height, kind, rows, _ = read_png(os.path.join(self.out, 'difference.png'))
-        self.assertEqual((width, height, kind), (320, 200, 2))
+        width, height, mode, rows = read_png(os.path.join(self.out, 'difference.png'))
+        self.assertEqual((width, height, mode), (320, 200, 'RGB'))
         marked = [(x, y) for y in range(height) for x in range(width)
                   if rows[y][x * 3:x * 3 + 3] == b'\xff\x00\xff']
         self.assertEqual(marked, [PLANTED])
@@ -99,7 +112,7 @@ class Diff(unittest.TestCase):
         self.assertEqual(register(os.path.join(self.out, 'a'), 7), (28, 35, 14))
         self.assertEqual(register(b, 7), (30, 35, 14))
         # Every pixel of colour 7 shows otherwise, and only those.
-        _, _, _, rows, _ = read_png(os.path.join(self.out, 'difference.png'))
+        rows = read_png(os.path.join(self.out, 'difference.png'))[3]
         indexes = screen(b)
         for y in range(200):
             for x in range(320):
@@ -109,8 +122,8 @@ class Diff(unittest.TestCase):
     def test_identical_runs_agree_and_leave_nothing(self):
         for a, b, more in [(PLAIN, PLAIN, []),
                            (PIXEL, PIXEL, []),
-                           (PLAIN + ' --frames 90', PLAIN + ' --frames 90', []),
-                           (PLAIN, PLAIN, ['--', '--frames', '90'])]:
+                           (PLAIN + ' --frames 30', PLAIN + ' --frames 30', []),
+                           (PLAIN, PLAIN, ['--', '--frames', '30'])]:
             with self.subTest(a=a, more=more):
                 os.makedirs(os.path.join(self.out, 'a'))  # an earlier result, replaced
                 result = self.diff(a, b, *more)
@@ -124,11 +137,11 @@ class Diff(unittest.TestCase):
         self.assertEqual(os.listdir(self.out), ['notes'], "the user's own file stays")
 
     def test_one_program_twice_with_different_settings(self):
-        # B set to end at its 50th frame parts from A at the first refresh after
-        # that frame's at which A shows another.
-        last_of_b = first_refresh_where(PLAIN, lambda f: f.endswith('frame-000050'), self.work)
+        # B set to end after 30 refreshes parts from A at the first refresh after
+        # B's last frame at which A shows another.
+        last_of_b = first_refresh_where(PLAIN, None, self.work, '--frames', '30')
         next_frame = first_refresh_where(PLAIN, lambda f: refresh_of(f) > last_of_b, self.work)
-        result = self.diff(PLAIN, PLAIN + ' --frames 50')
+        result = self.diff(PLAIN, PLAIN + ' --frames 30')
         line = self.assert_one_line(result.stdout, 1, result)
         self.assertIn(f'part at refresh {next_frame}: B has ended', line)
         self.assertTrue(os.path.isdir(os.path.join(self.out, 'b')))

@@ -154,6 +154,16 @@ int diff(const Request& request) {
         std::error_code ignored;
         fs::remove_all(base + old, ignored);
     }
+    // The dumps go whatever happens (the states kept are moved out first); the
+    // logs only once both runs went well, so that a failure can be read.
+    struct DumpsGone {
+        std::string base;
+        void now() const {
+            std::error_code ignored;
+            for (const char* dump : {"run-a", "run-b"}) fs::remove_all(base + dump, ignored);
+        }
+        ~DumpsGone() { now(); }
+    } dumps_gone{base};
     std::vector<wave_diff::DumpedFrame> frames[2];
     for (int side = 0; side < 2; ++side) {
         const std::string run = base + (side ? "run-b" : "run-a");
@@ -185,12 +195,13 @@ int diff(const Request& request) {
             (parting->state_a && parting->state_b ? ", the difference in " + base + "difference.png"
                                                   : "");
     }
-    for (const char* done : {"run-a", "run-b", "run-a.log", "run-b.log"}) {
+    for (const char* done : {"run-a.log", "run-b.log"}) {
         std::error_code ignored;
         fs::remove_all(base + done, ignored);
     }
     if (!parting) {
         std::error_code ignored;
+        dumps_gone.now();
         fs::remove(request.out, ignored);  // only when empty: what the user kept there stays
         std::printf("%s: the runs agree to the end (%zu and %zu frames)\n", kName, frames[0].size(),
                     frames[1].size());

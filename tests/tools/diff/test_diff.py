@@ -184,6 +184,7 @@ class Diff(unittest.TestCase):
         result = run('diff', '--out', self.out, '--keys', 'key NoSuchKey', PLAIN, PLAIN)
         self.assertIn('exited with status', self.assert_one_line(result.stderr, 3, result))
         self.assertTrue(os.path.exists(os.path.join(self.out, 'run-a.log')), 'the log is kept')
+        self.assertFalse(os.path.exists(os.path.join(self.out, 'run-a')), 'the dump is not')
 
     def test_help_and_version(self):
         for args in (['--help'], ['diff', '--help']):

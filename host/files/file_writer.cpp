@@ -41,8 +41,9 @@ int create_temporary(const std::string& folder, const std::string& leaf, mode_t 
     thread_local std::minstd_rand random(static_cast<uint32_t>(
         std::random_device{}() ^ static_cast<uint32_t>(::getpid()) ^
         static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
+    const std::string prefix = folder + "/." + leaf + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = folder + "/." + leaf + ".";
+        name = prefix;
         for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
         const int fd =
             ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
@@ -67,7 +68,12 @@ std::string follow_links(const std::string& path) {
             at = link;
         } else {
             const auto slash = at.find_last_of('/');
-            at = slash == std::string::npos ? link : at.substr(0, slash + 1) + link;
+            if (slash == std::string::npos) {
+                at = link;
+            } else {
+                at.resize(slash + 1);  // the link's folder, the target read from within it
+                at += link;
+            }
         }
     }
     errno = ELOOP;

@@ -26,8 +26,8 @@ constexpr double kMaxSeconds = 1e7;
 // "WxH" with both sides 1..kMaxWindowSide; empty when `text` is one.
 std::string window_size_error(const std::string& text, int* w = nullptr, int* h = nullptr) {
     const auto x = text.find_first_of("xX");
-    const std::string bad = "expected WIDTHxHEIGHT in pixels, 1 to " +
-                            std::to_string(kMaxWindowSide) + ", found " + text.substr(0, 20);
+    std::string bad = "expected WIDTHxHEIGHT in pixels, 1 to " + std::to_string(kMaxWindowSide) +
+                      ", found " + text.substr(0, 20);
     if (x == std::string::npos || x == 0 || x + 1 >= text.size() || x > 5 ||
         text.size() - x - 1 > 5)
         return bad;

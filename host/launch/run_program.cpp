@@ -101,7 +101,7 @@ std::string next_recording_name(const std::string& folder, const std::string& ex
     for (int n = 1; n <= 9999; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "recording-%04d.%s", n, extension.c_str());
-        const std::string path = folder.empty() ? std::string(name) : folder + "/" + name;
+        std::string path = folder.empty() ? std::string(name) : folder + "/" + name;
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) return path;
     }

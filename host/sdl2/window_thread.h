@@ -58,7 +58,6 @@ public:
 private:
     void serve(const WindowLink::Work& work);
     void open_window();
-    void show_newest();
     void present_for_display();
     void handle(const SDL_Event& event);
     void key_down(const SDL_KeyboardEvent& key);

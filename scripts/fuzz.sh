@@ -14,7 +14,7 @@ cd "$root"
 targets=(pcx pcxtrasp fadein read_header spritebuffer write_imm write_immtrasp key_script window_settings)
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j6 >/dev/null
+cmake --build --preset fuzz -j "${CMAKE_BUILD_PARALLEL_LEVEL:-6}" >/dev/null
 bin=build/fuzz/fuzz
 work=${FUZZ_WORK:-build/fuzz}
 runs=$work/runs

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (the checks in .clang-tidy) over the sources of the engine,
 # the PC, the hosts and the demo, as the clang preset compiles them; fails,
-# listing them, on any finding. Tests, tools and third-party code are not
+# listing them, on any finding. Tests, tools and code from elsewhere are not
 # checked. Runs JOBS (default: every processor) files at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."

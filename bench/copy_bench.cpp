@@ -51,6 +51,34 @@ void BM_EngineCopyTransparent(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineCopyTransparent)->Arg(0)->Arg(1)->Arg(2);
 
+// The sprites the programs draw: the example's fish (48 × 24) and square
+// (31 × 31), the gallery's fish (23 × 15). Arguments: width, height, loop width.
+void BM_EngineCopyTransparentSprite(benchmark::State& state) {
+    const auto w = static_cast<int16_t>(state.range(0)), h = static_cast<int16_t>(state.range(1));
+    const auto width = static_cast<gfx::simd::Width>(state.range(2));
+    if (width > gfx::simd::widest()) {
+        state.SkipWithError("this processor lacks the loop");
+        return;
+    }
+    gfx::simd::limit(width);
+    pc::HeadlessHost host;
+    pc::Machine machine(host);
+    gfx::create_screen(2);
+    for (uint32_t i = 0; i < 64000; ++i)
+        gfx::tempscreen[static_cast<uint16_t>(i)] = picture_byte(i);
+    for (auto _ : state) {
+        gfx::copyimmtrasp(gfx::virtualscreen, gfx::tempscreen, w, h, 0, 0, kX, kY,
+                          static_cast<int8_t>(kKey));
+        benchmark::ClobberMemory();
+    }
+    gfx::simd::limit(gfx::simd::Width::Avx512);
+    state.SetBytesProcessed(int64_t(state.iterations()) * w * h);
+}
+BENCHMARK(BM_EngineCopyTransparentSprite)
+    ->ArgsProduct({{48}, {24}, {0, 1, 2}})
+    ->ArgsProduct({{31}, {31}, {0, 1, 2}})
+    ->ArgsProduct({{23}, {15}, {0, 1, 2}});
+
 // The copy as anyone would write it: rows, a compare and a store a pixel.
 void BM_PlainLoop(benchmark::State& state) {
     std::vector<uint8_t> src(64000), dst(64000);

@@ -1,5 +1,5 @@
 // One 320 × 200 frame into 32-bit pixels: the window host's conversion through
-// each path the processor runs, the plain one-lookup-per-pixel loop, SDL's blit
+// each of its paths, the plain one-lookup-per-pixel loop, SDL's blit
 // from an 8-bit paletted surface, and memcpy of the 64000 index bytes as the
 // floor. Each runs with a palette that stays and with one that changes every
 // frame, every second and every fourth frame, as a fade's steps do; for SDL a
@@ -7,7 +7,7 @@
 //
 // Arguments: picture (0: neighbours 7 apart, 1: smooth), frames a palette
 // lasts (0: for ever), and for ours the path (0 lookup, 1 pair table once a
-// palette stays, 2 the same with AVX2 stores, 3 permute).
+// palette stays).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -59,10 +59,6 @@ void OurConversion(benchmark::State& state) {
     const TestFrame frame(state.range(0));
     const int64_t every = state.range(1);
     const auto path = static_cast<pc::ConversionPath>(state.range(2));
-    if (path > pc::widest_conversion_path()) {
-        state.SkipWithError("this processor lacks the path");
-        return;
-    }
     std::array<pc::DacColor, 256> dac = frame.dac;
     const auto out = std::make_unique<OutputFrame>();
     int64_t n = 0;
@@ -76,7 +72,7 @@ void OurConversion(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels));
 }
-BENCHMARK(OurConversion)->ArgsProduct({{0, 1}, {0, 1, 2, 4}, {0, 1, 2, 3}});
+BENCHMARK(OurConversion)->ArgsProduct({{0, 1}, {0, 1, 2, 4}, {0, 1}});
 
 // One lookup per pixel through a 256-entry table, as anyone would write it.
 void PlainLoop(benchmark::State& state) {

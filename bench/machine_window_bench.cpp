@@ -28,7 +28,6 @@ void BM_WaveFrameAndPresent(benchmark::State& state) {
     if (inspector != kNone) inspected.emplace(headless, link);
     pc::Machine machine(inspected ? static_cast<pc::Host&>(*inspected) : headless,
                         pc::MachineOptions{.paced = false});
-    if (inspected) inspected->attach();
     dos::REGS regs;
     regs.ax = 0x0013;
     dos::int86(0x10, regs);

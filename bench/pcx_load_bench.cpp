@@ -23,7 +23,6 @@ extern "C" {
 
 #include "bench/varied_picture.h"
 #include "gfx/gfx.h"
-#include "gfx/simd/dispatch.h"
 #include "host/headless/headless_host.h"
 #include "pc/machine.h"
 
@@ -68,19 +67,7 @@ const Pictures& pictures() {
     return p;
 }
 
-// The engine's second argument: the widest loop it may take (0 plain vectors, 1 AVX2, 2 AVX-512).
-bool limit_width(benchmark::State& state) {
-    const auto width = static_cast<gfx::simd::Width>(state.range(1));
-    if (width > gfx::simd::widest()) {
-        state.SkipWithError("this processor lacks the loop");
-        return false;
-    }
-    gfx::simd::limit(width);
-    return true;
-}
-
 void BM_EnginePcxFromFile(benchmark::State& state) {
-    if (!limit_width(state)) return;
     const std::string& path = pictures().paths[state.range(0)];
     pc::HeadlessHost host;
     pc::Machine machine(host);
@@ -89,13 +76,10 @@ void BM_EnginePcxFromFile(benchmark::State& state) {
         if (gfx::pcx(path.c_str()) != 1) state.SkipWithError("pcx failed");
         benchmark::ClobberMemory();
     }
-    gfx::simd::limit(gfx::simd::Width::Avx512);
 }
-BENCHMARK(BM_EnginePcxFromFile)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, kPictures - 1, 1), {0, 1, 2}});
+BENCHMARK(BM_EnginePcxFromFile)->DenseRange(0, kPictures - 1);
 
 void BM_EngineWriteImmSetPal(benchmark::State& state) {
-    if (!limit_width(state)) return;
     const std::vector<uint8_t>& file = pictures().bytes[state.range(0)];
     pc::HeadlessHost host;
     pc::Machine machine(host);
@@ -110,10 +94,8 @@ void BM_EngineWriteImmSetPal(benchmark::State& state) {
         gfx::set_pal(palette);
         benchmark::ClobberMemory();
     }
-    gfx::simd::limit(gfx::simd::Width::Avx512);
 }
-BENCHMARK(BM_EngineWriteImmSetPal)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, kPictures - 1, 1), {0, 1, 2}});
+BENCHMARK(BM_EngineWriteImmSetPal)->DenseRange(0, kPictures - 1);
 
 // The two parts on their own: the 1280 port writes of set_pal, the decoder.
 void BM_EngineSetPal(benchmark::State& state) {

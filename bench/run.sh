@@ -55,9 +55,8 @@ import json, statistics, sys
 out, runs, width, programs = sys.argv[1], int(sys.argv[2]), sys.argv[3], set(sys.argv[4:])
 flags = open("/proc/cpuinfo").read().split()
 avx512 = "avx512bw" in flags and width == "widest"
-vbmi = avx512 and "avx512vbmi" in flags
-W = 2 if avx512 else 1     # the engine's loop width (fire, copies, PCX)
-P = 3 if vbmi else 2       # the DAC conversion's path
+W = 2 if avx512 else 1     # the engine's loop width (fire, copies)
+P = 1                      # the DAC conversion's path: the pair table
 errors = []
 def medians(bench, r):
     try:
@@ -75,6 +74,8 @@ def medians(bench, r):
             found[(b["run_name"], b.get("repetition_index", 0))] = b["real_time"]
     return found
 aims = [  # bench, numerator, denominator, aim (ratio at most)
+    ("wave_frame", "BM_WaveFrame/105", "BM_RowMemcpyBetweenGuestBuffers", 1.0),
+    ("wave_frame", "BM_WaveFrame/0", "BM_RowMemcpyBetweenGuestBuffers", 1.0),
     ("wave_frame", "BM_WaveFrame/105", "BM_Memcpy64000", 1.2),
     ("wave_frame", "BM_WaveFrame/0", "BM_Memcpy64000", 1.2),
     ("fire", f"BM_EngineFirePass/{W}", "BM_Memcpy64000", 6.0),
@@ -89,22 +90,27 @@ aims = [  # bench, numerator, denominator, aim (ratio at most)
 ]
 # PCX pictures: 0 varied (the aims), 1 bundled, 2 noise, 3 photo, 4 flat.
 for k in range(5):
-    aims.append(("pcx_load", f"BM_EnginePcxFromFile/{k}/{W}", f"BM_FfmpegFromMemory/{k}",
+    aims.append(("pcx_load", f"BM_EnginePcxFromFile/{k}", f"BM_FfmpegFromMemory/{k}",
                  0.3 if k == 0 else None))
 for k in range(5):
-    aims.append(("pcx_load", f"BM_EnginePcxFromFile/{k}/{W}", f"BM_SdlImageFromMemory/{k}",
+    aims.append(("pcx_load", f"BM_EnginePcxFromFile/{k}", f"BM_SdlImageFromMemory/{k}",
                  0.1 if k == 0 else None))
 aims += [
-    ("pcx_load", f"BM_EngineWriteImmSetPal/0/{W}", "BM_FfmpegFromMemory/0", None),
-    ("pcx_load", f"BM_EngineWriteImmSetPal/0/{W}", "BM_PlainLoop/0", None),
+    ("pcx_load", f"BM_EngineWriteImmSetPal/0", "BM_FfmpegFromMemory/0", None),
+    ("pcx_load", f"BM_EngineWriteImmSetPal/0", "BM_PlainLoop/0", None),
     ("rotation", "BM_EngineRotate/63", "BM_PixmanAffine/63", 0.4),
     ("rotation", "BM_EngineRotate/31", "BM_PixmanAffine/31", 0.4),
     ("rotation", "BM_EngineRotate/1009", "BM_EngineRotate/63", 0.25),
     ("rotation", "BM_EngineRotate/63", "BM_PlainLoop/63", None),
     ("copy", f"BM_EngineCopyTransparent/{W}", "BM_SdlBlitColorKey", 1.0),
     ("copy", f"BM_EngineCopyTransparent/{W}", "BM_PlainLoop", None),
+    ("copy", f"BM_EngineCopyTransparent/{W}", "BM_EngineCopyTransparent/0", None),
+    ("fire", f"BM_EngineFirePass/{W}", "BM_EngineFirePass/0", None),
 ]
-print(f"loop width: {'AVX-512' if avx512 else 'AVX2'}; DAC path {P}")
+for w, h in ((48, 24), (31, 31), (23, 15)):
+    aims.append(("copy", f"BM_EngineCopyTransparentSprite/{w}/{h}/{W}",
+                 f"BM_EngineCopyTransparentSprite/{w}/{h}/0", None))
+print(f"loop width: {'AVX-512' if avx512 else 'AVX2'}")
 print(f"{'engine':30} {'against':26} {'ratio':>6} {'aim':>6} {'rounds':>6}  runs")
 missed = 0
 all_medians = {}

@@ -1,5 +1,6 @@
-// One frame of the wave (200 rows into the video frame) beside a plain memcpy
-// of the 64000 bytes it moves.
+// One frame of the wave (200 rows into the video frame) at amplitudes 0 (still),
+// 8, 20, 50 and 105, beside the plain row copy (200 memcpy calls of 320 bytes
+// between the same guest buffers) and memcpy of the 64000 bytes it moves.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,7 +31,30 @@ void BM_WaveFrame(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64000);
 }
-BENCHMARK(BM_WaveFrame)->Arg(0)->Arg(105);
+BENCHMARK(BM_WaveFrame)->Arg(0)->Arg(8)->Arg(20)->Arg(50)->Arg(105);
+
+// A key press and the 1000 frames after it, as a program (or a timer around
+// a run of frames) sees them: the amplitude goes 104, 105, 104, … from one
+// iteration to the next, so whatever the frame works out for an amplitude is
+// worked out again each time. `frame` is the time of one of those frames.
+void BM_WaveFramesAfterAKey(benchmark::State& state) {
+    constexpr int kFrames = 1000;
+    pc::HeadlessHost host;
+    pc::Machine machine(host);
+    gfx::create_screen(1);
+    for (uint32_t i = 0; i < 64000; ++i)
+        gfx::virtualscreen[static_cast<uint16_t>(i)] = static_cast<uint8_t>(i);
+    wave::MakeSinCos();
+    for (auto _ : state) {
+        wave::SPEED = wave::SPEED == 105 ? 104 : 105;
+        for (int k = 0; k < kFrames; ++k) wave::detail::draw_frame();
+        benchmark::DoNotOptimize(machine.memory().data()[0xA0000]);
+        benchmark::ClobberMemory();
+    }
+    state.counters["frame"] = benchmark::Counter(
+        kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WaveFramesAfterAKey);
 
 void BM_Memcpy64000(benchmark::State& state) {
     std::vector<uint8_t> src(64000, 7), dst(64000);

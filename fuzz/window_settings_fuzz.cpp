@@ -1,6 +1,6 @@
-// The window's settings file on any bytes: it loads as settings or as the
-// defaults with one line naming the problem, and what it loads saves and loads
-// back the same.
+// The window's settings file on any bytes: it loads as settings with at most
+// one line naming the lines it skipped; saving what it loaded changes nothing,
+// and saving other settings into it loads back as those.
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/launch/window_settings.h"
+#include "host/launch/window_settings_text.h"
 
 namespace {
 
@@ -32,15 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::string problem;
     const pc::WindowSettings loaded = pc::load_window_settings(path, problem);
-    if (!problem.empty()) {
-        if (problem.find('\n') != std::string::npos) std::abort();  // one line
-        if (!(loaded == pc::WindowSettings{})) std::abort();        // and the defaults
-        return 0;
-    }
+    if (problem.find('\n') != std::string::npos) std::abort();  // one line
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (pc::merged_settings_text(text, loaded) != text &&
+        text.find_first_not_of(" \t\r\n") != std::string::npos)
+        std::abort();  // nothing changed, nothing rewritten
+
+    const pc::WindowSettings other{1234, 567, -8, 9, !loaded.fullscreen, "gl", "mkv"};
     const std::string again = scratch("again.ini");
-    if (!pc::save_window_settings(again, loaded, problem)) std::abort();
-    std::string second_problem;
-    if (!(pc::load_window_settings(again, second_problem) == loaded) || !second_problem.empty())
+    const std::string merged = pc::merged_settings_text(text, other);
+    std::FILE* g = std::fopen(again.c_str(), "wb");
+    if (g == nullptr || std::fwrite(merged.data(), 1, merged.size(), g) != merged.size())
         std::abort();
+    std::fclose(g);
+    std::string second_problem;
+    if (!(pc::load_window_settings(again, second_problem) == other)) std::abort();
     return 0;
 }

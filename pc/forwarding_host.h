@@ -1,6 +1,13 @@
 // A host that passes every call on to another: the base of hosts that add one
 // thing (a recording, a run's limits) to whichever host is underneath.
+//
+// The machine is handed down the stack as it starts (Host::attach): each layer
+// is attached before the layers under it and detached after them, so a layer
+// that puts itself in the machine's way (a trace sink) is undone in the
+// opposite order it was done in.
 #pragma once
+
+#include <cstdint>
 
 #include "pc/host.h"
 
@@ -21,12 +28,23 @@ public:
     void write_stdout(std::string_view text) override { inner_.write_stdout(text); }
     void write_diagnostic(std::string_view text) override { inner_.write_diagnostic(text); }
     void set_title(std::string_view title) override { inner_.set_title(title); }
+    void attach(Machine& machine) final;
+    void detach() final;
 
 protected:
     Host& inner() { return inner_; }
+    // What this layer itself does as the machine comes and goes.
+    virtual void attached(Machine& /*machine*/) {}
+    virtual void detaching(Machine& /*machine*/) {}
+    // The machine while one is attached, else null.
+    Machine* machine() const { return machine_; }
+    // The attached machine's time (its own clock when unpaced); this host's
+    // clock's when none is attached.
+    uint64_t machine_time() const;
 
 private:
     Host& inner_;
+    Machine* machine_ = nullptr;
 };
 
 }  // namespace pc

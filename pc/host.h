@@ -16,6 +16,8 @@
 
 namespace pc {
 
+class Machine;
+
 enum class VideoMode : uint8_t { Text = 0x03, Graphics = 0x13 };
 
 struct DacColor {
@@ -93,6 +95,12 @@ public:
     // Standard output of the program, and the machine's own diagnostics.
     virtual void write_stdout(std::string_view text) = 0;
     virtual void write_diagnostic(std::string_view text) = 0;
+    // The machine this host serves, told by the machine itself: attach() as
+    // its construction ends, detach() as its destruction starts. A host that
+    // looks at the machine (its clock, its trace, its state) is handed it
+    // here and never goes looking for it.
+    virtual void attach(Machine& /*machine*/) {}
+    virtual void detach() {}
 };
 
 }  // namespace pc

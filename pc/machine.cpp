@@ -37,9 +37,11 @@ Machine::Machine(Host& host, MachineOptions options)
     mouse_.set_present(host_.has_mouse());
     detail::guest_ram = memory_.data();
     g_current = this;
+    host_.attach(*this);
 }
 
 Machine::~Machine() {
+    host_.detach();
     if (g_current == this) {
         g_current = nullptr;
         detail::guest_ram = nullptr;
@@ -215,7 +217,7 @@ void Machine::set_mode(uint8_t al) {
                                  std::string(mode == VideoMode::Graphics ? "13h" : "03h") + ": " +
                                  why;
         host_.write_diagnostic(line + "\n");
-        throw MachineStopped(kExitNoDisplay, line);
+        throw MachineStopped(MachineStopped::Cause::NoDisplay, line);
     }
     if (mode == VideoMode::Graphics) {
         if (!keep_memory) far_fill(far_ptr<uint8_t>(kVideoSegment, 0), 0, 0x10000);
@@ -277,7 +279,7 @@ void Machine::pump() {
                                  std::to_string(options_.deadline_ns / 1'000'000) +
                                  " ms of machine time";
         host_.write_diagnostic(line + "\n");
-        throw MachineStopped(kExitDeadline, line);
+        throw MachineStopped(MachineStopped::Cause::Deadline, line);
     }
     host_.pump(*this);
 }

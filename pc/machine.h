@@ -1,5 +1,6 @@
 // The emulated PC: guest memory, heap, devices, BIOS and DOS services, wired to a host.
 //
+// Its host is told of it as it starts and as it ends (Host::attach, detach).
 // One machine is installed at a time (the engine's routines are plain functions
 // over global state, and so is the PC they run on); tests make a fresh one per
 // case. The program runs on the caller's thread; the machine calls its host only
@@ -58,18 +59,25 @@
 
 namespace pc {
 
-// Exit status of a program whose mode change the host could not show.
-inline constexpr int kExitNoDisplay = 3;
-// Exit status of a program stopped at its machine-time deadline.
-inline constexpr int kExitDeadline = 124;
-
+// The program is stopped before its end. The machine says why it stopped a
+// program (cause()); a host that stops one gives the exit status itself. The
+// program's caller turns either into the exit status.
 class MachineStopped : public std::runtime_error {
 public:
-    MachineStopped(int status, const std::string& why) : std::runtime_error(why), status_(status) {}
-    int status() const { return status_; }
+    enum class Cause : uint8_t {
+        Host,       // a host asked for the stop: status() is the exit status
+        NoDisplay,  // the host could not show a mode the program set
+        Deadline,   // MachineOptions::deadline_ns passed
+    };
+    MachineStopped(int status, const std::string& why)
+        : std::runtime_error(why), cause_(Cause::Host), status_(status) {}
+    MachineStopped(Cause cause, const std::string& why) : std::runtime_error(why), cause_(cause) {}
+    Cause cause() const { return cause_; }
+    int status() const { return status_; }  // Cause::Host only
 
 private:
-    int status_;
+    Cause cause_;
+    int status_ = 0;
 };
 
 struct MachineOptions {
@@ -77,7 +85,7 @@ struct MachineOptions {
     // Seed of the C runtime's generator before any srand(), as in C.
     uint16_t rand_seed = 1;
     // Machine time at which the program is stopped (MachineStopped with
-    // kExitDeadline) the next time it takes input: a test's program that
+    // Cause::Deadline) the next time it takes input: a test's program that
     // never ends fails instead of hanging.
     uint64_t deadline_ns = UINT64_MAX;
 };

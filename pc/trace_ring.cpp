@@ -7,6 +7,18 @@
 
 namespace pc {
 
+void TraceRing::tap(Trace& trace, const Clock& clock) {
+    clock_ = &clock;
+    next_ = trace.sink();
+    trace.set_sink(this);
+}
+
+void TraceRing::untap(Trace& trace) {
+    trace.set_sink(next_);
+    next_ = nullptr;
+    clock_ = nullptr;
+}
+
 void TraceRing::event(const TraceEvent& e) {
     // An interrupt is kept once its registers in and out are known.
     if (e.kind != TraceEvent::Kind::Interrupt) keep({clock_ ? clock_->now_ns() : 0, false, e, {}});

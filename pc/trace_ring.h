@@ -16,9 +16,11 @@ class TraceRing final : public TraceSink {
 public:
     explicit TraceRing(size_t capacity = 256) : capacity_(capacity) {}
 
-    void set_clock(const Clock* clock) { clock_ = clock; }
-    void set_next(TraceSink* next) { next_ = next; }
-    TraceSink* next() const { return next_; }
+    // Puts the ring in `trace`'s way, its events timed by `clock`: the sink
+    // the trace had is given every event after the ring.
+    void tap(Trace& trace, const Clock& clock);
+    // Gives `trace` back the sink it had. Rings tapped later are untapped first.
+    void untap(Trace& trace);
 
     void event(const TraceEvent& e) override;
     void interrupt(const InterruptCall& call) override;

@@ -10,9 +10,10 @@ cd "$root" || exit 2
 status=0
 include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]'
 after_location=':[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]'  # grep -n's "file:line:" first
-check() {  # folder, forbidden include pattern, why
+# Names are matched in any case: <sdl.h> is SDL's too.
+check() {  # folder or file, forbidden include pattern, why
     local hits
-    hits=$(grep -rnE "$include($2)" "$1" 2>/dev/null)
+    hits=$(grep -rniHE "$include($2)" "$1" 2>/dev/null)
     if [ -n "$hits" ]; then
         echo "$3:"; echo "$hits"; status=1
     fi
@@ -39,6 +40,13 @@ check pc 'SDL|host/|gfx/|wave_demo/' "the emulated PC includes no host, engine o
 check host/headless 'SDL|gfx/|wave_demo/' "the headless host includes no SDL, engine or demo header"
 check host/sdl2 'gfx/|wave_demo/' "the window host includes no engine or demo header"
 check host/terminal 'SDL|gfx/|wave_demo/' "the terminal console includes no SDL, engine or demo header"
+# wave_launch_core needs no SDL and no libchafa: of the launcher's sources only
+# wave_launch's own (host/launch/CMakeLists.txt) see the window and the terminal.
+for f in host/launch/*.cpp host/launch/*.h; do
+    case "$f" in host/launch/run_program.cpp | host/launch/stages.cpp) continue ;; esac
+    check "$f" 'SDL|host/sdl2/|host/terminal_video/|gfx/|wave_demo/' \
+        "the launcher's core includes no window, terminal graphics, engine or demo header"
+done
 check host/launch 'SDL|gfx/|wave_demo/' "the launcher includes no SDL, engine or demo header"
 check host/capture 'SDL|gfx/|wave_demo/|host/launch/|host/sdl2/' "what is written about a run includes no SDL, launcher, engine or demo header"
 check tools/pcxtool 'wave_demo/|gallery/|host/sdl2/' "pcxtool stands on the engine and the headless machine only"

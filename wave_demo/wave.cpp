@@ -1,25 +1,17 @@
 #include "wave_demo/wave.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <numbers>
-#include <utility>
 
 #include "gfx/gfx.h"
-#include "gfx/simd/block_move.h"
+#include "gfx/simd/dispatch.h"
 
 namespace wave {
 
 using namespace gfx;
-
-namespace {
-constexpr uint8_t kKeyPlus = 43, kKeyMinus = 45;
-constexpr uint16_t kKeyboardData = 0x60;
-constexpr uint8_t kEscPressed = 1;
-constexpr int16_t kFastest = 105;
-}  // namespace
 
 void MakeSinCos() {
     for (int T = 0; T < 360; ++T) {
@@ -43,6 +35,14 @@ void CopiaLinea_posY(int16_t Y, int16_t Y1, far_ptr<uint8_t> Where, far_ptr<uint
 
 namespace {
 
+constexpr uint8_t kKeyPlus = 43, kKeyMinus = 45;
+constexpr uint16_t kKeyboardData = 0x60;
+constexpr uint8_t kEscPressed = 1;
+constexpr int16_t kFastest = 105;
+constexpr uint32_t kRowBytes = 320;
+constexpr uint32_t kScreenBytes = 64000;
+constexpr int kPhases = 360;
+
 void take_key() {
     if (!dos::kbhit()) return;
     const int16_t code = dos::getch();
@@ -50,88 +50,64 @@ void take_key() {
     if (code == kKeyMinus && SPEED > 0) --SPEED;
 }
 
-}  // namespace
+// The shift of a row whose phase index is `phase`, in 16-bit arithmetic:
+// |sinT × SPEED| ≤ 13335.
+int16_t shift_at(int phase, int16_t speed) {
+    return static_cast<int16_t>(sinT[phase] * speed / 960);
+}
 
-namespace {
+int next_phase(int phase) {
+    return phase == kPhases - 1 ? 0 : phase + 1;
+}
 
-constexpr uint32_t kRowBytes = 320;
-constexpr uint32_t kScreenBytes = 64000;
-constexpr int kPhases = 360;
-
-// One piece of a frame: `rows` frame rows from `row` on, copied from the
-// buffer's rows from `source` on, or black where `source` is −1. Rows whose
-// sources follow each other (the wave moves slowly from row to row) form one
-// piece, black rows in a row one piece.
-struct Piece {
-    uint8_t row, rows;
-    int16_t source;
-};
-
-// The pieces of every phase for one amplitude and one sine table. Only the
-// phase changes from frame to frame, so the 360 frames' pieces are worked out
-// once, when the amplitude (or the table) changes, and a frame is then just
-// its copies.
-class FramePlan {
+// The shift of every phase for one amplitude and one sine table, and how many
+// phases from each on (wrapping from 359 to 0) share it, at most a frame's 200:
+// rows whose phases share a shift show buffer rows that follow each other. Only
+// the phase changes from frame to frame, so this is worked out again only when
+// the amplitude (or the table) changes, and a frame is then a few dozen runs.
+class Shifts {
 public:
-    // The pieces of the frame whose row 0 takes sinT[first].
-    std::pair<const Piece*, const Piece*> pieces(int16_t speed, int first) {
-        if (!planned_ || speed != speed_ || std::memcmp(sine_, sinT, sizeof sine_) != 0) {
-            plan(speed);
-        }
-        return {pieces_.data() + start_[first], pieces_.data() + start_[first + 1]};
-    }
-
-private:
-    void plan(int16_t speed) {
+    void update(int16_t speed) {
+        if (ready_ && speed == speed_ && std::memcmp(sine_, sinT, sizeof sine_) == 0) return;
+        ready_ = true;
         speed_ = speed;
         std::memcpy(sine_, sinT, sizeof sine_);
-        planned_ = true;
-        uint32_t count = 0;
-        for (int first = 0; first < kPhases; ++first) {
-            start_[first] = count;
-            int16_t source[200];  // the buffer row each frame row shows, −1 for black
-            for (int r = 0; r < 200; ++r) {
-                // The shift in 16-bit arithmetic: |sinT × SPEED| ≤ 13335.
-                const auto shift = static_cast<int16_t>(sinT[(first + r) % kPhases] * speed / 960);
-                const auto s = static_cast<int16_t>(shift + r);
-                source[r] = s >= 1 && s <= 198 ? s : int16_t{-1};
-            }
-            for (int row = 0; row < 200;) {
-                int end = row + 1;
-                if (source[row] >= 0) {
-                    while (end < 200 && source[end] == source[end - 1] + 1) ++end;
-                } else {
-                    while (end < 200 && source[end] < 0) ++end;
-                }
-                pieces_[count++] = {static_cast<uint8_t>(row), static_cast<uint8_t>(end - row),
-                                    source[row]};
-                row = end;
+        for (int p = 0; p < kPhases; ++p) shift_[p] = shift_at(p, speed);
+        // Twice round from the end, so that the runs through 359 reach on past 0.
+        std::fill(std::begin(same_), std::end(same_), uint8_t{1});
+        for (int round = 0; round < 2; ++round) {
+            for (int p = kPhases - 1; p >= 0; --p) {
+                const int q = next_phase(p);
+                same_[p] = shift_[p] == shift_[q]
+                               ? static_cast<uint8_t>(std::min(same_[q] + 1, 200))
+                               : uint8_t{1};
             }
         }
-        start_[kPhases] = count;
     }
+    int16_t shift(int phase) const { return shift_[phase]; }
+    int16_t same(int phase) const { return same_[phase]; }
 
-    bool planned_ = false;
+private:
+    bool ready_ = false;
     int16_t speed_ = 0;
     int8_t sine_[kPhases] = {};
-    // Room for the most a frame can have, one piece a row: nothing is
-    // allocated while the wave runs, not even when the amplitude changes.
-    std::array<Piece, kPhases * 200> pieces_;
-    uint32_t start_[kPhases + 1] = {};
+    int16_t shift_[kPhases] = {};
+    uint8_t same_[kPhases] = {};
 };
 
-FramePlan plan;
+Shifts shifts;
 
 }  // namespace
 
-void detail::draw_frame() {
+// Built for AVX2 too: there the row copies below, known to be 320 bytes, are
+// 32-byte moves, and a frame costs what the same loop built for this
+// processor does (bench/README.md).
+WAVE_VECTOR_CLONES void detail::draw_frame() {
     // The loop runs on locals and leaves the globals as the row loop leaves
     // them. Row r takes the phase index t mod 360 stepped r + 1 times, with a
     // wrap from 359 to 0 (t stays positive, see below).
     const int16_t speed = SPEED;
-    const int first = (t % 360 == 359) ? 0 : t % 360 + 1;
-    const auto [begin, end] = plan.pieces(speed, first);
-    const auto shift = static_cast<int16_t>(sinT[(first + 199) % kPhases] * speed / 960);
+    const int first = (t % kPhases == kPhases - 1) ? 0 : t % kPhases + 1;
     const auto phase = static_cast<int16_t>(t + 200);
     // The three buffers as host memory when each lies in one stretch and the
     // buffer read shares no byte with those written: then the rows move as
@@ -141,34 +117,63 @@ void detail::draw_frame() {
     const far_span<uint8_t> frame(dos::video_frame(), kScreenBytes);
     const bool direct = from.contiguous() && to.contiguous() && frame.contiguous() &&
                         !from.overlaps(to) && !from.overlaps(frame);
-    for (const Piece* p = begin; p != end; ++p) {
-        if (direct) {
-            if (p->source >= 0) {
-                simd::move_block(to.data() + p->row * kRowBytes,
-                                 from.data() + static_cast<uint32_t>(p->source) * kRowBytes,
-                                 p->rows * kRowBytes);
-            } else {
-                simd::fill_block(frame.data() + p->row * kRowBytes, 0, p->rows * kRowBytes);
+    shifts.update(speed);
+    if (direct) {
+        // Runs of kLongRun rows or more are one move each (the C library's
+        // string move writes whole cache lines without reading them first);
+        // shorter ones, the widest wave's 4 to 7 rows, go row by row, since
+        // moves of 1–2 KiB cost more than their rows.
+        constexpr int16_t kLongRun = 16;
+        const auto black = [&](int16_t row, int16_t rows) __attribute__((always_inline)) {
+            uint8_t* out = frame.data() + static_cast<uint32_t>(row) * kRowBytes;
+            if (rows >= kLongRun) {
+                std::memset(out, 0, static_cast<uint32_t>(rows) * kRowBytes);
+                return;
             }
-            continue;
+            for (int16_t k = 0; k < rows; ++k, out += kRowBytes) std::memset(out, 0, kRowBytes);
+        };
+        const auto copy = [&](int16_t row, int16_t source, int16_t rows)
+            __attribute__((always_inline)) {
+            uint8_t* out = to.data() + static_cast<uint32_t>(row) * kRowBytes;
+            const uint8_t* in = from.data() + static_cast<uint32_t>(source) * kRowBytes;
+            if (rows >= kLongRun) {
+                std::memcpy(out, in, static_cast<uint32_t>(rows) * kRowBytes);
+                return;
+            }
+            for (int16_t k = 0; k < rows; ++k, out += kRowBytes, in += kRowBytes)
+                std::memcpy(out, in, kRowBytes);
+        };
+        int at = first;
+        for (int16_t row = 0; row < 200;) {
+            const auto end = static_cast<int16_t>(std::min(200, row + shifts.same(at)));
+            const int16_t s = shifts.shift(at);
+            // Rows row..end − 1 show buffer rows row + s on: black outside 1..198.
+            const auto top = static_cast<int16_t>(std::clamp(1 - s, int{row}, int{end}));
+            const auto bottom = static_cast<int16_t>(std::clamp(199 - s, int{top}, int{end}));
+            black(row, static_cast<int16_t>(top - row));
+            copy(top, static_cast<int16_t>(top + s), static_cast<int16_t>(bottom - top));
+            black(bottom, static_cast<int16_t>(end - bottom));
+            at = (at + end - row) % kPhases;
+            row = end;
         }
-        for (int16_t k = 0; k < p->rows; ++k) {
-            const auto row = static_cast<int16_t>(p->row + k);
-            if (p->source >= 0) {
-                CopiaLinea_posY(static_cast<int16_t>(p->source + k), row, virtualscreen,
-                                physicalscreen);
+    } else {
+        int at = first;
+        for (int16_t row = 0; row < 200; ++row, at = next_phase(at)) {
+            const auto source = static_cast<int16_t>(shifts.shift(at) + row);
+            if (source >= 1 && source <= 198) {
+                CopiaLinea_posY(source, row, virtualscreen, physicalscreen);
             } else {
                 VLine(row, 0);
             }
         }
     }
     y = 200;
-    t1 = shift;
+    t1 = shifts.shift((first + 199) % kPhases);
     // 200 steps up, 199 back: the phase moves one degree a frame. Only the
     // phase modulo 360 matters, so it is kept in 0..359 between frames: the
     // counter then never passes 32767 (and never turns negative, which would
     // index before sinT) and the wave goes on exactly as an endless counter.
-    t = static_cast<int16_t>((phase - 199) % 360);
+    t = static_cast<int16_t>((phase - 199) % kPhases);
 }
 
 int16_t main() {

@@ -29,22 +29,10 @@ void keyed_row_bytewise(uint8_t* __restrict to, const uint8_t* __restrict from, 
 }
 
 #if WAVE_HAVE_AVX2_PATH
-// 32 bytes a step: the row's bytes blended over what the destination holds.
-__attribute__((target("avx2"))) void keyed_row_avx2(uint8_t* to, const uint8_t* from, uint32_t n,
-                                                    uint8_t key) {
-    const __m256i skip = _mm256_set1_epi8(static_cast<char>(key));
-    uint32_t k = 0;
-    for (; k + 32 <= n; k += 32) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + k));
-        const __m256i keep = _mm256_cmpeq_epi8(s, skip);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + k), _mm256_blendv_epi8(s, d, keep));
-    }
-    keyed_row_bytewise(to + k, from + k, n - k, key);
-}
-
 // 64 bytes a step, stored under a mask: transparent bytes are never written,
-// and the row's end is one more mask.
+// and the row's end is one more mask, so a sprite's row of 11 to 48 bytes is
+// one step. (An AVX2 blend of 32 bytes a step, with the rest byte by byte, was
+// no faster than the compiler's loop on those rows; bench/README.md.)
 __attribute__((target("avx512f,avx512bw"))) void keyed_row_avx512(uint8_t* to, const uint8_t* from,
                                                                   uint32_t n, uint8_t key) {
     const __m512i skip = _mm512_set1_epi8(static_cast<char>(key));
@@ -60,11 +48,7 @@ using KeyedRow = void (*)(uint8_t*, const uint8_t*, uint32_t, uint8_t);
 
 KeyedRow keyed_row() {
 #if WAVE_HAVE_AVX2_PATH
-    switch (simd::chosen()) {
-        case simd::Width::Avx512: return keyed_row_avx512;
-        case simd::Width::Avx2: return keyed_row_avx2;
-        case simd::Width::Portable: break;
-    }
+    if (simd::chosen() == simd::Width::Avx512) return keyed_row_avx512;
 #endif
     return keyed_row_bytewise;
 }

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "gfx/simd/dispatch.h"
-
 namespace gfx {
 
 namespace {
@@ -62,7 +60,6 @@ constexpr int kWidth = 320;
 // and rows 1..199 (see the row's span, below). cs and ss hold the column
 // terms, ys and yc the row's (see rotate_walk); the row table is the standard
 // one, 320 × row.
-WAVE_VECTOR_CLONES
 void row_sources(const int32_t* cs, const int32_t* ss, int32_t ys, int32_t yc, int32_t* from,
                  int lo, int hi) {
     for (int i = lo; i < hi; ++i) {

@@ -5,9 +5,6 @@
 #include <bit>
 #include <cstring>
 
-#include "gfx/pcx/rle_blocks.h"
-#include "gfx/simd/dispatch.h"
-
 namespace gfx::detail {
 
 namespace {
@@ -114,14 +111,13 @@ inline uint32_t feed_words(uint8_t* screen, const uint8_t* bytes, uint32_t i, ui
     return i;
 }
 
-// The two kinds, each built for AVX2 too where the processor has it.
-WAVE_VECTOR_CLONES uint32_t feed_words_opaque(uint8_t* screen, const uint8_t* bytes, uint32_t i,
-                                              uint32_t n, uint32_t& out) {
+// The two kinds.
+uint32_t feed_words_opaque(uint8_t* screen, const uint8_t* bytes, uint32_t i, uint32_t n,
+                           uint32_t& out) {
     return feed_words<false>(screen, bytes, i, n, out, 0);
 }
-WAVE_VECTOR_CLONES uint32_t feed_words_transparent(uint8_t* screen, const uint8_t* bytes,
-                                                   uint32_t i, uint32_t n, uint32_t& out,
-                                                   uint8_t skip) {
+uint32_t feed_words_transparent(uint8_t* screen, const uint8_t* bytes, uint32_t i, uint32_t n,
+                                uint32_t& out, uint8_t skip) {
     return feed_words<true>(screen, bytes, i, n, out, skip);
 }
 
@@ -150,7 +146,6 @@ void RleDecoder::feed(const uint8_t* bytes, uint32_t n) {
     // The word loop reads pixels in memory order from the low bytes up.
     if (std::endian::native == std::endian::little && screen.contiguous()) {
         if (transparent_ == kOpaque) {
-            i = decode_blocks(screen.data(), bytes, i, n, out_);
             i = feed_words_opaque(screen.data(), bytes, i, n, out_);
         } else {
             i = feed_words_transparent(screen.data(), bytes, i, n, out_,

@@ -24,16 +24,13 @@
 #define WAVE_HAVE_AVX2_PATH 0
 #endif
 
-// WAVE_WIDE_CLONES: the same with an AVX-512 build (x86-64-v4) first.
 #if defined(__x86_64__) && defined(__gnu_linux__) && \
     (defined(__clang__) ? __clang_major__ >= 14 : defined(__GNUC__))
 #define WAVE_HAVE_CLONES 1
 #define WAVE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#define WAVE_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define WAVE_HAVE_CLONES 0
 #define WAVE_VECTOR_CLONES
-#define WAVE_WIDE_CLONES
 #endif
 
 #include <cstdint>

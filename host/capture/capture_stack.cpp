@@ -31,10 +31,10 @@ CaptureStack::Finished CaptureStack::finish() {
         done.notes.push_back("save-keys: " + why);
         done.files_whole = false;
     }
-    if (shots_ && !shots_->ok(why)) {
+    if (shots_ && !shots_said_ && !shots_->ok(why)) {
         done.notes.push_back("shots: " + why);
         done.files_whole = false;
-        shots_.reset();  // said once
+        shots_said_ = true;  // the layer stays: the machine and the layers above still hold it
     }
     return done;
 }

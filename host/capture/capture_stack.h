@@ -50,6 +50,7 @@ private:
     std::optional<KeySavingHost> saved_;
     std::optional<RecordingHost> recording_;
     std::optional<ShotsHost> shots_;
+    bool shots_said_ = false;  // its failure is told once
 };
 
 }  // namespace pc

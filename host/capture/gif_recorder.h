@@ -48,6 +48,8 @@ public:
 
     uint64_t frames_written() const { return images_; }
     const std::string& path() const { return path_; }
+    // The path, with the file a link led to ("x.gif (a link to ...)"), while open.
+    std::string named() const { return out_.named(); }
 
 private:
     struct Picture {

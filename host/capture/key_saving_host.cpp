@@ -6,7 +6,6 @@
 #include "host/capture/key_names.h"
 #include "pc/input_status.h"
 #include "pc/keyboard.h"
-#include "pc/machine.h"
 
 namespace pc {
 
@@ -210,11 +209,6 @@ void KeySavingHost::discard() {
 
 Clock& KeySavingHost::clock() {
     return stepped_ ? static_cast<Clock&>(*stepped_) : inner().clock();
-}
-
-uint64_t KeySavingHost::machine_time() {
-    if (Machine::installed()) return Machine::current().clock().now_ns();
-    return clock().now_ns();
 }
 
 void KeySavingHost::pump(InputSink& sink) {

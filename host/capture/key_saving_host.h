@@ -47,7 +47,6 @@ public:
 
 private:
     class Saver;
-    uint64_t machine_time();
 
     std::unique_ptr<SteppedClock> stepped_;  // over a running clock only
     std::unique_ptr<Saver> saver_;

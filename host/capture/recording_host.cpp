@@ -2,8 +2,6 @@
 
 #include <strings.h>
 
-#include "pc/machine.h"
-
 namespace pc {
 
 RecordFormat record_format_for(const std::string& path) {
@@ -56,10 +54,6 @@ void RecordingHost::present(const Frame& frame) {
     if (gif_.is_open()) gif_.add(frame, machine_time());
     if (video_.is_open()) video_.add(frame, machine_time());
     ForwardingHost::present(frame);
-}
-
-uint64_t RecordingHost::machine_time() {
-    return Machine::installed() ? Machine::current().clock().now_ns() : clock().now_ns();
 }
 
 }  // namespace pc

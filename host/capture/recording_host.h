@@ -39,13 +39,15 @@ public:
     bool stop(std::string& why);
     bool recording() const { return gif_.is_open() || video_.is_open(); }
     const std::string& path() const { return path_; }
+    // The path, with the file a link led to, while recording: for messages.
+    std::string named() const {
+        if (gif_.is_open()) return gif_.named();
+        return video_.is_open() ? video_.named() : path_;
+    }
 
     void present(const Frame& frame) override;
 
 private:
-    // The installed machine's clock (its own when unpaced), else the host's.
-    uint64_t machine_time();
-
     VideoSize video_size_;
     GifRecorder gif_;
     VideoRecorder video_;

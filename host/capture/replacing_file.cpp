@@ -1,77 +1,52 @@
 #include "host/capture/replacing_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
 
-#include "host/files/file_writer.h"
+#include "host/files/temporary_file.h"
 
 namespace pc {
 
 bool ReplacingFile::begin(const std::string& path, std::string& why) {
     discard();
-    target_ = files::follow_links(path);
-    if (target_.empty()) {
-        why = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    const bool exists = ::stat(target_.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode)) {
-            why = path + " is a folder";
-            return false;
-        }
-        writing_ = target_;  // a device or a FIFO takes the bytes as they come
-        temporary_ = false;
+    const files::Caller caller = files::Caller::of_process();
+    if (!target_.resolve(path, why, caller)) return false;
+    if (target_.kind() == files::OutputTarget::Kind::InPlace) {
+        writing_ = path;  // a device or a FIFO takes the bytes as they come
         return true;
     }
-    const size_t slash = target_.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    std::string pattern = folder + "." + name + ".XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = ::mkstemp(buffer.data());
+    files::remove_leftovers(target_, caller);
+    const int fd = files::create_temporary(target_, temporary_);
     if (fd < 0) {
-        why = "cannot create " + path + ": " + std::strerror(errno);
+        temporary_.clear();
+        why = "cannot create " + target_.named() + ": " + std::strerror(errno);
         return false;
     }
-    // As the file it replaces, or as any new file the user writes: mkstemp
-    // makes it private.
-    mode_t mode = st.st_mode & 07777;
-    if (!exists) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
     ::close(fd);
-    writing_ = buffer.data();
-    temporary_ = true;
+    // Named through the folder's descriptor: the folder found is the one
+    // written, whatever its path comes to name meanwhile.
+    writing_ = "/proc/self/fd/" + std::to_string(target_.folder()) + "/" + temporary_;
     return true;
 }
 
 bool ReplacingFile::commit(std::string& why) {
-    if (!temporary_) return true;
-    if (std::rename(writing_.c_str(), target_.c_str()) != 0) {
-        why = "cannot give " + target_ + " its name: " + std::strerror(errno);
+    if (temporary_.empty()) return true;
+    if (::renameat(target_.folder(), temporary_.c_str(), target_.folder(),
+                   target_.leaf().c_str()) != 0) {
+        why = "cannot give " + target_.named() + " its name: " + std::strerror(errno);
         discard();
         return false;
     }
-    temporary_ = false;
+    temporary_.clear();
     return true;
 }
 
 void ReplacingFile::discard() {
-    if (temporary_) ::unlink(writing_.c_str());
-    temporary_ = false;
+    if (!temporary_.empty()) ::unlinkat(target_.folder(), temporary_.c_str(), 0);
+    temporary_.clear();
 }
 
 }  // namespace pc

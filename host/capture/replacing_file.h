@@ -2,14 +2,18 @@
 // and seeks in it (the MP4's index is written last, then moved to the front),
 // so it cannot go through files::FileWriter's stream, but the rules are the same.
 //
-// A regular file (or a name not yet taken) is written under a unique temporary
-// name in the same folder and renamed over the name once complete, so whatever
-// had the name survives a run that is killed or fails. A symbolic link is
-// followed: its target is what gets replaced. Anything else that exists (a
-// device, a FIFO) is written in place.
+// Where the path leads is found by files::OutputTarget (links read from the
+// folder that holds them; one another user put in /tmp refused). A regular
+// file (or a name not yet taken) is written under a unique private temporary
+// name in the folder that holds it and renamed over the name there once
+// complete, so whatever had the name survives a run that is killed or fails.
+// A device or a FIFO is written in place; a folder, block device or socket is
+// refused.
 #pragma once
 
 #include <string>
+
+#include "host/files/output_target.h"
 
 namespace pc {
 
@@ -24,6 +28,8 @@ public:
     bool begin(const std::string& path, std::string& why);
     // The name to write to now.
     const std::string& writing_path() const { return writing_; }
+    // The path, with the file a link led to, for messages.
+    std::string named() const { return target_.named(); }
     // Gives the finished file its name; false with the reason.
     bool commit(std::string& why);
     // Forgets the file being written (removes the temporary); the name keeps
@@ -31,9 +37,9 @@ public:
     void discard();
 
 private:
-    std::string target_;   // the file the name stands for
-    std::string writing_;  // the temporary, or the target itself
-    bool temporary_ = false;
+    files::OutputTarget target_;  // where the name leads
+    std::string writing_;         // the temporary, or the device itself
+    std::string temporary_;       // the temporary's name in the target's folder
 };
 
 }  // namespace pc

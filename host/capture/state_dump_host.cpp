@@ -15,32 +15,25 @@ namespace pc {
 StateDumpHost::StateDumpHost(Host& inner, FrameList frames, std::string folder)
     : ForwardingHost(inner), frames_(std::move(frames)), folder_(std::move(folder)) {}
 
-StateDumpHost::~StateDumpHost() {
-    if (attached_ && Machine::installed()) Machine::current().trace().set_sink(ring_.next());
+void StateDumpHost::attached(Machine& machine) {
+    ring_.tap(machine.trace(), machine.clock());
 }
 
-void StateDumpHost::attach() {
-    Machine& machine = Machine::current();
-    ring_.set_clock(&machine.clock());
-    ring_.set_next(machine.trace().sink());
-    machine.trace().set_sink(&ring_);
-    attached_ = true;
+void StateDumpHost::detaching(Machine& machine) {
+    ring_.untap(machine.trace());
 }
 
 void StateDumpHost::present(const Frame& frame) {
-    if (!attached_ && Machine::installed()) attach();
     ++presented_;
-    if (failure_.empty() && frames_.wants(presented_) && Machine::installed()) {
+    if (failure_.empty() && frames_.wants(presented_) && machine() != nullptr) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%06llu",
                       static_cast<unsigned long long>(presented_));
         std::string why;
         if (mkdir(folder_.c_str(), 0755) != 0 && errno != EEXIST)
             failure_ = "cannot make " + folder_ + ": " + std::strerror(errno);
-        else if (!write_machine_state(
-                     take_snapshot(Machine::current(), attached_ ? &ring_ : nullptr, presented_,
-                                   nullptr),
-                     folder_ + name, why))
+        else if (!write_machine_state(take_snapshot(*machine(), &ring_, presented_, nullptr),
+                                      folder_ + name, why))
             failure_ = why;
     }
     ForwardingHost::present(frame);

@@ -1,7 +1,7 @@
 // A host that writes the machine's state (state_dump.h) at the presented
 // frames it is asked for, into FOLDER/frame-NNNNNN/, then passes each frame on.
-// While it lives, the machine's trace goes through its ring first, and on to
-// whatever sink was there.
+// While a machine is attached, its trace goes through the host's ring first,
+// and on to whatever sink was there.
 #pragma once
 
 #include <string>
@@ -15,20 +15,19 @@ namespace pc {
 class StateDumpHost final : public ForwardingHost {
 public:
     StateDumpHost(Host& inner, FrameList frames, std::string folder);
-    ~StateDumpHost() override;
 
     void present(const Frame& frame) override;
 
-    // Watches the installed machine's trace; done at the first frame if not before.
-    void attach();
     // False with the reason when a dump could not be written.
     bool finish(std::string& why);
 
 private:
+    void attached(Machine& machine) override;
+    void detaching(Machine& machine) override;
+
     FrameList frames_;
     std::string folder_;
     TraceRing ring_;
-    bool attached_ = false;
     uint64_t presented_ = 0;
     std::string failure_;
 };

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "pc/trace_text.h"
-#include "pc/machine.h"
 
 namespace pc {
 
@@ -75,17 +74,14 @@ bool TraceWriter::close(std::string& why) {
     return file_.commit(why);
 }
 
-TraceAttachment::TraceAttachment(TraceWriter* writer) : writer_(writer) {
-    if (!writer_) return;
-    Machine& machine = Machine::current();
-    writer_->set_clock(&machine.clock());
-    machine.trace().set_sink(writer_);
+void TraceWriter::tap(Trace& trace, const Clock& clock) {
+    clock_ = &clock;
+    trace.set_sink(this);
 }
 
-TraceAttachment::~TraceAttachment() {
-    if (!writer_ || !Machine::installed()) return;
-    Machine::current().trace().set_sink(nullptr);
-    writer_->set_clock(nullptr);
+void TraceWriter::untap(Trace& trace) {
+    trace.set_sink(nullptr);
+    clock_ = nullptr;
 }
 
 }  // namespace pc

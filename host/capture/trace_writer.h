@@ -41,6 +41,11 @@ public:
     bool open(const std::string& path, std::string& why);
     // The clock whose time each line shows (the machine's).
     void set_clock(const Clock* clock) { clock_ = clock; }
+    // From now on `trace`'s events are written here, timed by `clock` (the
+    // machine's); untap() ends it. Put in the trace's way first: other sinks
+    // (trace_ring.h) pass their events on to it.
+    void tap(Trace& trace, const Clock& clock);
+    void untap(Trace& trace);
     void event(const TraceEvent& e) override;
     void interrupt(const InterruptCall& call) override;
     // A line of the host's own, at the machine's time: "<time> note <text>".
@@ -57,19 +62,6 @@ private:
     files::FileWriter file_;
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
-};
-
-// While it lives, the installed machine's trace goes to `writer` (nothing
-// when it is null), its lines timed by the machine's clock.
-class TraceAttachment {
-public:
-    explicit TraceAttachment(TraceWriter* writer);
-    ~TraceAttachment();
-    TraceAttachment(const TraceAttachment&) = delete;
-    TraceAttachment& operator=(const TraceAttachment&) = delete;
-
-private:
-    TraceWriter* writer_;
 };
 
 }  // namespace pc

@@ -67,6 +67,8 @@ public:
 
     uint64_t frames_written() const { return frames_; }
     const std::string& path() const { return path_; }
+    // The path, with the file a link led to ("x.mp4 (a link to ...)"), while open.
+    std::string named() const { return file_.named(); }
 
 private:
     struct Picture {

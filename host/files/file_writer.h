@@ -1,22 +1,27 @@
 // Every file a program or tool writes goes through FileWriter, so that nothing
 // a user owns is replaced or emptied unless the new file is whole:
 //
+//   - where the path leads is found as output_target.h says: links read from
+//     the folder that holds them, one put in a shared folder (/tmp) by
+//     another user refused;
 //   - a regular file, or a path where nothing is yet, is written under a unique
-//     temporary name in the same folder (".NAME.XXXXXX", created exclusively),
-//     flushed to the disk (fsync) and only then renamed over the path; an
-//     existing file's permission bits are kept. Until commit() the old file is
+//     temporary name in the folder that holds the file (".NAME.PID.XXXXXX",
+//     created exclusively and private), flushed to the disk (fsync) and only
+//     then renamed over the name in that folder; an existing file's owner (as
+//     root) and permission bits are kept. Until commit() the old file is
 //     untouched, whatever happens to the process: a writer killed half way
-//     leaves at most its hidden temporary file beside it;
+//     leaves at most its hidden temporary file beside it, which the next
+//     writer of that name removes once it is a minute old, saying so;
 //   - a character device or a FIFO (/dev/null, /dev/full, a named pipe a
 //     player reads) is written in place, as a shell's redirection would; a
-//     FIFO no program reads yet is waited on, the wait said on standard error;
-//   - a symbolic link is followed: its target is written as above and the
-//     link stays a link;
-//   - a folder is refused.
+//     FIFO no program reads yet is waited on, the wait said in one line;
+//   - a symbolic link stays a link: the file it leads to is written as above;
+//   - a folder, a block device and a socket are refused.
 //
 // Writes are buffered; the first failure (a full disk, /dev/full, a reader
 // that went away) is kept, later writes are dropped, and commit() returns it
-// as one line naming the file: "cannot write PATH: No space left on device".
+// as one line naming the file: "cannot write PATH: No space left on device",
+// or "cannot write x.gif (a link to /home/ann/real.gif): ..." through a link.
 // A writer destroyed before commit() abandons its work: the temporary file is
 // removed and the path is left as it was.
 #pragma once
@@ -26,7 +31,13 @@
 #include <memory>
 #include <string>
 
+#include "host/files/output_target.h"
+
 namespace files {
+
+// What a path may be to be written: anything a recording may go to, or only a
+// regular file (a settings file: never a device, never a FIFO to wait on).
+enum class Accept : uint8_t { Anything, FilesOnly };
 
 class FileWriter {
 public:
@@ -37,7 +48,8 @@ public:
 
     // Starts writing `path`; false with one line in `why` when it cannot (a
     // folder, a folder that takes no new file, a missing folder).
-    bool open(const std::string& path, std::string& why);
+    bool open(const std::string& path, std::string& why, Accept accept = Accept::Anything,
+              const Caller& caller = Caller::of_process());
     bool is_open() const { return fd_ >= 0; }
 
     // Appends `size` bytes; false once any write has failed.
@@ -61,9 +73,10 @@ public:
     // Drops what was written: the temporary file is removed, the path untouched.
     void abandon();
 
-    // The path given to open(); the file actually written when it was a link.
+    // The path given to open(); with the file written when a link led
+    // elsewhere ("x.gif (a link to /home/ann/real.gif)"), for messages.
     const std::string& path() const { return path_; }
-    const std::string& target() const { return target_; }
+    std::string named() const { return target_.named(); }
     // Written in place (a device or FIFO), not through a temporary file.
     bool in_place() const { return in_place_; }
 
@@ -75,7 +88,9 @@ private:
     void close_fd();
 
     int fd_ = -1;
-    std::string path_, target_, temporary_;
+    std::string path_;
+    OutputTarget target_;
+    std::string temporary_;  // its name in the target's folder
     bool in_place_ = false;
     bool finished_ = false;  // closed, temporary file complete
     std::string error_;
@@ -84,11 +99,7 @@ private:
 };
 
 // Writes `size` bytes to `path` through a FileWriter; false with the reason.
-bool write_whole_file(const std::string& path, const void* data, size_t size, std::string& why);
-
-// The file a path names once its symbolic links are followed (up to 40 of
-// them), resolved textually against each link's folder; the path itself when it
-// is no link. Empty with errno set when the links loop or cannot be read.
-std::string follow_links(const std::string& path);
+bool write_whole_file(const std::string& path, const void* data, size_t size, std::string& why,
+                      Accept accept = Accept::Anything);
 
 }  // namespace files

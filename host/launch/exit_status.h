@@ -1,15 +1,26 @@
-// The exit statuses of a program run by the launcher, besides its own.
+// Every exit status of a program run by the launcher, besides the program's own
+// (the README lists them for users).
 #pragma once
 
-#include "host/sdl2/x11_errors.h"
 #include "pc/machine.h"
 
 namespace pc {
 
-inline constexpr int kExitUsage = 2;  // a mistake in the options, an option refused
-// kExitNoDisplay (3, pc/machine.h): the program cannot be shown here
-// kExitDisplayLost (4, host/sdl2/x11_errors.h): the X server lost, or the window
+inline constexpr int kExitUsage = 2;        // a mistake in the options, an option refused
+inline constexpr int kExitNoDisplay = 3;    // the program cannot be shown here
+inline constexpr int kExitDisplayLost = 4;  // the X server lost, or the window
 inline constexpr int kExitWriteFailed = 5;  // a file, or standard output, not written completely
+inline constexpr int kExitDeadline = 124;   // stopped at its machine-time deadline (tests)
 // Ended by SIGINT, SIGTERM, SIGHUP or SIGPIPE: by that signal, once the files are finished.
+
+// The status of a program the machine or its host stack stopped.
+inline int exit_status_of(const MachineStopped& stop) {
+    switch (stop.cause()) {
+        case MachineStopped::Cause::NoDisplay: return kExitNoDisplay;
+        case MachineStopped::Cause::Deadline: return kExitDeadline;
+        case MachineStopped::Cause::Host: break;
+    }
+    return stop.status();
+}
 
 }  // namespace pc

@@ -1,8 +1,27 @@
 #include "host/launch/host_stack.h"
 
 #include "host/launch/notes.h"
+#include "pc/machine.h"
 
 namespace pc {
+
+namespace {
+
+// The trace file in the machine's way while it runs. Above the layers with
+// rings of their own (the state dumps, the inspector), which pass it what
+// they see.
+class TraceTap final : public ForwardingHost {
+public:
+    TraceTap(Host& inner, TraceWriter& writer) : ForwardingHost(inner), writer_(writer) {}
+
+private:
+    void attached(Machine& machine) override { writer_.tap(machine.trace(), machine.clock()); }
+    void detaching(Machine& machine) override { writer_.untap(machine.trace()); }
+
+    TraceWriter& writer_;
+};
+
+}  // namespace
 
 HostStack::HostStack(Host& bottom, const ProgramOptions& options, const ProgramInfo& info)
     : options_(options), info_(info) {
@@ -22,11 +41,12 @@ bool HostStack::open(std::string& why) {
     layers_.push_back(std::make_unique<View>(capture_.top()));
     if (options_.dump_frames)
         dumping_ = &push<StateDumpHost>(*options_.dump_frames, options_.dump_folder);
-    control_ = &push<RunControl>(RunLimits{options_.run.frames, options_.run.seconds_ns});
     if (!options_.trace.empty()) {
         trace_ = std::make_unique<TraceWriter>(options_.trace_kinds);
         if (!trace_->open(options_.trace, why)) return false;
+        push<TraceTap>(*trace_);
     }
+    control_ = &push<RunControl>(RunLimits{options_.run.frames, options_.run.seconds_ns});
     return true;
 }
 
@@ -36,7 +56,7 @@ void HostStack::finish() {
     std::string why;
     RecordingHost& recorded = capture_.recording();
     if (recorded.recording()) {
-        const std::string path = recorded.path();
+        const std::string path = recorded.named();
         if (!recorded.stop(why)) {
             lines_.push_back(why);
             if (control_ && control_->frames_shown() > 0) failed_ = true;  // no frame: no failure

@@ -6,9 +6,10 @@
 //   RecordingHost      --record (GIF, MP4, MKV), and F10 in the window
 //   ShotsHost          --shots
 //   StateDumpHost      --dump-state
+//   (the trace)        --trace: the file put in the machine's way as it starts
 //   RunControl         signals, --frames, --seconds, stops asked from elsewhere
 //
-// and the files written about the run beside it (the trace). What is written
+// The machine is handed down it as it starts (Host::attach). What is written
 // about a run is made in open() (host/capture/capture_stack.h), since it
 // creates files; a new decorator plugs in there with one line
 // (push<ItsHost>(its arguments)), and a file it writes is finished in finish()

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "pc/machine.h"
-
 namespace pc {
 
 KeyScriptHost::KeyScriptHost(Host& inner, const KeyScript& script)
@@ -15,12 +13,6 @@ KeyScriptHost::KeyScriptHost(Host& inner, const KeyScript& script)
 
 Clock& KeyScriptHost::clock() {
     return stepped_ ? static_cast<Clock&>(*stepped_) : inner().clock();
-}
-
-uint64_t KeyScriptHost::machine_time() const {
-    if (Machine::installed()) return Machine::current().clock().now_ns();
-    return stepped_ ? stepped_->now_ns()
-                    : const_cast<KeyScriptHost*>(this)->inner().clock().now_ns();
 }
 
 void KeyScriptHost::pump(InputSink& sink) {

@@ -34,8 +34,6 @@ public:
     bool has_mouse() const override { return script_.mouse || ForwardingHost::has_mouse(); }
 
 private:
-    uint64_t machine_time() const;
-
     const KeyScript& script_;
     KeyScriptPlayer player_;
     ScriptEvent next_;

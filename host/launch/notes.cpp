@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/files/file_notes.h"
 #include "host/terminal/console_output.h"
 
 namespace pc {
@@ -37,8 +38,12 @@ void write_all(std::string_view text) {
 }  // namespace
 
 void set_note_name(std::string name) {
-    const std::lock_guard lock(g_mutex);
-    g_name = std::move(name);
+    {
+        const std::lock_guard lock(g_mutex);
+        g_name = std::move(name);
+    }
+    // What the file writer has to say is said as the program's own notes.
+    files::set_note_sink([](const std::string& line) { note(line); });
 }
 
 void note(std::string_view line) {

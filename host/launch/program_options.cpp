@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/launch/exit_status.h"
 #include "host/launch/window_settings.h"
 
 #ifndef WAVE_VERSION
@@ -300,7 +301,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         result.out = std::string(e.what()) + "\n";
         return result;
     } catch (const CLI::ParseError& e) {
-        result.exit_status = 2;
+        result.exit_status = kExitUsage;
         result.err = info.name + ": " + e.what() + "\n" + usage_line(info.name);
         return result;
     }
@@ -336,7 +337,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     if (!shots.empty()) {
         std::string why;
         if (shots.size() != 2 || !parse_frame_list(shots[0], o.shots, why)) {
-            result.exit_status = 2;
+            result.exit_status = kExitUsage;
             result.err = info.name + ": --shots: " + (why.empty() ? "expected LIST DIR" : why) +
                          "\n" + usage_line(info.name);
             return result;
@@ -391,8 +392,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
 void fold_window_settings(ProgramOptions& o) {
     if (o.settings_path.empty()) return;
     std::string problem;
-    const WindowSettings saved = load_window_settings(o.settings_path, problem);
+    SettingsFile found = SettingsFile::Absent;
+    const WindowSettings saved = load_window_settings(o.settings_path, problem, &found);
     if (!problem.empty()) o.settings_notes.push_back(problem);
+    if (found == SettingsFile::Unusable) o.settings_path.clear();  // said once, never written
     const auto within = [&](const char* key, std::optional<int> value, int lowest, int highest) {
         if (!value || (*value >= lowest && *value <= highest)) return value;
         o.settings_notes.push_back("ignoring " + std::string(key) + " = " + std::to_string(*value) +

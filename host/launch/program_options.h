@@ -15,7 +15,7 @@
 #include "host/capture/trace_writer.h"
 #include "host/capture/video_recorder.h"
 #include "host/launch/key_script.h"
-#include "host/sdl2/window_options.h"
+#include "host/launch/window_options.h"
 
 namespace pc {
 

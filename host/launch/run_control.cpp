@@ -16,10 +16,6 @@ namespace {
 constexpr int kNoStop = -1;
 std::atomic<int> g_requested{kNoStop};
 
-uint64_t machine_time(Host& host) {
-    return Machine::installed() ? Machine::current().clock().now_ns() : host.clock().now_ns();
-}
-
 }  // namespace
 
 void request_stop(int status) {
@@ -39,9 +35,8 @@ void RunControl::check() {
     if (console_write_error() == EPIPE) note_stop_signal(SIGPIPE);  // nobody reads what it prints
     if (const int sig = stop_signal()) throw MachineStopped(128 + sig, "interrupted");
     if (const auto status = requested_stop()) throw MachineStopped(*status, "stopped");
-    const uint64_t now = machine_time(*this);
-    if (watch_) watch_(now);
-    if (limits_.seconds_ns && now >= *limits_.seconds_ns) throw MachineStopped(0, "time is up");
+    if (limits_.seconds_ns && machine_time() >= *limits_.seconds_ns)
+        throw MachineStopped(0, "time is up");
 }
 
 bool RunControl::set_mode(VideoMode mode, std::string& why) {

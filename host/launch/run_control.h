@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "pc/forwarding_host.h"
@@ -32,9 +31,6 @@ class RunControl final : public ForwardingHost {
 public:
     RunControl(Host& inner, RunLimits limits);
 
-    // Called with the machine time at every check (the headless run's key
-    // script uses it to close its input once played out).
-    void on_time(std::function<void(uint64_t)> watch) { watch_ = std::move(watch); }
     uint64_t frames_shown() const { return frames_; }
 
     bool set_mode(VideoMode mode, std::string& why) override;
@@ -48,7 +44,6 @@ private:
 
     RunLimits limits_;
     uint64_t frames_ = 0;
-    std::function<void(uint64_t)> watch_;
 };
 
 }  // namespace pc

@@ -10,6 +10,8 @@
 #include <pthread.h>
 #endif
 
+#include "host/launch/exit_status.h"
+
 namespace pc {
 
 namespace {
@@ -36,7 +38,7 @@ int run_machine(const MachineRun& machine_run) {
     try {
         return machine_run.program();
     } catch (const MachineStopped& stop) {
-        return stop.status();
+        return exit_status_of(stop);
     }
 }
 

@@ -11,9 +11,8 @@ namespace pc {
 namespace {
 
 // Signals whose default action ends the process: restore the terminal, then let it.
-constexpr int kFatal[] = {SIGQUIT,   SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,
-                          SIGALRM,   SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM,
-                          SIGPROF,   SIGTRAP, SIGSYS,  SIGIO,
+constexpr int kFatal[] = {SIGQUIT,   SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,  SIGILL, SIGALRM, SIGUSR1,
+                          SIGUSR2,   SIGXCPU, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS, SIGIO,
 #ifdef SIGSTKFLT
                           SIGSTKFLT,
 #endif
@@ -72,6 +71,9 @@ void install_signal_handlers() {
     handle(SIGTSTP, on_job_control, SA_RESTART);
     handle(SIGCONT, on_job_control, SA_RESTART);
     handle(SIGPIPE, SIG_IGN, 0);
+    // A file past the size limit (ulimit -f) fails with EFBIG where it is
+    // written, so the writer names it, instead of the process dying unsaid.
+    handle(SIGXFSZ, SIG_IGN, 0);
 }
 
 int stop_signal() {

@@ -11,7 +11,9 @@
 //   * Signals whose default action ends the process (SIGQUIT, SIGSEGV, SIGABRT,
 //     ...) restore the terminal, then the default action runs.
 //   * SIGPIPE is ignored: a write to a closed pipe fails with EPIPE where it is
-//     made, so the writer can finish its files first.
+//     made, so the writer can finish its files first. SIGXFSZ too: a file
+//     past the size limit (ulimit -f) fails with EFBIG, a write error named
+//     as any other (status 5).
 #pragma once
 
 namespace pc {

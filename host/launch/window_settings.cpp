@@ -1,45 +1,109 @@
 #include "host/launch/window_settings.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <sstream>
+#include <memory>
+#include <mutex>
 
-#include "host/files/bounded_read.h"
 #include "host/files/file_writer.h"
+#include "host/files/output_target.h"
+#include "host/files/within_time.h"
+#include "host/launch/window_settings_text.h"
 
 namespace pc {
 
 namespace {
 
-constexpr int kLimit = 1 << 20;              // sizes and positions beyond any display
 constexpr size_t kMaxFileBytes = 64 * 1024;  // a few lines are written
 
-std::string trim(const std::string& s) {
-    const auto a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+// The file's contents: the whole of a regular file of at most the limit,
+// opened in the folder the lookup found, never blocking. False with the
+// reason (then nothing is written over it).
+bool read_old(const files::OutputTarget& target, std::string& text, std::string& why) {
+    text.clear();
+    if (target.kind() == files::OutputTarget::Kind::Nothing) return true;
+    if (target.kind() != files::OutputTarget::Kind::Regular) {
+        why = target.path() + " is not a regular file";
+        return false;
+    }
+    const int fd = ::openat(target.folder(), target.leaf().c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return true;  // gone meanwhile: a new file
+        why = "cannot read " + target.named() + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok) why = target.path() + " is not a regular file";
+    char chunk[16 * 1024];
+    while (ok) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = "cannot read " + target.named() + ": " + std::strerror(errno);
+            ok = false;
+        } else if (text.size() + static_cast<size_t>(n) > kMaxFileBytes) {
+            why = target.named() + " holds more than " + std::to_string(kMaxFileBytes) +
+                  " bytes: it is not rewritten";
+            ok = false;
+        } else {
+            text.append(chunk, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
-bool to_int(const std::string& text, int lowest, int& value) {
-    const char* end = text.data() + text.size();
-    const auto [p, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc{} && p == end && value >= lowest && value <= kLimit;
+bool is_folder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Creates `folder` and its parents; false with errno set.
-bool make_folders(const std::string& folder) {
-    for (size_t at = 1; at <= folder.size(); ++at) {
-        if (at != folder.size() && folder[at] != '/') continue;
-        const std::string part = folder.substr(0, at);
-        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+std::string parent_of(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The settings' folder, and the configuration folder above it when missing,
+// made private (0700) as the configuration folders' convention asks; what is
+// above them (the home folder) is never made. False with the reason.
+bool make_settings_folder(const std::string& folder, std::string& why) {
+    if (is_folder(folder)) return true;
+    const std::string config = parent_of(folder);
+    if (!is_folder(config)) {
+        const std::string above = parent_of(config);
+        if (!is_folder(above)) {
+            why = above + " does not exist (it is not made for them)";
+            return false;
+        }
+        if (::mkdir(config.c_str(), 0700) != 0 && errno != EEXIST) {
+            why = "cannot make " + config + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    if (::mkdir(folder.c_str(), 0700) != 0 && !(errno == EEXIST && is_folder(folder))) {
+        why = "cannot make " + folder + ": " + std::strerror(errno);
+        return false;
     }
     return true;
+}
+
+bool save_now(const std::string& path, const WindowSettings& s, std::string& why) {
+    if (!make_settings_folder(parent_of(path), why)) return false;
+    files::OutputTarget target;
+    if (!target.resolve(path, why, files::Caller::of_process())) return false;
+    std::string old;
+    if (!read_old(target, old, why)) return false;
+    const std::string text = merged_settings_text(old, s);
+    if (text == old) return true;  // nothing changed: nothing written
+    return files::write_whole_file(path, text.data(), text.size(), why, files::Accept::FilesOnly);
 }
 
 }  // namespace
@@ -69,102 +133,70 @@ std::string window_settings_path(const std::optional<std::string>& xdg_config_ho
     return *home + "/.config/wave-engine/window.ini";
 }
 
-WindowSettings load_window_settings(const std::string& path, std::string& problem) {
+WindowSettings load_window_settings(const std::string& path, std::string& problem,
+                                    SettingsFile* state) {
     problem.clear();
-    struct stat st;
-    const bool found = ::stat(path.c_str(), &st) == 0;
-    if (!found && errno == ENOENT) return {};
-    // Nothing but a file is ever written there: a FIFO would hold the start.
-    if (found && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        problem = "ignoring the window's settings: " + path + " is not a regular file";
-        return {};
-    }
-    std::string text, why;
-    if (!files::read_bounded_file(path, kMaxFileBytes, text, why)) {
-        problem = "ignoring the window's settings: " + why;
-        return {};
-    }
-    std::istringstream in(text);
-    WindowSettings s;
-    const auto broken = [&](int line, const std::string& why) {
-        problem = "ignoring " + path + ": line " + std::to_string(line) + ": " + why;
-        return WindowSettings{};
+    const auto say_state = [&](SettingsFile s) {
+        if (state != nullptr) *state = s;
     };
-    std::string raw;
-    int number = 0;
-    bool in_window = false;
-    while (std::getline(in, raw)) {
-        ++number;
-        const std::string line = trim(raw);
-        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
-        if (line.front() == '[') {
-            if (line.back() != ']') return broken(number, "a section name needs its closing ]");
-            in_window = trim(line.substr(1, line.size() - 2)) == "window";
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (eq == std::string::npos) return broken(number, "expected key = value");
-        const std::string key = trim(line.substr(0, eq));
-        const std::string value = trim(line.substr(eq + 1));
-        if (!in_window) continue;  // other sections belong to others
-        int n = 0;
-        if (key == "width" || key == "height") {
-            if (!to_int(value, 1, n))
-                return broken(number, key + " must be a whole number of pixels");
-            (key == "width" ? s.width : s.height) = n;
-        } else if (key == "x" || key == "y") {
-            if (!to_int(value, -kLimit, n)) return broken(number, key + " must be a whole number");
-            (key == "x" ? s.x : s.y) = n;
-        } else if (key == "fullscreen") {
-            if (value != "true" && value != "false")
-                return broken(number, "fullscreen must be true or false");
-            s.fullscreen = value == "true";
-        } else if (key == "renderer") {
-            if (value != "auto" && value != "gl" && value != "software")
-                return broken(number, "renderer must be auto, gl or software");
-            s.renderer = value;
-        } else if (key == "record_format") {
-            if (value != "gif" && value != "mp4" && value != "mkv")
-                return broken(number, "record_format must be gif, mp4 or mkv");
-            s.record_format = value;
-        } else {
-            return broken(number, "unknown key '" + key + "'");
-        }
+    say_state(SettingsFile::Absent);
+    if (struct stat st{}; ::stat(parent_of(path).c_str(), &st) != 0 && errno == ENOENT) return {};
+    files::OutputTarget target;
+    std::string why, text;
+    if (!target.resolve(path, why, files::Caller::of_process()) || !read_old(target, text, why)) {
+        // Nothing but a file is ever written there: a FIFO would hold the start.
+        const std::string writing = "cannot write ";
+        if (why.rfind(writing, 0) == 0) why = "cannot read " + why.substr(writing.size());
+        problem = "ignoring the window's settings: " + why + "; they will not be saved there";
+        say_state(SettingsFile::Unusable);
+        return {};
+    }
+    if (target.kind() == files::OutputTarget::Kind::Nothing) return {};
+    say_state(SettingsFile::Read);
+    WindowSettings s;
+    std::vector<std::string> faults;
+    parse_settings_text(text, s, faults);
+    if (!faults.empty()) {
+        problem = "ignoring " + path + ": " + faults.front();
+        problem += faults.size() == 1 ? std::string(" (the line is kept)")
+                                      : " (and " + std::to_string(faults.size() - 1) +
+                                            " more; the lines are kept)";
     }
     return s;
 }
 
-bool save_window_settings(const std::string& path, const WindowSettings& s, std::string& problem) {
+bool save_window_settings(const std::string& path, const WindowSettings& s, std::string& problem,
+                          std::chrono::milliseconds patience) {
     problem.clear();
     if (path.empty()) {
         problem = "cannot save the window's settings: there is no configuration folder";
         return false;
     }
-    const auto slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !make_folders(path.substr(0, slash))) {
-        problem = "cannot save the window's settings in " + path.substr(0, slash) + ": " +
-                  std::strerror(errno);
-        return false;
-    }
-    std::ostringstream text;
-    text << "# wave-engine window, rewritten when the window closes\n[window]\n";
-    if (s.width) text << "width = " << *s.width << "\n";
-    if (s.height) text << "height = " << *s.height << "\n";
-    if (s.x) text << "x = " << *s.x << "\n";
-    if (s.y) text << "y = " << *s.y << "\n";
-    text << "fullscreen = " << (s.fullscreen ? "true" : "false") << "\n";
-    if (s.renderer) text << "renderer = " << *s.renderer << "\n";
-    if (s.record_format) text << "record_format = " << *s.record_format << "\n";
-    const std::string body = text.str();
-
     // Through a uniquely named temporary file renamed over the old one: a run
     // that stops half way, or two closing at once, never leave a torn file.
-    std::string why;
-    if (!files::write_whole_file(path, body.data(), body.size(), why)) {
-        problem = "cannot save the window's settings: " + why;
+    // On a thread of its own: a file system that does not answer holds the
+    // program's end only so long.
+    struct Outcome {
+        std::mutex lock;
+        bool saved = false;
+        std::string why;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    const bool in_time = files::finish_within(patience, [outcome, path, s] {
+        std::string why;
+        const bool saved = save_now(path, s, why);
+        const std::lock_guard<std::mutex> hold(outcome->lock);
+        outcome->saved = saved;
+        outcome->why = why;
+    });
+    if (!in_time) {
+        problem = "cannot save the window's settings: " + path + " did not take them within " +
+                  std::to_string(patience.count()) + " ms; given up";
         return false;
     }
-    return true;
+    const std::lock_guard<std::mutex> hold(outcome->lock);
+    if (!outcome->saved) problem = "cannot save the window's settings: " + outcome->why;
+    return outcome->saved;
 }
 
 }  // namespace pc

@@ -11,10 +11,15 @@
 //   renderer = software      (auto, gl or software: how the window draws)
 //   record_format = mp4      (gif, mp4 or mkv: what F10 records)
 //
-// Every key is optional. A file that cannot be read as such is reported in one
-// line and ignored, as if it were not there.
+// Every key is optional. A line that cannot be taken (an unknown key, a bad
+// value) is reported and ignored, the rest of the file read. Saving changes
+// only what changed: every other line (comments, other sections, unknown keys,
+// bad lines) is kept as it was, and a file with nothing to change is not
+// written. Only a regular file is ever read or written there.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -37,14 +42,29 @@ struct WindowSettings {
 std::string window_settings_path(const std::optional<std::string>& xdg_config_home,
                                  const std::optional<std::string>& home, std::string& problem);
 
-// The settings in `path`. A missing file gives the defaults and no message; a
-// broken one the defaults and, in `problem`, one line naming the file, the line
-// and the fault.
-WindowSettings load_window_settings(const std::string& path, std::string& problem);
+// What load_window_settings found at the path.
+enum class SettingsFile : uint8_t {
+    Absent,   // nothing there: the defaults
+    Read,     // a regular file, read (its bad lines, if any, said)
+    Unusable  // not a regular file, or not readable: never to be written
+};
 
-// Writes `settings` to `path`, creating its folder; false with one line in
-// `problem` when it cannot (the old file, if any, is then left whole).
+// The settings in `path`. A missing file gives the defaults and no message;
+// lines that cannot be taken are skipped and, in `problem`, one line names the
+// file, the first such line and its fault. A path that is no regular file, or
+// cannot be read, gives the defaults and one line.
+WindowSettings load_window_settings(const std::string& path, std::string& problem,
+                                    SettingsFile* state = nullptr);
+
+// How long a save may take before it is given up.
+inline constexpr std::chrono::milliseconds kSavePatience{1000};
+
+// Writes `settings` into `path` as merged_settings_text() says, creating the
+// settings' folder (and the configuration folder above it) private, never the
+// home folder; false with one line in `problem` when it cannot (the old file,
+// if any, is then left whole): a path that is no regular file, a file that
+// cannot be read, a write that did not go through within `patience`.
 bool save_window_settings(const std::string& path, const WindowSettings& settings,
-                          std::string& problem);
+                          std::string& problem, std::chrono::milliseconds patience = kSavePatience);
 
 }  // namespace pc

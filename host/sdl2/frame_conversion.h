@@ -24,20 +24,14 @@ ArgbTable argb_table(const std::array<DacColor, 256>& dac, uint8_t pixel_mask);
 
 // The ways through a frame: one lookup a pixel; the same until a palette has
 // stayed kFramesBeforePairTable frames, then two pixels a lookup through a
-// 512 KiB table of pairs; that with the looked-up pixels put together eight
-// to a 32-byte store (AVX2); 64 pixels at a time through byte permutes of
-// the three channel tables (AVX-512 with byte permutes). Each gives the same
-// bytes.
-enum class ConversionPath : uint8_t { Lookup, Pairs, PairsAvx2, Permute };
+// 512 KiB table of pairs. Both give the same bytes.
+enum class ConversionPath : uint8_t { Lookup, Pairs };
 inline constexpr int kFramesBeforePairTable = 40;
-
-// The fastest path this processor runs (it runs every narrower one too).
-ConversionPath widest_conversion_path();
 
 // The whole frame as ARGB8888; `pitch_bytes` is the distance between rows of
 // `out`. Rows may start at any address.
 void convert_frame_argb(const Frame& frame, void* out, size_t pitch_bytes);
-// The same through a given path, which the processor must run (tests, benchmarks).
+// The same through a given path (tests, benchmarks).
 void convert_frame_argb(const Frame& frame, void* out, size_t pitch_bytes, ConversionPath path);
 
 // The whole frame as packed 8-bit RGB, 320 × 200 × 3 bytes (for screenshots).

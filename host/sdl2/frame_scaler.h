@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "host/sdl2/window_geometry.h"
-#include "host/sdl2/window_options.h"
+#include "host/launch/window_options.h"
 #include "pc/host.h"
 
 namespace pc {

@@ -64,7 +64,10 @@ std::unique_ptr<WindowStage> WindowStage::open(const std::string& title,
 
 WindowStage::WindowStage(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 
-WindowStage::~WindowStage() = default;
+WindowStage::~WindowStage() {
+    if (keep_placement_ && parts_->window.last_placement())
+        keep_placement_(*parts_->window.last_placement());
+}
 
 Host& WindowStage::host() {
     return parts_->inspected;
@@ -99,8 +102,8 @@ void WindowStage::abandon() {
     parts_->link.abandon();
 }
 
-const std::optional<WindowPlacement>& WindowStage::last_placement() const {
-    return parts_->window.last_placement();
+void WindowStage::on_closed(std::function<void(const WindowPlacement&)> keep) {
+    keep_placement_ = std::move(keep);
 }
 
 void WindowStage::finish_output() {

@@ -1,11 +1,11 @@
-// The window host, as the launcher starts it (host/launch/run_program.cpp).
+// The window host, as the launcher starts it (host/launch/stages.cpp).
 //
 // open() starts SDL's video on the calling (main) thread: it fails, with the
 // reason, when there is no display, before anything of the program runs.
 // Then host() is what the machine is given (the bottom of the host stack;
 // under it the inspector's view of every frame, F9, and the clock it pauses),
 // serve() runs the window on the main thread until end() says the program
-// has ended, and last_placement() is where the window was as it closed. The
+// has ended, and on_closed() is told where the window was as it closed. The
 // program itself runs on the machine's thread, started by the launcher's
 // runner; nothing here reads the environment or the command line.
 #pragma once
@@ -15,8 +15,9 @@
 #include <optional>
 #include <string>
 
+#include "host/launch/stage.h"
+#include "host/launch/window_options.h"
 #include "host/sdl2/machine_window_link.h"
-#include "host/sdl2/window_options.h"
 #include "pc/host.h"
 
 namespace pc {
@@ -25,16 +26,16 @@ namespace pc {
 // thread, must not return.
 using DisplayLost = void (*)(const char* line);
 
-class WindowStage {
+class WindowStage final : public Stage {
 public:
     // The window system, started; null with the reason when no window can be shown.
     static std::unique_ptr<WindowStage> open(const std::string& title, const WindowOptions& options,
                                              DisplayLost display_lost, std::string& why);
-    ~WindowStage();
+    ~WindowStage() override;
     WindowStage(const WindowStage&) = delete;
     WindowStage& operator=(const WindowStage&) = delete;
 
-    Host& host();
+    Host& host() override;
     // F10 in the window, on the machine's thread: starts or stops a recording;
     // returns whether one runs now (the title says so).
     void on_record_key(std::function<bool()> toggle);
@@ -46,22 +47,25 @@ public:
     // inspector paused then goes on, so that it can stop.
     void resume_when(std::function<bool()> asked_to_stop);
 
+    // As the stage goes, after serve(): where the window was when it last
+    // closed (nothing when it never opened).
+    void on_closed(std::function<void(const WindowPlacement&)> keep);
+
     // The main thread: the window's events and frames until end().
-    void serve();
+    void serve() override;
     // The program has ended (any thread): serve() returns.
-    void end();
+    void end() override;
     // The window is lost: the machine's requests fail from now on and its
     // waits end, so the program can be stopped. Any thread.
-    void abandon();
-    // After serve(): the window's size and place when it last closed.
-    const std::optional<WindowPlacement>& last_placement() const;
+    void abandon() override;
     // Ends the program's last line on the console, if it left one open.
-    void finish_output();
+    void finish_output() override;
 
 private:
     struct Parts;
     explicit WindowStage(std::unique_ptr<Parts> parts);
     std::unique_ptr<Parts> parts_;
+    std::function<void(const WindowPlacement&)> keep_placement_;
 };
 
 }  // namespace pc

@@ -18,7 +18,7 @@
 #include "host/sdl2/frame_scaler.h"
 #include "host/sdl2/presenter.h"
 #include "host/sdl2/window_geometry.h"
-#include "host/sdl2/window_options.h"
+#include "host/launch/window_options.h"
 #include "pc/host.h"
 
 struct SDL_Window;

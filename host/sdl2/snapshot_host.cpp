@@ -4,24 +4,18 @@
 
 namespace pc {
 
-SnapshotHost::~SnapshotHost() {
-    if (attached_ && Machine::installed()) Machine::current().trace().set_sink(ring_.next());
+void SnapshotHost::attached(Machine& machine) {
+    ring_.tap(machine.trace(), machine.clock());
 }
 
-void SnapshotHost::attach() {
-    Machine& machine = Machine::current();
-    ring_.set_clock(&machine.clock());
-    ring_.set_next(machine.trace().sink());
-    machine.trace().set_sink(&ring_);
-    attached_ = true;
+void SnapshotHost::detaching(Machine& machine) {
+    ring_.untap(machine.trace());
 }
 
 void SnapshotHost::present(const Frame& frame) {
-    if (!attached_ && Machine::installed()) attach();
     ++presented_;
-    if (link_.open() && Machine::installed()) {
-        MachineSnapshot snapshot = take_snapshot(Machine::current(), attached_ ? &ring_ : nullptr,
-                                                 presented_, &previous_dac_);
+    if (link_.open() && machine() != nullptr) {
+        MachineSnapshot snapshot = take_snapshot(*machine(), &ring_, presented_, &previous_dac_);
         previous_dac_ = snapshot.dac;
         link_.publish(std::move(snapshot));
     } else {

@@ -1,6 +1,7 @@
 // A host that shows the inspector the machine's state at every frame the
 // program presents, then passes the frame on. It changes nothing the program
-// sees: no frame, no time, no input.
+// sees: no frame, no time, no input. While a machine is attached, its trace
+// goes through the host's ring first (the inspector's last events).
 #pragma once
 
 #include <array>
@@ -15,16 +16,15 @@ namespace pc {
 class SnapshotHost final : public ForwardingHost {
 public:
     SnapshotHost(Host& inner, MachineWindowLink& link) : ForwardingHost(inner), link_(link) {}
-    ~SnapshotHost() override;
 
-    // Watches the installed machine's trace; done at the first frame if not before.
-    void attach();
     void present(const Frame& frame) override;
 
 private:
+    void attached(Machine& machine) override;
+    void detaching(Machine& machine) override;
+
     MachineWindowLink& link_;
     TraceRing ring_;
-    bool attached_ = false;
     uint64_t presented_ = 0;
     std::array<DacColor, 256> previous_dac_{};
 };

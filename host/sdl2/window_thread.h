@@ -27,7 +27,7 @@
 #include "host/sdl2/machine_window.h"
 #include "host/sdl2/sdl_view.h"
 #include "host/sdl2/window_link.h"
-#include "host/sdl2/window_options.h"
+#include "host/launch/window_options.h"
 
 union SDL_Event;
 struct SDL_KeyboardEvent;

@@ -1,11 +1,11 @@
 #include "host/sdl2/x11_errors.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <SDL.h>
 #include <X11/Xlib.h>
-#include <unistd.h>
 
 namespace pc {
 
@@ -14,10 +14,8 @@ namespace {
 void (*g_lost)(const char*) = nullptr;
 
 [[noreturn]] void end_with(const char* line) {
-    if (g_lost != nullptr) g_lost(line);
-    std::fputs(line, stderr);  // no launcher: say it and end as the launcher would
-    std::fputc('\n', stderr);
-    _exit(kExitDisplayLost);
+    g_lost(line);
+    std::abort();  // `lost` does not return
 }
 
 int on_io_error(Display*) {
@@ -37,7 +35,7 @@ int on_error(Display* display, XErrorEvent* error) {
 
 void install_x11_error_handlers(void (*lost)(const char* line)) {
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+    if (lost == nullptr || driver == nullptr || std::strcmp(driver, "x11") != 0) return;
     g_lost = lost;
     XSetIOErrorHandler(on_io_error);
     XSetErrorHandler(on_error);

@@ -8,8 +8,9 @@
 namespace pc {
 
 struct TerminalStage::Parts {
-    Parts(int keys_fd, const TerminalChoice& asked)
-        : screen(link, detect_terminal_caps(asked)), host(link, real_clock, keys_fd) {}
+    Parts(TerminalKeyFds keys, const TerminalChoice& asked)
+        : screen(link, detect_terminal_caps(asked)),
+          host(link, real_clock, keys.console_fd, keys.picture_fd) {}
 
     RealClock real_clock;
     TerminalLink link;
@@ -17,14 +18,13 @@ struct TerminalStage::Parts {
     TerminalHost host;
 };
 
-std::unique_ptr<TerminalStage> TerminalStage::open(int keys_fd, const TerminalChoice& asked,
+std::unique_ptr<TerminalStage> TerminalStage::open(TerminalKeyFds keys, const TerminalChoice& asked,
                                                    std::string& why) {
     if (isatty(STDOUT_FILENO) != 1) {
         why = "standard output is not a terminal";
         return nullptr;
     }
-    return std::unique_ptr<TerminalStage>(
-        new TerminalStage(std::make_unique<Parts>(keys_fd, asked)));
+    return std::unique_ptr<TerminalStage>(new TerminalStage(std::make_unique<Parts>(keys, asked)));
 }
 
 TerminalStage::TerminalStage(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}

@@ -1,5 +1,5 @@
 // The terminal's graphics host, as the launcher starts it
-// (host/launch/run_program.cpp): mode 13h drawn in the terminal.
+// (host/launch/stages.cpp): mode 13h drawn in the terminal.
 //
 // open() checks that standard output is a terminal, before anything of the
 // program runs. Then host() is what the machine is given (the bottom of the
@@ -11,29 +11,35 @@
 #include <memory>
 #include <string>
 
+#include "host/launch/stage.h"
 #include "host/terminal_video/terminal_picture.h"
 #include "pc/host.h"
 
 namespace pc {
 
-class TerminalStage {
+// Where the keys are read from: the console's typed bytes in text mode and
+// the picture's keys in mode 13h; standard input or the controlling terminal.
+struct TerminalKeyFds {
+    int console_fd = 0;
+    int picture_fd = 0;
+};
+
+class TerminalStage final : public Stage {
 public:
-    // Null with the reason when standard output is not a terminal. Keys for
-    // the picture come from `keys_fd` (standard input, or the controlling
-    // terminal when standard input is not one).
+    // Null with the reason when standard output is not a terminal.
     // `asked`: what the picture is drawn with, where not as the terminal offers.
-    static std::unique_ptr<TerminalStage> open(int keys_fd, const TerminalChoice& asked,
+    static std::unique_ptr<TerminalStage> open(TerminalKeyFds keys, const TerminalChoice& asked,
                                                std::string& why);
-    ~TerminalStage();
+    ~TerminalStage() override;
     TerminalStage(const TerminalStage&) = delete;
     TerminalStage& operator=(const TerminalStage&) = delete;
 
-    Host& host();
-    void serve();
-    void end();
+    Host& host() override;
+    void serve() override;
+    void end() override;
     // Once serve() has returned: what was held while the picture was up, and
     // the program's last line ended.
-    void finish_output();
+    void finish_output() override;
 
 private:
     struct Parts;

@@ -15,9 +15,9 @@
 
 namespace pc {
 
-TerminalHost::TerminalHost(TerminalLink& link, Clock& clock, int keys_fd)
-    : link_(link), clock_(clock), keys_fd_(keys_fd) {
-    if (keys_fd_ != STDIN_FILENO) keys_raw_.emplace(keys_fd_);
+TerminalHost::TerminalHost(TerminalLink& link, Clock& clock, int console_fd, int keys_fd)
+    : link_(link), clock_(clock), terminal_(console_fd), keys_fd_(keys_fd) {
+    if (keys_fd_ != console_fd) keys_raw_.emplace(keys_fd_);
 }
 
 uint64_t TerminalHost::now_ns() const {

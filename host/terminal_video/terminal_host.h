@@ -5,7 +5,8 @@
 // screen while the picture is up (terminal_screen.h). Text mode reads the
 // console's typed bytes from standard input (host/terminal); mode 13h reads
 // keys (terminal_keys.h) from the terminal, raw and without echo: standard
-// input, or the controlling terminal when standard input is not one. A
+// input, or the controlling terminal when standard input is not one (and
+// the console's bytes too when standard input is closed or /dev/null). A
 // terminal that hangs up ends the run as SIGHUP does. What the program prints
 // while the picture is up is held and printed once the console's text is back.
 #pragma once
@@ -26,8 +27,9 @@ namespace pc {
 
 class TerminalHost final : public Host {
 public:
-    // `keys_fd`: the terminal mode 13h's keys are read from.
-    TerminalHost(TerminalLink& link, Clock& clock, int keys_fd = 0);
+    // `console_fd`: where text mode's typed bytes are read from; `keys_fd`:
+    // the terminal mode 13h's keys are read from.
+    TerminalHost(TerminalLink& link, Clock& clock, int console_fd = 0, int keys_fd = 0);
 
     Clock& clock() override { return clock_; }
     bool set_mode(VideoMode mode, std::string& why) override;
@@ -50,7 +52,7 @@ private:
     Clock& clock_;
     TerminalInput terminal_;
     int keys_fd_;
-    std::optional<RawTerminal> keys_raw_;  // a terminal other than standard input
+    std::optional<RawTerminal> keys_raw_;  // a terminal other than the console's
     TerminalKeys keys_;
     bool keys_ended_ = false;  // standard input ended while the picture was up
     VideoMode mode_ = VideoMode::Text;

@@ -90,7 +90,7 @@ TEST_F(CopyEquivalence, RowLoopsDrawWhatTheWalkDraws) {
         fill(seed, static_cast<uint8_t>(key));
         reference_copy(transparent, dst, src, w, h, x, y, xdest, ydest, key);
         const std::vector<uint8_t> expected = segments();
-        for (auto width : {simd::Width::Portable, simd::Width::Avx2, simd::Width::Avx512}) {
+        for (auto width : {simd::Width::Portable, simd::Width::Avx512}) {
             if (width > simd::widest()) continue;
             simd::limit(width);
             fill(seed, static_cast<uint8_t>(key));

@@ -3,9 +3,9 @@
 // the very end, cut into random pieces, read from host memory and from guest
 // memory at odd offsets and across the wrap, into screen buffers that start at
 // odd offsets or wrap, over a screen of random bytes so that a byte written
-// where the picture does not reach shows; then bodies made to meet the vector
-// loops' edges (a 64-byte step's last byte, its 72 bytes of reading, the end
-// of the screen, stretches of bytes of 192 and more, hostile bytes).
+// where the picture does not reach shows; then bodies made to meet the word
+// loop's edges (a step's last byte and its reading ahead, the end of the
+// screen, stretches of bytes of 192 and more, hostile bytes).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "gfx/pcx/rle_decoder.h"
-#include "gfx/simd/dispatch.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/whole_heap.h"
 
@@ -155,13 +154,10 @@ TEST_F(RleEquivalence, MatchesTheByteLoopForAnyBodyPiecesAndBuffer) {
             reference.feed(std::vector<uint8_t>(body.begin() + at, body.begin() + at + n));
         const std::vector<uint8_t> expected = screen_segment();
 
-        // Through each loop width this processor runs.
         std::vector<uint16_t> piece_offsets;
         for (size_t k = 0; k < pieces.size(); ++k)
             piece_offsets.push_back(static_cast<uint16_t>(gen()));
-        for (auto width : {simd::Width::Portable, simd::Width::Avx2, simd::Width::Avx512}) {
-            if (width > simd::widest()) continue;
-            simd::limit(width);
+        {
             randomise_screen(seed);
             RleDecoder decoder(dest, transparent);
             for (size_t k = 0; k < pieces.size(); ++k) {
@@ -174,12 +170,11 @@ TEST_F(RleEquivalence, MatchesTheByteLoopForAnyBodyPiecesAndBuffer) {
                     decoder.feed(body.data() + at, static_cast<uint32_t>(n));
                 }
             }
-            simd::limit(simd::Width::Avx512);
             ASSERT_EQ(decoder.pixels(), reference.pixels()) << "trial " << trial;
             ASSERT_EQ(screen_segment(), expected)
-                << "trial " << trial << " width " << int(width) << std::hex << " screen at "
-                << dest_offset << std::dec << ", " << body.size() << " body bytes in "
-                << pieces.size() << " pieces, transparent " << transparent;
+                << "trial " << trial << std::hex << " screen at " << dest_offset << std::dec << ", "
+                << body.size() << " body bytes in " << pieces.size() << " pieces, transparent "
+                << transparent;
         }
     }
 }
@@ -226,7 +221,7 @@ std::vector<uint8_t> literals(size_t n) {
     return out;
 }
 
-TEST_F(RleEquivalence, MatchesTheByteLoopAtTheVectorLoopsEdges) {
+TEST_F(RleEquivalence, MatchesTheByteLoopAtTheWordLoopsEdges) {
     std::mt19937 gen(47);
     std::vector<uint8_t> hostile(70000);
     for (auto& b : hostile) b = static_cast<uint8_t>(gen());
@@ -306,18 +301,11 @@ TEST_F(RleEquivalence, MatchesTheByteLoopAtTheVectorLoopsEdges) {
             ReferenceDecoder reference(dest, RleDecoder::kOpaque);
             reference.feed(body);
             const std::vector<uint8_t> expected = screen_segment();
-            for (auto width : {simd::Width::Portable, simd::Width::Avx2, simd::Width::Avx512}) {
-                if (width > simd::widest()) continue;
-                simd::limit(width);
-                std::copy(canvas.begin(), canvas.end(), screen);
-                RleDecoder decoder(dest);
-                decoder.feed(body.data(), static_cast<uint32_t>(body.size()));
-                simd::limit(simd::Width::Avx512);
-                ASSERT_EQ(decoder.pixels(), reference.pixels())
-                    << c.name << ", body " << k << ", width " << int(width);
-                ASSERT_EQ(screen_segment(), expected)
-                    << c.name << ", body " << k << ", width " << int(width);
-            }
+            std::copy(canvas.begin(), canvas.end(), screen);
+            RleDecoder decoder(dest);
+            decoder.feed(body.data(), static_cast<uint32_t>(body.size()));
+            ASSERT_EQ(decoder.pixels(), reference.pixels()) << c.name << ", body " << k;
+            ASSERT_EQ(screen_segment(), expected) << c.name << ", body " << k;
         }
     }
 }

@@ -1,4 +1,4 @@
-// The DAC conversion, through every path the processor runs, against the
+// The DAC conversion, through both paths, against the
 // one-lookup-per-pixel loop written out here: palettes that stay and palettes
 // that change, masks, index bytes of every value, and output rows at odd
 // addresses and pitches.
@@ -22,18 +22,8 @@ uint32_t reference_argb(const std::array<DacColor, 256>& dac, uint8_t mask, uint
            uint32_t{expand_6_to_8(c.b)};
 }
 
-// The paths this processor runs, narrowest first.
-std::vector<ConversionPath> runnable_paths() {
-    std::vector<ConversionPath> paths;
-    for (auto p : {ConversionPath::Lookup, ConversionPath::Pairs, ConversionPath::PairsAvx2,
-                   ConversionPath::Permute}) {
-        if (p <= widest_conversion_path()) paths.push_back(p);
-    }
-    return paths;
-}
-
 TEST(FrameConversionEquivalence, EveryPixelAsTheOneLookupLoopGivesIt) {
-    for (const ConversionPath path : runnable_paths()) {
+    for (const ConversionPath path : {ConversionPath::Lookup, ConversionPath::Pairs}) {
         SCOPED_TRACE("path " + std::to_string(static_cast<int>(path)));
         std::mt19937 gen(47);
         std::array<DacColor, 256> dac{};
@@ -48,7 +38,7 @@ TEST(FrameConversionEquivalence, EveryPixelAsTheOneLookupLoopGivesIt) {
             if (frame < 40 && frame % 10 == 9) mask = static_cast<uint8_t>(gen());
             std::vector<uint8_t> pixels(kFrameWidth * kFrameHeight);
             for (auto& p : pixels) p = static_cast<uint8_t>(gen());
-            // Every index once in a row, and the edges of the permute's four quarters.
+            // Every index once in a row, and the edges of each quarter of the indexes.
             for (int i = 0; i < 256; ++i) pixels[i] = static_cast<uint8_t>(i);
             for (int i = 0; i < 64; ++i)
                 pixels[320 + i] = std::array<uint8_t, 8>{0, 63, 64, 127, 128, 191, 192, 255}[i % 8];

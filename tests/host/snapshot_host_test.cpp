@@ -49,7 +49,6 @@ TEST(Inspector, SeesEachPresentedFrameAndChangesNothingTheProgramSees) {
         });
         SnapshotHost inspected(headless, link);
         Machine machine(inspected);
-        inspected.attach();
         paint_frames(machine, headless, 3);
         return seen;
     };

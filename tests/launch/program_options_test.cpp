@@ -2,6 +2,7 @@
 #include "host/launch/program_options.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -354,6 +355,17 @@ TEST(ProgramOptions, SettingsOutsideTheLimitsAreSaidOnceAndTheDefaultsUsed) {
     plain.options->settings_path = path;
     fold_window_settings(*plain.options);
     EXPECT_EQ(plain.options->record_format, "mkv");
+
+    // A path that is no regular file is said once and never written again:
+    // the run forgets it, so its end neither says it again nor waits on it.
+    std::remove(path.c_str());
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    ParsedCommandLine fifo = parse({});
+    fifo.options->settings_path = path;
+    fold_window_settings(*fifo.options);
+    EXPECT_EQ(fifo.options->settings_path, "");
+    ASSERT_EQ(fifo.options->settings_notes.size(), 1u);
+    EXPECT_NE(fifo.options->settings_notes[0].find("will not be saved there"), std::string::npos);
     std::remove(path.c_str());
     rmdir(folder);
 }

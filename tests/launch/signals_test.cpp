@@ -89,8 +89,7 @@ TEST_P(TerminalRestore, TerminalIsRestoredAndTheDefaultActionRuns) {
 INSTANTIATE_TEST_SUITE_P(EndsOfAProcess, TerminalRestore,
                          ::testing::Values(kExitCase, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                            SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGALRM, SIGUSR1,
-                                           SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGTRAP,
-                                           SIGSYS),
+                                           SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == kExitCase ? std::string("exit")
                                                             : std::string(sigabbrev_np(info.param));
@@ -163,6 +162,29 @@ TEST(StopSignals, AClosedPipeIsAnErrorWhereItIsWrittenThenEndsTheProcessBySigpip
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGPIPE);
     EXPECT_TRUE(cooked(c.slave));
+    close(c.master);
+    close(c.slave);
+}
+
+// A file past the size limit fails where it is written (EFBIG), as a full
+// disk does, so its writer can name it; the process is not killed unsaid.
+TEST(StopSignals, AFilePastTheSizeLimitIsAWriteErrorNotAKill) {
+    Child c = start_child([] {
+        char path[] = "/tmp/signals-test-XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd < 0) _exit(20);
+        unlink(path);
+        const rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(21);
+        char block[8192] = {};
+        const ssize_t first = write(fd, block, sizeof block);  // short: up to the limit
+        const ssize_t second = write(fd, block, sizeof block);
+        _exit(first == 4096 && second == -1 && errno == EFBIG ? 0 : 22);
+    });
+    int status = 0;
+    ASSERT_EQ(waitpid(c.pid, &status, 0), c.pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     close(c.master);
     close(c.slave);
 }

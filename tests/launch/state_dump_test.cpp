@@ -87,7 +87,6 @@ TEST_F(StateDump, TheListedFrameCarriesTheBuffersPaletteHeapAndTrace) {
     std::array<DacColor, 256> dac_at_2{};
     {
         Machine machine(dumping);
-        dumping.attach();
         dos::REGS regs;
         regs.ax = 0x0013;
         dos::int86(0x10, regs);

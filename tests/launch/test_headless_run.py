@@ -7,8 +7,10 @@ Standard library and PIL only, for Debian's /usr/bin/python3.
 
 import os
 import re
+import resource
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -173,6 +175,17 @@ class HeadlessRun(unittest.TestCase):
         proc.communicate(timeout=30)
         with open(gif, "rb") as f:
             self.assertEqual(f.read(), b"the recording to keep")
+        # Its hidden temporary stays; the next run of that name, a minute on,
+        # removes it and says so.
+        left = [f for f in os.listdir(self.folder) if f.startswith(".keep.gif.")]
+        self.assertEqual(len(left), 1, left)
+        an_hour_ago = time.time() - 3600
+        os.utime(self.path(left[0]), (an_hour_ago, an_hour_ago))
+        status, _, err = self.run_demo("--frames", "5", "--record", gif)
+        self.assertEqual(status, 0, err)
+        self.assertIn("wave_demo: removed an unfinished file that a run stopped earlier left beside %s (%s)\n"
+                      % (gif, left[0]), err)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["keep.gif"])
 
     def test_the_trace_has_a_line_per_event(self):
         trace = self.path("trace.txt")
@@ -235,18 +248,39 @@ class HeadlessRun(unittest.TestCase):
             # Stopped at its first call after the banner: before any event, or with whole lines.
             self.assertIn(trace_problem(trace), (None, "empty"))
 
+    def test_a_closed_standard_descriptor_takes_no_file_of_the_run(self):
+        # Closed at start, standard output or error is no file's number: what
+        # is printed there goes nowhere, and every file of the run stays whole.
+        gif, trace = self.path("closed.gif"), self.path("closed.txt")
+        saved = "wave_demo: recording saved to %s\n" % gif
+        for closed, out_expected, err_expected in ((1, b"", saved), (2, BANNER + INSTRUCTIONS, "")):
+            with self.subTest(closed=closed):
+                done = subprocess.run([DEMO, "--headless", "--keys", "key Space; key + x30; key Esc",
+                                       "--record", gif, "--trace", trace],
+                                      cwd=self.folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, timeout=30,
+                                      preexec_fn=lambda fd=closed: os.close(fd))
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual((done.stdout, done.stderr.decode()), (out_expected, err_expected))
+                self.assertIsNone(gif_problem(gif))
+                self.assertIsNone(trace_problem(trace))
+
     def test_a_write_error_is_named_and_the_status_is_5(self):
-        cases = [(("--record", "/dev/full"), None, "/dev/full"),
-                 (("--trace", "/dev/full"), None, "/dev/full"),
-                 ((), "/dev/full", "standard output"),
-                 (("--help",), "/dev/full", "standard output")]
-        for args, stdout, named in cases:
+        def size_limit():  # ulimit -f 8: the recording (13 KB) outgrows it
+            resource.setrlimit(resource.RLIMIT_FSIZE, (8 * 1024, 8 * 1024))
+        cases = [(("--record", "/dev/full"), None, "/dev/full", None),
+                 (("--trace", "/dev/full"), None, "/dev/full", None),
+                 ((), "/dev/full", "standard output", None),
+                 (("--help",), "/dev/full", "standard output", None),
+                 (("--record", "big.gif"), None,
+                  "cannot write big.gif: File too large", size_limit)]
+        for args, stdout, named, limit in cases:
             with self.subTest(args=args, stdout=stdout):
                 out = open(stdout, "wb") if stdout else subprocess.PIPE
                 try:
                     done = subprocess.run([DEMO, "--headless", "--keys", "key Space", "--frames", "20", *args],
                                           cwd=self.folder, stdin=subprocess.DEVNULL, stdout=out,
-                                          stderr=subprocess.PIPE, timeout=30)
+                                          stderr=subprocess.PIPE, timeout=30, preexec_fn=limit)
                 finally:
                     if stdout:
                         out.close()
@@ -263,6 +297,45 @@ class HeadlessRun(unittest.TestCase):
                 self.assertEqual(err, "wave_demo: --record and --trace both name same.out: "
                                       "give each a file of its own\n")
                 self.assertFalse(os.path.exists(self.path("same.out")))
+        # A link to where the other output will be, not made yet.
+        os.symlink("a.gif", self.path("alias.gif"))
+        status, _, err = self.run_demo("--record", "a.gif", "--trace", "alias.gif", "--frames", "5")
+        self.assertEqual((status, err), (2, "wave_demo: --record and --trace both name a.gif: "
+                                            "give each a file of its own\n"))
+        self.assertEqual(os.listdir(self.folder), ["alias.gif"])
+
+    def test_what_an_output_may_not_be_is_refused_before_the_run(self):
+        """As root: a link another user put in a sticky folder anyone may write,
+        leading to a file only root may write, is not followed, whatever
+        fs.protected_symlinks says; nor is a link to a block device."""
+        if os.geteuid() != 0:
+            self.skipTest("needs root: links of another owner, device nodes")
+        shared = self.path("tmp")
+        os.mkdir(shared)
+        os.chmod(shared, 0o1777)
+        victim = self.path("root-only")
+        with open(victim, "wb") as f:
+            f.write(b"root's own")
+        os.chmod(victim, 0o600)
+        os.symlink(victim, os.path.join(shared, "x.gif"))
+        os.lchown(os.path.join(shared, "x.gif"), 1234, 1234)
+        os.mknod(self.path("disk"), stat.S_IFBLK | 0o600, os.makedev(7, 250))
+        os.symlink("disk", self.path("disk.gif"))
+        cases = [(os.path.join(shared, "x.gif"), "put there by another user: not followed"),
+                 (self.path("disk.gif"), "(a link to %s): it is a block device, not a file" % self.path("disk"))]
+        for output, says in cases:
+            for option in ("--record", "--trace", "--save-keys"):
+                with self.subTest(output=output, option=option):
+                    status, out, err = self.run_demo(option, output, "--frames", "5")
+                    self.assertEqual((status, out), (2, b""), err)
+                    lines = err.splitlines()
+                    self.assertEqual(len(lines), 1, lines)
+                    self.assertIn("cannot write %s" % output, lines[0])
+                    self.assertIn(says, lines[0])
+        with open(victim, "rb") as f:
+            self.assertEqual(f.read(), b"root's own")
+        self.assertTrue(stat.S_ISBLK(os.stat(self.path("disk")).st_mode))
+        self.assertEqual(sorted(os.listdir(shared)), ["x.gif"])
 
     def test_the_picture_is_found_from_any_folder(self):
         status, out, _ = self.run_demo("--keys", "key Space; key Esc")

@@ -1,6 +1,7 @@
 // The window's settings file: where it lives, what it keeps, and what happens
 // when it is missing, broken or cannot be written.
 #include "host/launch/window_settings.h"
+#include "host/launch/window_settings_text.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,12 +11,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace pc {
 namespace {
 
-class SettingsFile : public ::testing::Test {
+class Settings : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/window-settings-XXXXXX";
@@ -62,13 +64,13 @@ TEST(SettingsPath, LivesInTheConfigurationFolderOrSaysWhyNot) {
     }
 }
 
-TEST_F(SettingsFile, MissingGivesTheDefaultsQuietly) {
+TEST_F(Settings, MissingGivesTheDefaultsQuietly) {
     std::string problem = "stale";
     EXPECT_EQ(load_window_settings(path, problem), WindowSettings{});
     EXPECT_EQ(problem, "");
 }
 
-TEST_F(SettingsFile, SavedSettingsReadBack) {
+TEST_F(Settings, SavedSettingsReadBack) {
     const WindowSettings cases[] = {
         {1280, 800, 100, -20, false},
         {640, 480, std::nullopt, std::nullopt, true},
@@ -86,7 +88,7 @@ TEST_F(SettingsFile, SavedSettingsReadBack) {
     EXPECT_NE(::access((path + ".new").c_str(), F_OK), 0);
 }
 
-TEST_F(SettingsFile, SavedThroughANameOfItsOwnAndNothingLeftBeside) {
+TEST_F(Settings, SavedThroughANameOfItsOwnAndNothingLeftBeside) {
     // What another run left under a fixed temporary name is neither written
     // into nor in the way.
     ::mkdir((root + "/wave-engine").c_str(), 0755);
@@ -102,7 +104,7 @@ TEST_F(SettingsFile, SavedThroughANameOfItsOwnAndNothingLeftBeside) {
     ::rmdir((path + ".new").c_str());
 }
 
-TEST_F(SettingsFile, CommentsOtherSectionsAndSpacesAreFine) {
+TEST_F(Settings, CommentsOtherSectionsAndSpacesAreFine) {
     write(
         "# mine\n; also mine\n[other]\nanything = at all\n\n[window]\n  width=900 \nfullscreen "
         "=true\n");
@@ -114,7 +116,7 @@ TEST_F(SettingsFile, CommentsOtherSectionsAndSpacesAreFine) {
     EXPECT_TRUE(s.fullscreen);
 }
 
-TEST_F(SettingsFile, ABrokenFileIsReportedInOneLineAndIgnored) {
+TEST_F(Settings, ALineThatCannotBeTakenIsReportedInOneLineAndSkipped) {
     const struct {
         const char* text;
         const char* says;
@@ -129,20 +131,103 @@ TEST_F(SettingsFile, ABrokenFileIsReportedInOneLineAndIgnored) {
         {"[window]\nrecord_format = avi\n", "line 2: record_format must be gif, mp4 or mkv"},
         {"[window\n", "line 1: a section name needs its closing ]"},
         {"[window]\n\njust words\n", "line 3: expected key = value"},
-        {"\x89PNG\r\n\x1a\n\x00\x00", "line 1: expected key = value"},
+        {"\x89PNG\r\n\x1a\n\x00\x00",
+         "line 1: expected key = value (and 1 more; the lines are kept)"},
     };
     for (const auto& c : cases) {
         write(c.text);
         std::string problem;
         EXPECT_EQ(load_window_settings(path, problem), WindowSettings{}) << c.text;
-        EXPECT_EQ(problem, "ignoring " + path + ": " + std::string(c.says)) << c.text;
+        std::string says = c.says;
+        if (says.find("more;") == std::string::npos) says += " (the line is kept)";
+        EXPECT_EQ(problem, "ignoring " + path + ": " + says) << c.text;
         EXPECT_EQ(problem.find('\n'), std::string::npos);
+    }
+
+    // One misspelt key costs that line alone: the user's other choices hold.
+    write("[window]\nfulscreen = false\nrenderer = software\nwidth = wide\nrecord_format = mkv\n");
+    std::string problem;
+    WindowSettings wanted;
+    wanted.renderer = "software";
+    wanted.record_format = "mkv";
+    EXPECT_EQ(load_window_settings(path, problem), wanted);
+    EXPECT_EQ(problem, "ignoring " + path +
+                           ": line 2: unknown key 'fulscreen' (and 1 more; the lines are kept)");
+}
+
+// Saving rewrites what changed and nothing else: the user's comments, other
+// sections, unknown keys and bad lines come back as they were.
+TEST(SettingsMerge, OnlyWhatChangedIsRewritten) {
+    WindowSettings placed;
+    placed.width = 800;
+    placed.height = 600;
+    placed.renderer = "software";
+    const struct {
+        const char* old_text;
+        WindowSettings settings;
+        const char* merged;
+    } cases[] = {
+        // Nothing there: the whole file.
+        {"", placed,
+         "# wave-engine window, rewritten when the window closes\n[window]\nwidth = 800\n"
+         "height = 600\nfullscreen = false\nrenderer = software\n"},
+        // Values changed in their own lines, spacing kept; a new key at the
+        // end of [window], before the next section.
+        {"# mine\n[window]\nwidth=640\n  height =  480\nfulscreen = true\nrenderer = software\n\n"
+         "[other]\nwidth = 1\n",
+         placed,
+         "# mine\n[window]\nwidth=800\n  height =  600\nfulscreen = true\nrenderer = software\n"
+         "\n[other]\nwidth = 1\n"},
+        // A bad line stays; the value is added after it.
+        {"[window]\nwidth = wide\nheight = 600\nrenderer = software\n", placed,
+         "[window]\nwidth = wide\nheight = 600\nrenderer = software\nwidth = 800\n"},
+        // A key with no value now is dropped; CRLF lines keep their ends.
+        {"[window]\r\nwidth = 800\r\nheight = 600\r\nx = 5\r\nrenderer = software\r\n", placed,
+         "[window]\r\nwidth = 800\r\nheight = 600\r\nrenderer = software\r\n"},
+        {"[window]\nwidth = 1\r\n", placed,
+         "[window]\nwidth = 800\r\nheight = 600\nrenderer = software\n"},
+        // No [window] section yet: one is added at the end.
+        {"; only a comment\n", placed,
+         "; only a comment\n[window]\nwidth = 800\nheight = 600\nrenderer = software\n"},
+        // A key no longer known is dropped; a bad line is never touched.
+        {"[window]\nwidth = 800\n", WindowSettings{}, "[window]\n"},
+        {"[window]\nwidth = 800 # no comments after values\n", WindowSettings{},
+         "[window]\nwidth = 800 # no comments after values\n"},
+        // Nothing changed: the same bytes.
+        {"[window]\nwidth = 800\nheight = 600\nrenderer = software\ncolour = blue\n", placed,
+         "[window]\nwidth = 800\nheight = 600\nrenderer = software\ncolour = blue\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(merged_settings_text(c.old_text, c.settings), c.merged) << c.old_text;
     }
 }
 
+TEST_F(Settings, SavingKeepsTheUsersOtherLines) {
+    const std::string mine =
+        "# my window\n[window]\nfulscreen = false\nrenderer = software\nrecord_format = mkv\n";
+    write(mine);
+    std::string problem;
+    WindowSettings s = load_window_settings(path, problem);
+    s.width = 1024;
+    s.height = 768;
+    ASSERT_TRUE(save_window_settings(path, s, problem)) << problem;
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, mine + "width = 1024\nheight = 768\n");
+
+    // Nothing to change: the file is not even replaced.
+    struct stat before {
+    }, after{};
+    ::stat(path.c_str(), &before);
+    ASSERT_TRUE(save_window_settings(path, s, problem)) << problem;
+    ::stat(path.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
 // A settings file kept elsewhere through a link stays a link; one that is not
-// a file (a FIFO would hold the start for ever, a folder) is reported at once.
-TEST_F(SettingsFile, ALinkIsFollowedAndWhatIsNotAFileIsReportedNotWaitedOn) {
+// a file (a FIFO would hold the start for ever, a folder) is reported at once,
+// and never written: saving refuses it at once too.
+TEST_F(Settings, ALinkIsFollowedAndWhatIsNotAFileIsNeverWaitedOnNorWritten) {
     write("");
     const std::string real = root + "/dotfiles-window.ini";
     std::ofstream(real) << "[window]\nwidth = 800\n";
@@ -155,17 +240,61 @@ TEST_F(SettingsFile, ALinkIsFollowedAndWhatIsNotAFileIsReportedNotWaitedOn) {
     EXPECT_TRUE(::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
     EXPECT_EQ(load_window_settings(real, problem).width, 1024);
 
+    const auto not_saved = [&](const std::string& says) {
+        SettingsFile state = SettingsFile::Read;
+        EXPECT_EQ(load_window_settings(path, problem, &state), WindowSettings{});
+        EXPECT_EQ(state, SettingsFile::Unusable);
+        EXPECT_EQ(problem,
+                  "ignoring the window's settings: " + says + "; they will not be saved there");
+        // No reader and no writer on the FIFO: a write that waited would hang here.
+        EXPECT_FALSE(save_window_settings(path, {1024, 768, 1, 2, false}, problem));
+        EXPECT_EQ(problem, "cannot save the window's settings: " + path + " is not a regular file");
+    };
     ::unlink(path.c_str());
     ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-    EXPECT_EQ(load_window_settings(path, problem), WindowSettings{});
-    EXPECT_EQ(problem, "ignoring the window's settings: " + path + " is not a regular file");
+    not_saved(path + " is not a regular file");
     ::unlink(path.c_str());
     ::mkdir(path.c_str(), 0755);
-    EXPECT_EQ(load_window_settings(path, problem), WindowSettings{});
-    EXPECT_EQ(problem, "ignoring the window's settings: cannot read " + path + ": it is a folder");
+    SettingsFile state = SettingsFile::Read;
+    EXPECT_EQ(load_window_settings(path, problem, &state), WindowSettings{});
+    EXPECT_EQ(state, SettingsFile::Unusable);
+    EXPECT_EQ(problem, "ignoring the window's settings: cannot read " + path +
+                           ": it is a folder; they will not be saved there");
 }
 
-TEST_F(SettingsFile, AnUnwritableFolderIsReported) {
+// The configuration folders made for the settings are private; the home
+// folder above them is never made.
+TEST_F(Settings, FoldersAreMadePrivateAndAHomeThatIsNotThereIsNotMade) {
+    const std::string config = root + "/home/.config";
+    ::mkdir((root + "/home").c_str(), 0755);
+    std::string problem;
+    ASSERT_TRUE(save_window_settings(config + "/wave-engine/window.ini", {}, problem)) << problem;
+    for (const std::string& folder : {config, config + "/wave-engine"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+
+    const std::string gone = root + "/nonexistent/home";
+    EXPECT_FALSE(save_window_settings(gone + "/.config/wave-engine/window.ini", {}, problem));
+    EXPECT_EQ(problem, "cannot save the window's settings: " + gone +
+                           " does not exist (it is not made for them)");
+    EXPECT_NE(::access((root + "/nonexistent").c_str(), F_OK), 0);
+}
+
+// A save that does not come back in time is given up, saying so. The limit is
+// nil here, so nothing waits.
+TEST_F(Settings, ASaveThatTakesTooLongIsGivenUp) {
+    std::string problem;
+    const bool saved =
+        save_window_settings(path, {800, 600, 0, 0, false}, problem, std::chrono::milliseconds(0));
+    if (!saved) {
+        EXPECT_EQ(problem, "cannot save the window's settings: " + path +
+                               " did not take them within 0 ms; given up");
+    }
+}
+
+TEST_F(Settings, AnUnwritableFolderIsReported) {
     // No one, root included, creates files in /proc/self.
     std::string problem;
     EXPECT_FALSE(save_window_settings("/proc/self/window.ini", {1024, 768, 0, 0, true}, problem));
@@ -176,7 +305,7 @@ TEST_F(SettingsFile, AnUnwritableFolderIsReported) {
     EXPECT_EQ(problem.find('\n'), std::string::npos);
 }
 
-TEST_F(SettingsFile, AFolderThatCannotBeMadeIsReported) {
+TEST_F(Settings, AFolderThatCannotBeMadeIsReported) {
     write("");
     const std::string blocked = root + "/file-not-folder/window.ini";
     std::ofstream(root + "/file-not-folder") << "x";

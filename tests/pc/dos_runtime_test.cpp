@@ -99,7 +99,7 @@ TEST_F(Runtime, AModeTheHostCannotShowStopsTheProgramWithItsStatus) {
         dos::int86(0x10, r);
         FAIL() << "the program went on";
     } catch (const pc::MachineStopped& stop) {
-        EXPECT_EQ(stop.status(), 3);
+        EXPECT_EQ(stop.cause(), pc::MachineStopped::Cause::NoDisplay);
     }
     EXPECT_EQ(host.diagnostics(),
               "pc: cannot show mode 13h: no display available (DISPLAY is not set)\n");
@@ -129,7 +129,7 @@ TEST(MachineDeadline, AProgramThatNeverEndsIsStoppedAtItsDeadline) {
             ++frames;
         }
     } catch (const pc::MachineStopped& stop) {
-        EXPECT_EQ(stop.status(), pc::kExitDeadline);
+        EXPECT_EQ(stop.cause(), pc::MachineStopped::Cause::Deadline);
     }
     EXPECT_EQ(frames, 70u);  // refreshes 1..70 fit in the first machine second
     EXPECT_NE(host.diagnostics().find("deadline of 1000 ms"), std::string::npos);

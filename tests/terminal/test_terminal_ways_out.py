@@ -114,11 +114,37 @@ class TerminalWaysOut(unittest.TestCase):
 
     def test_keys_come_from_the_terminal_when_standard_input_is_not_one(self):
         with open(os.devnull, "rb") as nothing:
-            program = self.start(stdin=nothing)  # the key wait ends at once: input has ended
+            program = self.start(stdin=nothing)  # the banner's key too is typed on the terminal
         program.send(b"\x1b")
         self.assertEqual(program.wait(WAIT), 0, program.stderr())
         self.assertEqual(program.stderr(), "")
         self.assertTrue(program.terminal_cooked())
+
+    def test_the_banner_waits_for_the_terminal_unless_standard_input_types_its_key(self):
+        # Where nothing can be typed on standard input (closed, /dev/null) the
+        # banner's key comes from the terminal; a file's bytes are typed, as
+        # they always were, and the picture's keys come from the terminal.
+        typed = self.path("typed")
+        with open(typed, "wb") as f:
+            f.write(b"x")
+        cases = [("/dev/null", os.devnull, "", True),
+                 ("closed", os.devnull, "<&-", True),
+                 ("a file", typed, "", False)]
+        for name, stdin, redirect, waits in cases:
+            with self.subTest(stdin=name), open(stdin, "rb") as given:
+                program = t.PtyProgram(["/bin/sh", "-c", 'exec "$0" --video terminal ' + redirect, DEMO],
+                                       self.env, self.folder, controlling=True, stdin=given)
+                self.addCleanup(program.close)
+                program.read_until(lambda p: INSTRUCTIONS in p.output, WAIT)
+                if waits:
+                    program.settle(0.5)
+                    self.assertFalse(t.SYNC_END in program.output, "the banner did not wait for its key")
+                    program.send(b"x")
+                program.read_until(lambda p: t.SYNC_END in p.output, WAIT)
+                program.send(b"\x1b")
+                self.assertEqual(program.wait(WAIT), 0, program.stderr())
+                self.assertEqual(program.stderr(), "")
+                self.assertTrue(program.terminal_cooked())
 
     def test_with_no_terminal_for_keys_it_does_not_start(self):
         # Standard output a terminal, but nothing could ever send a key: it

@@ -245,7 +245,13 @@ class PcxTool(unittest.TestCase):
         with open(good, "rb") as f:
             good_bytes = f.read()
         os.mkdir(self.path("a-folder"))
+        # A link to what no picture may replace: refused where it leads, the
+        # message naming both.
+        os.mknod(self.path("a-socket"), stat.S_IFSOCK | 0o600)
+        os.symlink("a-socket", self.path("socket.pcx"))
         self.assert_each_fails_cleanly([
+            ("PCX through a link to a socket", ["from-png", good, self.path("socket.pcx")],
+             "cannot write it (a link to " + self.path("a-socket") + "): it is a socket, not a file"),
             ("not a PNG", ["from-png", write("text.png", b"hello, not a picture\n"), "out.pcx"], "not a PNG"),
             ("empty file", ["from-png", write("empty.png", b""), "out.pcx"], "not a PNG"),
             ("truncated PNG", ["from-png", write("cut.png", good_bytes[:len(good_bytes) // 2]), "out.pcx"],

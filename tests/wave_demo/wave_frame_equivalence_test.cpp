@@ -97,4 +97,41 @@ TEST_F(WaveFrameEquivalence, EveryAmplitudeAndBufferGivesTheRowLoopsFrame) {
     }
 }
 
+// The frame is worked out from the amplitude and the sine table; a table
+// changed in place, or an amplitude the keys never reach, must still give the
+// row loop's frame, frame after frame.
+TEST_F(WaveFrameEquivalence, ChangedSineTableAndAnyAmplitudeGiveTheRowLoopsFrame) {
+    gfx::virtualscreen = far_ptr<uint8_t>(0x6000, 0);
+    gfx::physicalscreen = far_ptr<uint8_t>(0xA000, 0);
+    std::mt19937 gen(97);
+    const struct {
+        int16_t speed;
+        bool random_table;
+    } cases[] = {{105, false},  {105, true},    {3, true},
+                 {-105, false}, {32767, false}, {-32768, true}};
+    for (const auto& c : cases) {
+        wave::MakeSinCos();
+        if (c.random_table) {
+            for (int8_t& v : wave::sinT) v = static_cast<int8_t>(gen() % 255 - 127);
+        }
+        for (int frame = 0; frame < 3; ++frame) {
+            const auto t = static_cast<int16_t>(gen() % 360);
+            const uint32_t seed = gen();
+            wave::SPEED = c.speed, wave::t = t, wave::t1 = 0, wave::y = 0;
+            randomise(seed);
+            reference_frame();
+            const std::vector<uint8_t> expected = memory();
+            const int16_t expected_t1 = wave::t1;
+
+            wave::SPEED = c.speed, wave::t = t, wave::t1 = 0, wave::y = 0;
+            randomise(seed);
+            wave::detail::draw_frame();
+            ASSERT_EQ(memory(), expected) << "SPEED " << c.speed << " frame " << frame;
+            EXPECT_EQ(wave::t1, expected_t1);
+            // The next frame changes one table entry: the frame must follow it.
+            wave::sinT[gen() % 360] = static_cast<int8_t>(gen() % 255 - 127);
+        }
+    }
+}
+
 }  // namespace

@@ -169,6 +169,41 @@ class WindowPlace(unittest.TestCase):
                     again, _ = self.one_run(desk)
                     self.assertEqual(again, client, "and stays there")
 
+    def run_with_notes(self, desk):
+        """One run ended by Esc; its standard error."""
+        program = h.PtyProgram([SHOWCASE], desk.xvfb.env(), self.folder)
+        self.addCleanup(program.close)
+        program.read_until(PROMPT)
+        program.send(b" ")
+        window = h.wait_window(desk.xvfb, TITLE)
+        desk.settled(window)
+        h.send_last_key(desk.xvfb, window, "Escape")
+        self.assertEqual(program.wait(10), 0, program.stderr())
+        return program.stderr()
+
+    def test_the_users_own_settings_survive(self):
+        with Desktop((1366, 768)) as desk:
+            path = desk.settings_path()
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            # A misspelt key is said once and costs nothing else: the user's
+            # other choices and comments come back after the run.
+            mine = "# mine\n[window]\nfulscreen = false\nrenderer = software\nrecord_format = mkv\n"
+            with open(path, "w") as f:
+                f.write(mine)
+            err = self.run_with_notes(desk)
+            self.assertEqual(err.splitlines(), ["pc_showcase: ignoring %s: line 3: unknown key 'fulscreen' "
+                                                "(the line is kept)" % path], err)
+            with open(path) as f:
+                kept = f.read()
+            self.assertTrue(kept.startswith(mine), kept)
+            self.assertRegex(kept[len(mine):], r"^width = \d+\nheight = \d+\nx = -?\d+\ny = -?\d+\n$")
+            # A FIFO there is said once and never written: the run ends at once.
+            os.remove(path)
+            os.mkfifo(path)
+            err = self.run_with_notes(desk)
+            self.assertEqual(err.splitlines(), ["pc_showcase: ignoring the window's settings: %s is not a "
+                                                "regular file; they will not be saved there" % path], err)
+
     def test_laptop_1366x768(self):
         self.check_desktop((1366, 768))
 

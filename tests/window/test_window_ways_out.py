@@ -9,6 +9,7 @@ exit status says so; the terminal is given back; a shell loop stops on Ctrl+C.
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import time
 import unittest
@@ -143,6 +144,22 @@ class WindowWaysOut(h.WindowTest):
                 self.assertEqual(program.stderr(), "wave_demo: recording saved to %s\n" % gif)
                 self.assertIsNone(gif_problem(gif))
                 self.assertTrue(program.terminal_cooked())
+
+    def test_with_nothing_to_type_on_standard_input_the_window_takes_the_keys(self):
+        # No controlling terminal, and standard input closed or /dev/null: the
+        # banner's key wait ends at once and the window opens, its keys its own.
+        for name, redirect in (("closed", "<&-"), ("/dev/null", "</dev/null")):
+            with self.subTest(stdin=name):
+                proc = subprocess.Popen(["/bin/sh", "-c", 'exec "$0" ' + redirect, DEMO],
+                                        env=self.xvfb.env(), cwd=self.folder, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        start_new_session=True)
+                self.addCleanup(lambda p=proc: p.poll() is None and p.kill())
+                window = h.wait_window(self.xvfb, TITLE, WAIT)
+                h.send_last_key(self.xvfb, window, "Escape")
+                out, err = proc.communicate(timeout=WAIT)
+                self.assertEqual(proc.returncode, 0, err)
+                self.assertIn(INSTRUCTIONS, out)
 
     def test_ctrl_c_ends_a_shell_loop_and_the_terminal_is_given_back(self):
         loop = 'for i in 1 2; do "$0"; echo next-run; done'

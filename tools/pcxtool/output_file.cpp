@@ -33,11 +33,13 @@ Format output_format(const std::string& path, Format usual) {
 void write_file_whole(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::string why;
     if (!files::write_whole_file(path, bytes.data(), bytes.size(), why)) {
-        // The caller names the file: only the reason is kept.
+        // The caller names the file: only the reason is kept, and where a
+        // link led ("cannot write it (a link to /home/ann/real.pcx): ...").
         for (const char* verb : {"cannot write ", "cannot create "}) {
-            const std::string prefix = verb + path + ": ";
-            if (why.rfind(prefix, 0) == 0)
-                throw OutputError("cannot write it: " + why.substr(prefix.size()));
+            const std::string prefix = verb + path;
+            if (why.rfind(prefix, 0) == 0 && why.size() > prefix.size() &&
+                (why[prefix.size()] == ':' || why[prefix.size()] == ' '))
+                throw OutputError("cannot write it" + why.substr(prefix.size()));
         }
         throw OutputError(why);
     }

@@ -7,9 +7,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 db=build/clang
-cmake --preset clang >/dev/null
+build_log=$(mktemp)
+trap 'rm -f "$build_log"' EXIT
 # Generated headers are made by the build; the sources need them to parse.
-cmake --build --preset clang >/dev/null
+if ! { cmake --preset clang && cmake --build --preset clang; } >"$build_log" 2>&1; then
+    tail -n 40 "$build_log"
+    echo "tidy: the clang build failed"
+    exit 1
+fi
 command -v clang-tidy >/dev/null || { echo "tidy: clang-tidy is not installed" >&2; exit 1; }
 jobs=${JOBS:-$(nproc)}
 mapfile -t files < <(python3 - "$db/compile_commands.json" "$root" <<'PY'
@@ -24,7 +29,7 @@ PY
 )
 [ ${#files[@]} -gt 0 ] || { echo "tidy: no sources in $db/compile_commands.json" >&2; exit 1; }
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+trap 'rm -f "$build_log" "$out"' EXIT
 printf '%s\n' "${files[@]}" |
     xargs -P "$jobs" -n 4 clang-tidy -p "$db" --quiet --header-filter="^$root/(gfx|pc|host|wave_demo)/" >"$out" 2>/dev/null || true
 # One finding a line: file:line:col: warning: text [check]; a header's

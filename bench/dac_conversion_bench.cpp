@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr size_t kPixels = size_t{pc::kFrameWidth} * pc::kFrameHeight;
+constexpr size_t kPixels = size_t{pc::kScreenWidth} * pc::kScreenHeight;
 
 struct TestFrame {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(kPixels);
@@ -66,7 +66,7 @@ void OurConversion(benchmark::State& state) {
         if (palette_changes(n, every)) frame.fade_step(n / every, dac);
         ++n;
         pc::convert_frame_argb(pc::Frame{frame.pixels.data(), &dac, 0xFF}, out->pixels,
-                               pc::kFrameWidth * sizeof(uint32_t), path);
+                               pc::kScreenWidth * sizeof(uint32_t), path);
         benchmark::DoNotOptimize(out->pixels);
         benchmark::ClobberMemory();
     }
@@ -92,9 +92,9 @@ void SdlBlitSurface(benchmark::State& state) {
     const TestFrame frame(state.range(0));
     const int64_t every = state.range(1);
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.pixels.data()),
-                                                          pc::kFrameWidth, pc::kFrameHeight, 8,
-                                                          pc::kFrameWidth, SDL_PIXELFORMAT_INDEX8);
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, pc::kFrameWidth, pc::kFrameHeight, 32,
+                                                          pc::kScreenWidth, pc::kScreenHeight, 8,
+                                                          pc::kScreenWidth, SDL_PIXELFORMAT_INDEX8);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, pc::kScreenWidth, pc::kScreenHeight, 32,
                                                       SDL_PIXELFORMAT_ARGB8888);
     if (src == nullptr || dst == nullptr) {
         state.SkipWithError(SDL_GetError());

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kPixels = 64000, kRow = 320, kField = kPixels + 2 * kRow;
+constexpr uint32_t kPixels = pc::kScreenBytes, kRow = pc::kScreenWidth, kField = kPixels + 2 * kRow;
 
 // A fire that has burnt for a while, so the pass sees the usual mix of heats.
 std::vector<uint8_t> warm_field() {

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kPixels = 64000;
+constexpr uint32_t kPixels = pc::kScreenBytes;
 
 uint8_t picture_byte(uint32_t i) {
     return static_cast<uint8_t>(i * 7 ^ i >> 8);

@@ -67,7 +67,7 @@ void BM_WaveFrameRecorded(benchmark::State& state) {
     pc::Machine machine(host);
     gfx::create_screen(1);
     gfx::set_vga_mode();
-    for (uint32_t i = 0; i < 64000; ++i) {
+    for (uint32_t i = 0; i < pc::kScreenBytes; ++i) {
         gfx::virtualscreen[static_cast<uint16_t>(i)] =
             static_cast<uint8_t>((i % 320) / 8 + (i / 320) / 5 * 16);
     }

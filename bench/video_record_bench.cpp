@@ -25,7 +25,7 @@ void BM_WaveFrameVideo(benchmark::State& state) {
     pc::Machine machine(host);
     gfx::create_screen(1);
     gfx::set_vga_mode();
-    for (uint32_t i = 0; i < 64000; ++i) {
+    for (uint32_t i = 0; i < pc::kScreenBytes; ++i) {
         gfx::virtualscreen[static_cast<uint16_t>(i)] =
             static_cast<uint8_t>((i % 320) / 8 + (i / 320) / 5 * 16);
     }
@@ -37,7 +37,7 @@ void BM_WaveFrameVideo(benchmark::State& state) {
         "/tmp/wave-bench-" + std::to_string(::getpid()) + (mp4 ? "-video.mp4" : "-video.mkv");
     pc::VideoRecorder recorder;
     std::string why;
-    if (!recorder.open(path, mp4 ? pc::VideoFormat::Mp4 : pc::VideoFormat::Mkv,
+    if (!recorder.open(path, mp4 ? pc::RecordFormat::Mp4 : pc::RecordFormat::Mkv,
                        {width, width * 3 / 4}, why)) {
         return state.SkipWithError(why.c_str());
     }

@@ -49,7 +49,7 @@ void Present(benchmark::State& state) {
         return;
     }
     SDL_PumpEvents();
-    std::vector<uint8_t> pixels(size_t{pc::kFrameWidth} * pc::kFrameHeight);
+    std::vector<uint8_t> pixels(size_t{pc::kScreenWidth} * pc::kScreenHeight);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + i / 320);
     std::array<pc::DacColor, 256> dac{};
     for (int i = 0; i < 256; ++i)
@@ -64,8 +64,8 @@ void Present(benchmark::State& state) {
                 static_cast<int>((phase * 37 + static_cast<uint32_t>(k) * 200 /
                                                    static_cast<uint32_t>(changed_rows)) %
                                  200);
-            uint8_t* r = pixels.data() + size_t(row) * pc::kFrameWidth;
-            for (int x = 0; x < pc::kFrameWidth; ++x) r[x] = static_cast<uint8_t>(r[x] + 1);
+            uint8_t* r = pixels.data() + size_t(row) * pc::kScreenWidth;
+            for (int x = 0; x < pc::kScreenWidth; ++x) r[x] = static_cast<uint8_t>(r[x] + 1);
         }
         view.show(pc::Frame{pixels.data(), &dac, 0xFF});
         SDL_PumpEvents();

@@ -23,11 +23,12 @@
 #include <optional>
 #include <vector>
 
+#include "pc/video_frame.h"
 #include "tools/pcxtool/pcx_reader.h"
 
 namespace fuzzing {
 
-inline constexpr uint32_t kScreenBytes = 64000;
+using pc::kScreenBytes;
 inline constexpr int kOpaque = -1;
 
 // Decodes `body` over `screen` (64000 bytes), as the engine's decoder must.

@@ -19,6 +19,12 @@ using dword = uint32_t;
 using dos::far_ptr;
 using dos::far_span;
 
+/// The screen's sides and its bytes (320, 200, 64000), one byte a pixel: the
+/// video frame's, which every screen buffer matches.
+using pc::kScreenBytes;
+using pc::kScreenHeight;
+using pc::kScreenWidth;
+
 /// @}
 
 }  // namespace gfx

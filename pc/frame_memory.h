@@ -28,7 +28,7 @@ public:
     void forget() { kept_ = false; }
 
     const FrameCopy& frame() const { return kept_frame_; }
-    const std::array<uint8_t, 320 * 200>& pixels() const { return kept_frame_.pixels; }
+    const std::array<uint8_t, kScreenBytes>& pixels() const { return kept_frame_.pixels; }
     const std::array<DacColor, 256>& dac() const { return kept_frame_.dac; }
     uint8_t mask() const { return kept_frame_.pixel_mask; }
 

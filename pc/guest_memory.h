@@ -31,10 +31,6 @@ private:
     std::unique_ptr<uint8_t[], Release> bytes_;
 };
 
-// The video frame of mode 13h, A000:0000.
-inline constexpr uint16_t kVideoSegment = 0xA000;
-inline constexpr uint32_t kFrameBytes = 320u * 200u;
-
 namespace detail {
 void copy_bytes(uint32_t dst, uint16_t dst_off, uint32_t src, uint16_t src_off, uint32_t count);
 void fill_bytes(uint32_t dst, uint16_t dst_off, uint8_t value, uint32_t count);

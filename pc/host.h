@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "pc/clock.h"
+#include "pc/video_frame.h"
 
 namespace pc {
 
@@ -35,14 +36,21 @@ constexpr uint8_t expand_6_to_8(uint8_t v) {
 
 // A view of the picture the adapter shows; valid only during present().
 struct Frame {
-    const uint8_t* pixels;                 // 320 × 200 palette indexes, row-major
+    const uint8_t* pixels;                 // kScreenBytes palette indexes, row-major
     const std::array<DacColor, 256>* dac;  // the colour registers
     uint8_t pixel_mask;                    // DAC pixel mask (3C6h)
 };
 
+// The text screen as the adapter shows it (text_screen.h): 720 × 400 colour
+// indexes 0..15 into `dac`; valid only during present_text().
+struct TextFrame {
+    const uint8_t* pixels;
+    const std::array<DacColor, 256>* dac;
+};
+
 // A frame kept past present(): the pixels, the registers and the mask, owned.
 struct FrameCopy {
-    std::array<uint8_t, 320 * 200> pixels{};
+    std::array<uint8_t, kScreenBytes> pixels{};
     std::array<DacColor, 256> dac{};
     uint8_t pixel_mask = 0xFF;
 
@@ -80,6 +88,10 @@ public:
     virtual bool set_mode(VideoMode mode, std::string& why) = 0;
     // Shows a finished frame (graphics mode only).
     virtual void present(const Frame& frame) = 0;
+    // Hosts that show text mode as pixels say so; the machine then passes them
+    // the text screen at the points it would present a frame, when it changed.
+    virtual bool shows_text_screen() const { return false; }
+    virtual void present_text(const TextFrame& /*frame*/) {}
     // Delivers the input that is due. Never blocks.
     virtual void pump(InputSink& sink) = 0;
     // Blocks until input may be waiting, for at most `timeout_ns`.

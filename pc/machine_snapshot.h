@@ -17,8 +17,6 @@ namespace pc {
 class Machine;
 class TraceRing;
 
-inline constexpr uint32_t kScreenBytes = 320 * 200;
-
 struct HeapBlockView {
     uint16_t segment = 0;
     uint32_t bytes = 0;           // requested size; 0 = free

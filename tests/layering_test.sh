@@ -19,7 +19,7 @@ check() {  # folder or file, forbidden include pattern, why
     fi
 }
 # What a program on the machine may include of it: the program interface.
-program_interface='pc/(dos|far_ptr|guest_memory|mouse_driver|regs)\.h[">]'
+program_interface='pc/(dos|far_ptr|guest_memory|mouse_driver|regs|video_frame)\.h[">]'
 check_program() {  # folder, why
     local hits
     hits=$(grep -rnE "$include(SDL|host/|pc/)" "$1" 2>/dev/null | grep -vE "$after_location$program_interface")

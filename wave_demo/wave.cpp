@@ -39,8 +39,7 @@ constexpr uint8_t kKeyPlus = 43, kKeyMinus = 45;
 constexpr uint16_t kKeyboardData = 0x60;
 constexpr uint8_t kEscPressed = 1;
 constexpr int16_t kFastest = 105;
-constexpr uint32_t kRowBytes = 320;
-constexpr uint32_t kScreenBytes = 64000;
+constexpr uint32_t kRowBytes = kScreenWidth;
 constexpr int kPhases = 360;
 
 void take_key() {

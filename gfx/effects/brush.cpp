@@ -8,8 +8,6 @@ namespace gfx {
 
 namespace {
 
-constexpr uint16_t kScreenBytes = 64000;
-
 // Formed in 16 bits, as the two routines must agree on it for any position.
 uint16_t block_offset(int16_t x, int16_t y, int r, int q) {
     return static_cast<uint16_t>(320u * static_cast<uint16_t>(y + r) +

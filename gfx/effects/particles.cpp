@@ -7,7 +7,6 @@ namespace gfx {
 namespace {
 
 constexpr int kRecords = 900;
-constexpr uint16_t kScreenBytes = 64000;
 
 struct Kind {
     int16_t vel, color;

@@ -54,7 +54,7 @@ void rotate_bytewise(far_ptr<int8_t> image, far_ptr<int8_t> screen, int32_t c, i
     }
 }
 
-constexpr int kWidth = 320;
+constexpr int kWidth = kScreenWidth;
 
 // The source offsets of columns [lo, hi) of one row, all inside columns 1..319
 // and rows 1..199 (see the row's span, below). cs and ss hold the column

@@ -9,9 +9,8 @@ namespace gfx {
 
 namespace {
 
-constexpr uint16_t kScreenBytes = 64000;
-constexpr int16_t kColumns = 320;
-constexpr int16_t kRows = 200;
+constexpr int16_t kColumns = kScreenWidth;
+constexpr int16_t kRows = kScreenHeight;
 
 // One pixel of an outline; unclipped corners wrap inside the segment, and
 // whatever falls past the buffer's 64000 bytes is left out.

@@ -9,7 +9,6 @@ namespace gfx::detail {
 
 namespace {
 
-constexpr uint32_t kScreenBytes = RleDecoder::kScreenBytes;
 constexpr uint64_t kOnes = 0x0101010101010101u;
 constexpr uint64_t kHigh = 0x8080808080808080u;
 constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;

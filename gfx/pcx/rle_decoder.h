@@ -18,7 +18,6 @@ namespace gfx::detail {
 
 class RleDecoder {
 public:
-    static constexpr uint32_t kScreenBytes = 64000;
     static constexpr int kOpaque = -1;
 
     explicit RleDecoder(far_ptr<int8_t> dest, int transparent = kOpaque)

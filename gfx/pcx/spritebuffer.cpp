@@ -6,8 +6,6 @@ namespace gfx {
 
 namespace {
 
-constexpr uint16_t kScreenBytes = 64000;
-
 // The output side of spritebuffer: the rectangle's write offset and column.
 //
 // A header's sizes are untrusted, and the loop's bound is only tested before

@@ -3,10 +3,9 @@
 namespace gfx {
 
 namespace {
-constexpr uint32_t kScreenBytes = 64000;
 // The fire runs two seed rows past the buffer's 200 (see fire.h): the block
 // that virtualscreen points at owns them.
-constexpr uint32_t kFireSeedBytes = 2 * 320;
+constexpr uint32_t kFireSeedBytes = 2 * kScreenWidth;
 }  // namespace
 
 int16_t create_screen(int16_t numscreen) {

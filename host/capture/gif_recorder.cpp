@@ -9,14 +9,20 @@ namespace pc {
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 200;
+constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
 constexpr uint32_t kCsPerSlot = 2;
 constexpr uint32_t kMaxDelayCs = 65534;  // the field's largest even value
 
-// giflib's output: the recording's file writer.
-int write_to_file(GifFileType* gif, const GifByteType* bytes, int size) {
-    auto* out = static_cast<files::FileWriter*>(gif->UserData);
-    return size > 0 && out->write(bytes, static_cast<size_t>(size)) ? size : 0;
+// What giflib writes is kept until it ends a whole image, then handed on in
+// blocks of at least this much: files::FileWriter writes such a block to the
+// file at once, so the file on the disk always ends after a whole image.
+constexpr size_t kWholeWriteBytes = 64 * 1024;
+
+// giflib's output: the bytes not yet handed to the file.
+int keep_bytes(GifFileType* gif, const GifByteType* bytes, int size) {
+    auto* kept = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    if (size > 0) kept->insert(kept->end(), bytes, bytes + size);
+    return size;
 }
 
 struct ColourMap {
@@ -47,7 +53,9 @@ bool GifRecorder::open(const std::string& path, std::string& why) {
     // until then, and if the process dies, an earlier file of that name stays.
     if (!out_.open(path, why)) return false;
     int error = 0;
-    gif_ = EGifOpen(&out_, write_to_file, &error);
+    unwritten_.clear();
+    unwritten_.reserve(2 * kWholeWriteBytes);
+    gif_ = EGifOpen(&unwritten_, keep_bytes, &error);
     if (!gif_) {
         out_.abandon();
         why = "cannot create " + path + ": " + GifErrorString(error);
@@ -58,7 +66,7 @@ bool GifRecorder::open(const std::string& path, std::string& why) {
     path_ = path;
     error_.clear();
     started_ = have_open_ = screen_written_ = false;
-    next_slot_ = images_ = 0;
+    next_slot_ = frames_ = 0;
     return true;
 }
 
@@ -71,13 +79,7 @@ void GifRecorder::add(const Frame& frame, uint64_t machine_ns) {
         take_slots_before(machine_ns);
     }
     last_ns_ = std::max(last_ns_, machine_ns);
-    std::memcpy(latest_.pixels.data(), frame.pixels, latest_.pixels.size());
-    for (int i = 0; i < 256; ++i) {
-        const DacColor c = (*frame.dac)[static_cast<size_t>(i & frame.pixel_mask)];
-        latest_.colours[3 * i] = expand_6_to_8(c.r);
-        latest_.colours[3 * i + 1] = expand_6_to_8(c.g);
-        latest_.colours[3 * i + 2] = expand_6_to_8(c.b);
-    }
+    latest_.take(frame);
 }
 
 // Slot k covers [start + k × 20 ms, start + (k + 1) × 20 ms) and shows the frame
@@ -181,7 +183,14 @@ void GifRecorder::write_image(const Picture& picture, uint32_t delay_cs) {
         if (EGifPutLine(gif_, row, w) == GIF_ERROR) return note_error("pixels");
     }
     written_ = picture;
-    ++images_;
+    ++frames_;
+    hand_on(kWholeWriteBytes);
+}
+
+void GifRecorder::hand_on(size_t at_least) {
+    if (unwritten_.empty() || unwritten_.size() < at_least) return;
+    if (!out_.write(unwritten_.data(), unwritten_.size()) && error_.empty()) error_ = out_.error();
+    unwritten_.clear();
 }
 
 void GifRecorder::note_error(const char* what) {
@@ -206,20 +215,12 @@ bool GifRecorder::finish(uint64_t machine_ns, std::string& why) {
     int error = 0;
     const bool closed = EGifCloseFile(gif_, &error) == GIF_OK;
     gif_ = nullptr;
-    if (!started_) {
-        // Nothing was written where the path is: an earlier file stays as it was.
+    if (started_) hand_on(1);  // the rest, and the trailer
+    // A failure of the file itself (a full disk) is named by the commit.
+    if (!closed && error_.empty() && !out_.failed())
+        error_ = "cannot finish " + path_ + ": " + GifErrorString(error);
+    if (!ready_to_name(started_, error_, why)) {
         out_.abandon();
-        why = "no frame was shown, so " + path_ + " was not written";
-        return false;
-    }
-    if (!error_.empty()) {
-        out_.abandon();
-        why = error_;
-        return false;
-    }
-    if (!closed && !out_.failed()) {
-        out_.abandon();
-        why = "cannot finish " + path_ + ": " + GifErrorString(error);
         return false;
     }
     return out_.commit(why);

@@ -10,26 +10,29 @@
 // a 70 Hz program loses 2 of every 7 frames, evenly. Identical consecutive
 // slots are merged and their delays added. Only the rectangle that changed is
 // written while the colours stay. Memory use is a few frames, however long the
-// run.
+// run. The file takes whole images only, 64 KiB or more at a time: what a
+// killed run leaves in the temporary file decodes to its last whole image.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "host/capture/recorded_picture.h"
+#include "host/capture/recorder.h"
 #include "host/files/file_writer.h"
-#include "pc/host.h"
 
 struct GifFileType;
 
 namespace pc {
 
-class GifRecorder {
+class GifRecorder final : public Recorder {
 public:
     static constexpr uint64_t kSlotNs = 20'000'000;  // 2 cs
 
     GifRecorder() = default;
-    ~GifRecorder();
+    ~GifRecorder() override;
     GifRecorder(const GifRecorder&) = delete;
     GifRecorder& operator=(const GifRecorder&) = delete;
 
@@ -38,34 +41,23 @@ public:
     // reason. The recording's time starts at the first frame added.
     bool open(const std::string& path, std::string& why);
     bool is_open() const { return gif_ != nullptr; }
-    // The frame presented at `machine_ns` (never earlier than the previous one's).
-    void add(const Frame& frame, uint64_t machine_ns);
-    // Ends the recording at `machine_ns`: writes the last frame and closes the
-    // file. False with the reason, naming the file, when it could not be
-    // written whole (then nothing is replaced); a recording without frames
-    // writes nothing and leaves what was at the path. Later calls do nothing.
-    bool finish(uint64_t machine_ns, std::string& why);
-
-    uint64_t frames_written() const { return images_; }
-    const std::string& path() const { return path_; }
-    // The path, with the file a link led to ("x.gif (a link to ...)"), while open.
-    std::string named() const { return out_.named(); }
+    void add(const Frame& frame, uint64_t machine_ns) override;
+    bool finish(uint64_t machine_ns, std::string& why) override;
+    std::string named() const override { return out_.named(); }
 
 private:
-    struct Picture {
-        std::array<uint8_t, 320 * 200> pixels{};
-        std::array<uint8_t, 768> colours{};  // 8-bit RGB
-        bool operator==(const Picture&) const = default;
-    };
+    using Picture = RecordedPicture;
     void take_slots_before(uint64_t machine_ns);
     void sample(uint64_t slot);
     void write_open_picture(uint64_t end_slot);
     void write_image(const Picture& picture, uint32_t delay_cs);
     void note_error(const char* what);
+    // Writes what giflib has written, once it is `at_least` bytes.
+    void hand_on(size_t at_least);
 
     GifFileType* gif_ = nullptr;
     files::FileWriter out_;
-    std::string path_;
+    std::vector<uint8_t> unwritten_;  // whole images, and the image being written
     std::string error_;
     bool started_ = false;    // a frame was added
     uint64_t start_ns_ = 0;   // the first frame's time
@@ -78,7 +70,6 @@ private:
     bool screen_written_ = false;
     Picture written_;  // what the canvas shows after the last image
     std::array<uint8_t, 768> global_colours_{};
-    uint64_t images_ = 0;
 };
 
 }  // namespace pc

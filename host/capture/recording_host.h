@@ -1,6 +1,6 @@
 // A host that records every frame presented through it, at machine time, then
-// passes it on: to a GIF, an MP4 or an MKV, chosen by the file's extension.
-// Wrap the window host or the headless one:
+// passes it on: to a GIF, an MP4 or an MKV, chosen by the file's extension
+// (recorder.h). Wrap the window host or the headless one:
 //
 //   SdlHost window(title);
 //   RecordingHost recorded(window);
@@ -13,18 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "host/capture/gif_recorder.h"
-#include "host/capture/video_recorder.h"
+#include "host/capture/recorder.h"
 #include "pc/forwarding_host.h"
 
 namespace pc {
-
-enum class RecordFormat : uint8_t { Gif, Mp4, Mkv };
-
-// The format a file's name asks for: .mp4 and .mkv (any case), else GIF.
-RecordFormat record_format_for(const std::string& path);
-// "gif", "mp4", "mkv": the extension of a recording in that format.
-const char* record_extension(RecordFormat format);
 
 class RecordingHost final : public ForwardingHost {
 public:
@@ -37,20 +29,16 @@ public:
     bool start(const std::string& path, std::string& why);
     // Ends the recording now (machine time); false with the reason.
     bool stop(std::string& why);
-    bool recording() const { return gif_.is_open() || video_.is_open(); }
+    bool recording() const { return recorder_ != nullptr; }
     const std::string& path() const { return path_; }
     // The path, with the file a link led to, while recording: for messages.
-    std::string named() const {
-        if (gif_.is_open()) return gif_.named();
-        return video_.is_open() ? video_.named() : path_;
-    }
+    std::string named() const { return recorder_ ? recorder_->named() : path_; }
 
     void present(const Frame& frame) override;
 
 private:
     VideoSize video_size_;
-    GifRecorder gif_;
-    VideoRecorder video_;
+    std::unique_ptr<Recorder> recorder_;
     std::string path_;
 };
 

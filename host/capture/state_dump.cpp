@@ -16,7 +16,6 @@ namespace pc {
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 200;
 constexpr int kCell = 16;  // palette grid: 16 × 16 cells of 16 × 16 pixels
 
 RgbPalette widened(const std::array<DacColor, 256>& dac) {
@@ -103,7 +102,7 @@ bool write_machine_state(const MachineSnapshot& state, const std::string& folder
     const std::string base = folder + "/";
     const RgbPalette palette = widened(state.dac);
     const auto picture = [&](const std::vector<uint8_t>& pixels) {
-        return encode_indexed_png(pixels.data(), kWidth, kHeight, palette, true);
+        return encode_indexed_png(pixels.data(), kScreenWidth, kScreenHeight, palette, true);
     };
     bool ok = write_whole_file(base + "screen.png", picture(state.screen), why) &&
               write_whole_file(base + "palette.png",

@@ -3,30 +3,39 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <vector>
 
+#include "host/capture/ffmpeg_log.h"
 #include "pc/input_status.h"
 
 namespace pc {
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 200;
+constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
 constexpr uint64_t kRefreshNs = RetraceTiming::kFrameNs;
 
+// The code's meaning, and what the libraries logged on the way to it.
 std::string av_error(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
+    std::string said;
+    if (code) {
+        char text[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(code, text, sizeof text);
+        said = text;
+    }
+    const std::string logged = take_ffmpeg_errors();
+    if (!logged.empty()) said += (said.empty() ? "" : " (") + logged + (said.empty() ? "" : ")");
+    return said;
 }
+
+// A fragment of the MP4 is written out once it holds this much of the video.
+constexpr int64_t kFragmentUs = 1'000'000;
 
 int64_t gcd(int64_t a, int64_t b) {
     while (b) {
@@ -74,17 +83,21 @@ bool VideoRecorder::is_open() const {
     return codec_ != nullptr;
 }
 
-bool VideoRecorder::open(const std::string& path, VideoFormat format, VideoSize size,
+bool VideoRecorder::open(const std::string& path, RecordFormat format, VideoSize size,
                          std::string& why) {
     if (codec_) {
         why = "a recording is already open";
         return false;
     }
-    const bool mp4 = format == VideoFormat::Mp4;
-    av_log_set_level(AV_LOG_QUIET);  // a failure is reported in one line, by the caller
-    if (mp4 && (size.width < 2 || size.height < 2 || size.width > 8192 || size.height > 8192 ||
-                size.width % 2 || size.height % 2)) {
-        why = "an MP4's size is even on both sides, 2 to 8192";
+    if (format == RecordFormat::Gif) {
+        why = "a GIF is not a video for FFmpeg to write";
+        return false;
+    }
+    const bool mp4 = format == RecordFormat::Mp4;
+    route_ffmpeg_log();    // a failure is reported in one line, by the caller
+    take_ffmpeg_errors();  // what an earlier recording left is not this one's
+    if (mp4 && !size.fits_mp4()) {
+        why = "an MP4's size is even on both sides, 2 to " + std::to_string(VideoSize::kMaxSide);
         return false;
     }
     if (!mp4) size = {kWidth, kHeight};
@@ -92,7 +105,8 @@ bool VideoRecorder::open(const std::string& path, VideoFormat format, VideoSize 
     auto c = std::make_unique<Codec>();
     const std::string& out = file_.writing_path();
     const auto fail = [&](const std::string& what, int code) {
-        why = "cannot record to " + path + ": " + what + (code ? ": " + av_error(code) : "");
+        const std::string said = av_error(code);
+        why = "cannot record to " + path + ": " + what + (said.empty() ? "" : ": " + said);
         c.reset();
         file_.discard();
         return false;
@@ -149,9 +163,19 @@ bool VideoRecorder::open(const std::string& path, VideoFormat format, VideoSize 
     if ((status = avio_open(&c->format->pb, out.c_str(), AVIO_FLAG_WRITE)) < 0)
         return fail("cannot open it", status);
     AVDictionary* options = nullptr;
-    // The index first, so players and sites can start before the end; it
-    // needs the file read back, so only where the file is our own.
-    if (mp4 && out != path) av_dict_set(&options, "movflags", "+faststart", 0);
+    if (mp4) {
+        // The frames a fragment at a time, each with its own index: what is
+        // on the disk always plays to its last whole fragment, and players and
+        // sites can start before the end. The file's index waits for the
+        // first fragment, so that it knows the delay B-frames put before the
+        // first frame and takes it back (an edit list): frame k stays at k × 1796.
+        av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+delay_moov+default_base_moof",
+                    0);
+        av_dict_set_int(&options, "frag_duration", kFragmentUs, 0);
+    }
+    // Each packet (a whole fragment or cluster once the container has closed
+    // it) goes to the file at once, not when the write buffer fills.
+    c->format->flush_packets = 1;
     status = avformat_write_header(c->format, &options);
     av_dict_free(&options);
     if (status < 0) return fail("the header", status);
@@ -192,13 +216,7 @@ bool VideoRecorder::open(const std::string& path, VideoFormat format, VideoSize 
 void VideoRecorder::add(const Frame& frame, uint64_t machine_ns) {
     if (!codec_ || failed_) return;
     Picture picture;
-    std::memcpy(picture.pixels.data(), frame.pixels, picture.pixels.size());
-    for (int i = 0; i < 256; ++i) {
-        const DacColor c = (*frame.dac)[static_cast<size_t>(i & frame.pixel_mask)];
-        picture.colours[3 * i] = expand_6_to_8(c.r);
-        picture.colours[3 * i + 1] = expand_6_to_8(c.g);
-        picture.colours[3 * i + 2] = expand_6_to_8(c.b);
-    }
+    picture.take(frame);
     const uint64_t refresh = machine_ns / kRefreshNs;
     if (!started_) {
         started_ = true;
@@ -259,11 +277,11 @@ void VideoRecorder::encode_job(const Job& job) {
     int status = av_frame_make_writable(f);
     if (status < 0) return note_error("a frame", status);
     const Picture& p = job.picture;
-    if (format_ == VideoFormat::Mkv) {
+    if (format_ == RecordFormat::Mkv) {
         for (int y = 0; y < kHeight; ++y) {
             uint8_t* row = f->data[0] + ptrdiff_t{y} * f->linesize[0];
             for (int x = 0; x < kWidth; ++x) {
-                const uint8_t* rgb = &p.colours[3 * p.pixels[size_t(y) * kWidth + size_t(x)]];
+                const uint8_t* rgb = p.rgb_at(size_t(y) * kWidth + size_t(x));
                 row[4 * x] = rgb[2];
                 row[4 * x + 1] = rgb[1];
                 row[4 * x + 2] = rgb[0];
@@ -345,14 +363,8 @@ bool VideoRecorder::finish(uint64_t machine_ns, std::string& why) {
         if (status < 0) note_error("the video", status);
     }
     codec_.reset();
-    if (!started_) {
+    if (!ready_to_name(started_, error_, why)) {
         file_.discard();
-        why = "no frame was shown, so " + path_ + " was not written";
-        return false;
-    }
-    if (!error_.empty()) {
-        file_.discard();
-        why = error_;
         return false;
     }
     return file_.commit(why);

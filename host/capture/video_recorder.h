@@ -10,13 +10,17 @@
 //     to 1440 × 1080 (or the size asked for), shown at 4:3; BT.709 colours,
 //     limited range. x264 preset "veryfast", tune "animation", CRF 12: the
 //     pixels' edges stay sharp (see README for the bitrates measured).
-//   * MKV: FFV1 (version 3, range coder), lossless: the 320 × 200 frames themselves as 8-bit RGB
-//   (the
-//     DAC's 6 bits widened as the window shows them), with a 5:6 sample aspect
-//     ratio so players show them at 4:3. Decoding gives every frame back bit
-//     for bit.
+//   * MKV: FFV1 (version 3, range coder), lossless: the 320 × 200 frames
+//     themselves as 8-bit RGB (the DAC's 6 bits widened as the window shows
+//     them), with a 5:6 sample aspect ratio so players show them at 4:3.
+//     Decoding gives every frame back bit for bit.
 // The file is written under a temporary name and renamed when finished
-// (replacing_file.h); a recording with no frame leaves what had the name.
+// (replacing_file.h); a recording with no frame leaves what had the name. Both
+// containers go to the file as the run goes, so that the temporary a killed
+// run leaves decodes: the MP4 fragmented (a fragment of a second or less at
+// a time, each with its own index, the first with the file's), the MKV a
+// cluster at a time (one a frame: every FFV1 frame is a key frame), each
+// written out whole as soon as it is closed.
 //
 // Threads. add() is called on the machine's thread and only copies the frame;
 // scaling, colour conversion and encoding run on a thread of the recorder's
@@ -24,7 +28,6 @@
 // memory stays a few frames, and no frame is dropped.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -34,48 +37,32 @@
 #include <string>
 #include <thread>
 
+#include "host/capture/recorded_picture.h"
+#include "host/capture/recorder.h"
 #include "host/capture/replacing_file.h"
-#include "pc/host.h"
 
 namespace pc {
-
-enum class VideoFormat : uint8_t { Mp4, Mkv };
-
-struct VideoSize {
-    int width = 1440, height = 1080;  // MP4 only; even, 2..8192
-};
 
 inline constexpr int kVideoTimeBase = 125875;  // ticks a second
 inline constexpr int kVideoTicksPerRefresh = 1796;
 
-class VideoRecorder {
+class VideoRecorder final : public Recorder {
 public:
     VideoRecorder();
-    ~VideoRecorder();
+    ~VideoRecorder() override;
     VideoRecorder(const VideoRecorder&) = delete;
     VideoRecorder& operator=(const VideoRecorder&) = delete;
 
-    // Creates `path`; false with the reason.
-    bool open(const std::string& path, VideoFormat format, VideoSize size, std::string& why);
+    // Creates `path` as an MP4 or an MKV (`size` is the MP4's); false with
+    // the reason.
+    bool open(const std::string& path, RecordFormat format, VideoSize size, std::string& why);
     bool is_open() const;
-    // The frame presented at `machine_ns` (never earlier than the previous one's).
-    void add(const Frame& frame, uint64_t machine_ns);
-    // Ends the recording at `machine_ns`: writes the last frame, finishes and
-    // names the file. False with the reason (in one line) when the file could
-    // not be written or no frame was shown. Later calls do nothing.
-    bool finish(uint64_t machine_ns, std::string& why);
-
-    uint64_t frames_written() const { return frames_; }
-    const std::string& path() const { return path_; }
-    // The path, with the file a link led to ("x.mp4 (a link to ...)"), while open.
-    std::string named() const { return file_.named(); }
+    void add(const Frame& frame, uint64_t machine_ns) override;
+    bool finish(uint64_t machine_ns, std::string& why) override;
+    std::string named() const override { return file_.named(); }
 
 private:
-    struct Picture {
-        std::array<uint8_t, 320 * 200> pixels{};
-        std::array<uint8_t, 768> colours{};  // 8-bit RGB
-        bool operator==(const Picture&) const = default;
-    };
+    using Picture = RecordedPicture;
     struct Codec;  // the FFmpeg state
     struct Job {
         Picture picture;
@@ -90,7 +77,6 @@ private:
 
     std::unique_ptr<Codec> codec_;
     ReplacingFile file_;
-    std::string path_;
     std::mutex mutex_;  // guards jobs_, closing_, error_
     std::condition_variable changed_;
     std::deque<Job> jobs_;
@@ -98,14 +84,13 @@ private:
     std::string error_;
     std::atomic<bool> failed_{false};
     std::thread worker_;
-    VideoFormat format_ = VideoFormat::Mkv;
+    RecordFormat format_ = RecordFormat::Mkv;
     VideoSize size_;
     bool have_pending_ = false;
     Picture pending_;
     uint64_t pending_refresh_ = 0;
     uint64_t first_refresh_ = 0;
     bool started_ = false;
-    uint64_t frames_ = 0;
 };
 
 }  // namespace pc

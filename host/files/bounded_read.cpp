@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/files/file_notes.h"
+
 namespace files {
 
 namespace {
@@ -66,7 +68,7 @@ bool read_into(const std::string& path, size_t max_bytes, Bytes& contents, std::
             if (on_wait) {
                 on_wait(note);
             } else {
-                std::fprintf(stderr, "%s\n", note.c_str());
+                say(note);  // the program's own notes, where it has them
             }
         }
     }

@@ -8,7 +8,7 @@
 //     When nothing has arrived after a moment (a FIFO no program writes yet, a
 //     terminal), `on_wait` is told once what is being waited for before the
 //     read goes on waiting, so a run never blocks where its user cannot tell
-//     why; without `on_wait` the note goes to standard error;
+//     why; without `on_wait` the note goes where the file writer's do (file_notes.h);
 //   - a folder is refused as such.
 //
 // Failures are one line naming the file: "cannot read PATH: it is a folder",

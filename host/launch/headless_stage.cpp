@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "host/launch/notes.h"
+#include "host/terminal/notes.h"
 #include "host/terminal/console_output.h"
 
 namespace pc {

@@ -1,6 +1,6 @@
 #include "host/launch/host_stack.h"
 
-#include "host/launch/notes.h"
+#include "host/terminal/notes.h"
 #include "pc/machine.h"
 
 namespace pc {

@@ -8,6 +8,7 @@
 
 #include "host/capture/key_names.h"
 #include "host/files/bounded_read.h"
+#include "host/terminal/notes.h"
 #include "pc/host.h"
 #include "pc/input_status.h"
 #include "pc/keyboard.h"
@@ -29,15 +30,12 @@ struct Token {
     int line, column;
 };
 
-// At most kQuoted bytes of `text`, what cannot be shown as '?'.
+// At most kQuoted bytes of `text`, what is not printable written as \xHH.
 std::string quote(std::string_view text) {
-    std::string out = "'";
-    for (size_t i = 0; i < text.size() && i < kQuoted; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        out += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
-    }
-    if (text.size() > kQuoted) out += "...";
-    return out + "'";
+    std::string out(1, '\'');
+    out += shown(text, kQuoted);
+    out += '\'';
+    return out;
 }
 
 bool fail(KeyScriptError& error, const Token& at, std::string message) {
@@ -315,10 +313,15 @@ bool parse_key_script(std::string_view text, KeyScript& script, KeyScriptError& 
     std::vector<Token> tokens;
     int line = 1, column = 1;
     size_t i = 0;
+    size_t statements = 0;
     while (i <= text.size()) {
         const char c = i < text.size() ? text[i] : '\n';
         if (c == ';' || c == '\n' || c == '#') {
-            if (!parse_statement(tokens, script, error)) return false;
+            if (!parse_statement(tokens, script, error)) {
+                error.statements_before = statements;
+                return false;
+            }
+            if (!tokens.empty()) ++statements;
             tokens.clear();
             if (c == '#') {
                 while (i < text.size() && text[i] != '\n') ++i;
@@ -346,8 +349,10 @@ bool parse_key_script(std::string_view text, KeyScript& script, KeyScriptError& 
             ++column;
         }
         if (tokens.size() == 8) {
-            return fail(error, {text.substr(start, i - start), line, start_column},
-                        "unexpected " + quote(text.substr(start, i - start)));
+            fail(error, {text.substr(start, i - start), line, start_column},
+                 "unexpected " + quote(text.substr(start, i - start)));
+            error.statements_before = statements;
+            return false;
         }
         tokens.push_back({text.substr(start, i - start), line, start_column});
     }
@@ -361,6 +366,23 @@ bool read_key_script_file(const std::string& path, std::string& text, std::strin
     const std::string prefix = "cannot read " + path + ": ";
     why = "cannot read the key script " + path + ": " +
           (why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why);
+    return false;
+}
+
+bool load_key_script_file(const std::string& path, KeyScript& script, std::string& why,
+                          const files::WaitNote& on_wait) {
+    std::string text;
+    if (!read_key_script_file(path, text, why, on_wait)) return false;
+    KeyScriptError error;
+    if (parse_key_script(text, script, error)) return true;
+    // Not one statement a script: any file named by mistake (a picture, a
+    // password file), whose bytes are not the user's to be shown.
+    if (error.statements_before == 0) {
+        why = shown(path, 200) + " is not a key script: line " + std::to_string(error.line) +
+              ", column " + std::to_string(error.column) + " starts no statement";
+    } else {
+        why = "key script " + shown(path, 200) + ", " + error.text();
+    }
     return false;
 }
 

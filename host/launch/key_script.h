@@ -80,7 +80,8 @@ struct KeyScript {
 struct KeyScriptError {
     int line = 0, column = 0;  // 1-based
     std::string message;
-    std::string text() const;  // "line L, column C: message"
+    size_t statements_before = 0;  // statements read whole before the error
+    std::string text() const;      // "line L, column C: message"
 };
 
 inline constexpr uint32_t kMaxRepeat = 1'000'000;
@@ -96,6 +97,12 @@ bool parse_key_script(std::string_view text, KeyScript& script, KeyScriptError& 
 // a regular file, or a FIFO or device read up to that limit (refused past it),
 // its wait said through `on_wait`. A folder is refused.
 bool read_key_script_file(const std::string& path, std::string& text, std::string& why,
+                          const files::WaitNote& on_wait = {});
+
+// Reads and parses a script file. A mistake in a script is said with its
+// place and the word at fault; a file with not one statement of a script is
+// named as no key script, its bytes not repeated.
+bool load_key_script_file(const std::string& path, KeyScript& script, std::string& why,
                           const files::WaitNote& on_wait = {});
 
 // One input event of a script, at its machine time.

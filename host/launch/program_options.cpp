@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <vector>
 
 #include "host/launch/exit_status.h"
+#include "host/launch/output_folders.h"
 #include "host/launch/window_settings.h"
+#include "host/terminal/notes.h"
 
 #ifndef WAVE_VERSION
 #define WAVE_VERSION "unknown"
@@ -24,27 +27,49 @@ namespace {
 
 constexpr double kMaxSeconds = 1e7;
 
-// "WxH" with both sides 1..kMaxWindowSide; empty when `text` is one.
-std::string window_size_error(const std::string& text, int* w = nullptr, int* h = nullptr) {
+// "WxH" in decimal, each side of at most five digits; false when `text` is not.
+bool parse_size(const std::string& text, int& width, int& height) {
     const auto x = text.find_first_of("xX");
-    std::string bad = "expected WIDTHxHEIGHT in pixels, 1 to " + std::to_string(kMaxWindowSide) +
-                      ", found " + text.substr(0, 20);
     if (x == std::string::npos || x == 0 || x + 1 >= text.size() || x > 5 ||
         text.size() - x - 1 > 5)
-        return bad;
+        return false;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (i != x && (text[i] < '0' || text[i] > '9')) return bad;
+        if (i != x && (text[i] < '0' || text[i] > '9')) return false;
     }
-    const int width = std::stoi(text.substr(0, x));
-    const int height = std::stoi(text.substr(x + 1));
-    if (width < 1 || height < 1 || width > kMaxWindowSide || height > kMaxWindowSide) return bad;
+    width = std::stoi(text.substr(0, x));
+    height = std::stoi(text.substr(x + 1));
+    return true;
+}
+
+// "WxH" with both sides 1..kMaxWindowSide; empty when `text` is one.
+std::string window_size_error(const std::string& text, int* w = nullptr, int* h = nullptr) {
+    int width = 0, height = 0;
+    if (!parse_size(text, width, height) || width < 1 || height < 1 || width > kMaxWindowSide ||
+        height > kMaxWindowSide)
+        return "expected WIDTHxHEIGHT in pixels, 1 to " + std::to_string(kMaxWindowSide) +
+               " a side, found " + shown(text, 20);
     if (w) *w = width;
     if (h) *h = height;
     return {};
 }
 
+// An MP4's "WxH": even sides, within what the encoder can hold.
+std::string record_size_error(const std::string& text, VideoSize* size = nullptr) {
+    int width = 0, height = 0;
+    const bool read = parse_size(text, width, height);
+    const VideoSize asked{width, height};
+    if (!read || !asked.fits_mp4() || width > kMaxRecordSide || height > kMaxRecordSide ||
+        int64_t{width} * height > kMaxRecordPixels)
+        return "expected WIDTHxHEIGHT with even sides from 2 to " + std::to_string(kMaxRecordSide) +
+               " and at most " + kMaxRecordArea +
+               " pixels in all (the encoder holds about 130 bytes a pixel: 1.6 GB at " +
+               kMaxRecordArea + "), found " + shown(text, 20);
+    if (size) *size = asked;
+    return {};
+}
+
 std::string usage_line(const std::string& name) {
-    return "usage: " + name + " [OPTIONS]   (" + name + " --help lists them)\n";
+    return name + ": usage: " + name + " [OPTIONS]   (" + name + " --help lists them)\n";
 }
 
 // Written for people: grouped, short lines, what the environment and the
@@ -88,7 +113,9 @@ std::string help_text(const ProgramInfo& info) {
            "What is written about a run\n"
            "  --record FILE         every frame the program shows, from its start:\n"
            "                        .mp4 (H.264, 4:3), .mkv (lossless, exact), else GIF\n"
-           "  --record-size WxH     an MP4's picture (default 1440x1080)\n"
+           "  --record-size WxH     an MP4's picture (default 1440x1080; even sides, at\n"
+           "                        most 4096x3072 pixels: the encoder holds about 130\n"
+           "                        bytes a pixel, 1.6 GB at that size)\n"
            "  --record-format FMT   what F10 records: gif (default), mp4, mkv\n"
            "  --save-keys FILE      what is done (keys, mouse, closing) as a key script\n"
            "                        that --keys @FILE plays back to the same frames\n"
@@ -134,10 +161,14 @@ std::string help_text(const ProgramInfo& info) {
            "$XDG_CONFIG_HOME/wave-engine/window.ini (else ~/.config/wave-engine/), with\n"
            "renderer = auto|gl|software and record_format = gif|mp4|mkv if you add them.\n"
            "\n"
-           "Exit status: the program's own; 2 a mistake in the options; 3 no display;\n"
-           "4 the X server lost; 5 a file (a recording, a trace, standard output) not\n"
-           "written completely. Ended by Ctrl+C, SIGTERM or SIGHUP, the program ends by\n"
-           "that signal once its files are finished.\n";
+           "Every folder an output goes into must be there before the run (--dump-state\n"
+           "makes its own DIR, in a folder that is there).\n"
+           "\n"
+           "Exit status: the program's own; 2 a mistake in the options, or an output's\n"
+           "folder not there; 3 no display; 4 the X server lost; 5 a file (a recording,\n"
+           "a trace, standard output) not written completely; 6 memory ran out. Ended by\n"
+           "Ctrl+C, SIGTERM or SIGHUP, the program ends by that signal once its files are\n"
+           "finished.\n";
 }
 
 // One environment value of a fixed set; an unknown one is said and ignored.
@@ -150,8 +181,7 @@ std::optional<std::string> env_choice(const std::optional<std::string>& value, c
         if (*value == a) return *value;
         list += list.empty() ? a : std::string(" or ") + a;
     }
-    notes.push_back(std::string("ignoring ") + name + "=" + value->substr(0, 20) + ": it is " +
-                    list);
+    notes.push_back(std::string("ignoring ") + name + "=" + shown(*value, 20) + ": it is " + list);
     return std::nullopt;
 }
 
@@ -191,8 +221,10 @@ CaptureOptions capture_options(const ProgramOptions& o, const ProgramInfo& info)
     return {info.name, o.record, o.record_size, o.save_keys, o.shots, o.shots_folder};
 }
 
-ParsedCommandLine parse_command_line(int argc, const char* const* argv, const ProgramInfo& info,
-                                     const Environment& env) {
+namespace {
+
+ParsedCommandLine parse_options(int argc, const char* const* argv, const ProgramInfo& info,
+                                const Environment& env) {
     ParsedCommandLine result;
     ProgramOptions o;
     CLI::App app{info.description, info.name};
@@ -247,15 +279,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     std::string record_size;
     auto* record_size_opt =
         app.add_option("--record-size", record_size)
-            ->check(CLI::Validator(
-                [](std::string& v) {
-                    int w = 0, h = 0;
-                    std::string bad = window_size_error(v, &w, &h);
-                    if (bad.empty() && (w % 2 || h % 2 || w > 8192 || h > 8192 || w < 2 || h < 2))
-                        bad = "expected even sides from 2 to 8192, found " + v;
-                    return bad;
-                },
-                ""));
+            ->check(CLI::Validator([](std::string& v) { return record_size_error(v); }, ""));
     app.add_option("--save-keys", o.save_keys);
     std::vector<std::string> shots;
     app.add_option("--shots", shots)->expected(2);
@@ -285,15 +309,12 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
             throw CLI::ValidationError("--seconds", "expected a number of seconds");
         }
         if (!keys.empty()) {
-            std::string script = keys;
             std::string why;
-            const auto said = [&](const std::string& note) {  // a FIFO's wait
-                std::fprintf(stderr, "%s: %s\n", info.name.c_str(), note.c_str());
-            };
-            if (keys[0] == '@' && !read_key_script_file(keys.substr(1), script, why, said))
-                throw CLI::ValidationError("--keys", why);
-            KeyScriptError error;
-            if (!parse_key_script(script, o.run.keys, error)) {
+            const auto said = [](const std::string& line) { note(line); };  // a FIFO's wait
+            if (keys[0] == '@') {
+                if (!load_key_script_file(keys.substr(1), o.run.keys, why, said))
+                    throw CLI::ValidationError("--keys", why);
+            } else if (KeyScriptError error; !parse_key_script(keys, o.run.keys, error)) {
                 throw CLI::ValidationError("--keys", "key script, " + error.text());
             }
         }
@@ -302,7 +323,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
         return result;
     } catch (const CLI::ParseError& e) {
         result.exit_status = kExitUsage;
-        result.err = info.name + ": " + e.what() + "\n" + usage_line(info.name);
+        // What was typed comes back in the message: its bytes shown, not obeyed.
+        result.err = info.name + ": " + shown(e.what(), 1000) + "\n" + usage_line(info.name);
         return result;
     }
 
@@ -324,21 +346,19 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     if (look == "crt") o.window.look = Look::Crt;
     if (scaling == "integer") o.window.scaling = Scaling::Integer;
     if (scaling == "nearest") o.window.scaling = Scaling::Nearest;
-    if (renderer == "gl") o.window.renderer = Renderer::Gl;
-    if (renderer == "software") o.window.renderer = Renderer::Software;
-    if (look == "crt") o.window.look = Look::Crt;
     if (!vsync.empty()) o.window.vsync = vsync == "on";
     if (!present.empty())
         o.window.present = present == "machine" ? Presentation::Machine : Presentation::Display;
     o.record_format_asked = record_format_opt->count() > 0;
     if (*record_size_opt) {
-        window_size_error(record_size, &o.record_size.width, &o.record_size.height);
+        record_size_error(record_size, &o.record_size);
     }
     if (!shots.empty()) {
         std::string why;
         if (shots.size() != 2 || !parse_frame_list(shots[0], o.shots, why)) {
             result.exit_status = kExitUsage;
-            result.err = info.name + ": --shots: " + (why.empty() ? "expected LIST DIR" : why) +
+            result.err = info.name +
+                         ": --shots: " + (why.empty() ? "expected LIST DIR" : shown(why, 200)) +
                          "\n" + usage_line(info.name);
             return result;
         }
@@ -353,6 +373,12 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
                              : kind == "int" ? kTraceInterrupts
                                              : kTraceDelays;
         }
+    }
+
+    if (const std::string why = output_folder_problem(o); !why.empty()) {
+        result.exit_status = kExitUsage;
+        result.err = info.name + ": " + why + "\n";
+        return result;
     }
 
     // Then the environment, where the command line said nothing.
@@ -387,6 +413,22 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, const Pr
     }
     result.options = std::move(o);
     return result;
+}
+
+}  // namespace
+
+ParsedCommandLine parse_command_line(int argc, const char* const* argv, const ProgramInfo& info,
+                                     const Environment& env) {
+    try {
+        return parse_options(argc, argv, info, env);
+    } catch (const std::bad_alloc&) {
+        ParsedCommandLine result;
+        result.exit_status = kExitOutOfMemory;
+        result.err = info.name +
+                     ": out of memory reading the options (a --keys @FILE script is "
+                     "held whole, up to 16 MiB)\n";
+        return result;
+    }
 }
 
 void fold_window_settings(ProgramOptions& o) {

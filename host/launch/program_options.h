@@ -13,7 +13,7 @@
 #include "host/capture/capture_stack.h"
 #include "host/capture/frame_list.h"
 #include "host/capture/trace_writer.h"
-#include "host/capture/video_recorder.h"
+#include "host/capture/recorder.h"
 #include "host/launch/key_script.h"
 #include "host/launch/window_options.h"
 
@@ -108,6 +108,12 @@ void fold_window_settings(ProgramOptions& options);
 // The option limits, shared by the command line and the settings file.
 inline constexpr int kMaxWindowSide = 16384;
 inline constexpr int kMaxWindowPosition = 32767;  // X11 keeps positions in 16 bits
+// An MP4's picture: with the frames it looks ahead over, the encoder holds
+// about 130 bytes a pixel of it (measured: 0.85 GB at 2880 x 2160, 1.6 GB at
+// 4096 x 3072; 8192 x 8192 would take some 8.7 GB).
+inline constexpr int kMaxRecordSide = 4096;
+inline constexpr int64_t kMaxRecordPixels = int64_t{4096} * 3072;
+inline constexpr const char* kMaxRecordArea = "4096x3072";
 
 // The project's version, for --version.
 const char* program_version();

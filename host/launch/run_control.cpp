@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "host/launch/notes.h"
+#include "host/terminal/notes.h"
 #include "host/launch/signals.h"
 #include "host/terminal/console_output.h"
 #include "pc/machine.h"

@@ -9,7 +9,7 @@
 #include "host/launch/exit_status.h"
 #include "host/launch/finishers.h"
 #include "host/launch/host_stack.h"
-#include "host/launch/notes.h"
+#include "host/terminal/notes.h"
 #include "host/launch/program_folders.h"
 #include "host/launch/signals.h"
 #include "host/launch/stage_run.h"

@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <string>
 #include <thread>
 
 #ifndef __EMSCRIPTEN__
@@ -39,6 +41,13 @@ int run_machine(const MachineRun& machine_run) {
         return machine_run.program();
     } catch (const MachineStopped& stop) {
         return exit_status_of(stop);
+    } catch (const std::bad_alloc&) {
+        // Ours to say once: the program ends here, its files finished.
+        machine_run.host->write_diagnostic(
+            "pc: out of memory: the program, or what is written about its run, asked for more "
+            "than the system gives (ulimit -v, or the memory free), after " +
+            std::to_string(machine.clock().now_ns() / 1'000'000) + " ms of machine time\n");
+        return kExitOutOfMemory;
     }
 }
 

@@ -29,6 +29,8 @@ struct MachineRun {
     std::function<void()> finish;  // may be empty
 };
 
+// Memory that could not be had (std::bad_alloc) ends the run with one line
+// and kExitOutOfMemory (exit_status.h), its files finished.
 int run_machine(const MachineRun& machine_run);
 
 // `serve` runs here until `end_serving`, called on the machine's thread once

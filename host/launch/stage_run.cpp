@@ -4,7 +4,7 @@
 
 #include "host/launch/exit_status.h"
 #include "host/launch/finishers.h"
-#include "host/launch/notes.h"
+#include "host/terminal/notes.h"
 #include "host/launch/run_control.h"
 #include "host/terminal/console_output.h"
 #include "host/terminal/raw_terminal.h"

@@ -7,7 +7,7 @@
 #include "host/launch/headless_stage.h"
 #include "host/launch/host_choice.h"
 #include "host/launch/host_stack.h"
-#include "host/launch/notes.h"
+#include "host/terminal/notes.h"
 #include "host/launch/signals.h"
 #include "host/launch/stage_run.h"
 #include "host/launch/window_keys.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "host/capture/state_dump.h"
-#include "host/launch/notes.h"
+#include "host/terminal/notes.h"
 #include "host/launch/window_settings.h"
 
 namespace pc {

@@ -21,9 +21,9 @@ ArgbTable argb_table(const std::array<DacColor, 256>& dac, uint8_t pixel_mask) {
 namespace {
 
 void convert_lookup(const uint8_t* src, uint8_t* out, size_t pitch, const ArgbTable& table) {
-    for (int y = 0; y < kFrameHeight; ++y, src += kFrameWidth, out += pitch) {
+    for (int y = 0; y < kScreenHeight; ++y, src += kScreenWidth, out += pitch) {
         // Rows at any address: stores through memcpy, not a cast pointer.
-        for (int x = 0; x < kFrameWidth; ++x) std::memcpy(out + x * 4, &table[src[x]], 4);
+        for (int x = 0; x < kScreenWidth; ++x) std::memcpy(out + x * 4, &table[src[x]], 4);
     }
 }
 
@@ -80,8 +80,8 @@ private:
 
 // Eight indexes per load, four pair lookups, four 8-byte stores.
 void convert_pairs(const uint8_t* src, uint8_t* out, size_t pitch, const uint64_t* pairs) {
-    for (int y = 0; y < kFrameHeight; ++y, src += kFrameWidth, out += pitch) {
-        for (int x = 0; x < kFrameWidth; x += 8) {
+    for (int y = 0; y < kScreenHeight; ++y, src += kScreenWidth, out += pitch) {
+        for (int x = 0; x < kScreenWidth; x += 8) {
             uint64_t keys;
             std::memcpy(&keys, src + x, sizeof keys);
             for (int k = 0; k < 4; ++k) {
@@ -114,7 +114,7 @@ void convert_frame_argb(const Frame& frame, void* out, size_t pitch_bytes) {
 
 void convert_frame_rgb(const Frame& frame, uint8_t* out) {
     const ArgbTable table = argb_table(*frame.dac, frame.pixel_mask);
-    for (int i = 0; i < kFrameWidth * kFrameHeight; ++i, out += 3) {
+    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i, out += 3) {
         const uint32_t argb = table[frame.pixels[i]];
         out[0] = static_cast<uint8_t>(argb >> 16);
         out[1] = static_cast<uint8_t>(argb >> 8);

@@ -14,9 +14,6 @@
 
 namespace pc {
 
-inline constexpr int kFrameWidth = 320;
-inline constexpr int kFrameHeight = 200;
-
 using ArgbTable = std::array<uint32_t, 256>;
 
 // 0xFFRRGGBB of every palette index after the pixel mask.

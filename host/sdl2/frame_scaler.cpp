@@ -80,10 +80,10 @@ ScalerTables make_scaler_tables(const Rect& dest, Scaling scaling, Look look) {
     // Integer scaling's rows are whole multiples; its columns (the width at
     // 4:3, 5/6 of the row factor) get the sharp scaling's even cells.
     const Scaling across = scaling == Scaling::Integer ? Scaling::Sharp : scaling;
-    t.columns = scale_taps(kFrameWidth, dest.w, across);
-    t.rows = scale_taps(kFrameHeight, dest.h, scaling);
+    t.columns = scale_taps(kScreenWidth, dest.w, across);
+    t.rows = scale_taps(kScreenHeight, dest.h, scaling);
     if (look == Look::Crt) {
-        t.levels = scan_line_levels(kFrameHeight, dest.h);
+        t.levels = scan_line_levels(kScreenHeight, dest.h);
         if (std::all_of(t.levels.begin(), t.levels.end(), [](uint16_t v) { return v == 256; }))
             t.levels.clear();
     }
@@ -110,7 +110,7 @@ const uint32_t* FrameScaler::line(const uint8_t* indexes, const uint32_t* palett
     uint32_t* out = lines_[slot].data();
     if (line_row_[slot] == row) return out;
     line_row_[slot] = row;
-    const uint8_t* src = indexes + size_t(row) * kFrameWidth;
+    const uint8_t* src = indexes + size_t(row) * kScreenWidth;
     for (const ScalerTables::Run& run : tables_.runs) {
         const uint32_t a = palette[src[run.tap.first]];
         const uint32_t c =

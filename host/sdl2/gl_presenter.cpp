@@ -241,7 +241,7 @@ bool GlPresenter::build(std::string& why) {
     }
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.ActiveTexture(GL_TEXTURE0);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, kFrameWidth, kFrameHeight, 0, GL_RED_INTEGER,
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, kScreenWidth, kScreenHeight, 0, GL_RED_INTEGER,
                   GL_UNSIGNED_BYTE, nullptr);
     gl.ActiveTexture(GL_TEXTURE1);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, 256, 1, 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
@@ -325,7 +325,7 @@ void GlPresenter::show(const Frame& frame, const ScalerTables& tables) {
             rgba[i * 4 + 3] = 255;
         }
         gl.ActiveTexture(GL_TEXTURE0);
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kFrameWidth, kFrameHeight, GL_RED_INTEGER,
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kScreenWidth, kScreenHeight, GL_RED_INTEGER,
                          GL_UNSIGNED_BYTE, frame.pixels);
         gl.ActiveTexture(GL_TEXTURE1);
         gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, rgba);

@@ -10,6 +10,7 @@
 #endif
 
 #include "host/sdl2/machine_window_layout.h"
+#include "host/terminal/notes.h"
 #include "pc/dac.h"
 #include "pc/input_status.h"
 #include "pc/pausable_clock.h"
@@ -116,15 +117,15 @@ void MachineWindow::open(uint32_t beside) {
     const SDL_Point at = place_beside(beside);
     window_ = SDL_CreateWindow("Inspector", at.x, at.y, L::kWidth, L::kHeight, SDL_WINDOW_SHOWN);
     if (!window_) {
-        std::fprintf(stderr, "inspector: cannot open its window: %s\n", SDL_GetError());
+        pc::note(std::string("inspector: cannot open its window: ") + SDL_GetError());
         return;
     }
 #ifdef WAVE_INSPECTOR_TEXT
     if (!ttf_started_) ttf_started_ = TTF_Init() == 0;
     if (ttf_started_ && !font_) font_ = TTF_OpenFont(kFontPath, kFontPoints);
-    if (!font_) std::fprintf(stderr, "inspector: no text: cannot open %s\n", kFontPath);
+    if (!font_) pc::note(std::string("inspector: no text: cannot open ") + kFontPath);
 #else
-    std::fputs("inspector: built without SDL_ttf: pictures only, no text\n", stderr);
+    pc::note("inspector: built without SDL_ttf: pictures only, no text");
 #endif
     link_.set_open(true);
     dirty_ = true;
@@ -203,7 +204,7 @@ bool MachineWindow::handle(const SDL_Event& event) {
 }
 
 void MachineWindow::note(std::string line) {
-    std::fprintf(stderr, "inspector: %s\n", line.c_str());
+    pc::note("inspector: " + line);
     note_ = std::move(line);
     dirty_ = true;
 }

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "pc/video_frame.h"
+
 namespace pc {
 
 struct MachineWindowLayout {
@@ -20,7 +22,7 @@ struct MachineWindowLayout {
     static constexpr int kLabel = 18;  // a line of text above each picture
     static constexpr int kCell = 20;   // a palette entry's square
     static constexpr int kGrid = 16 * kCell;
-    static constexpr int kPictureW = 320, kPictureH = 200;
+    static constexpr int kPictureW = kScreenWidth, kPictureH = kScreenHeight;
     static constexpr int kPictures = 4;  // the screen and up to three buffers
     static constexpr int kWidth = kMargin + kGrid + 2 * (kMargin + kPictureW) + kMargin;
     static constexpr int kTextTop = kMargin + 2 * (kLabel + kPictureH + kMargin) + kLabel;

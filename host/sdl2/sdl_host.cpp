@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/terminal/console_output.h"
+#include "host/terminal/notes.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -58,8 +59,7 @@ void SdlHost::write_stdout(std::string_view text) {
 }
 
 void SdlHost::write_diagnostic(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    note(text);  // the machine's "pc: ..." lines, as the program's own
 }
 
 void SdlHost::finish_output() {

@@ -13,9 +13,11 @@
 #include <SDL_syswm.h>
 
 #include "host/sdl2/frame_conversion.h"
+#include "host/sdl2/gl_choice.h"
 #include "host/sdl2/gl_presenter.h"
 #include "host/sdl2/software_presenter.h"
 #include "host/sdl2/window_place.h"
+#include "host/terminal/notes.h"
 
 namespace pc {
 
@@ -96,7 +98,12 @@ bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& wi
     // Hidden until the path is chosen, so it is shown once, as it stays.
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (window.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    const bool try_gl = window.renderer != Renderer::Software;
+    const GlChoice gl = choose_gl(window.renderer, address_space_limit());
+    if (gl.refused) {
+        why = "cannot draw the window with GL: " + gl.why;
+        return false;
+    }
+    const bool try_gl = gl.try_gl;
     if (try_gl) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
@@ -109,12 +116,16 @@ bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& wi
     if (window_ == nullptr && try_gl && window.renderer == Renderer::Auto) {  // no GL at all
         window_ = SDL_CreateWindow(title.c_str(), first.x, first.y, first.w, first.h, flags);
     }
-    if (window_ == nullptr || !choose_presenter(vsync, window, with_gl, why)) {
+    if (window_ == nullptr || !choose_presenter(vsync, window, with_gl, gl.why, why)) {
         if (why.empty()) why = std::string("cannot open the window: ") + SDL_GetError();
         close();
         return false;
     }
-    if (window.verbose) std::fprintf(stderr, "%s\n", presenter_->description().c_str());
+    if (window.verbose) {
+        note(presenter_->description());
+    } else if (window.renderer == Renderer::Auto && !gl.try_gl) {
+        note(presenter_->description());  // not the path asked for: said once, with why
+    }
     SDL_SetWindowMinimumSize(window_, kMinimumWindow.w, kMinimumWindow.h);
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
@@ -132,7 +143,7 @@ uint32_t SdlView::window_id() const {
 }
 
 bool SdlView::choose_presenter(bool vsync, const WindowOptions& window, bool with_gl,
-                               std::string& why) {
+                               const std::string& no_gl, std::string& why) {
     std::string reason;
     if (with_gl) {
         std::string gl_why;
@@ -148,8 +159,8 @@ bool SdlView::choose_presenter(bool vsync, const WindowOptions& window, bool wit
             return false;
         }
         reason = gl != nullptr ? "GL renders in software, on " + gl->renderer() : gl_why;
-    } else if (window.renderer == Renderer::Software) {
-        reason = "as asked";
+    } else if (!no_gl.empty()) {
+        reason = no_gl;
     } else {
         reason = "no GL";
     }

@@ -70,7 +70,9 @@ public:
     uint64_t refresh_interval_ns() const;
 
 private:
-    bool choose_presenter(bool vsync, const WindowOptions& window, bool with_gl, std::string& why);
+    // `no_gl`: why GL was not tried, when it was not.
+    bool choose_presenter(bool vsync, const WindowOptions& window, bool with_gl,
+                          const std::string& no_gl, std::string& why);
     Rect dest_for(Size out) const;
     // The tables for the drawable's size now, remade when it changed.
     const ScalerTables& tables();

@@ -73,10 +73,10 @@ void SoftwarePresenter::show(const Frame& frame, const ScalerTables& tables) {
         }
     } else {
         bool any = false;
-        for (int y = 0; y < kFrameHeight; ++y) {
-            const size_t at = size_t(y) * kFrameWidth;
+        for (int y = 0; y < kScreenHeight; ++y) {
+            const size_t at = size_t(y) * kScreenWidth;
             damage.row[y] =
-                std::memcmp(frame.pixels + at, last_pixels_.data() + at, kFrameWidth) != 0;
+                std::memcmp(frame.pixels + at, last_pixels_.data() + at, kScreenWidth) != 0;
             any = any || damage.row[y];
         }
         if (!any) return;  // the same picture: nothing to draw or send

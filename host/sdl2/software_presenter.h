@@ -38,7 +38,7 @@ private:
     const void* surface_ = nullptr;  // the window surface last drawn, to notice a new one
     bool full_ = true;
     bool have_last_ = false;
-    std::array<uint8_t, kFrameWidth * kFrameHeight> last_pixels_{};
+    std::array<uint8_t, kScreenWidth * kScreenHeight> last_pixels_{};
     ArgbTable last_argb_{};
     std::array<uint32_t, 256> palette_{};  // in the target's layout
     std::vector<std::pair<int, int>> bands_;

@@ -19,15 +19,15 @@ Rect letterbox_4_3(int w, int h) {
 }
 
 Size sharp_factors(const Rect& dest) {
-    return {std::max(1, (dest.w + kFrameWidth - 1) / kFrameWidth),
-            std::max(1, (dest.h + kFrameHeight - 1) / kFrameHeight)};
+    return {std::max(1, (dest.w + kScreenWidth - 1) / kScreenWidth),
+            std::max(1, (dest.h + kScreenHeight - 1) / kScreenHeight)};
 }
 
 FramePoint frame_point(const Rect& dest, double x, double y) {
     if (dest.w <= 0 || dest.h <= 0) return {0, 0};
-    const int fx = static_cast<int>(std::floor((x - dest.x) * kFrameWidth / dest.w));
-    const int fy = static_cast<int>(std::floor((y - dest.y) * kFrameHeight / dest.h));
-    return {std::clamp(fx, 0, kFrameWidth - 1), std::clamp(fy, 0, kFrameHeight - 1)};
+    const int fx = static_cast<int>(std::floor((x - dest.x) * kScreenWidth / dest.w));
+    const int fy = static_cast<int>(std::floor((y - dest.y) * kScreenHeight / dest.h));
+    return {std::clamp(fx, 0, kScreenWidth - 1), std::clamp(fy, 0, kScreenHeight - 1)};
 }
 
 Size default_window_size(int usable_w, int usable_h) {
@@ -56,8 +56,8 @@ Rect integer_rect(int w, int h) {
     // integer_width(f) <= w exactly when 800 f <= 3 w + 1.
     const int64_t across = (int64_t{std::max(w, 0)} * 3 + 1) / 800;
     const int factor =
-        static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(h / kFrameHeight, across)));
-    const int rw = integer_width(factor), rh = factor * kFrameHeight;
+        static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(h / kScreenHeight, across)));
+    const int rw = integer_width(factor), rh = factor * kScreenHeight;
     return {(w - rw) / 2, (h - rh) / 2, rw, rh};
 }
 

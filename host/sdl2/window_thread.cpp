@@ -14,6 +14,7 @@
 #include "host/sdl2/frame_scaler.h"
 #include "host/sdl2/key_translation.h"
 #include "host/sdl2/screenshot.h"
+#include "host/terminal/notes.h"
 #include "pc/input_status.h"
 #include "pc/keyboard.h"
 
@@ -28,8 +29,7 @@ constexpr int kEventPollMs = 4;
 constexpr int kBackstopMs = 1000;
 
 void say(const std::string& line) {
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    note(line);
 }
 
 uint64_t ticks_ns() {
@@ -302,7 +302,7 @@ void WindowThread::save_screenshot() {
         say("screenshot: no frame shown yet\n");
         return;
     }
-    std::vector<uint8_t> rgb(size_t{kFrameWidth} * kFrameHeight * 3);
+    std::vector<uint8_t> rgb(size_t{kScreenWidth} * kScreenHeight * 3);
     convert_frame_rgb(shown.view(), rgb.data());
     // The 4:3 copy as the window draws it at that size, with its look.
     std::vector<uint8_t> wide(size_t{kWideWidth} * kWideHeight * 3);

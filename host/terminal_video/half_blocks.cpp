@@ -7,7 +7,7 @@ namespace pc {
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 200;
+constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
 
 // Source pixels whose centres lie in [i n / d, (i + 1) n / d): from first(i) to first(i + 1).
 std::vector<uint16_t> centre_bounds(int n, int d) {
@@ -83,7 +83,7 @@ uint32_t HalfBlocks::quantised(uint32_t rgb) const {
     return uint32_t(best);
 }
 
-void HalfBlocks::set_frame(const std::array<uint8_t, 320 * 200>& pixels,
+void HalfBlocks::set_frame(const std::array<uint8_t, kScreenBytes>& pixels,
                            const std::array<DacColor, 256>& dac, uint8_t pixel_mask) {
     uint32_t rgb[256];
     for (int i = 0; i < 256; ++i) {

@@ -25,7 +25,7 @@ public:
     TerminalColours colours() const { return colours_; }
 
     // Takes the newest frame.
-    void set_frame(const std::array<uint8_t, 320 * 200>& pixels,
+    void set_frame(const std::array<uint8_t, kScreenBytes>& pixels,
                    const std::array<DacColor, 256>& dac, uint8_t pixel_mask);
     // Forgets what the terminal shows (it was cleared).
     void forget_shown();

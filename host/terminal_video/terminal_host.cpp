@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "host/terminal/console_output.h"
+#include "host/terminal/notes.h"
 
 namespace pc {
 
@@ -101,8 +102,7 @@ void TerminalHost::write_stdout(std::string_view text) {
 }
 
 void TerminalHost::write_diagnostic(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    note(text);  // the machine's "pc: ..." lines, as the program's own
 }
 
 void TerminalHost::finish_output() {

@@ -7,15 +7,11 @@
 
 #include <chafa.h>
 
+#include "pc/video_frame.h"
+
 extern char** environ;
 
 namespace pc {
-
-namespace {
-
-constexpr int kFrameWidth = 320, kFrameHeight = 200;
-
-}  // namespace
 
 TerminalCaps detect_terminal_caps(const TerminalChoice& asked) {
     TerminalCaps caps;
@@ -54,17 +50,24 @@ Placement place_picture(const TerminalSize& size, TerminalPixels pixels) {
     // An image on the last line would scroll the screen.
     const int rows = std::max(pixels == TerminalPixels::Blocks ? size.rows : size.rows - 1, 1);
     if (size.width_px > 0 && size.height_px > 0) {
-        p.cell_width_px = std::max(size.width_px / std::max(size.cols, 1), 1);
-        p.cell_height_px = std::max(size.height_px / std::max(size.rows, 1), 1);
+        p.cell_width_px = std::clamp(size.width_px / std::max(size.cols, 1), 1, kMaxCellPx);
+        p.cell_height_px = std::clamp(size.height_px / std::max(size.rows, 1), 1, kMaxCellPx);
+    }
+    // What the picture may take: the terminal, up to what it needs.
+    int room_cols = std::min(cols, kMaxPictureCols), room_rows = std::min(rows, kMaxPictureRows);
+    if (pixels != TerminalPixels::Blocks) {
+        room_cols = std::max(1, std::min(room_cols, kMaxImageWidthPx / p.cell_width_px));
+        room_rows = std::max(1, std::min(room_rows, kMaxImageHeightPx / p.cell_height_px));
     }
     // cols × cell width : rows × cell height = 4 : 3
     const double cols_per_row = 4.0 / 3.0 * p.cell_height_px / p.cell_width_px;
-    p.rows = rows;
-    p.cols = static_cast<int>(std::lround(rows * cols_per_row));
-    if (p.cols > cols) {
-        p.cols = cols;
-        p.rows = std::max(1, static_cast<int>(std::lround(cols / cols_per_row)));
+    p.rows = room_rows;
+    p.cols = static_cast<int>(std::lround(room_rows * cols_per_row));
+    if (p.cols > room_cols) {
+        p.cols = room_cols;
+        p.rows = std::clamp(static_cast<int>(std::lround(room_cols / cols_per_row)), 1, room_rows);
     }
+    p.cols = std::max(p.cols, 1);
     p.col = (cols - p.cols) / 2;
     p.row = (rows - p.rows) / 2;
     return p;
@@ -144,8 +147,8 @@ void TerminalPicture::configure(const Placement& where) {
 
 const std::string& TerminalPicture::draw(const uint8_t* rgb, const Placement& where) {
     configure(where);
-    chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGB8, rgb, kFrameWidth, kFrameHeight,
-                                 kFrameWidth * 3);
+    chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGB8, rgb, kScreenWidth, kScreenHeight,
+                                 kScreenWidth * 3);
     GString* printed = chafa_canvas_print(chafa_->canvas, chafa_->info);
     const std::string_view text(printed->str, printed->len);
 

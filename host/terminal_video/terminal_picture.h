@@ -32,7 +32,17 @@ struct TerminalSize {
     int width_px = 0, height_px = 0;  // 0 when the terminal does not say
 };
 
-// The picture's place in cells (0-based), centred, as large as fits at 4:3.
+// What the picture needs of a terminal, whatever size it says it is (a
+// terminal may say 65535 x 65535): half blocks show 320 x 200 in 320 x 100
+// cells, so past 1024 x 768 cells each pixel only takes more of the same
+// colour; a pixel image past 4096 x 3072 shows nothing more of a 320 x 200
+// frame and costs 48 MB a frame; a cell larger than 256 pixels is no font.
+inline constexpr int kMaxPictureCols = 1024, kMaxPictureRows = 768;
+inline constexpr int kMaxImageWidthPx = 4096, kMaxImageHeightPx = 3072;
+inline constexpr int kMaxCellPx = 256;
+
+// The picture's place in cells (0-based), centred, as large as fits at 4:3
+// and as the limits above allow.
 struct Placement {
     int col = 0, row = 0, cols = 0, rows = 0;
     int cell_width_px = 8, cell_height_px = 16;  // for pixel output

@@ -70,9 +70,9 @@ private:
     PageClock clock_;
     VideoMode mode_ = VideoMode::Text;
     std::vector<Key> keys_;
-    std::array<uint8_t, 320 * 200 * 4> rgba_{};
-    std::array<uint8_t, 320 * 200> indexes_{};  // of the frame in rgba_
-    std::array<uint32_t, 256> colours_{};       // RGBA in memory order, of the frame in rgba_
+    std::array<uint8_t, kScreenBytes * 4> rgba_{};
+    std::array<uint8_t, kScreenBytes> indexes_{};  // of the frame in rgba_
+    std::array<uint32_t, 256> colours_{};          // RGBA in memory order, of the frame in rgba_
     bool fresh_ = false;
     bool drawn_ = false;  // rgba_ holds a frame
 };

@@ -78,7 +78,7 @@ public:
     std::vector<std::pair<uint64_t, std::vector<uint8_t>>> frames;
     void present(const Frame& frame) override {
         frames.emplace_back(Machine::current().clock().now_ns() / kF,
-                            std::vector<uint8_t>(frame.pixels, frame.pixels + 64000));
+                            std::vector<uint8_t>(frame.pixels, frame.pixels + kScreenBytes));
         ForwardingHost::present(frame);
     }
 };

@@ -130,7 +130,7 @@ TEST(Shots, TheChosenFramesAreWrittenAsIndexedPngsOfTheFrame) {
     EXPECT_EQ(png.palette[7].blue, 130);
     EXPECT_EQ(png.phys_x * 5, png.phys_y * 6);  // 6 per unit across, 5 down: 5:6 pixels
     ASSERT_EQ(png.pixels.size(), 64000u);
-    std::vector<uint8_t> expected(64000, 0);
+    std::vector<uint8_t> expected(kScreenBytes, 0);
     for (int n = 1; n <= 4; ++n) expected[size_t(n)] = 7;
     EXPECT_TRUE(png.pixels == expected);
 

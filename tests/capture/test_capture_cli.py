@@ -6,12 +6,14 @@
 Standard library and PIL only, for Debian's /usr/bin/python3.
 """
 
+import glob
 import os
 import resource
 import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -89,9 +91,10 @@ class CaptureOptions(unittest.TestCase):
         self.assertEqual([n for n in os.listdir(self.folder) if n.startswith(".")], [])
 
     def test_a_recording_that_cannot_start_leaves_no_saved_keys(self):
-        done = self.demo("--keys", KEYS, "--save-keys", "k.keys", "--record", "missing/a.mp4")
+        # /proc is there, but takes no new file: the recording fails as it starts.
+        done = self.demo("--keys", KEYS, "--save-keys", "k.keys", "--record", "/proc/a.mp4")
         self.assertEqual(done.returncode, 2, done.stderr)
-        self.assertIn("cannot create missing/a.mp4", done.stderr.decode())
+        self.assertIn("cannot create /proc/a.mp4", done.stderr.decode())
         self.assertEqual(os.listdir(self.folder), [])
 
     def test_saved_keys_replay_to_the_same_recording(self):
@@ -130,6 +133,60 @@ class CaptureOptions(unittest.TestCase):
         run.wait(30)
         with open(kept) as f:
             self.assertEqual(f.read(), "earlier")
+
+    def test_a_killed_recording_decodes_to_its_last_whole_frame(self):
+        keys = "key x; key + x20; wait 1000000"
+        for name in ["w.mkv", "w.mp4", "w.gif"]:
+            size = ["--record-size", "320x240"] if name.endswith(".mp4") else []
+            # The same run, ended normally: the frames the killed one begins with.
+            done = self.demo("--keys", keys, "--frames", "800", "--record", "whole-" + name, *size)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            whole_path = os.path.join(self.folder, "whole-" + name)
+            whole, _ = self.frames(whole_path)
+            run = subprocess.Popen([DEMO, "--headless", "--keys", keys, "--record", name] + size,
+                                   cwd=self.folder, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+            # Killed once a sixth of what the whole run wrote is on the disk.
+            pattern = os.path.join(self.folder, "." + name + ".*")
+            enough = os.path.getsize(whole_path) // 6
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline:
+                temporaries = glob.glob(pattern)
+                if temporaries and os.path.getsize(temporaries[0]) > enough:
+                    break
+                time.sleep(0.002)
+            run.kill()
+            run.wait(30)
+            temporaries = glob.glob(pattern)
+            self.assertEqual(len(temporaries), 1, os.listdir(self.folder))
+            killed, _ = self.frames(temporaries[0])
+            self.assertGreater(len(killed), 0, name)
+            # Well before the whole run's end, whose last frames the encoder
+            # saw no frames after.
+            self.assertLess(len(killed), len(whole) - 100, name)
+            self.assertEqual(killed, whole[:len(killed)], name)
+            os.remove(temporaries[0])
+
+    def test_a_video_through_a_fifo_holds_what_a_file_would(self):
+        for name in ["f.mkv", "f.mp4"]:
+            args = ["--keys", KEYS, "--frames", "150", "--record-size", "320x240", "--record"]
+            done = self.demo(*args, "file-" + name)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            fifo = os.path.join(self.folder, name)
+            os.mkfifo(fifo)
+            received = bytearray()
+            def read():
+                with open(fifo, "rb") as f:
+                    received.extend(f.read())
+            reader = threading.Thread(target=read)
+            reader.start()
+            done = self.demo(*args, name)
+            reader.join(60)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            piped = os.path.join(self.folder, "piped-" + name)
+            with open(piped, "wb") as f:
+                f.write(received)
+            self.assertEqual(self.frames(piped)[0], self.frames(os.path.join(self.folder, "file-" + name))[0])
 
     def test_shots_are_the_listed_frames(self):
         done = self.demo("--keys", KEYS, "--shots", "1,5,40", "shots")

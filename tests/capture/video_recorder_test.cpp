@@ -36,7 +36,7 @@ constexpr uint64_t kF = RetraceTiming::kFrameNs;
 constexpr double kMinLumaPsnr = 40.0, kMinDemoPsnr = 32.0;
 
 struct Picture {
-    std::vector<uint8_t> pixels = std::vector<uint8_t>(64000);
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(kScreenBytes);
     std::array<DacColor, 256> dac{};
     uint8_t mask = 0xFF;
     Frame frame() const { return {pixels.data(), &dac, mask}; }
@@ -63,9 +63,9 @@ Picture picture(int seed) {
 // 8-bit RGB of a frame, as the window shows it.
 std::vector<uint8_t> rgb_of(const uint8_t* pixels, const std::array<DacColor, 256>& dac,
                             uint8_t mask) {
-    std::vector<uint8_t> rgb(64000 * 3);
+    std::vector<uint8_t> rgb(kScreenBytes * 3);
     const auto widen = [](uint8_t v) { return uint8_t(((v & 63) << 2) | ((v & 63) >> 4)); };
-    for (size_t i = 0; i < 64000; ++i) {
+    for (size_t i = 0; i < kScreenBytes; ++i) {
         const DacColor c = dac[pixels[i] & mask];
         rgb[3 * i] = widen(c.r);
         rgb[3 * i + 1] = widen(c.g);
@@ -187,8 +187,8 @@ TEST(VideoRecorder, KeepsTheFrameEachRefreshShowsAtItsTimestamp) {
     for (const auto& [p, refresh] : shown)
         expected.push_back({refresh, rgb_of(p->pixels.data(), p->dac, p->mask)});
 
-    for (const VideoFormat format : {VideoFormat::Mkv, VideoFormat::Mp4}) {
-        const bool mkv = format == VideoFormat::Mkv;
+    for (const RecordFormat format : {RecordFormat::Mkv, RecordFormat::Mp4}) {
+        const bool mkv = format == RecordFormat::Mkv;
         const std::string path = temp_path(mkv ? "frames.mkv" : "frames.mp4");
         VideoRecorder recorder;
         std::string why;
@@ -226,7 +226,7 @@ TEST(VideoRecorder, ANameAlreadyThereIsKeptUntilTheNewFileIsWholeAndFailuresSayW
     std::string why;
     {
         VideoRecorder recorder;
-        ASSERT_TRUE(recorder.open(path, VideoFormat::Mkv, {}, why)) << why;
+        ASSERT_TRUE(recorder.open(path, RecordFormat::Mkv, {}, why)) << why;
         // No frame: the earlier file stays as it was.
         EXPECT_FALSE(recorder.finish(kF, why));
         EXPECT_NE(why.find("no frame was shown"), std::string::npos) << why;
@@ -239,14 +239,14 @@ TEST(VideoRecorder, ANameAlreadyThereIsKeptUntilTheNewFileIsWholeAndFailuresSayW
 
     // A full disk: one line naming the file.
     VideoRecorder full;
-    ASSERT_TRUE(full.open("/dev/full", VideoFormat::Mkv, {}, why)) << why;
+    ASSERT_TRUE(full.open("/dev/full", RecordFormat::Mkv, {}, why)) << why;
     for (int n = 0; n < 40; ++n) full.add(picture(n).frame(), uint64_t(n) * kF);
     EXPECT_FALSE(full.finish(41 * kF, why));
     EXPECT_NE(why.find("/dev/full"), std::string::npos) << why;
     EXPECT_EQ(why.find('\n'), std::string::npos) << why;
 
     VideoRecorder odd;
-    EXPECT_FALSE(odd.open(temp_path("odd.mp4"), VideoFormat::Mp4, {641, 480}, why));
+    EXPECT_FALSE(odd.open(temp_path("odd.mp4"), RecordFormat::Mp4, {641, 480}, why));
     EXPECT_NE(why.find("even"), std::string::npos) << why;
     ::unlink(path.c_str());
 }

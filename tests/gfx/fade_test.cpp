@@ -280,7 +280,7 @@ TEST_F(Fade, WhiteFlashesRegisterZeroUpAndBackDown) {
 
 // --- fadein ------------------------------------------------------------------
 
-constexpr int kW = 320, kH = 200;
+constexpr int kW = pc::kScreenWidth, kH = pc::kScreenHeight;
 
 // A 320 × 200 PCX file: header, body run-length coded row by row, marker 12, palette.
 std::vector<uint8_t> encode_pcx(const std::vector<uint8_t>& pixels, const uint8_t (&palette)[768]) {

@@ -15,7 +15,6 @@ namespace {
 using namespace gfx;
 
 constexpr uint32_t kSegmentBytes = 0x10000;
-constexpr uint16_t kScreenBytes = 64000;
 
 using Records = std::array<star, 900>;
 

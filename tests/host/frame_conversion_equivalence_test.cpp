@@ -36,24 +36,24 @@ TEST(FrameConversionEquivalence, EveryPixelAsTheOneLookupLoopGivesIt) {
                     c = {uint8_t(gen() % 64), uint8_t(gen() % 64), uint8_t(gen() % 64)};
             }
             if (frame < 40 && frame % 10 == 9) mask = static_cast<uint8_t>(gen());
-            std::vector<uint8_t> pixels(kFrameWidth * kFrameHeight);
+            std::vector<uint8_t> pixels(kScreenWidth * kScreenHeight);
             for (auto& p : pixels) p = static_cast<uint8_t>(gen());
             // Every index once in a row, and the edges of each quarter of the indexes.
             for (int i = 0; i < 256; ++i) pixels[i] = static_cast<uint8_t>(i);
             for (int i = 0; i < 64; ++i)
                 pixels[320 + i] = std::array<uint8_t, 8>{0, 63, 64, 127, 128, 191, 192, 255}[i % 8];
-            const size_t pitch = kFrameWidth * 4 + (frame % 3) * 3;  // rows at odd distances too
-            const size_t start = frame % 4;                          // and at odd addresses
-            std::vector<uint8_t> out(start + pitch * kFrameHeight + 8, 0xAB);
+            const size_t pitch = kScreenWidth * 4 + (frame % 3) * 3;  // rows at odd distances too
+            const size_t start = frame % 4;                           // and at odd addresses
+            std::vector<uint8_t> out(start + pitch * kScreenHeight + 8, 0xAB);
             convert_frame_argb(Frame{pixels.data(), &dac, mask}, out.data() + start, pitch, path);
-            for (int y = 0; y < kFrameHeight; ++y) {
-                for (int x = 0; x < kFrameWidth; ++x) {
+            for (int y = 0; y < kScreenHeight; ++y) {
+                for (int x = 0; x < kScreenWidth; ++x) {
                     uint32_t got;
                     std::memcpy(&got, out.data() + start + y * pitch + x * 4, 4);
-                    ASSERT_EQ(got, reference_argb(dac, mask, pixels[y * kFrameWidth + x]))
+                    ASSERT_EQ(got, reference_argb(dac, mask, pixels[y * kScreenWidth + x]))
                         << "frame " << frame << " pixel " << x << "," << y;
                 }
-                for (size_t gap = kFrameWidth * 4; gap < pitch; ++gap)
+                for (size_t gap = kScreenWidth * 4; gap < pitch; ++gap)
                     ASSERT_EQ(out[start + y * pitch + gap], 0xAB);
             }
             for (size_t b = 0; b < start; ++b) ASSERT_EQ(out[b], 0xAB);

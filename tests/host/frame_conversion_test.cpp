@@ -44,10 +44,10 @@ TEST(FrameConversion, LooksUpEachPixelThroughTheMaskAndTheExpandedDac) {
         {0xF5, 0x00, 0xFF000000},  // every pixel is entry 0
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> pixels(kFrameWidth * kFrameHeight, c.pixel);
+        std::vector<uint8_t> pixels(kScreenWidth * kScreenHeight, c.pixel);
         // Rows further apart than the frame is wide: the gaps stay untouched.
-        constexpr size_t kPitch = kFrameWidth * 4 + 16;
-        std::vector<uint8_t> out(kPitch * kFrameHeight, 0xAB);
+        constexpr size_t kPitch = kScreenWidth * 4 + 16;
+        std::vector<uint8_t> out(kPitch * kScreenHeight, 0xAB);
         convert_frame_argb(Frame{pixels.data(), &dac, c.mask}, out.data(), kPitch);
         for (int y : {0, 99, 199}) {
             for (int x : {0, 160, 319}) {
@@ -56,10 +56,10 @@ TEST(FrameConversion, LooksUpEachPixelThroughTheMaskAndTheExpandedDac) {
                 EXPECT_EQ(got, c.argb)
                     << std::hex << "pixel " << int(c.pixel) << " mask " << int(c.mask);
             }
-            EXPECT_EQ(out[y * kPitch + kFrameWidth * 4], 0xAB);
+            EXPECT_EQ(out[y * kPitch + kScreenWidth * 4], 0xAB);
         }
 
-        std::vector<uint8_t> rgb(kFrameWidth * kFrameHeight * 3);
+        std::vector<uint8_t> rgb(kScreenWidth * kScreenHeight * 3);
         convert_frame_rgb(Frame{pixels.data(), &dac, c.mask}, rgb.data());
         const size_t last = rgb.size() - 3;
         EXPECT_EQ(rgb[last], uint8_t(c.argb >> 16));
@@ -72,10 +72,10 @@ TEST(FrameConversion, KeepsEveryPixelInPlace) {
     std::array<DacColor, 256> dac{};
     for (int i = 0; i < 256; ++i)
         dac[i] = {uint8_t(i & 63), uint8_t(i >> 2), uint8_t(63 - (i & 63))};
-    std::vector<uint8_t> pixels(kFrameWidth * kFrameHeight);
+    std::vector<uint8_t> pixels(kScreenWidth * kScreenHeight);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + i / 320);
     std::vector<uint32_t> out(pixels.size());
-    convert_frame_argb(Frame{pixels.data(), &dac, 0xFF}, out.data(), kFrameWidth * 4);
+    convert_frame_argb(Frame{pixels.data(), &dac, 0xFF}, out.data(), kScreenWidth * 4);
     for (size_t i = 0; i < pixels.size(); i += 997) {
         const DacColor c = dac[pixels[i]];
         EXPECT_EQ(out[i] >> 16 & 0xFF, expand_6_to_8(c.r)) << i;

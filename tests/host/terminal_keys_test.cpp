@@ -125,6 +125,14 @@ TEST(TerminalPicture, ThePictureIsCentredAtFourToThree) {
         {{80, 25, 800, 500}, TerminalPixels::Sixels, {8, 0, 64, 24, 10, 20}},
         {{100, 30, 1000, 300}, TerminalPixels::Sixels, {30, 0, 39, 29, 10, 10}},
         {{1, 1}, TerminalPixels::Sixels, {0, 0, 1, 1, 8, 16}},
+        // A terminal that says it is vast: the picture takes what it needs, centred.
+        {{20000, 20000}, TerminalPixels::Blocks, {9488, 9808, 1024, 384, 8, 16}},
+        {{65535, 65535}, TerminalPixels::Blocks, {32255, 32575, 1024, 384, 8, 16}},
+        {{2000, 800}, TerminalPixels::Blocks, {488, 208, 1024, 384, 8, 16}},
+        {{65535, 65535}, TerminalPixels::Sixels, {32511, 32671, 512, 192, 8, 16}},
+        {{65535, 65535, 65535, 65535}, TerminalPixels::Kitty, {32255, 32383, 1024, 768, 1, 1}},
+        // Cells of absurd sizes are taken at what a font can be.
+        {{1, 2, 65535, 65535}, TerminalPixels::Sixels, {0, 0, 1, 1, 256, 256}},
     };
     for (const Case& c : cases) {
         const Placement p = place_picture(c.size, c.pixels);

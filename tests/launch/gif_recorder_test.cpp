@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "pc/input_status.h"
 #include "pc/machine.h"
 #include "tests/launch/gif_decoder.h"
+#include "tests/support/pcx_files.h"
 
 namespace pc {
 namespace {
@@ -288,9 +290,11 @@ TEST(GifRecorder, AFullDiskIsNamedWhenTheRecordingEnds) {
 }
 
 // Killed outright half way through, a recording leaves the earlier file of its
-// name as it was (the frames so far went to a temporary file).
-TEST(GifRecorder, KilledMidRecordingTheEarlierFileStays) {
-    const std::string path = ::testing::TempDir() + "killed-" + std::to_string(::getpid()) + ".gif";
+// name as it was: the frames so far went to a temporary file beside it, which
+// ends after a whole image (with the trailer a finished file has, it decodes).
+TEST(GifRecorder, KilledMidRecordingTheEarlierFileStaysAndTheTemporaryEndsAfterAWholeImage) {
+    const testing_support::ScratchDir folder;
+    const std::string path = folder.file("killed.gif");
     std::ofstream(path) << "the recording to keep";
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -311,7 +315,24 @@ TEST(GifRecorder, KilledMidRecordingTheEarlierFileStays) {
     ::close(ready[0]);
     ::close(ready[1]);
     EXPECT_EQ(contents_of(path), "the recording to keep");
-    std::remove(path.c_str());
+
+    std::vector<std::string> temporaries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        if (entry.path().filename().string().starts_with(".killed.gif."))
+            temporaries.push_back(entry.path().string());
+    }
+    ASSERT_EQ(temporaries.size(), 1u);
+    const std::string ended = folder.file("ended.gif");
+    std::ofstream(ended, std::ios::binary) << contents_of(temporaries[0]) << ';';
+    std::vector<test::ShownFrame> frames;
+    std::string why;
+    ASSERT_TRUE(test::decode_gif(ended, frames, why)) << why;
+    ASSERT_GT(frames.size(), 10u);  // the images written before the last block
+    for (size_t n = 0; n < frames.size(); ++n) {
+        const TestFrame want(static_cast<int>(n));
+        EXPECT_EQ(frames[n].pixels, want.pixels) << n;
+        EXPECT_EQ(frames[n].colours[3 * 5 + 1], expand(uint8_t(n & 63))) << n;
+    }
 }
 
 TEST(GifRecorder, AFileThatCannotBeCreatedSaysWhy) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/files/scratch_folder.h"
 
 namespace pc {
 namespace {
@@ -100,8 +103,8 @@ TEST(ProgramOptions, GoodCommandLines) {
         {{"--no-remember"}, [](auto& o) { return !o.window.remember; }, "no remember"},
         {{"--video", "terminal"}, [](auto& o) { return o.host == HostKind::Terminal; }, "terminal"},
         {{"--video", "window"}, [](auto& o) { return o.host == HostKind::Window; }, "window only"},
-        {{"--screenshots", "/tmp/shots"},
-         [](auto& o) { return o.window.screenshot_folder == "/tmp/shots"; },
+        {{"--screenshots", "/tmp"},
+         [](auto& o) { return o.window.screenshot_folder == "/tmp"; },
          "dir"},
         {{"--headless"},
          [](auto& o) { return o.host == HostKind::Headless && !o.run.frames && !o.run.seconds_ns; },
@@ -137,9 +140,9 @@ TEST(ProgramOptions, GoodCommandLines) {
                     o.record_size.height == 1080 && o.shots.empty() && o.save_keys.empty();
          },
          "capture defaults"},
-        {{"--save-keys", "k.keys", "--shots", "every 70", "out"},
+        {{"--save-keys", "k.keys", "--shots", "every 70", "/tmp"},
          [](auto& o) {
-             return o.save_keys == "k.keys" && o.shots.every == 70u && o.shots_folder == "out";
+             return o.save_keys == "k.keys" && o.shots.every == 70u && o.shots_folder == "/tmp";
          },
          "save keys and shots"},
         {{"--trace", "t.txt"},
@@ -193,7 +196,11 @@ TEST(ProgramOptions, MistakesPrintTheUsageLineAndExit2) {
         {{"--headless", "--seconds", "inf"}, "--seconds"},
         {{"--record-format", "avi"}, "avi"},
         {{"--record-size", "641x480"}, "even sides"},
-        {{"--record-size", "10000x480"}, "2 to 8192"},
+        {{"--record-size", "10000x480"}, "2 to 4096"},
+        // Sides the encoder cannot hold: the limit and its reason in the message.
+        {{"--record-size", "0x0"}, "even sides from 2 to 4096 and at most 4096x3072 pixels"},
+        {{"--record-size", "8192x8192"}, "130 bytes a pixel"},
+        {{"--record-size", "4096x4096"}, "at most 4096x3072 pixels"},
         {{"--shots", "0", "dir"}, "expected frame numbers"},
         {{"--shots", "1"}, "--shots"},
         {{"--save-keys"}, "--save-keys"},
@@ -213,6 +220,97 @@ TEST(ProgramOptions, MistakesPrintTheUsageLineAndExit2) {
         EXPECT_NE(r.err.find("usage: demo [OPTIONS]"), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty());
     }
+}
+
+// Every folder a run writes into is there before the run starts: a missing
+// one is refused at once (status 2), not at the first shot of a long run.
+class OutputFolders : public files::test::ScratchFolder {};
+
+TEST_F(OutputFolders, AFolderThatIsNotThereIsRefusedBeforeTheRun) {
+    ASSERT_EQ(::mkdir(at("shots").c_str(), 0755), 0);
+    put(at("plain"), "a file");
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{"--shots", "every 50", at("shots")}, ""},
+        {{"--shots", "every 50", at("nosuch/")}, "--shots: there is no folder "},
+        {{"--shots", "1", at("plain")}, "--shots: "},
+        {{"--dump-state", "1", at("shots")}, ""},
+        {{"--dump-state", "1", at("made-at-the-first-dump/")}, ""},
+        {{"--dump-state", "1", at("a/b/c")}, "--dump-state: there is no folder "},
+        {{"--screenshots", at("shots")}, ""},
+        {{"--screenshots", at("nosuch")}, "--screenshots: there is no folder "},
+        {{"--record", at("nosuch/run.gif")}, "--record: there is no folder "},
+        {{"--record", at("plain/run.gif")}, "--record: "},
+        {{"--trace", at("nosuch/t.txt")}, "--trace: there is no folder "},
+        {{"--save-keys", at("nosuch/k.keys")}, "--save-keys: there is no folder "},
+        {{"--record", "/dev/full", "--trace", at("t.txt")}, ""},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine r = parse(c.args);
+        if (*c.says == '\0') {
+            EXPECT_TRUE(r.options) << c.args.back() << ": " << r.err;
+            continue;
+        }
+        EXPECT_FALSE(r.options) << c.args.back();
+        EXPECT_EQ(r.exit_status, 2) << c.args.back();
+        EXPECT_EQ(r.err.rfind(std::string("demo: ") + c.says, 0), 0u) << r.err;
+    }
+    // Nothing is made by the check itself: the dump's folder comes at its first frame.
+    EXPECT_EQ(entries(), (std::vector<std::string>{"plain", "shots"}));
+}
+
+TEST_F(OutputFolders, AFolderThatCannotBeWrittenIsSaidAsSuch) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+    ASSERT_EQ(::mkdir(at("locked").c_str(), 0555), 0);
+    const ParsedCommandLine r = parse({"--shots", "1", at("locked")});
+    EXPECT_FALSE(r.options);
+    EXPECT_NE(r.err.find("cannot use the folder"), std::string::npos) << r.err;
+}
+
+// Bytes from files and the environment come back escaped and bounded: an
+// ESC in a value never reaches the user's terminal, a file's contents are
+// not repeated.
+class ShownBytes : public files::test::ScratchFolder {};
+
+TEST_F(ShownBytes, FilesAndTheEnvironmentAreShownEscapedAndNotEchoed) {
+    put(at("passwords"), "root:x:0:0:root:/root:/bin/bash\n");
+    put(at("typo.keys"), "wait 1\nkey \x1b[31mX\n");
+    put(at("picture.pcx"), std::string("\x0a\x05\x01\x08\x1b[2J", 8));
+    struct Case {
+        std::vector<std::string> args;
+        std::string says, never;
+    };
+    const Case cases[] = {
+        {{"--keys", "@" + at("passwords")},
+         at("passwords") + " is not a key script: line 1, column 1 starts no statement",
+         "root"},
+        {{"--keys", "@" + at("picture.pcx")}, " is not a key script", "\x1b"},
+        {{"--keys", "@" + at("typo.keys")}, "line 2, column 5: unknown key '\\x1b[31mX'", "\x1b"},
+        {{"--keys", "key \x1b[31m"}, "'\\x1b[31m'", "\x1b"},
+        {{"--video", "\x1b[31m"}, "\\x1b[31m", "\x1b"},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine r = parse(c.args);
+        EXPECT_FALSE(r.options) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(c.never), std::string::npos) << r.err;
+        for (size_t line = 0; line < r.err.size(); line = r.err.find('\n', line) + 1)
+            EXPECT_EQ(r.err.compare(line, 6, "demo: "), 0) << "every line names the program:\n"
+                                                           << r.err;
+    }
+    Environment env = with_home();
+    env.pc_video = "\x1b[31mred" + std::string(100, 'x');
+    const ParsedCommandLine r = parse({}, env);
+    ASSERT_TRUE(r.options);
+    ASSERT_EQ(r.options->notes.size(), 1u);
+    const std::string& said = r.options->notes[0];
+    EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+    EXPECT_NE(said.find("PC_VIDEO=\\x1b[31mredxxxxxxxxxxxx...: it is window or terminal"),
+              std::string::npos)
+        << said;
 }
 
 TEST(ProgramOptions, HelpIsWrittenForPeople) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <new>
+#include <string>
+
 #include "host/headless/headless_host.h"
 #include "host/launch/exit_status.h"
 #include "pc/dos.h"
@@ -40,6 +44,8 @@ TEST(Runner, EveryWayAProgramEndsHasItsStatus) {
          kExitDeadline},
         {"a stop a host asked for", false, UINT64_MAX,
          []() -> int { throw MachineStopped(130, "interrupted"); }, 130},
+        {"memory it could not have", false, UINT64_MAX, []() -> int { throw std::bad_alloc(); },
+         kExitOutOfMemory},
     };
     for (const Case& c : cases) {
         HeadlessHost host;
@@ -50,6 +56,24 @@ TEST(Runner, EveryWayAProgramEndsHasItsStatus) {
         run.program = c.program;
         EXPECT_EQ(run_machine(run), c.status) << c.what;
     }
+}
+
+TEST(Runner, MemoryThatCannotBeHadIsOneLineWithTheFilesFinished) {
+    HeadlessHost host;
+    bool finished = false;
+    MachineRun run;
+    run.host = &host;  // the line as the machine gives it, before it is a note
+    run.program = []() -> int {
+        dos::inp(0x60);  // a refresh: the line says when
+        throw std::bad_alloc();
+    };
+    run.finish = [&] { finished = true; };
+    EXPECT_EQ(run_machine(run), kExitOutOfMemory);
+    EXPECT_TRUE(finished);
+    const std::string& said = host.diagnostics();
+    EXPECT_EQ(said.rfind("pc: out of memory: ", 0), 0u) << said;
+    EXPECT_NE(said.find("ulimit -v"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 }  // namespace

@@ -289,6 +289,48 @@ class HeadlessRun(unittest.TestCase):
                 self.assertEqual(len([l for l in lines if named in l]), 1, lines)
                 self.assertTrue(all(l.startswith("wave_demo: ") for l in lines), lines)
 
+    def test_every_limit_is_checked_before_the_program_starts(self):
+        with open(self.path("passwords"), "w") as f:
+            f.write("root:x:0:0:root:/root:/bin/bash\n")
+        cases = [(("--shots", "every 50", "nosuch/"), "--shots: there is no folder nosuch/"),
+                 (("--dump-state", "1", "a/b/c"), "--dump-state: there is no folder a/b"),
+                 (("--record", "nosuch/run.gif"), "--record: there is no folder nosuch"),
+                 (("--trace", "nosuch/t.txt"), "--trace: there is no folder nosuch"),
+                 (("--record", "run.mp4", "--record-size", "8192x8192"), "at most 4096x3072 pixels"),
+                 (("--record-size", "0x0"), "even sides from 2 to 4096"),
+                 (("--keys", "@passwords"), "passwords is not a key script")]
+        for args, says in cases:
+            with self.subTest(args=args):
+                status, out, err = self.run_demo("--frames", "200", *args)
+                self.assertEqual((status, out), (2, b""), "refused before the program starts: " + err)
+                self.assertIn(says, err)
+                self.assertNotIn("root:", err, "a file's contents are not repeated")
+                self.assertTrue(all(l.startswith("wave_demo: ") for l in err.splitlines()), err)
+                self.assertEqual(sorted(os.listdir(self.folder)), ["passwords"])
+        # The window's folder too, before the display is looked for.
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        done = subprocess.run([DEMO, "--screenshots", "nosuch"], cwd=self.folder, env=env,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertIn(b"--screenshots: there is no folder nosuch", done.stderr)
+
+    def test_bytes_from_outside_never_reach_the_terminal(self):
+        env = dict(os.environ, PC_VIDEO="\x1b[31mred", PC_PRESENT="\x1b]0;title\x07")
+        cases = [(env, (), 0, [b"ignoring PC_VIDEO=\\x1b[31mred: it is window or terminal",
+                               b"ignoring PC_PRESENT=\\x1b]0;title\\x07:"]),
+                 # A path with an ESC in it, in a message made far from the options.
+                 (os.environ, ("--trace", "/proc/\x1b[31m.txt"), 2, [b"cannot create /proc/\\x1b[31m.txt"]),
+                 (os.environ, ("--shots", "1", "\x1b[2J"), 2, [b"no folder \\x1b[2J"])]
+        for environment, args, status, said in cases:
+            with self.subTest(args=args):
+                done = subprocess.run([DEMO, "--headless", "--frames", "2", *args], cwd=self.folder,
+                                      env=environment, stdin=subprocess.DEVNULL, capture_output=True,
+                                      timeout=30)
+                self.assertEqual(done.returncode, status, done.stderr)
+                self.assertNotIn(b"\x1b", done.stderr)
+                for line in said:
+                    self.assertIn(line, done.stderr)
+
     def test_one_file_named_by_two_outputs_is_refused(self):
         for second in ("same.out", "./same.out", os.path.join("..", os.path.basename(self.folder), "same.out")):
             with self.subTest(second=second):

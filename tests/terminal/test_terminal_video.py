@@ -9,10 +9,17 @@ and bottom colours with the mean of the frame's pixels under that half.
         /usr/bin/python3 tests/terminal/test_terminal_video.py
 """
 
+import fcntl
 import os
+import pty
+import resource
+import select
 import shutil
 import signal
+import struct
+import subprocess
 import sys
+import termios
 import tempfile
 import time
 import unittest
@@ -205,6 +212,41 @@ class TerminalVideo(unittest.TestCase):
         self.assertIn(t.LEAVE_SCREEN, program.output)
         self.assertLess(took, 1.0, "Esc took %.1f s to give the terminal back" % took)
         self.assertEqual(program.wait(10), 0, program.stderr())
+
+    @unittest.skipIf(os.environ.get("WAVE_SANITIZED") == "1", "AddressSanitizer's shadow memory is beyond any limit")
+    def test_a_terminal_of_any_size_gets_the_picture_it_needs(self):
+        """A terminal may say it is 65535 cells a side: the picture takes what
+        it needs (1024 x 768 cells at most), in a bounded address space."""
+        for cols, rows, pixels in ((20000, 20000, "blocks"), (32767, 32767, "blocks"),
+                                   (65535, 65535, "blocks"), (65535, 65535, "sixels")):
+            with self.subTest(cols=cols, rows=rows, pixels=pixels):
+                master, slave = pty.openpty()
+                fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+
+                def setup():
+                    os.setsid()
+                    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+                    resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+
+                proc = subprocess.Popen([DEMO, "--video", "terminal", "--keys", "key x", "--frames", "40"],
+                                        stdin=slave, stdout=slave, stderr=subprocess.PIPE, cwd=self.folder,
+                                        env=dict(self.env, PC_TERMINAL_PIXELS=pixels), preexec_fn=setup)
+                os.close(slave)
+                self.addCleanup(lambda: proc.poll() is None and proc.kill())
+                written, deadline = 0, time.monotonic() + 30
+                while proc.poll() is None and time.monotonic() < deadline:
+                    if select.select([master], [], [], 0.1)[0]:
+                        try:
+                            chunk = os.read(master, 1 << 20)
+                        except OSError:
+                            break
+                        written += len(chunk)
+                        if b"\x1b[5n" in chunk:
+                            os.write(master, b"\x1b[0n")  # drained, as a terminal answers
+                self.assertEqual(proc.wait(10), 0, proc.stderr.read())
+                proc.stderr.close()
+                os.close(master)
+                self.assertGreater(written, 1000, "the picture was drawn")
 
     def test_with_no_display_and_no_terminal_the_reason_and_exit_3(self):
         cases = [({}, "wave_demo: cannot show mode 13h: no display available (DISPLAY is not set)"),

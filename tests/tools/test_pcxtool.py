@@ -6,6 +6,7 @@ back with Pillow, a decoder that shares nothing with ours.
 """
 import os
 import random
+import resource
 import stat
 import struct
 import subprocess
@@ -225,12 +226,17 @@ class PcxTool(unittest.TestCase):
             f.write(data)
         return self.path(name)
 
-    def assert_each_fails_cleanly(self, cases):
-        """(name, arguments, text in the message): exit 1, one line, nothing new in the folder."""
+    def assert_each_fails_cleanly(self, cases, address_space=None):
+        """(name, arguments, text in the message): exit 1, one line, nothing new in the folder.
+        `address_space`: the bytes pcxtool may map (RLIMIT_AS), as `ulimit -v` gives."""
+        def limited():
+            resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
+
         for name, args, message in cases:
             with self.subTest(name):
                 before = sorted(os.listdir(self.dir))
-                r = subprocess.run([PCXTOOL, *args], capture_output=True, text=True, timeout=60, cwd=self.dir)
+                r = subprocess.run([PCXTOOL, *args], capture_output=True, text=True, timeout=60, cwd=self.dir,
+                                   preexec_fn=limited if address_space else None)
                 self.assertEqual(r.returncode, 1, r.stderr)
                 lines = r.stderr.splitlines()
                 self.assertEqual(len(lines), 1, r.stderr)
@@ -280,6 +286,19 @@ class PcxTool(unittest.TestCase):
             ("info of a missing file", ["info", self.path("nowhere.pcx")], "No such file"),
             ("check of a truncated file", ["check", self.path("cut.pcx")], "ends early"),
         ])
+
+    @unittest.skipIf(os.environ.get("WAVE_SANITIZED") == "1", "AddressSanitizer's shadow memory is beyond any limit")
+    def test_a_picture_larger_than_the_memory_given_is_one_line_naming_what_it_needed(self):
+        side = 7000  # 49 million pixels: within what pcxtool reads, not within 64 MB
+        big_png = png_with_header(side, side, zlib.compress(bytes(side * 3 + 1) * side, 1))
+        row = b"\xff\x00" * (side // 63) + bytes([0xC0 | side % 63, 0])
+        big_pcx = self.write("big.pcx", pcx_with_header(side - 1, side - 1, row * side))
+        self.assert_each_fails_cleanly([
+            ("from-png", ["from-png", self.write("big.png", big_png), "out.pcx"],
+             "big.png: not enough memory to "),
+            ("to-png", ["to-png", big_pcx, "out.png"], "big.pcx: not enough memory to read and decode it"),
+            ("check", ["check", big_pcx], "big.pcx: not enough memory to read and decode it"),
+        ], address_space=64 << 20)
 
     def test_bad_jpegs_get_one_line_a_failure_status_and_no_file(self):
         noise(64, 48).save(self.path("good.jpg"))
@@ -450,6 +469,7 @@ class PcxTool(unittest.TestCase):
                 r = run(*args)
                 self.assertEqual(r.returncode, 2, r.stderr)
                 self.assertNotEqual(r.stderr, "")
+                self.assertTrue(all(l.startswith("pcxtool: ") for l in r.stderr.splitlines()), r.stderr)
         for args in (["--help"], ["from-png", "--help"]):
             r = run(*args)
             self.assertEqual(r.returncode, 0)

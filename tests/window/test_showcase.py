@@ -10,6 +10,7 @@ eight-cell strip showing the last key code in binary.
 import os
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -206,6 +207,24 @@ class Showcase(h.WindowTest):
         self.assertEqual(sum(e.startswith("out 03C9 ") for e in events), 128 * 3 + 6)
         self.assertFalse(any(e.startswith("delay") for e in events))
 
+    def test_a_screenshot_that_cannot_be_saved_is_said_naming_the_program(self):
+        shots = os.path.join(self.folder, "shots")
+        os.mkdir(shots)
+        program = self.start(args=("--screenshots", shots))
+        window = h.wait_window(self.xvfb, TITLE)
+        self.assert_shows(window, 0, 0, "first frame")
+        os.rmdir(shots)  # there at the start, gone by the key
+        h.send_key(self.xvfb, window, "F12")
+        deadline = time.monotonic() + 10
+        while "screenshot" not in program.stderr() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        h.send_last_key(self.xvfb, window, "Escape")
+        self.assert_ended_well(program)
+        said = [l for l in program.stderr().splitlines() if "screenshot" in l]
+        self.assertEqual(len(said), 1, program.stderr())
+        self.assertTrue(said[0].startswith("pc_showcase: screenshot not saved: "), said)
+        self.assertIn(shots, said[0])
+
     def test_f12_saves_the_exact_frame_and_is_not_a_key_for_the_program(self):
         program = self.start()
         window = h.wait_window(self.xvfb, TITLE)
@@ -217,7 +236,7 @@ class Showcase(h.WindowTest):
         self.assert_ended_well(program)
 
         path = os.path.join(self.folder, "screenshot-0001.png")
-        self.assertIn("screenshot saved to %s\n" % os.path.join(os.path.realpath(self.folder), "screenshot-0001.png"), program.stderr())
+        self.assertIn("pc_showcase: screenshot saved to %s\n" % os.path.join(os.path.realpath(self.folder), "screenshot-0001.png"), program.stderr())
         shot = Image.open(path)
         self.assertEqual((shot.size, shot.mode), ((320, 200), "RGB"))
         expected = showcase_frame(0, 0)

@@ -180,7 +180,7 @@ class WindowPaths(unittest.TestCase):
         self.assertEqual(watcher.created.count(window), 1, "one window, never made again")
         self.assertEqual(watcher.mapped, [window], "one window shown, once, when ready: no flash")
         # Xvfb's GL renders in software: the default is the window's own surface.
-        lines = [l for l in program.stderr().splitlines() if l.startswith("window: ")]
+        lines = [l for l in program.stderr().splitlines() if l.startswith("wave_demo: window: ")]
         self.assertEqual(len(lines), 1, program.stderr())
         self.assertIn("software scaler", lines[0])
         self.assertIn("llvmpipe", lines[0])
@@ -202,6 +202,39 @@ class WindowPaths(unittest.TestCase):
                 self.assertIn(path, program.stderr())
                 with open(settings) as f:
                     self.assertIn("renderer = gl\n", f.read(), "the user's choice outlives the run")
+
+    @unittest.skipIf(os.environ.get("WAVE_SANITIZED") == "1", "AddressSanitizer's shadow memory is beyond any limit")
+    def test_under_a_limited_address_space_the_window_draws_without_gl(self):
+        """GL's drivers crash under `ulimit -v` rather than fail: the window is
+        drawn by our own scaler there, and says so in one line."""
+        frame = headless_frame(self.folder)
+        size = (960, 720)
+        for megabytes in (450, 1000, 2000):
+            with self.subTest(megabytes=megabytes):
+                limited = ["prlimit", "--as=%d" % (megabytes << 20), DEMO]
+                program = h.PtyProgram([*limited, "--no-remember", "--window", "%dx%d" % size],
+                                       self.xvfb.env(), self.folder)
+                self.addCleanup(program.close)
+                program.read_until(INSTRUCTIONS)
+                program.send(b"x")
+                window = h.wait_window(self.xvfb, TITLE)
+                faults, first, _ = self.settled(
+                    window, lambda im: picture_faults(im, frame, h.letterbox(*size), True))
+                self.assertEqual(faults, 0, "%s: first (pixel, colour): %s" % (program.stderr(), first))
+                self.end(program, window)
+                self.assertEqual(program.stderr().splitlines(),
+                                 ["wave_demo: window: frames drawn by the software scaler into the "
+                                  "window's surface (the address space is limited to %d MB by "
+                                  "ulimit -v, less than the 4096 MB GL's drivers may take)" % megabytes])
+                # GL asked for where it cannot live: refused with the way out, not a crash.
+                gl = h.PtyProgram([*limited, "--no-remember", "--renderer", "gl", "--video", "window"],
+                                  self.xvfb.env(), self.folder)
+                self.addCleanup(gl.close)
+                gl.read_until(INSTRUCTIONS)
+                gl.send(b"x")  # the window opens with the graphics mode
+                self.assertEqual(gl.wait(10), 3, gl.stderr())
+                self.assertIn("cannot draw the window with GL: the address space is limited", gl.stderr())
+                self.assertIn("--renderer software draws without GL", gl.stderr())
 
     def test_each_path_and_scaling_shows_the_headless_frame(self):
         frame = headless_frame(self.folder)

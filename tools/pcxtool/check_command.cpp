@@ -1,5 +1,6 @@
 // pcxtool check: the engine's own loader against the independent decode.
 #include <cstdio>
+#include <new>
 
 #include "tools/pcxtool/commands.h"
 #include "tools/pcxtool/engine_load.h"
@@ -13,6 +14,8 @@ int check(const std::string& path) {
     try {
         file = read_whole_file(path);
         picture = decode_pcx(file);
+    } catch (const std::bad_alloc&) {
+        throw PcxError(path + ": not enough memory to read and decode it");
     } catch (const PcxError& e) {
         throw PcxError(path + ": " + e.what());
     }

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/video_frame.h"
+
 namespace pcxtool {
 
-inline constexpr uint32_t kScreenWidth = 320;
-inline constexpr uint32_t kScreenHeight = 200;
+inline constexpr uint32_t kScreenWidth = pc::kScreenWidth;
+inline constexpr uint32_t kScreenHeight = pc::kScreenHeight;
 // The screen's pixel aspect as pHYs gives it: pixels per unit across and down.
 inline constexpr uint32_t kScreenPpuX = 6;
 inline constexpr uint32_t kScreenPpuY = 5;

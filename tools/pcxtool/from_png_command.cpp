@@ -2,6 +2,8 @@
 // written by the project's PCX encoder (or, to a name ending in .png, as a
 // palette PNG with 5:6 pixels).
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 
 #include "tools/pcxtool/commands.h"
 #include "tools/pcxtool/jpeg_input.h"
@@ -52,13 +54,24 @@ int from_png(const FromPngOptions& o) {
     SourcePicture png;
     try {
         png = read_source(o.png);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error(o.png + ": not enough memory to read and decode it");
     } catch (const std::exception& e) {
         throw std::runtime_error(o.png + ": " + e.what());
     }
     const Placement where = place(png.width, png.height, png.ppu_x, png.ppu_y, o.fit);
     std::optional<Indexed> kept = as_it_stands(png, where);
     std::vector<uint8_t> rgb;
-    if (!kept) rgb = render(png.rgba, png.width, png.height, where);
+    const auto fitted = [&] {
+        try {
+            return render(png.rgba, png.width, png.height, where);
+        } catch (const std::bad_alloc&) {
+            throw std::runtime_error(o.png + ": not enough memory to fit its " +
+                                     std::to_string(png.width) + " x " +
+                                     std::to_string(png.height) + " picture to the screen");
+        }
+    };
+    if (!kept) rgb = fitted();
 
     const Format format = output_format(o.pcx, Format::Pcx);
     const float dither = o.dither ? 1.0f : 0.0f;
@@ -68,7 +81,7 @@ int from_png(const FromPngOptions& o) {
         for (float d : {0.75f, 0.5f, 0.25f, 0.0f})
             if (d < dither) tries.push_back({d, 256});
         for (int c : {192, 128, 96, 64, 48, 32, 16, 8, 4, 2}) tries.push_back({0.0f, c});
-        if (rgb.empty()) rgb = render(png.rgba, png.width, png.height, where);
+        if (rgb.empty()) rgb = fitted();
         for (const Try& t : tries) {
             if (pcx.size() <= *o.max_size) break;
             pcx = encode(to_palette(rgb, t.dither, t.colours), format);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 
 #include "tools/pcxtool/commands.h"
 
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", e.what());
         return finish_output(0);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "pcxtool: %s\n(pcxtool --help shows the usage)\n", e.what());
+        std::fprintf(stderr, "pcxtool: %s\npcxtool: pcxtool --help shows the usage\n", e.what());
         return kExitUsage;
     }
     if (*max_size_opt) from.max_size = max_size;
@@ -186,6 +187,10 @@ int main(int argc, char** argv) {
         if (*to_png_cmd) return finish_output(to_png(in, out));
         if (*from_png_cmd) return finish_output(from_png(from));
         return finish_output(check(in));
+    } catch (const std::bad_alloc&) {  // a step that did not say what it was holding
+        std::fflush(stdout);
+        std::fputs("pcxtool: not enough memory to finish the command\n", stderr);
+        return 1;
     } catch (const std::exception& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "pcxtool: %s\n", e.what());

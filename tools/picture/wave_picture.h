@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/video_frame.h"
+
 namespace picture {
 
 struct IndexedPicture {
-    static constexpr uint16_t kWidth = 320;
-    static constexpr uint16_t kHeight = 200;
+    static constexpr uint16_t kWidth = pc::kScreenWidth;
+    static constexpr uint16_t kHeight = pc::kScreenHeight;
     std::vector<uint8_t> pixels;         // kWidth × kHeight indices, top row first
     std::array<uint8_t, 768> palette{};  // 256 RGB triples, 8 bits a channel
 };

@@ -1,4 +1,4 @@
-#include "host/launch/notes.h"
+#include "host/terminal/notes.h"
 
 #include <cerrno>
 #include <mutex>
@@ -47,7 +47,6 @@ void set_note_name(std::string name) {
 }
 
 void note(std::string_view line) {
-    if (line.substr(0, 4) == "pc: ") line.remove_prefix(4);
     while (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     const std::lock_guard lock(g_mutex);
     if (console_line_open() && same_place()) {
@@ -56,8 +55,44 @@ void note(std::string_view line) {
     }
     std::string text;
     text.reserve(g_name.size() + line.size() + 3);
-    text.append(g_name).append(": ").append(line).push_back('\n');
+    for (;;) {
+        const size_t end = line.find('\n');
+        std::string_view one = line.substr(0, end);
+        if (one.substr(0, 4) == "pc: ") one.remove_prefix(4);
+        text.append(g_name).append(": ");
+        // A control byte from a path or a program's line would act on the
+        // terminal; UTF-8 names pass as they are.
+        for (const char c : one) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 32 && byte != '\t') {
+                text += shown(std::string_view(&c, 1));
+            } else if (byte == 127) {
+                text += "\\x7f";
+            } else {
+                text.push_back(c);
+            }
+        }
+        text.push_back('\n');
+        if (end == std::string_view::npos) break;
+        line.remove_prefix(end + 1);
+    }
     write_all(text);
+}
+
+std::string shown(std::string_view bytes, size_t most) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size() && i < most; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 32 && c < 127) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out.append("\\x").push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    if (bytes.size() > most) out += "...";
+    return out;
 }
 
 }  // namespace pc

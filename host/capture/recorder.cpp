@@ -1,0 +1,41 @@
+#include "host/capture/recorder.h"
+
+#include <strings.h>
+
+#include "host/capture/gif_recorder.h"
+#include "host/capture/video_recorder.h"
+
+namespace pc {
+
+RecordFormat record_format_for(const std::string& path) {
+    const auto ends_with = [&](const char* ext) {
+        const size_t n = std::char_traits<char>::length(ext);
+        return path.size() > n && ::strcasecmp(path.c_str() + path.size() - n, ext) == 0;
+    };
+    if (ends_with(".mp4")) return RecordFormat::Mp4;
+    if (ends_with(".mkv")) return RecordFormat::Mkv;
+    return RecordFormat::Gif;
+}
+
+const char* record_extension(RecordFormat format) {
+    switch (format) {
+        case RecordFormat::Mp4: return "mp4";
+        case RecordFormat::Mkv: return "mkv";
+        case RecordFormat::Gif: break;
+    }
+    return "gif";
+}
+
+std::unique_ptr<Recorder> start_recorder(const std::string& path, RecordFormat format,
+                                         VideoSize size, std::string& why) {
+    if (format == RecordFormat::Gif) {
+        auto gif = std::make_unique<GifRecorder>();
+        if (!gif->open(path, why)) return nullptr;
+        return gif;
+    }
+    auto video = std::make_unique<VideoRecorder>();
+    if (!video->open(path, format, size, why)) return nullptr;
+    return video;
+}
+
+}  // namespace pc

@@ -1,8 +1,8 @@
 // pcxtrasp on any file: byte 0 the transparent colour, the rest the file. It
 // draws into virtualscreen and shows it on the video frame; nothing else
-// changes but the rows its message, if any, is printed on. Pixels of the transparent colour keep what the buffer held; the
-// rest, and the registers, are what the plain decoder and pcxtool's reader
-// find in the same bytes.
+// changes but the rows its message, if any, is printed on. Pixels of the transparent colour keep
+// what the buffer held; the rest, and the registers, are what the plain decoder and pcxtool's
+// reader find in the same bytes.
 #include "fuzz/expected_picture.h"
 #include "fuzz/fuzz_machine.h"
 #include "gfx/pcx/pcx.h"

@@ -191,9 +191,11 @@ PLAY_BACK = """
     video.onerror = () => done({error: String(video.error && video.error.message)});
     video.onloadeddata = () => {
         out.size = [video.videoWidth, video.videoHeight];
+        // The length the player knows before it has read the frames (Infinity: none).
+        out.duration = isFinite(video.duration) ? video.duration : String(video.duration);
         seek(0, () => {
             out.first = grab();
-            // A live recording's length is known only once it is sought past the end.
+            // Sought past the end first: without a Duration the length is known only so.
             seek(1e9, () => seek(video.duration, () => { out.last = grab(); done(out); }));
         });
     };
@@ -544,6 +546,8 @@ class WebPage(unittest.TestCase):
         played = self.driver.execute_async_script(PLAY_BACK, href)
         self.assertNotIn("error", played, "the browser plays the recording back")
         self.assertEqual(played["size"], [webm["width"], webm["height"]])
+        self.assertAlmostEqual(played["duration"], webm["duration"] / 1000, delta=0.002,
+                               msg="the player knows the length before reading the frames")
         webm["first"], webm["last"] = base64.b64decode(played["first"]), base64.b64decode(played["last"])
         return webm
 

@@ -41,7 +41,8 @@ set(program_module_dir ${PROJECT_SOURCE_DIR}/cmake/program)
 install(FILES ${program_module_dir}/WaveEngineProgram.cmake ${program_module_dir}/man_page.cmake
               ${program_module_dir}/single_page.cmake ${program_module_dir}/program.html.in
         DESTINATION ${package_dir} COMPONENT development)
-install(FILES ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_SOURCE_DIR}/web/record.js ${PROJECT_SOURCE_DIR}/web/page.css
+install(FILES ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_SOURCE_DIR}/web/webm_duration.js
+              ${PROJECT_SOURCE_DIR}/web/record.js ${PROJECT_SOURCE_DIR}/web/page.css
         DESTINATION ${CMAKE_INSTALL_DATADIR}/wave-engine/web COMPONENT development)
 # The engine's libraries for the page, from the web build where it was made
 # (scripts/build-web.sh): another project builds its pages with emscripten

@@ -62,7 +62,7 @@ pages_against() {  # the prefix to build against, a name for the build folders
     NODE_PATH=${NODE_PATH:-/usr/share/nodejs} emcmake cmake -S examples/fire -B "$web" -G Ninja \
         -DCMAKE_PREFIX_PATH="$1" -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH >/dev/null
     NODE_PATH=${NODE_PATH:-/usr/share/nodejs} cmake --build "$web" >/dev/null
-    for file in fire-page/index.html fire-page/fire.js fire-page/fire.wasm fire-page/page.js fire.html; do
+    for file in fire-page/index.html fire-page/fire.js fire-page/fire.wasm fire-page/page.js fire-page/webm_duration.js fire.html; do
         [ -s "$web/$file" ] || { echo "page: no $file from wave_add_program"; exit 1; }
     done
     WAVE_SINGLE_PAGE="$web/fire.html" WAVE_NATIVE_PROGRAM="$work/$2-fire/fire" WAVE_PAGE_FOLDER="$web/fire-page" \

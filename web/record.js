@@ -53,6 +53,7 @@
   const copyContext = copy.getContext("2d");
   // After the last frame is asked for: when it is given again, and when the recorder stops.
   const REPEAT_LAST_MS = 20, LAST_FRAME_MS = 500;
+  const FRAME_MS = 1000 / 70;  // the machine's frame: the last one's time on screen
 
   function start() {
     copyContext.imageSmoothingEnabled = false;
@@ -66,6 +67,7 @@
     let copied = -1;  // wavePage.framesDrawn when last copied
     const startedMs = performance.now();
     let seconds = 0;
+    let lastFrameMs = 0;  // when the last frame was given (again)
 
     // The newest frame the page drew, when not yet in the recording.
     const catchUp = () => {
@@ -87,6 +89,7 @@
         setTimeout(() => {
           copyContext.drawImage(copy, 0, 0);  // drawn again, so the capture sees a new frame
           track.requestFrame();
+          lastFrameMs = performance.now();
         }, REPEAT_LAST_MS);
         setTimeout(() => { if (rec.state !== "inactive") rec.stop(); }, LAST_FRAME_MS);
       },
@@ -110,15 +113,18 @@
             "): nothing was saved.");
         return;
       }
-      const blob = new Blob(chunks, { type: "video/webm" });
-      if (lastUrl) URL.revokeObjectURL(lastUrl);
-      lastUrl = URL.createObjectURL(blob);
-      const link = document.createElement("a");
-      link.href = lastUrl;
-      link.download = name;
-      link.textContent = name;
-      say("Recorded: ", link, " (" + seconds.toFixed(1) + " s, " + Math.ceil(blob.size / 1024) +
-          " KiB): click to save it.");
+      // The video lasts until the last frame given has been shown its time.
+      const lengthMs = Math.max(seconds * 1000, lastFrameMs - startedMs + FRAME_MS);
+      withDuration(new Blob(chunks, { type: "video/webm" }), lengthMs).then((blob) => {
+        if (lastUrl) URL.revokeObjectURL(lastUrl);
+        lastUrl = URL.createObjectURL(blob);
+        const link = document.createElement("a");
+        link.href = lastUrl;
+        link.download = name;
+        link.textContent = name;
+        say("Recorded: ", link, " (" + seconds.toFixed(1) + " s, " + Math.ceil(blob.size / 1024) +
+            " KiB): click to save it.");
+      });
     };
 
     rec.start(1000);  // the encoded data handed over a second at a time
@@ -128,6 +134,18 @@
     button.classList.add("on");
     button.setAttribute("aria-pressed", "true");
     say("Recording… press Stop to save it.");
+  }
+
+  // The recording with its duration written in (webm_duration.js), so players
+  // can seek in it; as the recorder gave it when it cannot be.
+  async function withDuration(blob, ms) {
+    if (!window.webmWithDuration) return blob;
+    try {
+      const patched = window.webmWithDuration(new Uint8Array(await blob.arrayBuffer()), ms);
+      return patched ? new Blob([patched], { type: blob.type }) : blob;
+    } catch (error) {
+      return blob;
+    }
   }
 
   function showIdle() {

@@ -1,5 +1,5 @@
 # cmake -DPAGE=<page.html> -DSCRIPT=<program.js built with -sSINGLE_FILE>
-#       -DFILES=<folder of page.js, record.js, page.css> -DOUT=<one.html> -P single_page.cmake
+#       -DFILES=<folder of page.js, webm_duration.js, record.js, page.css> -DOUT=<one.html> -P single_page.cmake
 #
 # The page as one file: its style sheet, its scripts and the program's script
 # (the wasm and the data inside it) written into the page in place of the
@@ -31,6 +31,12 @@ file(READ ${FILES}/page.css style)
 replace_once("<link rel=\"stylesheet\" href=\"page.css\">" "<style>\n${style}</style>")
 inline_script(${FILES}/page.js script)
 replace_once("<script src=\"page.js\"></script>" "${script}")
+# Pages made before the recordings carried their duration link no webm_duration.js.
+string(FIND "${page}" "<script src=\"webm_duration.js\"></script>" linked)
+if(NOT linked EQUAL -1)
+  inline_script(${FILES}/webm_duration.js script)
+  replace_once("<script src=\"webm_duration.js\"></script>" "${script}")
+endif()
 inline_script(${FILES}/record.js script)
 replace_once("<script src=\"record.js\"></script>" "${script}")
 # The program's script last, as the page's async one ran after the others.

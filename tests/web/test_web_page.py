@@ -10,6 +10,7 @@ import base64
 import functools
 import http.server
 import os
+import re
 import math
 import shutil
 import struct
@@ -39,8 +40,14 @@ except ImportError:  # reported by the test itself
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{".wasm": "application/wasm"})
 
+    failed = []  # (path, status) of every request the server could not answer
+
     def log_message(self, *args):
         pass
+
+    def log_request(self, code="-", size="-"):
+        if isinstance(code, int) and code >= 400 or str(code).startswith(("4", "5")):
+            QuietHandler.failed.append((self.path, int(code)))
 
 
 def canvas_rgb(driver):
@@ -70,6 +77,7 @@ def wait_for(test, timeout=20.0, what="condition"):
 # few whose values are checked.
 EBML_HEADER, DOC_TYPE, CODEC_ID, PIXEL_WIDTH, PIXEL_HEIGHT = 0x1A45DFA3, 0x4282, 0x86, 0xB0, 0xBA
 CLUSTER_TIME, SIMPLE_BLOCK, BLOCK, TIME_SCALE = 0xE7, 0xA3, 0xA1, 0x2AD7B1
+SEGMENT, DURATION = 0x18538067, 0x4489
 WEBM_PARENTS = {0x18538067, 0x1549A966, 0x1654AE6B, 0xAE, 0xE0, 0x1F43B675, 0xA0}
 
 
@@ -91,14 +99,18 @@ def ebml_number(data, at, is_id):
 
 
 def webm_summary(data):
-    """A WebM file's doc type, codec, picture size and its frames' times in ms."""
+    """A WebM file's doc type, codec, picture size, its frames' times in ms, its
+    Duration (in TimecodeScale units, None when it has none) and whether its
+    Segment's size is written (and right: it ends at the file's end)."""
     if data[:4] != b"\x1a\x45\xdf\xa3":
         raise ValueError("no EBML header")
-    out = {"frames_ms": [], "scale": 1000000}
+    out = {"frames_ms": [], "scale": 1000000, "duration": None, "segment_sized": False}
     at, cluster_ms = 0, None
     while at < len(data):
         ident, at = ebml_number(data, at, True)
         size, at = ebml_number(data, at, False)
+        if ident == SEGMENT:
+            out["segment_sized"] = size is not None and at + size == len(data)
         if ident in WEBM_PARENTS:
             continue
         if size is None or at + size > len(data):
@@ -112,6 +124,8 @@ def webm_summary(data):
                 if child == DOC_TYPE:
                     out["doc_type"] = body[inner:inner + child_size].decode()
                 inner += child_size
+        elif ident == DURATION:
+            out["duration"] = struct.unpack(">d" if size == 8 else ">f", body)[0]
         elif ident == CODEC_ID:
             out["codec"] = body.decode()
         elif ident in (PIXEL_WIDTH, PIXEL_HEIGHT, CLUSTER_TIME, TIME_SCALE):
@@ -177,9 +191,11 @@ PLAY_BACK = """
     video.onerror = () => done({error: String(video.error && video.error.message)});
     video.onloadeddata = () => {
         out.size = [video.videoWidth, video.videoHeight];
+        // The length the player knows before it has read the frames (Infinity: none).
+        out.duration = isFinite(video.duration) ? video.duration : String(video.duration);
         seek(0, () => {
             out.first = grab();
-            // A live recording's length is known only once it is sought past the end.
+            // Sought past the end first: without a Duration the length is known only so.
             seek(1e9, () => seek(video.duration, () => { out.last = grab(); done(out); }));
         });
     };
@@ -475,6 +491,29 @@ class WebPage(unittest.TestCase):
         self.press(Keys.ESCAPE)
         wait_for(lambda: self.script("return document.body.dataset.ended") == "0", what="the end")
 
+    # The page's icon: an image the browser draws (it asks for /favicon.ico otherwise).
+    ICON = """
+        const done = arguments[arguments.length - 1];
+        const link = document.querySelector('link[rel~=icon]');
+        if (!link) { done('no icon'); return; }
+        const image = new Image();
+        image.onload = () => done(image.naturalWidth > 0 ? 'drawn' : 'empty');
+        image.onerror = () => done('not drawn');
+        image.src = link.href;"""
+
+    def test_the_pages_ask_for_nothing_the_server_lacks_and_show_an_icon(self):
+        pages = [(self.url, lambda: INSTRUCTIONS in self.console_text())]
+        if os.path.exists(os.path.join(PAGE, "gallery.html")):
+            pages.append((self.gallery_url, lambda: "1/8" in self.driver.title))
+        for url, ready in pages:
+            with self.subTest(url=url):
+                del QuietHandler.failed[:]
+                self.driver.get(url)
+                wait_for(ready, what="the page running")
+                self.assertEqual(self.driver.execute_async_script(self.ICON), "drawn")
+                time.sleep(0.3)  # the browser's own late requests (the icon's among them)
+                self.assertEqual(QuietHandler.failed, [], "every file asked for is served")
+
     def recording_line(self):
         return self.script("return document.getElementById('recording').textContent")
 
@@ -497,9 +536,18 @@ class WebPage(unittest.TestCase):
         self.assertEqual(webm["width"] * 3, webm["height"] * 4, "a 4:3 picture: %(width)d × %(height)d" % webm)
         times = webm["frames_ms"]
         self.assertTrue(all(a < b for a, b in zip(times, times[1:])), "frames in time order: %s" % times)
+        # Players seek in it: its length is written, the recording's as the line says it.
+        self.assertTrue(webm["segment_sized"], "the Segment's size written")
+        self.assertIsNotNone(webm["duration"], "a Duration")
+        said = float(re.search(r"\(([0-9.]+) s,", self.recording_line()).group(1))
+        self.assertTrue(said - 0.05 <= webm["duration"] / 1000 <= said + 0.15,  # the line's to 0.1 s
+                        "a Duration of %.3f s for a recording of %.1f s" % (webm["duration"] / 1000, said))
+        self.assertGreater(webm["duration"], times[-1], "the Duration holds every frame")
         played = self.driver.execute_async_script(PLAY_BACK, href)
         self.assertNotIn("error", played, "the browser plays the recording back")
         self.assertEqual(played["size"], [webm["width"], webm["height"]])
+        self.assertAlmostEqual(played["duration"], webm["duration"] / 1000, delta=0.002,
+                               msg="the player knows the length before reading the frames")
         webm["first"], webm["last"] = base64.b64decode(played["first"]), base64.b64decode(played["last"])
         return webm
 

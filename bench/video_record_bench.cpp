@@ -21,7 +21,7 @@
 namespace {
 
 void BM_WaveFrameVideo(benchmark::State& state) {
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(1);
     gfx::set_vga_mode();
@@ -35,9 +35,9 @@ void BM_WaveFrameVideo(benchmark::State& state) {
     const int width = static_cast<int>(state.range(1));
     const std::string path =
         "/tmp/wave-bench-" + std::to_string(::getpid()) + (mp4 ? "-video.mp4" : "-video.mkv");
-    pc::VideoRecorder recorder;
+    host::VideoRecorder recorder;
     std::string why;
-    if (!recorder.open(path, mp4 ? pc::RecordFormat::Mp4 : pc::RecordFormat::Mkv,
+    if (!recorder.open(path, mp4 ? host::RecordFormat::Mp4 : host::RecordFormat::Mkv,
                        {width, width * 3 / 4}, why)) {
         return state.SkipWithError(why.c_str());
     }

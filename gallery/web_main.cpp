@@ -3,5 +3,5 @@
 #include "host/web/run_in_page.h"
 
 int main() {
-    return pc::run_in_page([] { return static_cast<int>(gallery::main()); });
+    return host::run_in_page([] { return static_cast<int>(gallery::main()); });
 }

@@ -3,5 +3,5 @@
 #include "wave_demo/wave.h"
 
 int main() {
-    return pc::run_in_page([] { return static_cast<int>(wave::main()); });
+    return host::run_in_page([] { return static_cast<int>(wave::main()); });
 }

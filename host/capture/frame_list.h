@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pc {
+namespace host {
 
 struct FrameList {
     std::vector<uint64_t> frames;  // ascending, each once
@@ -28,4 +28,4 @@ inline constexpr uint64_t kMaxListedFrame = 1'000'000'000;
 // most a short piece of the text.
 bool parse_frame_list(std::string_view text, FrameList& list, std::string& why);
 
-}  // namespace pc
+}  // namespace host

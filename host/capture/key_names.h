@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc {
+namespace host {
 
 struct KeyStroke {
     uint8_t scan = 0;       // set-1 make code
@@ -26,4 +26,4 @@ std::string key_name(uint8_t scan, bool extended, int ascii);
 // A name of the key with that make code, whatever its keystroke; empty when none.
 std::string key_name(uint8_t scan, bool extended);
 
-}  // namespace pc
+}  // namespace host

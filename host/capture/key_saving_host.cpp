@@ -7,11 +7,11 @@
 #include "pc/input_status.h"
 #include "pc/keyboard.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
-constexpr uint64_t kRefreshNs = RetraceTiming::kFrameNs;
+constexpr uint64_t kRefreshNs = pc::RetraceTiming::kFrameNs;
 
 // A wait as the script reads it: whole refreshes when it is some, else
 // milliseconds to the nanosecond.
@@ -43,11 +43,11 @@ const char* button_name(int bit) {
 // Turns what one look at the input delivers into statements. It keeps the
 // time the script has reached as the player counts it, so each wait is what
 // takes the player to the event's time.
-class KeySavingHost::Saver final : public InputSink {
+class KeySavingHost::Saver final : public pc::InputSink {
 public:
     explicit Saver(files::FileWriter& out) : out_(out) {}
 
-    void begin_pump(InputSink* sink, uint64_t now, uint32_t polls) {
+    void begin_pump(pc::InputSink* sink, uint64_t now, uint32_t polls) {
         sink_ = sink;
         now_ = now;
         polls_ = polls;
@@ -64,7 +64,7 @@ public:
 
     void scancode(uint8_t code) override {
         sink_->scancode(code);
-        if (code == scan::kExtended && !extended_) {
+        if (code == pc::scan::kExtended && !extended_) {
             flush_make();
             extended_ = true;
             return;
@@ -72,7 +72,7 @@ public:
         flush_make();
         const bool extended = extended_;
         extended_ = false;
-        if (code & scan::kBreak) {
+        if (code & pc::scan::kBreak) {
             const std::string name = key_name(code & 0x7F, extended);
             if (!name.empty()) return line("key " + name + " up");
             return raw(code, extended);
@@ -155,7 +155,7 @@ private:
     }
 
     files::FileWriter& out_;
-    InputSink* sink_ = nullptr;
+    pc::InputSink* sink_ = nullptr;
     uint64_t now_ = 0;
     uint32_t polls_ = 0;
     uint64_t at_ = 0;  // the time the script has reached
@@ -169,8 +169,8 @@ private:
     uint8_t buttons_ = 0;
 };
 
-KeySavingHost::KeySavingHost(Host& inner) : ForwardingHost(inner) {
-    if (!dynamic_cast<VirtualClock*>(&inner.clock()))
+KeySavingHost::KeySavingHost(pc::Host& inner) : pc::ForwardingHost(inner) {
+    if (!dynamic_cast<pc::VirtualClock*>(&inner.clock()))
         stepped_ = std::make_unique<SteppedClock>(inner.clock());
 }
 
@@ -207,22 +207,22 @@ void KeySavingHost::discard() {
     out_.abandon();
 }
 
-Clock& KeySavingHost::clock() {
-    return stepped_ ? static_cast<Clock&>(*stepped_) : inner().clock();
+pc::Clock& KeySavingHost::clock() {
+    return stepped_ ? static_cast<pc::Clock&>(*stepped_) : inner().clock();
 }
 
-void KeySavingHost::pump(InputSink& sink) {
-    if (!saver_) return ForwardingHost::pump(sink);
+void KeySavingHost::pump(pc::InputSink& sink) {
+    if (!saver_) return pc::ForwardingHost::pump(sink);
     const uint64_t now = machine_time();
     saver_->begin_pump(&sink, now, polls_.look(now));
-    ForwardingHost::pump(*saver_);
+    pc::ForwardingHost::pump(*saver_);
     saver_->end_pump();
 }
 
 void KeySavingHost::wait_input(uint64_t timeout_ns) {
     const uint64_t now = machine_time();
-    ForwardingHost::wait_input(timeout_ns);
+    pc::ForwardingHost::wait_input(timeout_ns);
     if (stepped_) stepped_->waited_for_input(now + timeout_ns);
 }
 
-}  // namespace pc
+}  // namespace host

@@ -14,7 +14,7 @@
 // that moves only at its waits (stepped_clock.h), the time the headless machine
 // keeps. When input reaches the program at one of several looks at the same
 // time, the script says at which (`after N polls`). The script is written as
-// the run goes, through files::FileWriter: an earlier file of the name is
+// the run goes, through host::files::FileWriter: an earlier file of the name is
 // replaced only once the script is whole.
 #pragma once
 
@@ -25,11 +25,11 @@
 #include "host/files/file_writer.h"
 #include "pc/forwarding_host.h"
 
-namespace pc {
+namespace host {
 
-class KeySavingHost final : public ForwardingHost {
+class KeySavingHost final : public pc::ForwardingHost {
 public:
-    explicit KeySavingHost(Host& inner);
+    explicit KeySavingHost(pc::Host& inner);
     ~KeySavingHost() override;
 
     // Creates `path`; false with the reason.
@@ -41,8 +41,8 @@ public:
     void discard();
     bool saving() const { return saver_ != nullptr; }
 
-    Clock& clock() override;
-    void pump(InputSink& sink) override;
+    pc::Clock& clock() override;
+    void pump(pc::InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
 
 private:
@@ -54,4 +54,4 @@ private:
     PollCounter polls_;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -5,7 +5,7 @@
 #include "host/capture/gif_recorder.h"
 #include "host/capture/video_recorder.h"
 
-namespace pc {
+namespace host {
 
 RecordFormat record_format_for(const std::string& path) {
     const auto ends_with = [&](const char* ext) {
@@ -38,4 +38,4 @@ std::unique_ptr<Recorder> start_recorder(const std::string& path, RecordFormat f
     return video;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -15,7 +15,7 @@
 
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 enum class RecordFormat : uint8_t { Gif, Mp4, Mkv };
 
@@ -39,7 +39,7 @@ class Recorder {
 public:
     virtual ~Recorder() = default;
     // The frame presented at `machine_ns` (never earlier than the previous one's).
-    virtual void add(const Frame& frame, uint64_t machine_ns) = 0;
+    virtual void add(const pc::Frame& frame, uint64_t machine_ns) = 0;
     // Ends the recording at `machine_ns`: writes the last frame, finishes and
     // names the file. False with the reason, in one line naming the file, when
     // it could not be written whole or no frame was shown (then the name keeps
@@ -71,4 +71,4 @@ protected:
 std::unique_ptr<Recorder> start_recorder(const std::string& path, RecordFormat format,
                                          VideoSize size, std::string& why);
 
-}  // namespace pc
+}  // namespace host

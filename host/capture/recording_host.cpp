@@ -1,6 +1,6 @@
 #include "host/capture/recording_host.h"
 
-namespace pc {
+namespace host {
 
 RecordingHost::~RecordingHost() {
     if (!recording()) return;
@@ -26,9 +26,9 @@ bool RecordingHost::stop(std::string& why) {
     return whole;
 }
 
-void RecordingHost::present(const Frame& frame) {
+void RecordingHost::present(const pc::Frame& frame) {
     if (recorder_) recorder_->add(frame, machine_time());
-    ForwardingHost::present(frame);
+    pc::ForwardingHost::present(frame);
 }
 
-}  // namespace pc
+}  // namespace host

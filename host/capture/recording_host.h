@@ -16,12 +16,12 @@
 #include "host/capture/recorder.h"
 #include "pc/forwarding_host.h"
 
-namespace pc {
+namespace host {
 
-class RecordingHost final : public ForwardingHost {
+class RecordingHost final : public pc::ForwardingHost {
 public:
-    explicit RecordingHost(Host& inner, VideoSize video_size = {})
-        : ForwardingHost(inner), video_size_(video_size) {}
+    explicit RecordingHost(pc::Host& inner, VideoSize video_size = {})
+        : pc::ForwardingHost(inner), video_size_(video_size) {}
     ~RecordingHost() override;
 
     // Starts recording to `path` from the next frame, in the format its
@@ -34,7 +34,7 @@ public:
     // The path, with the file a link led to, while recording: for messages.
     std::string named() const { return recorder_ ? recorder_->named() : path_; }
 
-    void present(const Frame& frame) override;
+    void present(const pc::Frame& frame) override;
 
 private:
     VideoSize video_size_;
@@ -42,4 +42,4 @@ private:
     std::string path_;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -19,11 +19,11 @@
 
 #include "pc/clock.h"
 
-namespace pc {
+namespace host {
 
-class SteppedClock final : public Clock {
+class SteppedClock final : public pc::Clock {
 public:
-    explicit SteppedClock(Clock& running) : running_(running) {}
+    explicit SteppedClock(pc::Clock& running) : running_(running) {}
 
     uint64_t now_ns() const override { return now_; }
     void wait_until(uint64_t deadline_ns) override {
@@ -38,7 +38,7 @@ public:
     }
 
 private:
-    Clock& running_;
+    pc::Clock& running_;
     uint64_t now_ = 0;  // the machine starts at 0, as the headless one does
 };
 
@@ -59,4 +59,4 @@ private:
     bool looked_ = false;
 };
 
-}  // namespace pc
+}  // namespace host

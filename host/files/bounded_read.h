@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace files {
+namespace host::files {
 
 using WaitNote = std::function<void(const std::string& note)>;
 
@@ -35,4 +35,4 @@ bool read_bounded_file(const std::string& path, size_t max_bytes, std::string& c
 bool read_bounded_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& contents,
                        std::string& why, const WaitNote& on_wait = {}, int quiet_ms = kQuietMs);
 
-}  // namespace files
+}  // namespace host::files

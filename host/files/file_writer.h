@@ -33,7 +33,7 @@
 
 #include "host/files/output_target.h"
 
-namespace files {
+namespace host::files {
 
 // What a path may be to be written: anything a recording may go to, or only a
 // regular file (a settings file: never a device, never a FIFO to wait on).
@@ -102,4 +102,4 @@ private:
 bool write_whole_file(const std::string& path, const void* data, size_t size, std::string& why,
                       Accept accept = Accept::Anything);
 
-}  // namespace files
+}  // namespace host::files

@@ -30,7 +30,7 @@
 #include <functional>
 #include <string>
 
-namespace files {
+namespace host::files {
 
 // Who writes, as the rules above see it. Tests stand in for the kernel's
 // answers (a link's owner, the time) so the rules run without root or waiting.
@@ -105,4 +105,4 @@ private:
 // either cannot be resolved: writing it will say why).
 bool lead_to_one_file(const std::string& a, const std::string& b);
 
-}  // namespace files
+}  // namespace host::files

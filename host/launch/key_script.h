@@ -43,8 +43,10 @@
 #include "host/files/bounded_read.h"
 
 namespace pc {
-
 class InputSink;
+}  // namespace pc
+
+namespace host {
 
 struct KeyStep {
     enum class Kind : uint8_t {
@@ -113,7 +115,7 @@ struct ScriptEvent {
     int16_t x = 0, y = 0;  // Pointer
     uint64_t at_ns = 0;
     uint32_t polls = 0;  // looks at the input at at_ns to let pass first
-    void deliver(InputSink& sink) const;
+    void deliver(pc::InputSink& sink) const;
 };
 
 // Plays a script one event at a time: memory does not grow with a count or a
@@ -140,4 +142,4 @@ private:
     int queued_ = 0, taken_ = 0;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
-namespace pc {
+namespace host {
 
-KeyScriptHost::KeyScriptHost(Host& inner, const KeyScript& script)
-    : ForwardingHost(inner), script_(script), player_(script) {
+KeyScriptHost::KeyScriptHost(pc::Host& inner, const KeyScript& script)
+    : pc::ForwardingHost(inner), script_(script), player_(script) {
     have_next_ = player_.next(next_);
-    if (!dynamic_cast<VirtualClock*>(&inner.clock()))
+    if (!dynamic_cast<pc::VirtualClock*>(&inner.clock()))
         stepped_ = std::make_unique<SteppedClock>(inner.clock());
 }
 
-Clock& KeyScriptHost::clock() {
-    return stepped_ ? static_cast<Clock&>(*stepped_) : inner().clock();
+pc::Clock& KeyScriptHost::clock() {
+    return stepped_ ? static_cast<pc::Clock&>(*stepped_) : inner().clock();
 }
 
-void KeyScriptHost::pump(InputSink& sink) {
+void KeyScriptHost::pump(pc::InputSink& sink) {
     const uint64_t now = machine_time();
     const uint32_t polls_before = polls_.look(now);
     while (have_next_ &&
@@ -23,7 +23,7 @@ void KeyScriptHost::pump(InputSink& sink) {
         next_.deliver(sink);
         have_next_ = player_.next(next_);
     }
-    ForwardingHost::pump(sink);
+    pc::ForwardingHost::pump(sink);
 }
 
 void KeyScriptHost::wait_input(uint64_t timeout_ns) {
@@ -33,13 +33,13 @@ void KeyScriptHost::wait_input(uint64_t timeout_ns) {
     } else if (now < script_.duration_ns) {
         timeout_ns = std::min(timeout_ns, script_.duration_ns - now);
     }
-    ForwardingHost::wait_input(timeout_ns);
+    pc::ForwardingHost::wait_input(timeout_ns);
     if (stepped_) stepped_->waited_for_input(now + timeout_ns);
 }
 
 bool KeyScriptHost::input_ended() const {
     if (have_next_ || machine_time() < script_.duration_ns) return false;
-    return ForwardingHost::input_ended();
+    return pc::ForwardingHost::input_ended();
 }
 
-}  // namespace pc
+}  // namespace host

@@ -17,21 +17,21 @@
 #include "host/launch/key_script.h"
 #include "pc/forwarding_host.h"
 
-namespace pc {
+namespace host {
 
-class KeyScriptHost final : public ForwardingHost {
+class KeyScriptHost final : public pc::ForwardingHost {
 public:
     // `script` must outlive the host.
-    KeyScriptHost(Host& inner, const KeyScript& script);
+    KeyScriptHost(pc::Host& inner, const KeyScript& script);
 
-    Clock& clock() override;
-    void pump(InputSink& sink) override;
+    pc::Clock& clock() override;
+    void pump(pc::InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
     // Input ends once the script has played out and its last wait passed, and
     // the host underneath has no more.
     bool input_ended() const override;
     // A script that moves the mouse, or says it is there, gives the machine one.
-    bool has_mouse() const override { return script_.mouse || ForwardingHost::has_mouse(); }
+    bool has_mouse() const override { return script_.mouse || pc::ForwardingHost::has_mouse(); }
 
 private:
     const KeyScript& script_;
@@ -42,4 +42,4 @@ private:
     PollCounter polls_;                      // pumps before this one at its time
 };
 
-}  // namespace pc
+}  // namespace host

@@ -21,7 +21,7 @@
 #define WAVE_VERSION "unknown"
 #endif
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -464,4 +464,4 @@ void fold_window_settings(ProgramOptions& o) {
     }
 }
 
-}  // namespace pc
+}  // namespace host

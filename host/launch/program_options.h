@@ -17,7 +17,7 @@
 #include "host/launch/key_script.h"
 #include "host/launch/window_options.h"
 
-namespace pc {
+namespace host {
 
 // What a program says about itself, for --help, --version and its window.
 struct ProgramInfo {
@@ -118,4 +118,4 @@ inline constexpr const char* kMaxRecordArea = "4096x3072";
 // The project's version, for --version.
 const char* program_version();
 
-}  // namespace pc
+}  // namespace host

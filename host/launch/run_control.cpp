@@ -9,7 +9,7 @@
 #include "host/terminal/console_output.h"
 #include "pc/machine.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -29,36 +29,37 @@ std::optional<int> requested_stop() {
     return status;
 }
 
-RunControl::RunControl(Host& inner, RunLimits limits) : ForwardingHost(inner), limits_(limits) {}
+RunControl::RunControl(pc::Host& inner, RunLimits limits)
+    : pc::ForwardingHost(inner), limits_(limits) {}
 
 void RunControl::check() {
     if (console_write_error() == EPIPE) note_stop_signal(SIGPIPE);  // nobody reads what it prints
-    if (const int sig = stop_signal()) throw MachineStopped(128 + sig, "interrupted");
-    if (const auto status = requested_stop()) throw MachineStopped(*status, "stopped");
+    if (const int sig = stop_signal()) throw pc::MachineStopped(128 + sig, "interrupted");
+    if (const auto status = requested_stop()) throw pc::MachineStopped(*status, "stopped");
     if (limits_.seconds_ns && machine_time() >= *limits_.seconds_ns)
-        throw MachineStopped(0, "time is up");
+        throw pc::MachineStopped(0, "time is up");
 }
 
-bool RunControl::set_mode(VideoMode mode, std::string& why) {
+bool RunControl::set_mode(pc::VideoMode mode, std::string& why) {
     check();
-    return ForwardingHost::set_mode(mode, why);
+    return pc::ForwardingHost::set_mode(mode, why);
 }
 
-void RunControl::present(const Frame& frame) {
+void RunControl::present(const pc::Frame& frame) {
     check();
-    if (limits_.frames && frames_ >= *limits_.frames) throw MachineStopped(0, "frames shown");
+    if (limits_.frames && frames_ >= *limits_.frames) throw pc::MachineStopped(0, "frames shown");
     ++frames_;
-    ForwardingHost::present(frame);
+    pc::ForwardingHost::present(frame);
 }
 
-void RunControl::pump(InputSink& sink) {
+void RunControl::pump(pc::InputSink& sink) {
     check();
-    ForwardingHost::pump(sink);
+    pc::ForwardingHost::pump(sink);
 }
 
 void RunControl::wait_input(uint64_t timeout_ns) {
     check();
-    ForwardingHost::wait_input(timeout_ns);
+    pc::ForwardingHost::wait_input(timeout_ns);
 }
 
 void RunControl::write_diagnostic(std::string_view text) {
@@ -68,4 +69,4 @@ void RunControl::write_diagnostic(std::string_view text) {
     note(text);
 }
 
-}  // namespace pc
+}  // namespace host

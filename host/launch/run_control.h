@@ -15,7 +15,7 @@
 
 #include "pc/forwarding_host.h"
 
-namespace pc {
+namespace host {
 
 struct RunLimits {
     std::optional<uint64_t> frames;
@@ -27,15 +27,15 @@ void request_stop(int status);
 // The status a stop was requested with, or none.
 std::optional<int> requested_stop();
 
-class RunControl final : public ForwardingHost {
+class RunControl final : public pc::ForwardingHost {
 public:
-    RunControl(Host& inner, RunLimits limits);
+    RunControl(pc::Host& inner, RunLimits limits);
 
     uint64_t frames_shown() const { return frames_; }
 
-    bool set_mode(VideoMode mode, std::string& why) override;
-    void present(const Frame& frame) override;
-    void pump(InputSink& sink) override;
+    bool set_mode(pc::VideoMode mode, std::string& why) override;
+    void present(const pc::Frame& frame) override;
+    void pump(pc::InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
     void write_diagnostic(std::string_view text) override;
 
@@ -46,4 +46,4 @@ private:
     uint64_t frames_ = 0;
 };
 
-}  // namespace pc
+}  // namespace host

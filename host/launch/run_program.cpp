@@ -18,7 +18,7 @@
 #include "host/terminal/console_output.h"
 #include "pc/data_folders.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -99,7 +99,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     StageLinks links;
     ChosenStage chosen = choose_stage(*options, info, input, links);
     if (!chosen.stage) return chosen.status;
-    set_data_folders(program_data_folders(info.name));
+    pc::set_data_folders(program_data_folders(info.name));
 
     HostStack stack(chosen.stage->host(), *options, info);
     if (std::string why; !stack.open(why)) {
@@ -122,4 +122,4 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     return finish(status, files_whole);
 }
 
-}  // namespace pc
+}  // namespace host

@@ -1,8 +1,8 @@
 // The entry of every program on the emulated PC:
 //
 //   int main(int argc, char** argv) {
-//       return pc::run_program(argc, argv, {"wave_demo", "Wave demo", "The wave demo"}, [] { return
-//       demo(); });
+//       return host::run_program(argc, argv, {"wave_demo", "Wave demo", "The wave demo"}, [] {
+//       return demo(); });
 //   }
 //
 // Reads the command line and the environment once (program_options.h: --help
@@ -17,9 +17,9 @@
 
 #include "host/launch/program_options.h"
 
-namespace pc {
+namespace host {
 
 int run_program(int argc, char** argv, const ProgramInfo& info,
                 const std::function<int()>& program);
 
-}  // namespace pc
+}  // namespace host

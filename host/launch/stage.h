@@ -17,16 +17,16 @@
 
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 class Stage {
 public:
     virtual ~Stage() = default;
-    virtual Host& host() = 0;
+    virtual pc::Host& host() = 0;
     virtual void serve() = 0;
     virtual void end() = 0;
     virtual void abandon() {}
     virtual void finish_output() = 0;
 };
 
-}  // namespace pc
+}  // namespace host

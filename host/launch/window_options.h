@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace pc {
+namespace host {
 
 enum class Scaling : uint8_t {
     Sharp,    // crisp, even cells; only the output pixel on each edge blended, by area
@@ -56,4 +56,4 @@ struct WindowPlacement {
     bool fullscreen = false;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -9,7 +9,7 @@
 
 #include "host/sdl2/frame_conversion.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -241,7 +241,7 @@ bool GlPresenter::build(std::string& why) {
     }
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.ActiveTexture(GL_TEXTURE0);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, kScreenWidth, kScreenHeight, 0, GL_RED_INTEGER,
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, pc::kScreenWidth, pc::kScreenHeight, 0, GL_RED_INTEGER,
                   GL_UNSIGNED_BYTE, nullptr);
     gl.ActiveTexture(GL_TEXTURE1);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, 256, 1, 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
@@ -308,7 +308,7 @@ void GlPresenter::clear() {
     SDL_GL_SwapWindow(window_);
 }
 
-void GlPresenter::show(const Frame& frame, const ScalerTables& tables) {
+void GlPresenter::show(const pc::Frame& frame, const ScalerTables& tables) {
     Gl& gl = *gl_;
     const Size out = output_size();
     gl.Viewport(0, 0, out.w, out.h);
@@ -325,8 +325,8 @@ void GlPresenter::show(const Frame& frame, const ScalerTables& tables) {
             rgba[i * 4 + 3] = 255;
         }
         gl.ActiveTexture(GL_TEXTURE0);
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kScreenWidth, kScreenHeight, GL_RED_INTEGER,
-                         GL_UNSIGNED_BYTE, frame.pixels);
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pc::kScreenWidth, pc::kScreenHeight,
+                         GL_RED_INTEGER, GL_UNSIGNED_BYTE, frame.pixels);
         gl.ActiveTexture(GL_TEXTURE1);
         gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, rgba);
         gl.Uniform4i(gl.dest, tables.dest.x, tables.dest.y, tables.dest.w, tables.dest.h);
@@ -338,4 +338,4 @@ void GlPresenter::show(const Frame& frame, const ScalerTables& tables) {
     SDL_GL_SwapWindow(window_);
 }
 
-}  // namespace pc
+}  // namespace host

@@ -26,12 +26,12 @@
 #include "pc/frame_memory.h"
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
-class SdlHost final : public Host {
+class SdlHost final : public pc::Host {
 public:
     // `clock` is the machine's time (the real clock, or one that follows the display).
-    SdlHost(WindowLink& link, Clock& clock);
+    SdlHost(WindowLink& link, pc::Clock& clock);
 
     // F10 in the window: called on the machine's thread, returns whether a
     // recording runs now (shown in the window's title).
@@ -42,12 +42,12 @@ public:
     }
     ~SdlHost() override;
 
-    Clock& clock() override { return clock_; }
-    bool set_mode(VideoMode mode, std::string& why) override;
-    void present(const Frame& frame) override;
-    void pump(InputSink& sink) override;
+    pc::Clock& clock() override { return clock_; }
+    bool set_mode(pc::VideoMode mode, std::string& why) override;
+    void present(const pc::Frame& frame) override;
+    void pump(pc::InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
-    bool input_ended() const override { return mode_ == VideoMode::Text && terminal_.ended(); }
+    bool input_ended() const override { return mode_ == pc::VideoMode::Text && terminal_.ended(); }
     bool has_mouse() const override { return true; }
     void show_pointer(bool shown) override { link_.set_cursor(shown); }
     void set_title(std::string_view title) override { link_.set_title(std::string(title)); }
@@ -60,13 +60,13 @@ public:
 
 private:
     WindowLink& link_;
-    Clock& clock_;
+    pc::Clock& clock_;
     TerminalInput terminal_;
-    VideoMode mode_ = VideoMode::Text;
+    pc::VideoMode mode_ = pc::VideoMode::Text;
     std::function<bool()> toggle_recording_;
     std::function<void(const std::string&)> window_path_;
 
-    FrameMemory shown_;  // the frame last published
+    pc::FrameMemory shown_;  // the frame last published
 };
 
-}  // namespace pc
+}  // namespace host

@@ -23,7 +23,7 @@
 
 struct SDL_Window;
 
-namespace pc {
+namespace host {
 
 class SdlView {
 public:
@@ -40,7 +40,7 @@ public:
     // SDL's id of the window, 0 while closed.
     uint32_t window_id() const;
 
-    void show(const Frame& frame);
+    void show(const pc::Frame& frame);
     // The window was exposed: the next show() draws all of it again.
     void redraw();
     // After the window's size changed: held to its display, memory given back.
@@ -103,4 +103,4 @@ private:
     bool started_ = false;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -37,7 +37,7 @@ Size SoftwarePresenter::output_size() const {
     return {w, h};
 }
 
-void SoftwarePresenter::show(const Frame& frame, const ScalerTables& tables) {
+void SoftwarePresenter::show(const pc::Frame& frame, const ScalerTables& tables) {
     SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
     if (window_surface == nullptr) return;
     if (window_surface != surface_ || tables.serial != scaler_.tables().serial) {
@@ -73,10 +73,10 @@ void SoftwarePresenter::show(const Frame& frame, const ScalerTables& tables) {
         }
     } else {
         bool any = false;
-        for (int y = 0; y < kScreenHeight; ++y) {
-            const size_t at = size_t(y) * kScreenWidth;
+        for (int y = 0; y < pc::kScreenHeight; ++y) {
+            const size_t at = size_t(y) * pc::kScreenWidth;
             damage.row[y] =
-                std::memcmp(frame.pixels + at, last_pixels_.data() + at, kScreenWidth) != 0;
+                std::memcmp(frame.pixels + at, last_pixels_.data() + at, pc::kScreenWidth) != 0;
             any = any || damage.row[y];
         }
         if (!any) return;  // the same picture: nothing to draw or send
@@ -115,4 +115,4 @@ void SoftwarePresenter::show(const Frame& frame, const ScalerTables& tables) {
     }
 }
 
-}  // namespace pc
+}  // namespace host

@@ -7,7 +7,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-namespace pc {
+namespace host {
 
 WindowLink::WindowLink() : wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
@@ -32,7 +32,7 @@ void WindowLink::poke_fd() {
     }
 }
 
-bool WindowLink::set_mode(VideoMode mode, std::string& why) {
+bool WindowLink::set_mode(pc::VideoMode mode, std::string& why) {
     std::unique_lock lock(mutex_);
     if (abandoned_) {
         why = "the window is lost";
@@ -146,4 +146,4 @@ void WindowLink::wait_for_work(int timeout_ms, int also_fd) {
     poked_ = false;
 }
 
-}  // namespace pc
+}  // namespace host

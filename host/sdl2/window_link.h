@@ -18,7 +18,7 @@
 #include "host/sdl2/input_queue.h"
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 class WindowLink {
 public:
@@ -33,7 +33,7 @@ public:
     // --- The machine's thread ---
     // Asks the window's thread for `mode`; false with the reason when it cannot
     // be shown. Once the window is open, `why` says how it draws (one line).
-    bool set_mode(VideoMode mode, std::string& why);
+    bool set_mode(pc::VideoMode mode, std::string& why);
     // After frames.publish(): wakes the window's thread if it sleeps. (Never
     // through SDL's own wake-up, an event sent to the window over a second X
     // connection: a window closed meanwhile makes that a fatal BadWindow.)
@@ -52,7 +52,7 @@ public:
 
     // --- The window's thread ---
     struct Work {
-        std::optional<VideoMode> mode;  // answer with answer_mode()
+        std::optional<pc::VideoMode> mode;  // answer with answer_mode()
         std::optional<bool> cursor;
         std::optional<std::string> title;
         std::optional<bool> recording;
@@ -71,7 +71,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::optional<VideoMode> mode_request_;
+    std::optional<pc::VideoMode> mode_request_;
     std::optional<bool> cursor_request_;
     std::optional<std::string> title_request_;
     std::optional<bool> recording_request_;
@@ -85,4 +85,4 @@ private:
     int wake_fd_ = -1;    // an eventfd, readable while poked: the thread sleeps in poll()
 };
 
-}  // namespace pc
+}  // namespace host

@@ -32,7 +32,7 @@
 union SDL_Event;
 struct SDL_KeyboardEvent;
 
-namespace pc {
+namespace host {
 
 // What the window's thread is told at its start.
 struct ViewerSettings {
@@ -94,4 +94,4 @@ private:
     std::bitset<512> host_keys_down_;  // their releases are not the program's either
 };
 
-}  // namespace pc
+}  // namespace host

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-namespace pc {
+namespace host {
 
 // Writes `text` whole (retrying short writes and EINTR); false when it could not.
 bool write_console(std::string_view text);
@@ -20,4 +20,4 @@ void console_line_broken();
 // errno of the first write that failed, 0 when none has.
 int console_write_error();
 
-}  // namespace pc
+}  // namespace host

@@ -8,7 +8,7 @@
 // again with reenter_terminal_now() after `fg`.
 #pragma once
 
-namespace pc {
+namespace host {
 
 class RawTerminal {
 public:
@@ -39,4 +39,4 @@ void set_terminal_screen(const char* enter, const char* leave);
 // How often the terminal was taken back after a stop: the screen needs drawing again.
 int terminal_resumes();
 
-}  // namespace pc
+}  // namespace host

@@ -12,13 +12,13 @@
 #include "host/terminal/raw_terminal.h"
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 class TerminalInput {
 public:
     explicit TerminalInput(int fd = 0);
 
-    void pump(InputSink& sink);
+    void pump(pc::InputSink& sink);
     // Blocks until a byte may be read, for at most `timeout_ns`.
     void wait(uint64_t timeout_ns);
     bool ended() const { return ended_; }
@@ -37,6 +37,6 @@ private:
 };
 
 // The scan codes and the keystroke of one typed byte.
-void deliver_typed_byte(uint8_t byte, InputSink& sink);
+void deliver_typed_byte(uint8_t byte, pc::InputSink& sink);
 
-}  // namespace pc
+}  // namespace host

@@ -11,7 +11,7 @@ EM_JS(void, page_ended, (int status), { window.wavePage.ended(status); });
 // clang-format on
 
 namespace {
-pc::WebHost* g_host = nullptr;
+host::WebHost* g_host = nullptr;
 }  // namespace
 
 // Called by the page.
@@ -28,7 +28,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* web_take_frame() {
 }
 }
 
-namespace pc {
+namespace host {
 
 int run_in_page(const std::function<int()>& program) {
     // The launcher's runner, on this thread: the page has no threads (its waits
@@ -46,4 +46,4 @@ int run_in_page(const std::function<int()>& program) {
     return status;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -22,14 +22,14 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 
-namespace pc {
+namespace host {
 namespace {
 
-constexpr uint64_t kF = RetraceTiming::kFrameNs;
+constexpr uint64_t kF = pc::RetraceTiming::kFrameNs;
 
 // A clock that runs while the program works, as the real one does: every look
 // at it costs some microseconds.
-class RunningClock final : public Clock {
+class RunningClock final : public pc::Clock {
 public:
     uint64_t now_ns() const override { return now_ += 7'000; }
     void wait_until(uint64_t deadline_ns) override { now_ = std::max(now_, deadline_ns) + 40'000; }
@@ -41,19 +41,19 @@ private:
 };
 
 // A window stand-in: input arrives at real times, whatever the machine does.
-class RunningHost final : public Host {
+class RunningHost final : public pc::Host {
 public:
     struct Input {
         uint64_t at;
-        std::function<void(InputSink&)> deliver;
+        std::function<void(pc::InputSink&)> deliver;
     };
-    std::multimap<uint64_t, std::function<void(InputSink&)>> inputs;
+    std::multimap<uint64_t, std::function<void(pc::InputSink&)>> inputs;
     RunningClock running;
 
-    Clock& clock() override { return running; }
-    bool set_mode(VideoMode, std::string&) override { return true; }
-    void present(const Frame&) override {}
-    void pump(InputSink& sink) override {
+    pc::Clock& clock() override { return running; }
+    bool set_mode(pc::VideoMode, std::string&) override { return true; }
+    void present(const pc::Frame&) override {}
+    void pump(pc::InputSink& sink) override {
         const uint64_t now = running.now_ns();
         while (!inputs.empty() && inputs.begin()->first <= now) {
             inputs.begin()->second(sink);
@@ -72,14 +72,14 @@ public:
 };
 
 // Records each frame presented through it with its refresh.
-class FrameLog final : public ForwardingHost {
+class FrameLog final : public pc::ForwardingHost {
 public:
-    using ForwardingHost::ForwardingHost;
+    using pc::ForwardingHost::ForwardingHost;
     std::vector<std::pair<uint64_t, std::vector<uint8_t>>> frames;
-    void present(const Frame& frame) override {
-        frames.emplace_back(Machine::current().clock().now_ns() / kF,
-                            std::vector<uint8_t>(frame.pixels, frame.pixels + kScreenBytes));
-        ForwardingHost::present(frame);
+    void present(const pc::Frame& frame) override {
+        frames.emplace_back(pc::Machine::current().clock().now_ns() / kF,
+                            std::vector<uint8_t>(frame.pixels, frame.pixels + pc::kScreenBytes));
+        pc::ForwardingHost::present(frame);
     }
 };
 
@@ -94,9 +94,9 @@ void program() {
     dos::int86(0x33, r);
     uint8_t colour = 1;
     for (int loop = 0; loop < 2000; ++loop) {
-        if (dos::inp(0x60) == scan::kEsc) break;
+        if (dos::inp(0x60) == pc::scan::kEsc) break;
         while (dos::kbhit()) colour = static_cast<uint8_t>(dos::getch());
-        if (dos::inp(0x60) == (0x1E | scan::kBreak)) colour ^= 0x80;  // a released
+        if (dos::inp(0x60) == (0x1E | pc::scan::kBreak)) colour ^= 0x80;  // a released
         r.ax = 3;
         dos::int86(0x33, r);
         const uint16_t x = r.cx / 2, y = r.dx;
@@ -121,22 +121,22 @@ std::string read_all(const std::string& path) {
 TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
     RunningHost window;
     const auto key = [&](uint64_t at, uint8_t code, int ascii = -1, bool extended = false) {
-        window.inputs.emplace(at, [=](InputSink& s) {
-            if (extended) s.scancode(scan::kExtended);
+        window.inputs.emplace(at, [=](pc::InputSink& s) {
+            if (extended) s.scancode(pc::scan::kExtended);
             s.scancode(code);
             if (ascii >= 0) s.keystroke(static_cast<uint8_t>(ascii), code);
         });
     };
     const auto mouse = [&](uint64_t at, int x, int y, uint8_t b) {
-        window.inputs.emplace(at, [=](InputSink& s) { s.pointer(x, y, b); });
+        window.inputs.emplace(at, [=](pc::InputSink& s) { s.pointer(x, y, b); });
     };
     // Typed and moved at odd times, some in mid-refresh.
     mouse(20 * kF + 3'333'333, 40, 30, 0);
     key(31 * kF + 1'000, 0x1E, 'a');
     mouse(33 * kF + 7'000'000, 41, 31, 1);
-    key(34 * kF + 9'000'000, 0x1E | scan::kBreak);
+    key(34 * kF + 9'000'000, 0x1E | pc::scan::kBreak);
     key(35 * kF, 0x48, 0, true);
-    key(35 * kF + 3'000'000, 0x48 | scan::kBreak, -1, true);
+    key(35 * kF + 3'000'000, 0x48 | pc::scan::kBreak, -1, true);
     key(36 * kF + 500, 0x2A);
     key(36 * kF + 501, 0x30, 'B');
     key(37 * kF + 2'000'000, 0xB0);
@@ -145,7 +145,7 @@ TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
     mouse(40 * kF + 12'000'000, 200, 150, 0);
     for (int n = 0; n < 30; ++n)
         mouse(41 * kF + uint64_t(n) * 5'100'000, 100 + n, 90 - n, n % 3 ? 0 : 2);
-    window.inputs.emplace(60 * kF + 11'111, [](InputSink& s) { s.window_closed(); });
+    window.inputs.emplace(60 * kF + 11'111, [](pc::InputSink& s) { s.window_closed(); });
 
     const std::string path = temp_path("run.keys");
     std::vector<std::pair<uint64_t, std::vector<uint8_t>>> shown;
@@ -155,7 +155,7 @@ TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
         std::string why;
         ASSERT_TRUE(saving.start(path, "test", why)) << why;
         {
-            Machine machine(log);
+            pc::Machine machine(log);
             program();
             ASSERT_TRUE(saving.finish(why)) << why;
         }
@@ -178,7 +178,7 @@ TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
     KeyScriptHost scripted(headless, script);
     FrameLog replay(scripted);
     {
-        Machine machine(replay);
+        pc::Machine machine(replay);
         program();
     }
     ASSERT_EQ(replay.frames.size(), shown.size());
@@ -202,7 +202,7 @@ TEST(KeySaving, TheSavedScriptReadsAsOneWouldWriteIt) {
     std::string why;
     ASSERT_TRUE(saving.start(path, "prog", why)) << why;
     {
-        Machine machine(saving);
+        pc::Machine machine(saving);
         for (int n = 0; n < 6; ++n) dos::delay(10);
         dos::kbhit();
         dos::kbhit();
@@ -230,4 +230,4 @@ TEST(KeySaving, TheSavedScriptReadsAsOneWouldWriteIt) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

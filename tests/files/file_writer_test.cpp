@@ -12,7 +12,7 @@
 
 #include "tests/files/scratch_folder.h"
 
-namespace files::test {
+namespace host::files::test {
 namespace {
 
 using Writer = ScratchFolder;
@@ -191,4 +191,4 @@ TEST_F(Writer, ANewNameIsClaimedOnlyWhereNothingIs) {
 }
 
 }  // namespace
-}  // namespace files::test
+}  // namespace host::files::test

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <vector>
 
-namespace pc {
+namespace host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -107,4 +107,4 @@ TEST_F(Screenshot, AFolderThatCannotBeWrittenGivesAReasonAndNoFile) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

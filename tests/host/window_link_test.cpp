@@ -18,12 +18,12 @@
 #include "pc/machine.h"
 #include "tests/host/recording_sink.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 void fill(FrameSlot& slot, uint8_t value) {
     slot.pixels.fill(value);
-    slot.dac.fill(DacColor{value, value, value});
+    slot.dac.fill(pc::DacColor{value, value, value});
 }
 
 TEST(FrameExchange, TheReaderTakesTheNewestFrameOnce) {
@@ -131,10 +131,10 @@ private:
 // machine to oversleep now and then); a present that waited for the window
 // would put frame k at k × 40 ms, 50 ms late by frame 2 and 0.5 s by frame 20.
 TEST(WindowHost, ASlowWindowCostsTheProgramNoTime) {
-    constexpr uint64_t F = RetraceTiming::kFrameNs;
+    constexpr uint64_t F = pc::RetraceTiming::kFrameNs;
     constexpr uint64_t kTolerance = 50'000'000;
     constexpr int kFrames = 20;
-    RealClock clock;
+    pc::RealClock clock;
     WindowLink link;
     std::vector<uint64_t> reached;
     uint64_t first = 0;
@@ -142,7 +142,7 @@ TEST(WindowHost, ASlowWindowCostsTheProgramNoTime) {
     {
         {
             SdlHost host(link, clock);
-            Machine machine(host);
+            pc::Machine machine(host);
             dos::REGS r;
             r.ax = 0x13;
             dos::int86(0x10, r);
@@ -170,4 +170,4 @@ TEST(WindowHost, ASlowWindowCostsTheProgramNoTime) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -21,10 +21,10 @@
 #include "pc/input_status.h"
 #include "pc/machine.h"
 
-namespace pc {
+namespace host {
 namespace {
 
-constexpr uint64_t kF = RetraceTiming::kFrameNs;
+constexpr uint64_t kF = pc::RetraceTiming::kFrameNs;
 constexpr uint64_t kHold = kF * 3 / 2;
 
 KeyScript parsed(const std::string& text) {
@@ -264,15 +264,15 @@ protected:
         script = parsed(text);
         host.set_mouse(true);
         scripted = std::make_unique<KeyScriptHost>(host, script);
-        machine = std::make_unique<Machine>(*scripted,
-                                            MachineOptions{.deadline_ns = 3600ull * 1'000'000'000});
+        machine = std::make_unique<pc::Machine>(
+            *scripted, pc::MachineOptions{.deadline_ns = 3600ull * 1'000'000'000});
     }
     void TearDown() override { machine.reset(); }
 
     HeadlessHost host;
     KeyScript script;
     std::unique_ptr<KeyScriptHost> scripted;
-    std::unique_ptr<Machine> machine;
+    std::unique_ptr<pc::Machine> machine;
 };
 
 TEST_F(KeyScriptRun, KeystrokesArriveAtTheirMachineTimesAndInputEndsWithTheScript) {
@@ -340,4 +340,4 @@ TEST_F(KeyScriptRun, TheMouseReachesTheDriverAtItsTimes) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

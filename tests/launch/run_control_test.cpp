@@ -15,7 +15,7 @@
 #include "pc/dos.h"
 #include "pc/input_status.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 using namespace dos;
@@ -76,7 +76,7 @@ TEST(WaysOut, TheLimitsEndTheRunWithStatus0AndTheFilesFinished) {
         host.keep_input_open(true);
         const Outcome r = run(host, {.frames = {}, .seconds_ns = 2'000'000'000}, frames_until_esc);
         EXPECT_EQ(r.status, 0);
-        EXPECT_NEAR(static_cast<double>(r.frames), 2e9 / RetraceTiming::kFrameNs, 2);
+        EXPECT_NEAR(static_cast<double>(r.frames), 2e9 / pc::RetraceTiming::kFrameNs, 2);
         EXPECT_TRUE(r.finished);
     }
 }
@@ -129,4 +129,4 @@ TEST(WaysOutDeathTest, AStopSignalOrARequestEndsTheProgramWithItsStatusAfterItsF
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -54,3 +54,10 @@ private:
 };
 
 }  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using CaptureOptions [[deprecated("now host::CaptureOptions")]] = host::CaptureOptions;
+using CaptureStack [[deprecated("now host::CaptureStack")]] = host::CaptureStack;
+}  // namespace pc

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace host {
 
@@ -27,3 +28,19 @@ std::string key_name(uint8_t scan, bool extended, int ascii);
 std::string key_name(uint8_t scan, bool extended);
 
 }  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using KeyStroke [[deprecated("now host::KeyStroke")]] = host::KeyStroke;
+template <typename... Args>
+[[deprecated("now host::key_by_name")]] auto key_by_name(Args&&... args)
+    -> decltype(host::key_by_name(std::forward<Args>(args)...)) {
+    return host::key_by_name(std::forward<Args>(args)...);
+}
+template <typename... Args>
+[[deprecated("now host::key_name")]] auto key_name(Args&&... args)
+    -> decltype(host::key_name(std::forward<Args>(args)...)) {
+    return host::key_name(std::forward<Args>(args)...);
+}
+}  // namespace pc

@@ -55,3 +55,9 @@ private:
 };
 
 }  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using KeySavingHost [[deprecated("now host::KeySavingHost")]] = host::KeySavingHost;
+}  // namespace pc

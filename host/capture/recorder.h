@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "pc/host.h"
 
@@ -72,3 +73,26 @@ std::unique_ptr<Recorder> start_recorder(const std::string& path, RecordFormat f
                                          VideoSize size, std::string& why);
 
 }  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using RecordFormat [[deprecated("now host::RecordFormat")]] = host::RecordFormat;
+using Recorder [[deprecated("now host::Recorder")]] = host::Recorder;
+using VideoSize [[deprecated("now host::VideoSize")]] = host::VideoSize;
+template <typename... Args>
+[[deprecated("now host::record_extension")]] auto record_extension(Args&&... args)
+    -> decltype(host::record_extension(std::forward<Args>(args)...)) {
+    return host::record_extension(std::forward<Args>(args)...);
+}
+template <typename... Args>
+[[deprecated("now host::record_format_for")]] auto record_format_for(Args&&... args)
+    -> decltype(host::record_format_for(std::forward<Args>(args)...)) {
+    return host::record_format_for(std::forward<Args>(args)...);
+}
+template <typename... Args>
+[[deprecated("now host::start_recorder")]] auto start_recorder(Args&&... args)
+    -> decltype(host::start_recorder(std::forward<Args>(args)...)) {
+    return host::start_recorder(std::forward<Args>(args)...);
+}
+}  // namespace pc

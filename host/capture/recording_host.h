@@ -43,3 +43,9 @@ private:
 };
 
 }  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using RecordingHost [[deprecated("now host::RecordingHost")]] = host::RecordingHost;
+}  // namespace pc

@@ -36,3 +36,9 @@ private:
 };
 
 }  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using ShotsHost [[deprecated("now host::ShotsHost")]] = host::ShotsHost;
+}  // namespace pc

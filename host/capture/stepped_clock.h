@@ -60,3 +60,10 @@ private:
 };
 
 }  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using PollCounter [[deprecated("now host::PollCounter")]] = host::PollCounter;
+using SteppedClock [[deprecated("now host::SteppedClock")]] = host::SteppedClock;
+}  // namespace pc

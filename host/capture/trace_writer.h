@@ -65,3 +65,17 @@ private:
 };
 
 }  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using TraceKinds [[deprecated("now host::TraceKinds")]] = host::TraceKinds;
+using TraceWriter [[deprecated("now host::TraceWriter")]] = host::TraceWriter;
+[[deprecated("now host::kTraceAll")]] inline constexpr host::TraceKinds kTraceAll = host::kTraceAll;
+[[deprecated("now host::kTraceDelays")]] inline constexpr host::TraceKinds kTraceDelays =
+    host::kTraceDelays;
+[[deprecated("now host::kTraceInterrupts")]] inline constexpr host::TraceKinds kTraceInterrupts =
+    host::kTraceInterrupts;
+[[deprecated("now host::kTracePorts")]] inline constexpr host::TraceKinds kTracePorts =
+    host::kTracePorts;
+}  // namespace pc

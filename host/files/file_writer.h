@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/files/output_target.h"
 
@@ -103,3 +104,15 @@ bool write_whole_file(const std::string& path, const void* data, size_t size, st
                       Accept accept = Accept::Anything);
 
 }  // namespace host::files
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace files {
+using Accept [[deprecated("now host::files::Accept")]] = host::files::Accept;
+using FileWriter [[deprecated("now host::files::FileWriter")]] = host::files::FileWriter;
+template <typename... Args>
+[[deprecated("now host::files::write_whole_file")]] auto write_whole_file(Args&&... args)
+    -> decltype(host::files::write_whole_file(std::forward<Args>(args)...)) {
+    return host::files::write_whole_file(std::forward<Args>(args)...);
+}
+}  // namespace files

@@ -24,6 +24,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <utility>
 
 #include <cstdint>
 #include <ctime>
@@ -106,3 +107,20 @@ private:
 bool lead_to_one_file(const std::string& a, const std::string& b);
 
 }  // namespace host::files
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace files {
+using Caller [[deprecated("now host::files::Caller")]] = host::files::Caller;
+using OutputTarget [[deprecated("now host::files::OutputTarget")]] = host::files::OutputTarget;
+template <typename... Args>
+[[deprecated("now host::files::lead_to_one_file")]] auto lead_to_one_file(Args&&... args)
+    -> decltype(host::files::lead_to_one_file(std::forward<Args>(args)...)) {
+    return host::files::lead_to_one_file(std::forward<Args>(args)...);
+}
+template <typename... Args>
+[[deprecated("now host::files::may_follow_link")]] auto may_follow_link(Args&&... args)
+    -> decltype(host::files::may_follow_link(std::forward<Args>(args)...)) {
+    return host::files::may_follow_link(std::forward<Args>(args)...);
+}
+}  // namespace files

@@ -90,3 +90,10 @@ private:
 };
 
 }  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using CapturedFrame [[deprecated("now host::CapturedFrame")]] = host::CapturedFrame;
+using HeadlessHost [[deprecated("now host::HeadlessHost")]] = host::HeadlessHost;
+}  // namespace pc

@@ -30,3 +30,9 @@ public:
 };
 
 }  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using Stage [[deprecated("now host::Stage")]] = host::Stage;
+}  // namespace pc

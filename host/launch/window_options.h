@@ -57,3 +57,14 @@ struct WindowPlacement {
 };
 
 }  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using Look [[deprecated("now host::Look")]] = host::Look;
+using Presentation [[deprecated("now host::Presentation")]] = host::Presentation;
+using Renderer [[deprecated("now host::Renderer")]] = host::Renderer;
+using Scaling [[deprecated("now host::Scaling")]] = host::Scaling;
+using WindowOptions [[deprecated("now host::WindowOptions")]] = host::WindowOptions;
+using WindowPlacement [[deprecated("now host::WindowPlacement")]] = host::WindowPlacement;
+}  // namespace pc

@@ -57,3 +57,9 @@ private:
 };
 
 }  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using MachineWindowLink [[deprecated("now host::MachineWindowLink")]] = host::MachineWindowLink;
+}  // namespace pc

@@ -69,3 +69,10 @@ private:
 };
 
 }  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using DisplayLost [[deprecated("now host::DisplayLost")]] = host::DisplayLost;
+using WindowStage [[deprecated("now host::WindowStage")]] = host::WindowStage;
+}  // namespace pc

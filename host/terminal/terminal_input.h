@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "host/terminal/raw_terminal.h"
 #include "pc/host.h"
@@ -40,3 +41,14 @@ private:
 void deliver_typed_byte(uint8_t byte, pc::InputSink& sink);
 
 }  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using TerminalInput [[deprecated("now host::TerminalInput")]] = host::TerminalInput;
+template <typename... Args>
+[[deprecated("now host::deliver_typed_byte")]] auto deliver_typed_byte(Args&&... args)
+    -> decltype(host::deliver_typed_byte(std::forward<Args>(args)...)) {
+    return host::deliver_typed_byte(std::forward<Args>(args)...);
+}
+}  // namespace pc

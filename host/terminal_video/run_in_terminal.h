@@ -48,3 +48,10 @@ private:
 };
 
 }  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using TerminalKeyFds [[deprecated("now host::TerminalKeyFds")]] = host::TerminalKeyFds;
+using TerminalStage [[deprecated("now host::TerminalStage")]] = host::TerminalStage;
+}  // namespace pc

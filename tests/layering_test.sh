@@ -63,5 +63,31 @@ for f in gallery/*.cpp gallery/*.h; do
     check "$f" 'SDL|host/|pc/(machine|host|clock|keyboard|dac|far_heap|trace|input_status|video_bios|dos_files)\.h' \
         "the gallery sees the engine and pc/dos.h only"
 done
+
+# Each layer its namespace: the hosts are namespace host, pc is the emulated PC.
+# In host/ a namespace pc block only declares the PC's types ("class Machine;")
+# or gives a host name its old pc:: name (a line naming host::, or the
+# template and closing brace of a forwarding function); nothing else is defined.
+pc_in_host() {  # files...: "file:line: text" of each line defining something in namespace pc
+    awk '
+        FNR == 1 { inside = 0 }
+        /^[[:space:]]*namespace[[:space:]]+pc([[:space:]]*\{|::)/ { inside = 1; next }
+        inside && /^}[[:space:]]*\/\/[[:space:]]*namespace[[:space:]]+pc/ { inside = 0; next }
+        inside && !/^[[:space:]]*$/ && !/^[[:space:]]*\/\// && !/^(class|struct) [A-Za-z_0-9]+;$/ &&
+            !/host::/ && !/^template <typename\.\.\. Args>$/ && !/^}$/ {
+            print FILENAME ":" FNR ": " $0
+        }' "$@"
+}
+printf '%s\n' 'namespace pc {' 'class Machine;' '}  // namespace pc' 'namespace pc {' \
+    'using Old [[deprecated("now host::Old")]] = host::Old;' 'template <typename... Args>' \
+    'struct Mine {};' '}' '}  // namespace pc' > "$fixture/names.h"
+if [ "$(pc_in_host "$fixture/names.h" | wc -l)" != 1 ]; then
+    echo "the namespace check misses a definition in namespace pc"; status=1
+fi
+hits=$(pc_in_host $(find host -name '*.h' -o -name '*.cpp'))
+if [ -n "$hits" ]; then
+    echo "the hosts define nothing in namespace pc (their namespace is host):"; echo "$hits"; status=1
+fi
+
 [ $status -eq 0 ] && echo "layering: 1 passed, 0 failed"
 exit $status

@@ -54,13 +54,17 @@ State& state() {
 // Guest bytes someone owns: segment 0, the live heap blocks, the video frame and
 // everything above it. Bytes no allocation owns are the sanitizers' to watch.
 std::vector<GuestRange> owned_ranges(pc::Machine& m) {
-    std::vector<GuestRange> out{{0, 0x10000}};
+    // The BIOS data area is the machine's own: its timer counts the ticks there.
+    std::vector<GuestRange> out{{0, 0x400}, {0x500, 0x10000}};
     for (uint32_t segment = 0x1000; segment <= 0x9000; segment += 0x1000) {
         const pc::far_ptr<const uint8_t> block(static_cast<uint16_t>(segment), 0);
         if (const uint32_t size = m.heap().block_size(block))
             out.push_back({block.linear(), block.linear() + size});
     }
-    out.push_back({pc::linear_address(pc::kVideoSegment, 0), pc::kGuestMemorySize});
+    // The text screen is the console's: a message printed lands there.
+    const uint32_t text = pc::linear_address(0xB800, 0);
+    out.push_back({pc::linear_address(pc::kVideoSegment, 0), text});
+    out.push_back({text + 80 * 25 * 2, pc::kGuestMemorySize});
     return out;
 }
 

@@ -70,6 +70,39 @@ int printf(const char* format, ...) {
     return n;
 }
 
+interrupt_handler getvect(uint8_t number) {
+    return Machine::current().vectors().get(number);
+}
+void setvect(uint8_t number, interrupt_handler handler) {
+    Machine::current().vectors().set(number, handler);
+}
+interrupt_handler _dos_getvect(uint16_t number) {
+    return getvect(static_cast<uint8_t>(number));
+}
+void _dos_setvect(uint16_t number, interrupt_handler handler) {
+    setvect(static_cast<uint8_t>(number), handler);
+}
+void disable() {
+    Machine::current().set_interrupts_enabled(false);
+}
+void enable() {
+    Machine::current().set_interrupts_enabled(true);
+}
+
+int puts(const char* text) {
+    if (text == nullptr) return EOF;
+    std::string line(text);
+    line += '\n';
+    Machine::current().print(line);
+    return 0;
+}
+
+int cputs(const char* text) {
+    if (text == nullptr || *text == '\0') return 0;
+    Machine::current().console_write(text);
+    return static_cast<uint8_t>(text[std::strlen(text) - 1]);
+}
+
 void set_title(const char* title) {
     Machine::current().host().set_title(title);
 }

@@ -13,20 +13,30 @@
 ///
 /// | port | device |
 /// |---|---|
+/// | 20h, 21h | interrupt controller: 20h takes the end of an interrupt (20h), 21h the mask |
+/// | 40h..43h | timer: channels 0..2 and the control word, 1 193 182 Hz input (pc/pit.h) |
 /// | 60h | keyboard controller data: the last scan code, a release with bit 7 set |
+/// | 61h | bit 0 gates timer channel 2, bit 5 reads its output |
+/// | 201h | game port: a write fires the axes' timers; bits 0-3 axes, 4-7 buttons |
 /// | 3C6h..3C9h | colour DAC: pixel mask, read index, write index, data (\ref palette) |
 /// | 3DAh | input status: bit 3 set during the vertical retrace (\ref video) |
 ///
 /// | interrupt | service |
 /// |---|---|
-/// | 10h | the video BIOS: AH = 0 sets mode AL, 13h (320 × 200 × 256) or 03h (80 × 25 text) |
-/// | 33h | the mouse driver: functions 0, 1, 2, 3, 7, 8 and 0Fh (\ref mouse) |
+/// | 08h | the timer's tick, 18.2 times a second until the program sets the timer: counts it at
+/// 0040:006Ch and calls 1Ch | | 09h | a byte from the keyboard: a handler reads it from port 60h |
+/// | 10h | the video BIOS: AH = 0 sets mode AL, 13h (320 × 200 × 256) or 03h (80 × 25 text); text
+/// in either (pc/video_text.h) | | 15h | AH = 84h: the joysticks' buttons (DX = 0) and positions
+/// (DX = 1) | | 1Ah | AH = 0: the tick count in CX:DX; AH = 1 sets it | | 33h | the mouse driver:
+/// functions 0, 1, 2, 3, 7, 8 and 0Fh (\ref mouse) |
 ///
 /// Any other port reads FFh and takes writes without effect, each noted once
 /// on standard error; any other interrupt returns at once, its registers
 /// unchanged. Time passes, and the host is shown the video frame, at a read of
 /// port 60h, at the retrace, in delay() and in a key wait: a loop with none of
-/// these runs between two refreshes of the screen.
+/// these runs between two refreshes of the screen. Interrupt handlers a program
+/// installs with setvect() run between its calls into the machine, at their
+/// times on its clock (pc/machine.h).
 #pragma once
 
 #include <cstdint>
@@ -48,7 +58,9 @@ using REGS = pc::Regs;
 
 // --- Hardware --------------------------------------------------------------
 /// Reads a byte from an I/O port (see the table above). A read of port 60h
-/// shows the frame to the host and waits for the next refresh.
+/// shows the frame to the host and waits for the next refresh (inside an
+/// interrupt handler it answers at once). A read of the timer, of 61h or of the
+/// game port takes 1 µs of machine time, so loops that poll them move on.
 uint8_t inp(uint16_t port);
 /// Writes a byte to an I/O port.
 void outp(uint16_t port, uint8_t value);
@@ -56,8 +68,28 @@ void outp(uint16_t port, uint8_t value);
 /// palette load's 1280 writes in one call).
 void outp_sequence(const uint16_t* ports, const uint8_t* values, uint16_t count);
 /// Calls software interrupt `number` with `regs`, which comes back with what
-/// the service left in them (interrupts 10h and 33h; others change nothing).
+/// the service left in them (see the table above; others change nothing). A
+/// vector the program has taken over runs its handler, which sees no registers.
 void int86(uint8_t number, REGS& regs);
+
+// --- Interrupts ------------------------------------------------------------
+/// An interrupt handler: runs with interrupts disabled, on the program's
+/// thread, between its calls into the machine. To chain, it calls the handler
+/// it replaced; a hardware interrupt's handler that does not chain ends the
+/// interrupt itself with outp(0x20, 0x20).
+using interrupt_handler = void (*)();
+/// The handler vector `number` holds: the BIOS's until a program sets one.
+interrupt_handler getvect(uint8_t number);
+/// Puts `handler` on vector `number`; a null handler puts back the BIOS's.
+void setvect(uint8_t number, interrupt_handler handler);
+/// getvect() under the other runtime's name.
+interrupt_handler _dos_getvect(uint16_t number);
+/// setvect() under the other runtime's name.
+void _dos_setvect(uint16_t number, interrupt_handler handler);
+/// Holds hardware interrupts off until enable().
+void disable();
+/// Lets hardware interrupts in again: the ones fallen due meanwhile run now.
+void enable();
 
 // Bulk moves on far pointers (far_copy, far_fill, far_read, far_write), in
 // ascending order, wrapping like byte loops, and host-speed views of
@@ -103,8 +135,15 @@ bool kbhit();
 /// can arrive any more: a key script played out, the end of piped input.
 int16_t getch();
 /// Formats as std::printf does and writes the text to the machine's console,
-/// which the hosts show on standard output. Returns the characters written.
+/// which the hosts show on standard output; it is written on the screen too, in
+/// text mode and in mode 13h (8 × 8 characters, colour 7). Returns the
+/// characters written.
 int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+/// Writes `text` and a newline as printf() does; returns a non-negative value.
+int puts(const char* text);
+/// Writes `text` straight to the screen through the BIOS: no newline added,
+/// a '\n' only moves down a row. Returns the last character written.
+int cputs(const char* text);
 /// Names what the program shows, for a window's title; a host may ignore it.
 void set_title(const char* title);
 

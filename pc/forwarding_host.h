@@ -20,6 +20,8 @@ public:
     Clock& clock() override { return inner_.clock(); }
     bool set_mode(VideoMode mode, std::string& why) override { return inner_.set_mode(mode, why); }
     void present(const Frame& frame) override { inner_.present(frame); }
+    bool shows_text_screen() const override { return inner_.shows_text_screen(); }
+    void present_text(const TextFrame& frame) override { inner_.present_text(frame); }
     void pump(InputSink& sink) override { inner_.pump(sink); }
     void wait_input(uint64_t timeout_ns) override { inner_.wait_input(timeout_ns); }
     bool input_ended() const override { return inner_.input_ended(); }

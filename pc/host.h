@@ -41,6 +41,13 @@ struct Frame {
     uint8_t pixel_mask;                    // DAC pixel mask (3C6h)
 };
 
+// The text screen as the adapter shows it (text_screen.h): 720 × 400 colour
+// indexes 0..15 into `dac`; valid only during present_text().
+struct TextFrame {
+    const uint8_t* pixels;
+    const std::array<DacColor, 256>* dac;
+};
+
 // A frame kept past present(): the pixels, the registers and the mask, owned.
 struct FrameCopy {
     std::array<uint8_t, kScreenBytes> pixels{};
@@ -81,6 +88,10 @@ public:
     virtual bool set_mode(VideoMode mode, std::string& why) = 0;
     // Shows a finished frame (graphics mode only).
     virtual void present(const Frame& frame) = 0;
+    // Hosts that show text mode as pixels say so; the machine then passes them
+    // the text screen at the points it would present a frame, when it changed.
+    virtual bool shows_text_screen() const { return false; }
+    virtual void present_text(const TextFrame& /*frame*/) {}
     // Delivers the input that is due. Never blocks.
     virtual void pump(InputSink& sink) = 0;
     // Blocks until input may be waiting, for at most `timeout_ns`.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "pc/bios_data.h"
 #include "pc/input_status.h"
 #include "pc/video_bios.h"
 #include "pc/video_frame.h"
@@ -38,6 +40,14 @@ Machine::Machine(Host& host, MachineOptions options)
     mouse_.set_present(host_.has_mouse());
     detail::guest_ram = memory_.data();
     g_current = this;
+    // The BIOS's tick count starts from the time of day (UTC) at power-on.
+    const int64_t seconds = clock_->calendar_seconds();
+    const uint64_t of_day = static_cast<uint64_t>((seconds % 86400 + 86400) % 86400);
+    bios_data::write32(bios_data::kTimerTicks,
+                       static_cast<uint32_t>(of_day * bios_data::kTicksPerDay / 86400));
+    video_text_.set_mode(0x03, false);
+    timer_edges_seen_ = Pit::cycle_at(clock_->now_ns());
+    timer_schedule_changed();
     host_.attach(*this);
 }
 
@@ -65,9 +75,32 @@ bool Machine::installed() {
 
 uint8_t Machine::in(uint16_t port) {
     if (port != 0x60) ++calls_;
+    run_due_interrupts();
     uint8_t v;
     switch (port) {
-        case 0x60: v = read_keyboard_port(); break;
+        case 0x20:
+        case 0x21: v = pic_.read(port); break;
+        case 0x40:
+        case 0x41:
+        case 0x42:
+        case 0x43:
+            v = pit_.read(port, clock_->now_ns());
+            bus_read_time();
+            break;
+        case 0x60: v = handler_depth_ > 0 ? keyboard_.read_p60() : read_keyboard_port(); break;
+        case 0x61: {
+            // Bit 4 turns over at each memory refresh, every 18 cycles (15.1 µs).
+            const uint64_t now = clock_->now_ns();
+            const bool refresh = (Pit::cycle_at(now) / 18) % 2 != 0;
+            v = static_cast<uint8_t>(port61_ | (refresh ? 0x10 : 0) |
+                                     (pit_.output(2, now) ? 0x20 : 0));
+            bus_read_time();
+            break;
+        }
+        case 0x201:
+            v = game_port_.read(clock_->now_ns());
+            bus_read_time();
+            break;
         case 0x3C6: v = dac_.read_p3c6(); break;
         case 0x3C7: v = dac_.read_p3c7(); break;
         case 0x3C8: v = dac_.read_p3c8(); break;
@@ -83,9 +116,28 @@ uint8_t Machine::in(uint16_t port) {
 }
 
 void Machine::out(uint16_t port, uint8_t value) {
+    write_port(port, value);
+    run_due_interrupts();
+}
+
+void Machine::write_port(uint16_t port, uint8_t value) {
     ++calls_;
     trace_.record({TraceEvent::Kind::Out, port, value});
     switch (port) {
+        case 0x20:
+        case 0x21: pic_.write(port, value); break;
+        case 0x40:
+        case 0x41:
+        case 0x42:
+        case 0x43:
+            pit_.write(port, value, clock_->now_ns());
+            timer_schedule_changed();
+            break;
+        case 0x61:
+            port61_ = value & 0x0F;
+            pit_.set_gate(2, (value & 1) != 0, clock_->now_ns());
+            break;
+        case 0x201: game_port_.fire(clock_->now_ns()); break;
         case 0x3C6: dac_.write_p3c6(value); break;
         case 0x3C7: dac_.write_p3c7(value); break;
         case 0x3C8: dac_.write_p3c8(value); break;
@@ -95,7 +147,16 @@ void Machine::out(uint16_t port, uint8_t value) {
 }
 
 void Machine::out_sequence(const uint16_t* ports, const uint8_t* values, size_t count) {
-    for (size_t i = 0; i < count; ++i) out(ports[i], values[i]);  // out() inlines here
+    // No time passes between the writes of one call: what falls due runs after them.
+    for (size_t i = 0; i < count; ++i) write_port(ports[i], values[i]);  // inlines here
+    run_due_interrupts();
+}
+
+void Machine::bus_read_time() {
+    // Programs time things by polling these ports: each read takes the time a
+    // read on the bus took, so a polling loop moves on and counts the same on
+    // every run, also on the virtual clock.
+    clock_->wait_until(clock_->now_ns() + kBusReadNs);
 }
 
 void Machine::note_unknown_port(uint16_t port, bool write) {
@@ -124,7 +185,7 @@ uint8_t Machine::read_status_port() {
     bool retrace = RetraceTiming::in_retrace(now);
     if (polling && static_cast<int>(retrace) == last_retrace_bit_) {
         if (retrace_repeat_seen_) {
-            clock_->wait_until(RetraceTiming::next_change(now));
+            wait_until(RetraceTiming::next_change(now));
             retrace = !retrace;  // the edge waited for, even if the host slept past it
             retrace_repeat_seen_ = false;
         } else {
@@ -167,13 +228,13 @@ uint8_t Machine::read_keyboard_port() {
     if (did_something) {
         idle_keyboard_reads_ = 0;
         present();
-        clock_->wait_until(RetraceTiming::next_frame(clock_->now_ns()));
+        wait_until(RetraceTiming::next_frame(clock_->now_ns()));
     } else if (idle_keyboard_reads_ < kIdleKeyboardReadsAtOnce) {
         ++idle_keyboard_reads_;
     } else {
         const uint64_t now = clock_->now_ns();
         const uint64_t refresh = RetraceTiming::next_frame(now);
-        clock_->wait_until(std::min(now + kKeyWaitStepNs, refresh));
+        wait_until(std::min(now + kKeyWaitStepNs, refresh));
         if (clock_->now_ns() >= refresh) present();
     }
     pump();
@@ -184,11 +245,39 @@ uint8_t Machine::read_keyboard_port() {
 
 void Machine::interrupt(uint8_t number, Regs& regs) {
     ++calls_;
+    run_due_interrupts();
     trace_.record({TraceEvent::Kind::Interrupt, number, regs.ax});
     const Regs in = regs;
+    if (vectors_.taken_over(number)) {
+        call_vector(number);  // the program's handler, which sees no registers
+        trace_.record(InterruptCall{number, in, regs});
+        return;
+    }
     switch (number) {
+        case 0x08:
+        case 0x09:
+        case 0x1C: call_vector(number); break;
         case 0x10:
-            if ((regs.ax >> 8) == 0x00) set_mode(static_cast<uint8_t>(regs.ax));
+            if ((regs.ax >> 8) == 0x00) {
+                set_mode(static_cast<uint8_t>(regs.ax));
+            } else {
+                video_text_.call(regs);
+            }
+            break;
+        case 0x15:
+            if ((regs.ax >> 8) == 0x84) game_port_.call(regs, clock_->now_ns());
+            break;
+        case 0x1A:
+            if ((regs.ax >> 8) == 0x00) {  // the tick count, and whether midnight passed
+                const uint32_t ticks = bios_data::read32(bios_data::kTimerTicks);
+                regs.cx = static_cast<uint16_t>(ticks >> 16);
+                regs.dx = static_cast<uint16_t>(ticks);
+                regs.ax = bios_data::read8(bios_data::kMidnight);
+                bios_data::write8(bios_data::kMidnight, 0);
+            } else if ((regs.ax >> 8) == 0x01) {
+                bios_data::write32(bios_data::kTimerTicks, uint32_t{regs.cx} << 16 | regs.dx);
+                bios_data::write8(bios_data::kMidnight, 0);
+            }
             break;
         case 0x33:
             // The driver follows the mouse by interrupts of its own: a program
@@ -220,6 +309,8 @@ void Machine::set_mode(uint8_t al) {
         host_.write_diagnostic(line + "\n");
         throw MachineStopped(MachineStopped::Cause::NoDisplay, line);
     }
+    video_text_.set_mode(number, keep_memory);
+    text_shown_.reset();  // the next presentation shows the screen whatever it holds
     if (mode == VideoMode::Graphics) {
         if (!keep_memory) far_fill(far_ptr<uint8_t>(kVideoSegment, 0), 0, 0x10000);
         dac_.reset();
@@ -231,50 +322,110 @@ void Machine::set_mode(uint8_t al) {
 }
 
 void Machine::present() {
-    if (mode_ != VideoMode::Graphics) return;
+    if (mode_ != VideoMode::Graphics) {
+        present_text_screen();
+        return;
+    }
     const Frame frame{memory_.data() + linear_address(kVideoSegment, 0), &dac_.entries(),
                       dac_.mask()};
     host_.present(frame);
+}
+
+void Machine::present_text_screen() {
+    if (!host_.shows_text_screen()) return;
+    // The cells and the cursor decide the picture: unchanged, it is not drawn again.
+    std::array<uint8_t, kTextCells + 4> state;
+    std::memcpy(state.data(), memory_.data() + linear_address(VideoText::kTextSegment, 0),
+                kTextCells);
+    state[kTextCells] = static_cast<uint8_t>(video_text_.cursor_row());
+    state[kTextCells + 1] = static_cast<uint8_t>(video_text_.cursor_column());
+    state[kTextCells + 2] = static_cast<uint8_t>(video_text_.cursor_shape() >> 8);
+    state[kTextCells + 3] = static_cast<uint8_t>(video_text_.cursor_shape());
+    if (text_shown_ && *text_shown_ == state) return;
+    if (!text_shown_) text_shown_ = std::make_unique<std::array<uint8_t, kTextCells + 4>>();
+    *text_shown_ = state;
+    if (!text_pixels_) text_pixels_ = std::make_unique<TextScreenPixels>();
+    render_text_screen(*text_pixels_);
+    static const std::array<DacColor, 256> colours = power_on_palette();
+    host_.present_text(TextFrame{text_pixels_->data(), &colours});
 }
 
 // --- Console and time ------------------------------------------------------
 
 bool Machine::key_waiting() {
     ++calls_;
+    run_due_interrupts();
     pump();
     return keys_.has_key();
 }
 
 int Machine::read_key() {
     ++calls_;
+    run_due_interrupts();
     pump();
     while (!keys_.has_key()) {
         if (host_.input_ended()) return -1;
         present();
-        host_.wait_input(RetraceTiming::kFrameNs);
+        // The wait ends in time for the next interrupt.
+        const uint64_t now = clock_->now_ns();
+        const uint64_t timer = next_timer_ns_ > now ? next_timer_ns_ - now : 0;
+        host_.wait_input(std::min<uint64_t>(RetraceTiming::kFrameNs, std::max<uint64_t>(timer, 1)));
+        run_due_interrupts();
         pump();
     }
     return keys_.read();
 }
 
+void Machine::console_byte(uint8_t ch) {
+    video_text_.teletype(ch, 0x07);
+}
+
+void Machine::print(std::string_view text) {
+    ++calls_;
+    run_due_interrupts();
+    host_.write_stdout(text);
+    for (const char c : text) {
+        const auto ch = static_cast<uint8_t>(c);
+        if (ch == '\n') {
+            console_byte('\r');
+            console_byte('\n');
+        } else if (ch == '\t') {
+            do {
+                console_byte(' ');
+            } while (video_text_.cursor_column() % 8 != 0);
+        } else {
+            console_byte(ch);
+        }
+    }
+}
+
+void Machine::console_write(std::string_view text) {
+    ++calls_;
+    run_due_interrupts();
+    host_.write_stdout(text);
+    for (const char c : text) console_byte(static_cast<uint8_t>(c));
+}
+
 void Machine::delay(uint32_t ms) {
     ++calls_;
+    run_due_interrupts();
     trace_.record({TraceEvent::Kind::Delay, 0, static_cast<uint16_t>(ms)});
     const uint64_t deadline = clock_->now_ns() + uint64_t{ms} * kNsPerMs;
     pump();
     while (clock_->now_ns() < deadline) {
         const uint64_t frame = RetraceTiming::next_frame(clock_->now_ns());
         if (frame <= deadline) {
-            clock_->wait_until(frame);
+            wait_until(frame);
             present();
         } else {
-            clock_->wait_until(deadline);
+            wait_until(deadline);
         }
         pump();
     }
 }
 
 void Machine::pump() {
+    if (handler_depth_ > 0) return;  // a handler is not given input
     if (clock_->now_ns() >= options_.deadline_ns) {
         const std::string line = "pc: the program was stopped at its deadline of " +
                                  std::to_string(options_.deadline_ns / 1'000'000) +
@@ -283,13 +434,14 @@ void Machine::pump() {
         throw MachineStopped(MachineStopped::Cause::Deadline, line);
     }
     host_.pump(*this);
+    deliver_scancodes();
 }
 
 void Machine::window_closed() {
     // Closing the window is pressing Esc: a program waiting for it ends
     // normally. The close does not queue behind keys typed before it: a full
     // buffer would drop it, and the window would never close.
-    keyboard_.deliver(scan::kEsc, clock_->now_ns());
+    arrived_scancodes_.push_back(scan::kEsc);
     keys_.clear();
     keys_.push(27, scan::kEsc);
 }

@@ -35,29 +35,53 @@
 // clock: delays and retraces pass at once and frames are offered to the host as
 // fast as they are drawn; a window host shows the latest at the display's rate.
 //
+// Interrupts. The timer (pit.h) raises IRQ 0 on the machine's clock and each
+// byte from the keyboard raises IRQ 1; through the interrupt controller (pic.h)
+// they run the handlers of vectors 08h and 09h (interrupt_vectors.h). Handlers
+// run on the program's thread, never concurrently with it: at its calls into
+// the machine (a port, an interrupt, the console, enable()) every interrupt
+// that has fallen due is run in order, and a wait of the machine (a delay, the
+// retrace, the keyboard's pacing, a key wait) stops at each interrupt's due
+// time to run it there. On the virtual clock each handler so runs at exactly
+// its time; on the real clock, at its time or at the program's next call into
+// the machine. A loop that calls nothing of the machine sees no interrupt. Inside a
+// handler, no further interrupt is taken and nothing paces: a read of port 60h
+// answers at once, and the host is not asked for input.
+//
 // When the machine cannot go on (the host cannot show a mode the program
 // sets), it says why on the host's diagnostics and throws MachineStopped
 // through the program, whose caller turns it into the exit status.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "pc/clock.h"
 #include "pc/dac.h"
 #include "pc/far_heap.h"
 #include "pc/frame_memory.h"
+#include "pc/game_port.h"
 #include "pc/guest_memory.h"
 #include "pc/host.h"
+#include "pc/interrupt_vectors.h"
 #include "pc/keyboard.h"
 #include "pc/mouse_driver.h"
+#include "pc/pic.h"
+#include "pc/pit.h"
+#include "pc/text_screen.h"
 #include "pc/trace.h"
+#include "pc/video_text.h"
 
 namespace pc {
+
+// What a read of the timer, port 61h or the game port takes of machine time.
+inline constexpr uint64_t kBusReadNs = 1'000;
 
 // The program is stopped before its end. The machine says why it stopped a
 // program (cause()); a host that stops one gives the exit status itself. The
@@ -108,6 +132,11 @@ public:
     KeyboardController& keyboard() { return keyboard_; }
     KeyBuffer& key_buffer() { return keys_; }
     MouseDriver& mouse() { return mouse_; }
+    Pit& pit() { return pit_; }
+    Pic& pic() { return pic_; }
+    InterruptVectors& vectors() { return vectors_; }
+    VideoText& video_text() { return video_text_; }
+    GamePort& game_port() { return game_port_; }
     Trace& trace() { return trace_; }
     Host& host() { return host_; }
     Clock& clock() { return *clock_; }
@@ -122,32 +151,71 @@ public:
     // Software interrupt with a register block.
     void interrupt(uint8_t number, Regs& regs);
 
+    // The processor's interrupt flag: disable() and enable().
+    void set_interrupts_enabled(bool enabled);
+    bool interrupts_enabled() const { return interrupts_enabled_; }
+    // Whether a handler is running now.
+    bool in_handler() const { return handler_depth_ > 0; }
+    // Runs every interrupt that has fallen due by now.
+    void run_due_interrupts() {
+        if (handler_depth_ == 0 && (pic_.requested() != 0 || clock_->now_ns() >= next_timer_ns_))
+            run_interrupts_due_now();
+    }
+    // Waits until `deadline_ns` on the machine's clock, running each interrupt
+    // at its due time on the way.
+    void wait_until(uint64_t deadline_ns);
+    // What the BIOS's handlers do (interrupt_vectors.h).
+    void bios_timer_tick();
+    void bios_keyboard_byte();
+
     // Console.
     bool key_waiting();
     int read_key();  // waits; -1 when input has ended
-    void print(std::string_view text) {
-        ++calls_;
-        host_.write_stdout(text);
-    }
+    // Standard output: to the host, and onto the screen as DOS writes it
+    // (a newline as CR LF, tabs to the next multiple of 8 columns).
+    void print(std::string_view text);
+    // Direct console output (cputs): each byte through the BIOS teletype.
+    void console_write(std::string_view text);
     void delay(uint32_t ms);
 
-    // Shows the frame now (graphics mode only).
+    // The text screen at B800:0000 as the adapter shows it (text_screen.h),
+    // with the cursor.
+    void render_text_screen(TextScreenPixels& out);
+
+    // Shows the frame now; in text mode, the text screen to a host that shows it.
     void present();
     // Takes the host's pending input.
     void pump();
 
 private:
     // InputSink
-    void scancode(uint8_t code) override { keyboard_.deliver(code, clock_->now_ns()); }
+    void scancode(uint8_t code) override { arrived_scancodes_.push_back(code); }
     void keystroke(uint8_t ascii, uint8_t scan) override { keys_.push(ascii, scan); }
     void pointer(int x, int y, uint8_t buttons) override { mouse_.pointer(x, y, buttons); }
     void window_closed() override;
 
+    // A port write, without running the interrupts it lets through.
+    void write_port(uint16_t port, uint8_t value);
     uint8_t read_status_port();
     uint8_t read_keyboard_port();
     bool frame_changed_since_last_sample();
     void set_mode(uint8_t mode);
     void note_unknown_port(uint16_t port, bool write);
+    void bus_read_time();
+    // Hands the bytes the host delivered to the keyboard controller, one
+    // interrupt each.
+    void deliver_scancodes();
+    // Runs the handler of vector `number` as the processor does: interrupts
+    // off until it returns.
+    void call_vector(uint8_t number);
+    // Takes every request the controller lets through now.
+    void take_requests();
+    void timer_schedule_changed();
+    void run_interrupts_due_now();
+    uint64_t next_interrupt_ns() const { return next_timer_ns_; }
+    void console_byte(uint8_t ch);
+    // Text mode: the text screen to a host that shows it, when it changed.
+    void present_text_screen();
 
     Host& host_;
     MachineOptions options_;
@@ -159,7 +227,22 @@ private:
     KeyboardController keyboard_;
     KeyBuffer keys_;
     MouseDriver mouse_;
+    Pit pit_;
+    Pic pic_;
+    InterruptVectors vectors_;
+    VideoText video_text_;
+    GamePort game_port_;
     Trace trace_;
+    bool interrupts_enabled_ = true;
+    uint8_t port61_ = 0;  // what the program wrote to port 61h's low bits
+    int handler_depth_ = 0;
+    uint64_t timer_edges_seen_ = 0;           // the PIT cycle of the last IRQ 0 raised
+    uint64_t next_timer_cycle_ = 0;           // the next's cycle
+    uint64_t next_timer_ns_ = UINT64_MAX;     // and when it is due
+    std::vector<uint8_t> arrived_scancodes_;  // from the host, not yet delivered
+    static constexpr size_t kTextCells = 80 * 25 * 2;
+    std::unique_ptr<std::array<uint8_t, kTextCells + 4>> text_shown_;  // cells, cursor last shown
+    std::unique_ptr<TextScreenPixels> text_pixels_;
     VideoMode mode_ = VideoMode::Text;
     int last_retrace_bit_ = -1;         // none read yet
     bool retrace_repeat_seen_ = false;  // the last two reads showed the same bit

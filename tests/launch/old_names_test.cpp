@@ -27,9 +27,9 @@ static_assert(std::is_same_v<files::FileWriter, host::files::FileWriter>);
 static_assert(pc::kMaxRepeat == host::kMaxRepeat);
 static_assert(pc::kTraceAll == host::kTraceAll);
 // The call every program's main() makes, braced ProgramInfo and all.
-static_assert(std::is_same_v<decltype(pc::run_program(0, nullptr, {"demo", "Demo", "A demo."},
-                                                      [] { return 0; })),
-                             int>);
+static_assert(
+    std::is_same_v<
+        decltype(pc::run_program(0, nullptr, {"demo", "Demo", "A demo."}, [] { return 0; })), int>);
 
 TEST(OldNames, FramesListedTheOldWayAreTheNewWays) {
     for (std::string_view text : {"1,50,200", "every 10", "", "0", "3,2", "x"}) {

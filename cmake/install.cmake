@@ -29,16 +29,49 @@ set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/WaveEngine)
 install(EXPORT WaveEngineTargets NAMESPACE WaveEngine:: DESTINATION ${package_dir} COMPONENT development)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/WaveEngineConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/WaveEngineConfig.cmake INSTALL_DESTINATION ${package_dir})
+# Of no one width: the same package gives the 32-bit engine of the page
+# (WaveEngineWebTargets.cmake) to a project configured with emscripten.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/WaveEngineConfigVersion.cmake
-                                 COMPATIBILITY SameMajorVersion)
+                                 COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
 install(FILES ${PROJECT_BINARY_DIR}/WaveEngineConfig.cmake ${PROJECT_BINARY_DIR}/WaveEngineConfigVersion.cmake
         DESTINATION ${package_dir} COMPONENT development)
+# wave_add_program() and what it uses: the manual page's and the single page's
+# scripts, the plain page, and the pages' script and style.
+set(program_module_dir ${PROJECT_SOURCE_DIR}/cmake/program)
+install(FILES ${program_module_dir}/WaveEngineProgram.cmake ${program_module_dir}/man_page.cmake
+              ${program_module_dir}/single_page.cmake ${program_module_dir}/program.html.in
+        DESTINATION ${package_dir} COMPONENT development)
+install(FILES ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_SOURCE_DIR}/web/record.js ${PROJECT_SOURCE_DIR}/web/page.css
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/wave-engine/web COMPONENT development)
+# The engine's libraries for the page, from the web build where it was made
+# (scripts/build-web.sh): another project builds its pages with emscripten
+# against them (cmake/install_web.cmake).
+set(WAVE_WEB_BUILD_DIR ${PROJECT_SOURCE_DIR}/build/web CACHE PATH
+    "The web build whose libraries are installed beside these (where it exists)")
+# (A DESTDIR, as CPack's, reaches that install through the environment.)
+install(CODE "if(EXISTS \"${WAVE_WEB_BUILD_DIR}/cmake_install.cmake\")
+    execute_process(COMMAND \"${CMAKE_COMMAND}\" --install \"${WAVE_WEB_BUILD_DIR}\"
+                            --prefix \"\${CMAKE_INSTALL_PREFIX}\" --component web
+                    RESULT_VARIABLE status OUTPUT_QUIET)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR \"the web build's libraries could not be installed (\${status})\")
+    endif()
+  endif()" COMPONENT development)
+# lintian reads archives as ELF ones: WebAssembly objects have no code sections it knows.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/wave-engine-dev.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME wave-engine-dev COMPONENT development)
 
 # pkg-config: the prefix is found from the file's own place, so the file holds
 # wherever the tree is installed (cmake --install --prefix DIR, the .deb).
 file(RELATIVE_PATH pc_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
 set(pc_prefix "\${pcfiledir}/${pc_to_prefix}")
+# The PC reads gzip-packed fonts where zlib was found: its static library then needs -lz.
+get_target_property(pc_links wave_pc LINK_LIBRARIES)
+set(pc_more_libs "")
+if("ZLIB::ZLIB" IN_LIST pc_links)
+  set(pc_more_libs " -lz")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/wave-engine.pc.in ${PROJECT_BINARY_DIR}/wave-engine.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/wave-engine.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT development)
@@ -58,8 +91,7 @@ function(wave_install_program target name summary)
   endif()" COMPONENT programs)
   set(wave_programs ${wave_programs} ${target} ${name} "${summary}" PARENT_SCOPE)
 endfunction()
-wave_install_program(wave_demo wave-demo "a picture redrawn as a sine wave, on the emulated PC")
-wave_install_program(gallery wave-gallery "every effect of the wave engine, scene by scene")
+# (The demo and the gallery install themselves: wave_add_program.)
 wave_install_program(pc_showcase wave-showcase "a tour of the emulated PC: text, keys, mode 13h, the DAC")
 if(TARGET pcxtool)  # installed by tools/pcxtool under its own name
   list(APPEND wave_programs pcxtool pcxtool "make pictures into PCX files the wave engine loads, and inspect them")
@@ -96,7 +128,7 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME wave-engine-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 # What the CMake package's find_dependency() calls and the static libraries' users need.
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
-    "libsdl2-dev, libpng-dev, libx11-dev, libcli11-dev, libgif-dev, libchafa-dev, libavformat-dev, libavcodec-dev, libswscale-dev, libavutil-dev, pkg-config")
+    "libsdl2-dev, libpng-dev, zlib1g-dev, libx11-dev, libcli11-dev, libgif-dev, libchafa-dev, libavformat-dev, libavcodec-dev, libswscale-dev, libavutil-dev, pkg-config")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "Libraries, headers and manual of the wave graphics engine
 A 320 x 200 x 256-colour graphics engine of the DOS era on a small emulated
 PC: its static libraries and headers, a CMake package (find_package

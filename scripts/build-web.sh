@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the web page (build/web/page) with the system's emscripten, offline;
-# with --serve, then serves it on http://127.0.0.1:8000/ (or PORT) for a browser.
+# Builds the web pages (build/web/page) with the system's emscripten, offline,
+# and each program's page as one file that opens from disk
+# (build/web/wave_demo/wave_demo.html, gallery/gallery.html, examples/fire/fire.html);
+# with --serve, then serves the pages on http://127.0.0.1:8000/ (or PORT) for a browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Debian's emscripten runs its tools with the system node; a node that is not

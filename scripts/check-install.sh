@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The engine as another project gets it: installed into a fresh prefix, the
-# examples configured with nothing but find_package(WaveEngine) and run
-# headless, a program built with nothing but pkg-config; then the Debian
-# packages built, checked by lintian, unpacked, and the same again against
-# what they hold, their programs run from another folder.
+# examples configured with nothing but find_package(WaveEngine) and
+# wave_add_program, run headless and installed with their manual pages and
+# desktop entries; where emscripten is found, the fire built for the web too,
+# its single .html opened from disk by headless chromium and checked against
+# the native run's frames; a program built with nothing but pkg-config; then
+# the Debian packages built, checked by lintian, unpacked, and the same again
+# against what they hold, their programs run from another folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -35,10 +38,36 @@ build_with_pkg_config() {  # the folder that holds wave-engine.pc, the program t
 }
 examples_against() {  # the prefix to build against, a name for the build folders
     for example in fire sprite; do
-        cmake -S "examples/$example" -B "$work/$2-$example" -G Ninja -DCMAKE_PREFIX_PATH="$1" >/dev/null
-        cmake --build "$work/$2-$example" >/dev/null
-        "$work/$2-$example/$example" --headless --seconds 2 </dev/null >/dev/null
+        local build="$work/$2-$example" staged="$work/$2-$example-installed"
+        cmake -S "examples/$example" -B "$build" -G Ninja -DCMAKE_PREFIX_PATH="$1" >/dev/null
+        cmake --build "$build" >/dev/null
+        "$build/$example" --headless --seconds 2 </dev/null >/dev/null
+        # What wave_add_program gave it, installed where a person's program goes.
+        cmake --install "$build" --prefix "$staged" >/dev/null
+        [ -x "$staged/bin/$example" ] || { echo "$example: not installed into bin/"; exit 1; }
+        zcat "$staged/share/man/man1/$example.1.gz" | grep -q 'fB\\-\\-headless' ||
+            { echo "$example: no manual page of its options"; exit 1; }
+        grep -q "^Exec=$example$" "$staged/share/applications/$example.desktop" ||
+            { echo "$example: no desktop entry that starts it"; exit 1; }
     done
+    pages_against "$1" "$2"
+}
+
+# Where emscripten is found: the guide's fire as a page against the same
+# engine, and its single file opened from disk with the native fire's frames.
+have_emscripten() { command -v emcmake >/dev/null && [ -f /usr/bin/chromium ]; }
+pages_against() {  # the prefix to build against, a name for the build folders
+    have_emscripten || return 0
+    local web="$work/$2-fire-web"
+    NODE_PATH=${NODE_PATH:-/usr/share/nodejs} emcmake cmake -S examples/fire -B "$web" -G Ninja \
+        -DCMAKE_PREFIX_PATH="$1" -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH >/dev/null
+    NODE_PATH=${NODE_PATH:-/usr/share/nodejs} cmake --build "$web" >/dev/null
+    for file in fire-page/index.html fire-page/fire.js fire-page/fire.wasm fire-page/page.js fire.html; do
+        [ -s "$web/$file" ] || { echo "page: no $file from wave_add_program"; exit 1; }
+    done
+    WAVE_SINGLE_PAGE="$web/fire.html" WAVE_NATIVE_PROGRAM="$work/$2-fire/fire" WAVE_PAGE_FOLDER="$web/fire-page" \
+        /usr/bin/python3 tests/web/test_program_page.py
+    echo "page: the fire's page and its single file built against $2; both show the native frames"
 }
 
 # The manual: Doxygen again over what the build documented, any warning an error.
@@ -48,9 +77,15 @@ examples_against() {  # the prefix to build against, a name for the build folder
  echo "OUTPUT_DIRECTORY = $work/manual") | doxygen - >/dev/null
 echo "manual: built without a warning; every effect's page has its picture (checked as it was built)"
 
+# The web build's libraries go in with the native ones (cmake/install.cmake).
+if have_emscripten; then ./scripts/build-web.sh >/dev/null; fi
 cmake --install build/release --prefix "$work/prefix" >/dev/null
+if have_emscripten && [ ! -f "$work/prefix/lib/cmake/WaveEngine/WaveEngineWebTargets.cmake" ]; then
+    echo "install: emscripten is here, but the engine went in without its libraries for the page"
+    exit 1
+fi
 examples_against "$work/prefix" prefix
-echo "examples fire, sprite: built against the engine installed to a prefix and ran"
+echo "examples fire, sprite: built with wave_add_program against the engine installed to a prefix, ran, installed"
 
 # The manual's examples, one a part of the engine, as another project builds them.
 cmake -S examples/effects -B "$work/effects" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
@@ -71,6 +106,14 @@ cmake -S "$work/guide" -B "$work/guide/build" -G Ninja -DCMAKE_PREFIX_PATH="$wor
 cmake --build "$work/guide/build" >/dev/null
 "$work/guide/build/fire" --headless --frames 140 --record "$work/guide/fire.gif" </dev/null >/dev/null
 [ -s "$work/guide/fire.gif" ] || { echo "guide: the fire recorded nothing"; exit 1; }
+if have_emscripten; then  # the guide's step 5
+    NODE_PATH=${NODE_PATH:-/usr/share/nodejs} emcmake cmake -S "$work/guide" -B "$work/guide/build-web" -G Ninja \
+        -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH >/dev/null
+    NODE_PATH=${NODE_PATH:-/usr/share/nodejs} cmake --build "$work/guide/build-web" >/dev/null
+    WAVE_SINGLE_PAGE="$work/guide/build-web/fire.html" WAVE_NATIVE_PROGRAM="$work/guide/build/fire" \
+        /usr/bin/python3 tests/web/test_program_page.py
+    echo "guide: its page as one file, opened from disk, shows the frames of its native run"
+fi
 echo "guide: its CMakeLists.txt and fire.cpp built against the installed engine, the fire recorded"
 
 # A program written with the hosts' old names (pc::run_program, pc::HeadlessHost,
@@ -134,6 +177,9 @@ done
 for entry in wave-demo wave-gallery; do
     grep -q "^Icon=$entry$" "$usr/share/applications/$entry.desktop"
     [ -f "$usr/share/icons/hicolor/scalable/apps/$entry.svg" ]
+done
+for file in lib/cmake/WaveEngine/WaveEngineProgram.cmake share/wave-engine/web/page.js; do
+    [ -f "$usr/$file" ] || { echo "package: no $file in the -dev package"; exit 1; }
 done
 manual="$usr/share/doc/wave-engine-dev/manual"
 [ -f "$manual/index.html" ] && [ -f "$manual/group__fire.html" ] && [ -f "$manual/fire.gif" ] ||

@@ -59,7 +59,7 @@ check wave_demo/wave.cpp 'SDL|host/|pc/' "the demo sees only the engine"
 check gallery/scenes 'SDL|host/|pc/(machine|host|clock|keyboard|dac|far_heap|trace|input_status|video_bios|dos_files)\.h' \
     "the gallery's scenes see the engine and pc/dos.h only"
 for f in gallery/*.cpp gallery/*.h; do
-    case "$f" in gallery/main.cpp | gallery/web_main.cpp) continue ;; esac  # the entry points
+    case "$f" in gallery/main.cpp) continue ;; esac  # the entry point
     check "$f" 'SDL|host/|pc/(machine|host|clock|keyboard|dac|far_heap|trace|input_status|video_bios|dos_files)\.h' \
         "the gallery sees the engine and pc/dos.h only"
 done

@@ -88,7 +88,8 @@
     }
   }
 
-  for (const [label, code, ascii, repeats] of ON_SCREEN[program] || []) {
+  // Any other program's page (wave_add_program's plain one): Esc, which ends most.
+  for (const [label, code, ascii, repeats] of ON_SCREEN[program] || [["Esc", "Escape", 27]]) {
     const button = document.createElement("button");
     button.type = "button";
     button.textContent = label;
@@ -178,10 +179,22 @@
     },
   };
 
+  // A page opened as name.html#frame-hashes=N keeps the hashes of the first N
+  // frames the program presents (wavePage.frameHashes()), to be compared with
+  // the headless machine's.
+  const hashed = /(?:^|[#&?])frame-hashes=(\d+)/.exec(location.hash + location.search);
+
+  window.wavePage.frameHashes = function () {
+    let at = Module._web_frame_hashes(), text = "";
+    for (let c; (c = Module.HEAPU8[at]) !== 0; at++) text += String.fromCharCode(c);
+    return text;
+  };
+
   window.Module = {
     print: (text) => window.wavePage.write(text + "\n"),
     printErr: (text) => console.warn(text),
     onRuntimeInitialized() {
+      if (hashed) Module._web_hash_frames(Math.min(+hashed[1], 100000));
       running = true;
       if (!graphics) status.textContent = TEXT_KEYS_LINE[program] || "";
       requestAnimationFrame(draw);

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <string>
+
 #include "host/launch/runner.h"
 #include "host/web/web_host.h"
 #include "pc/machine.h"
@@ -12,6 +14,8 @@ EM_JS(void, page_ended, (int status), { window.wavePage.ended(status); });
 
 namespace {
 host::WebHost* g_host = nullptr;
+uint32_t g_hash_count = 0;  // asked for before the host exists
+std::string g_hashes;       // kept when the program has ended
 }  // namespace
 
 // Called by the page.
@@ -26,6 +30,14 @@ EMSCRIPTEN_KEEPALIVE void web_key_up(int scan, int extended) {
 EMSCRIPTEN_KEEPALIVE const uint8_t* web_take_frame() {
     return g_host != nullptr && g_host->take_frame() ? g_host->rgba() : nullptr;
 }
+// The hashes of the first `count` frames the program presents (web_host.h).
+EMSCRIPTEN_KEEPALIVE void web_hash_frames(int count) {
+    g_hash_count = count > 0 ? static_cast<uint32_t>(count) : 0;
+    if (g_host != nullptr) g_host->hash_frames(g_hash_count);
+}
+EMSCRIPTEN_KEEPALIVE const char* web_frame_hashes() {
+    return g_host != nullptr ? g_host->frame_hashes().c_str() : g_hashes.c_str();
+}
 }
 
 namespace host {
@@ -36,11 +48,13 @@ int run_in_page(const std::function<int()>& program) {
     // Exceptions are not caught in this build (no mode is refused here, so the
     // machine never stops the program): an uncaught one aborts and the page says so.
     WebHost host;
+    host.hash_frames(g_hash_count);
     g_host = &host;
     MachineRun machine_run;
     machine_run.host = &host;
     machine_run.program = program;
     const int status = run_machine(machine_run);
+    g_hashes = host.frame_hashes();
     g_host = nullptr;
     page_ended(status);
     return status;

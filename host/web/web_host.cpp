@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "pc/keyboard.h"
@@ -54,7 +55,32 @@ bool WebHost::set_mode(pc::VideoMode mode, std::string& /*why*/) {
     return true;
 }
 
+namespace {
+
+uint64_t frame_hash(const pc::Frame& frame) {
+    uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](uint8_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (size_t i = 0; i < pc::kScreenBytes; ++i) {
+        const pc::DacColor c =
+            (*frame.dac)[static_cast<uint8_t>(frame.pixels[i] & frame.pixel_mask)];
+        mix(static_cast<uint8_t>(c.r & 63));
+        mix(static_cast<uint8_t>(c.g & 63));
+        mix(static_cast<uint8_t>(c.b & 63));
+    }
+    return h;
+}
+
+}  // namespace
+
 void WebHost::present(const pc::Frame& frame) {
+    ++presented_;
+    if (presented_ <= hash_count_) {
+        char line[40];
+        std::snprintf(line, sizeof line, "%llu %016llx\n",
+                      static_cast<unsigned long long>(presented_),
+                      static_cast<unsigned long long>(frame_hash(frame)));
+        frame_hashes_ += line;
+    }
     if (mode_ != pc::VideoMode::Graphics) return;
     std::array<uint32_t, 256> colours;
     for (int i = 0; i < 256; ++i) {

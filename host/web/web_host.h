@@ -59,6 +59,12 @@ public:
     const uint8_t* rgba() const { return rgba_.data(); }
     bool take_frame();
 
+    // The first `count` presented frames' hashes, for a page that checks them
+    // against the headless machine's: FNV-1a over each pixel's 6-bit R, G and
+    // B through the DAC, as "<frame> <16 hex digits>" lines, frames counted from 1.
+    void hash_frames(uint32_t count) { hash_count_ = count; }
+    const std::string& frame_hashes() const { return frame_hashes_; }
+
 private:
     struct Key {
         bool down;
@@ -75,6 +81,9 @@ private:
     std::array<uint32_t, 256> colours_{};  // RGBA in memory order, of the frame in rgba_
     bool fresh_ = false;
     bool drawn_ = false;  // rgba_ holds a frame
+    uint64_t presented_ = 0;
+    uint32_t hash_count_ = 0;
+    std::string frame_hashes_;
 };
 
 }  // namespace host

@@ -66,23 +66,30 @@ done
 
 # Each layer its namespace: the hosts are namespace host, pc is the emulated PC.
 # In host/ a namespace pc block only declares the PC's types ("class Machine;")
-# or gives a host name its old pc:: name (a line naming host::, or the
-# template and closing brace of a forwarding function); nothing else is defined.
+# or keeps a host's old name (a [[deprecated]] alias, constant or forwarding
+# function, to the end of its statement or body); nothing else is defined there.
 pc_in_host() {  # files...: "file:line: text" of each line defining something in namespace pc
     awk '
-        FNR == 1 { inside = 0 }
+        FNR == 1 { inside = 0; old = 0; body = 0 }
         /^[[:space:]]*namespace[[:space:]]+pc([[:space:]]*\{|::)/ { inside = 1; next }
-        inside && /^}[[:space:]]*\/\/[[:space:]]*namespace[[:space:]]+pc/ { inside = 0; next }
-        inside && !/^[[:space:]]*$/ && !/^[[:space:]]*\/\// && !/^(class|struct) [A-Za-z_0-9]+;$/ &&
-            !/host::/ && !/^template <typename\.\.\. Args>$/ && !/^}$/ {
+        !inside { next }
+        /^}[[:space:]]*\/\/[[:space:]]*namespace[[:space:]]+pc/ { inside = 0; next }
+        /^template <typename\.\.\. Args>$/ || /\[\[deprecated/ { old = 1 }
+        old {
+            if (/\{$/) body = 1
+            if ((body && /^}$/) || (!body && /;$/)) { old = 0; body = 0 }
+            next
+        }
+        !/^[[:space:]]*$/ && !/^[[:space:]]*\/\// && !/^(class|struct) [A-Za-z_0-9]+;$/ {
             print FILENAME ":" FNR ": " $0
         }' "$@"
 }
 printf '%s\n' 'namespace pc {' 'class Machine;' '}  // namespace pc' 'namespace pc {' \
     'using Old [[deprecated("now host::Old")]] = host::Old;' 'template <typename... Args>' \
-    'struct Mine {};' '}' '}  // namespace pc' > "$fixture/names.h"
-if [ "$(pc_in_host "$fixture/names.h" | wc -l)" != 1 ]; then
-    echo "the namespace check misses a definition in namespace pc"; status=1
+    '[[deprecated("now host::f")]] auto f(Args&&... args)' '    -> decltype(host::f(args...)) {' \
+    '    return host::f(args...);' '}' 'struct Mine {};' '}  // namespace pc' > "$fixture/names.h"
+if [ "$(pc_in_host "$fixture/names.h")" != "$fixture/names.h:11: struct Mine {};" ]; then
+    echo "the namespace check misses a definition in namespace pc, or sees one where there is none"; status=1
 fi
 hits=$(pc_in_host $(find host -name '*.h' -o -name '*.cpp'))
 if [ -n "$hits" ]; then

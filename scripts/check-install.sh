@@ -173,6 +173,9 @@ for program in wave-demo wave-gallery wave-showcase pcxtool; do
     [ -x "$usr/bin/$program" ] || { echo "package: no $program in /usr/bin"; exit 1; }
     [ -f "$usr/share/man/man1/$program.1.gz" ] || { echo "package: no manual page for $program"; exit 1; }
     "$usr/bin/$program" --help >/dev/null
+    # Each says the name it is installed as.
+    version=$("$usr/bin/$program" --version | head -n 1)
+    [ "${version%% *}" = "$program" ] || { echo "package: $program --version says $version"; exit 1; }
 done
 for entry in wave-demo wave-gallery; do
     grep -q "^Icon=$entry$" "$usr/share/applications/$entry.desktop"

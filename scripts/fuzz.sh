@@ -11,7 +11,8 @@ set -euo pipefail
 seconds=${1:-60}
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-targets=(pcx pcxtrasp fadein read_header spritebuffer write_imm write_immtrasp key_script window_settings)
+targets=(pcx pcxtrasp fadein read_header spritebuffer write_imm write_immtrasp key_script window_settings
+         console_font palette_file)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j6 >/dev/null
@@ -26,6 +27,8 @@ for t in "${targets[@]}"; do
   mkdir -p "$work/corpus/$t" "$work/crashes/$t"
   case $t in
     key_script|window_settings) inputs=("$work/corpus/$t" fuzz/edge_text) ;;
+    console_font) inputs=("$work/corpus/$t" fuzz/edge_font) ;;
+    palette_file) inputs=("$work/corpus/$t" fuzz/edge_palette fuzz/edge) ;;
     *) inputs=("$work/corpus/$t" "$work/seeds/$t" fuzz/edge) ;;
   esac
   [ -d "fuzz/regressions/$t" ] && inputs+=("fuzz/regressions/$t")

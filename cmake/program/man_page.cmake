@@ -7,8 +7,18 @@
 get_filename_component(work ${OUT} DIRECTORY)
 set(work ${work}/${NAME}.d)
 file(REMOVE_RECURSE ${work})
-file(MAKE_DIRECTORY ${work})
-file(CREATE_LINK ${PROGRAM} ${work}/${NAME} SYMBOLIC)
+file(MAKE_DIRECTORY ${work}/bin)
+# The program started under its installed name (it calls itself what it was
+# started as), through a filter that gives help2man the usage line it looks for
+# ("Usage:") to make the synopsis from.
+file(CREATE_LINK ${PROGRAM} ${work}/bin/${NAME} SYMBOLIC)
+file(WRITE ${work}/${NAME} "#!/bin/sh
+out=$(\"${work}/bin/${NAME}\" \"$@\" 2>&1)
+status=$?
+printf '%s\\n' \"$out\" | sed 's/^usage: /Usage: /'
+exit $status
+")
+file(CHMOD ${work}/${NAME} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
 set(include_args "")
 if(SUBCOMMANDS)
@@ -33,11 +43,16 @@ execute_process(
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "help2man could not write the page of ${NAME} (${status})")
 endif()
-# The usage line names the program as built (wave_demo); the page, as installed.
-get_filename_component(built_name ${PROGRAM} NAME)
-file(READ ${work}/${NAME}.1 page)
-string(REPLACE "\n.B ${built_name}\n" "\n.B ${NAME}\n" page "${page}")
-file(WRITE ${work}/${NAME}.1 "${page}")
+# Each line of an option's text stays a line, as in --help: the choices of
+# --scaling or --present, one a line, are not run together into one paragraph.
+execute_process(
+  COMMAND perl -pi -e
+          "if (/^\\.(TP|IP)$/) { $s = $1 eq 'TP' ? 1 : 2 } elsif (/^\\./) { $s = 0 } elsif ($s == 1) { $s = 2 } elsif ($s == 2) { $s = 3 } elsif ($s == 3) { $_ = \".br\\n$_\" }"
+          ${work}/${NAME}.1
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "perl could not keep the option lines of the page of ${NAME} (${status})")
+endif()
 execute_process(COMMAND gzip -9n -c ${work}/${NAME}.1 OUTPUT_FILE ${OUT} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "gzip failed on the page of ${NAME}")

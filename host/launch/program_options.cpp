@@ -14,6 +14,7 @@
 
 #include "host/launch/exit_status.h"
 #include "host/launch/output_folders.h"
+#include "host/launch/usage_words.h"
 #include "host/launch/window_settings.h"
 #include "host/terminal/notes.h"
 
@@ -324,7 +325,7 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
     } catch (const CLI::ParseError& e) {
         result.exit_status = kExitUsage;
         // What was typed comes back in the message: its bytes shown, not obeyed.
-        result.err = info.name + ": " + shown(e.what(), 1000) + "\n" + usage_line(info.name);
+        result.err = info.name + ": " + shown(in_our_words(e), 1000) + "\n" + usage_line(info.name);
         return result;
     }
 

@@ -21,7 +21,7 @@ namespace host {
 
 // What a program says about itself, for --help, --version and its window.
 struct ProgramInfo {
-    std::string name;         // the command, e.g. "wave_demo"; names its data folder too
+    std::string name;         // the command, e.g. "wave_demo" (run_program: as started)
     std::string title;        // the window's title
     std::string description;  // one line for --help
 };

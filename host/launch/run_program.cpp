@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "host/files/output_target.h"
+#include "host/launch/command_name.h"
 #include "host/launch/exit_status.h"
 #include "host/launch/finishers.h"
 #include "host/launch/host_stack.h"
@@ -87,9 +88,12 @@ int finish(int status, bool files_whole) {
 
 }  // namespace
 
-int run_program(int argc, char** argv, const ProgramInfo& info,
+int run_program(int argc, char** argv, const ProgramInfo& built,
                 const std::function<int()>& program) {
     const StandardInput input = reserve_standard_streams();  // before anything is opened
+    // It says the name it was started as; its data is found by the name it was built as.
+    ProgramInfo info = built;
+    info.name = command_name(argc > 0 ? argv[0] : nullptr, built.name);
     set_note_name(info.name);
     int status = 0;
     std::optional<ProgramOptions> options = parse(argc, argv, info, status);
@@ -99,7 +103,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     StageLinks links;
     ChosenStage chosen = choose_stage(*options, info, input, links);
     if (!chosen.stage) return chosen.status;
-    pc::set_data_folders(program_data_folders(info.name));
+    pc::set_data_folders(program_data_folders(built.name));
 
     HostStack stack(chosen.stage->host(), *options, info);
     if (std::string why; !stack.open(why)) {

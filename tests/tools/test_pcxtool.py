@@ -418,6 +418,36 @@ class PcxTool(unittest.TestCase):
                     self.assertEqual(luma(colour0), darkest)
                     self.assertIn("colour 0         %02x%02x%02x, not black" % colour0, info)
 
+    def test_a_palette_png_kept_as_it_is_gets_black_for_colour_0(self):
+        # 16 colours, index 0 orange, at the screen's size: its indices are
+        # kept, and black must still end up at 0 with no pixel changing colour.
+        rng = random.Random(9)
+        colours = [(230, 120, 40)] + [tuple(rng.randrange(40, 256) for _ in range(3)) for _ in range(15)]
+        with_black = [(230, 120, 40), (0, 0, 0)] + colours[2:]
+        for name, palette in (("no black", colours), ("black at 1", with_black)):
+            with self.subTest(name):
+                im = Image.new("P", (320, 200), 0)
+                im.putpalette([level for c in palette for level in c])
+                im.putdata([(x // 20 + y // 25) % 16 for y in range(200) for x in range(320)])
+                src, pcx = self.path("p16.png"), self.path("p16.pcx")
+                im.save(src, dpi=SCREEN_PHYS)
+                r = self.ok("from-png", src, pcx)
+                self.assertEqual(r.stderr, "")
+                with Image.open(pcx) as p:
+                    self.assertEqual(p.getpalette()[:3], [0, 0, 0])
+                    self.assertEqual(p.convert("RGB").tobytes(), im.convert("RGB").tobytes())
+                self.assertIn("colour 0         000000, black", self.ok("info", pcx).stdout)
+
+    def test_info_names_another_kind_of_file_before_printing_anything(self):
+        gradient(64, 48).save(self.path("photo.jpg"))
+        gradient(64, 48).save(self.path("photo.png"))
+        for name in ("photo.jpg", "photo.png"):
+            with self.subTest(name):
+                r = run("info", self.path(name))
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.stdout, "")
+                self.assertRegex(r.stderr, r"^pcxtool: .*%s: not a PCX file \(first byte \d+, not 10\)\n$" % name)
+
     # --- Inputs ------------------------------------------------------------
 
     def test_inputs_are_judged_as_they_are_read(self):
@@ -458,23 +488,175 @@ class PcxTool(unittest.TestCase):
                      ["check", "--help"]):
             with self.subTest(args=args):
                 r = self.ok(*args)
-                self.assertTrue(r.stdout.startswith(("Usage", "pcxtool ")), r.stdout)
+                self.assertTrue(r.stdout.startswith("usage: pcxtool "), r.stdout)
                 self.assertLessEqual(max(len(line) for line in r.stdout.splitlines()), 88, r.stdout)
                 self.assertNotIn("TEXT", r.stdout)
 
     def test_bad_usage_exits_2_and_help_exits_0(self):
-        for args in ([], ["frobnicate"], ["from-png", "only-one.png"], ["from-png", "a.png", "b.pcx", "--fit", "9:16"],
-                     ["from-png", "a.png", "b.pcx", "--max-size", "ten"]):
+        # One line in the tool's own words, naming the tool and where the usage is.
+        tool, from_png = "(pcxtool --help shows the usage)", "(pcxtool from-png --help shows the usage)"
+        for args, line in [
+                ([], "a command is needed: info, to-png, from-png or check " + tool),
+                (["frobnicate"], "unknown command frobnicate: the commands are info, to-png, from-png and check " + tool),
+                (["--bogus"], "unknown option --bogus: the commands are info, to-png, from-png and check " + tool),
+                (["info"], "info needs FILE (pcxtool info --help shows the usage)"),
+                (["info", "a.pcx", "b.pcx"], "more arguments than info takes: b.pcx (pcxtool info --help shows the usage)"),
+                (["to-png", "a.pcx"], "to-png needs FILE OUT (pcxtool to-png --help shows the usage)"),
+                (["from-png", "only-one.png"], "from-png needs IN OUT (or --shared-palette IN...) " + from_png),
+                (["from-png", "a.png", "b.pcx", "c.pcx"], "from-png needs IN OUT (or --shared-palette IN...) " + from_png),
+                (["from-png", "a.png", "b.pcx", "--fit", "9:16"], "--fit 9:16: the fits are 4:3, stretch and crop " + from_png),
+                (["from-png", "a.png", "b.pcx", "--fit"], "--fit needs a value " + from_png),
+                (["from-png", "a.png", "b.pcx", "--max-size", "ten"],
+                 "--max-size ten: a number of bytes from 897 to 2147483648 " + from_png),
+                (["from-png", "a.png", "b.pcx", "--max-size", "896"],
+                 "--max-size 896: a number of bytes from 897 to 2147483648 " + from_png),
+                (["from-png", "--shared-palette"], "--shared-palette needs IN... " + from_png),
+                (["from-png", "--shared-palette", "a.png", "--palette", "p.gpl"],
+                 "--palette and --shared-palette are one or the other " + from_png)]:
             with self.subTest(args=args):
-                r = run(*args)
-                self.assertEqual(r.returncode, 2, r.stderr)
-                self.assertNotEqual(r.stderr, "")
-                self.assertTrue(all(l.startswith("pcxtool: ") for l in r.stderr.splitlines()), r.stderr)
+                r = subprocess.run([PCXTOOL, *args], capture_output=True, text=True, timeout=60, cwd=self.dir)
+                self.assertEqual((r.returncode, r.stdout, r.stderr), (2, "", "pcxtool: " + line + "\n"))
+                self.assertEqual(os.listdir(self.dir), [])
         for args in (["--help"], ["from-png", "--help"]):
             r = run(*args)
             self.assertEqual(r.returncode, 0)
-            self.assertIn("Usage", r.stdout)
+            self.assertIn("usage: pcxtool", r.stdout)
 
+    # --- Palettes given and shared -------------------------------------------
+
+    def palette_files(self, colours):
+        """The same palette as a PCX, a palette PNG and a GIMP palette: name, path."""
+        flat = [level for c in colours for level in c]
+        pcx = Image.new("P", (320, 200), 0)
+        pcx.putpalette(flat + [0] * (768 - len(flat)))
+        pcx.save(self.path("palette.pcx"))
+        png = Image.new("P", (8, 8), 0)
+        png.putpalette(flat)
+        png.save(self.path("palette.png"))
+        with open(self.path("palette.gpl"), "w") as f:
+            f.write("GIMP Palette\nName: test\nColumns: 4\n#\n")
+            f.writelines("%3d %3d %3d\tcolour %d\n" % (*c, i) for i, c in enumerate(colours))
+        return [("PCX", self.path("palette.pcx"), 256), ("PNG", self.path("palette.png"), len(colours)),
+                ("GIMP", self.path("palette.gpl"), len(colours))]
+
+    def test_a_palette_given_is_kept_index_for_index_and_each_pixel_gets_its_nearest_colour(self):
+        colours = [(0, 0, 0), (255, 0, 0), (0, 200, 0), (0, 0, 255), (250, 250, 250), (128, 128, 128)]
+        # Near-red, near-green and near-blue blocks on a near-white ground.
+        im = Image.new("RGB", (320, 200), (240, 245, 235))
+        im.paste((230, 20, 10), (0, 0, 100, 100))
+        im.paste((10, 190, 30), (100, 0, 200, 100))
+        im.paste((20, 10, 220), (200, 0, 320, 100))
+        im.paste((120, 135, 125), (0, 150, 320, 200))
+        src = self.path("blocks.png")
+        im.save(src, dpi=SCREEN_PHYS)
+        want = {(50, 50): 1, (150, 50): 2, (250, 50): 3, (160, 120): 4, (160, 170): 5}
+        for kind, palette, entries in self.palette_files(colours):
+            with self.subTest(kind):
+                pcx = self.path("mapped.pcx")
+                r = self.ok("from-png", src, pcx, "--palette", palette)
+                self.assertEqual(r.stderr, "")
+                with Image.open(pcx) as p:
+                    got = p.getpalette()[:3 * len(colours)]
+                    self.assertEqual(got, [level for c in colours for level in c])
+                    for xy, index in want.items():
+                        self.assertEqual(p.getpixel(xy), index, xy)
+                    self.assertLess(max(p.tobytes()), entries)
+        # Dithered, the palette is still the one given and no index past it is used.
+        self.ok("from-png", src, self.path("dithered.pcx"), "--dither", "--palette", self.path("palette.gpl"))
+        with Image.open(self.path("dithered.pcx")) as p:
+            self.assertEqual(p.getpalette()[:18], [level for c in colours for level in c])
+            self.assertLess(max(p.tobytes()), len(colours))
+
+    def test_a_palette_given_whose_colour_0_is_not_black_is_used_and_warned_about(self):
+        src = self.path("photo.png")
+        gradient(320, 200).save(src, dpi=SCREEN_PHYS)
+        with open(self.path("light.gpl"), "w") as f:
+            f.write("GIMP Palette\n10 20 30 dusk\n0 0 0\n255 255 255\n")
+        r = self.ok("from-png", src, self.path("out.pcx"), "--palette", self.path("light.gpl"))
+        self.assertEqual(r.stderr, "pcxtool: warning: %s: colour 0 is 0a141e, not black: it is kept, and what "
+                         "nothing covers (the rows the wave uncovers) shows it\n" % self.path("light.gpl"))
+        with Image.open(self.path("out.pcx")) as p:
+            self.assertEqual(p.getpalette()[:9], [10, 20, 30, 0, 0, 0, 255, 255, 255])
+
+    def test_hostile_palette_files_get_one_line_and_no_picture(self):
+        src = self.path("photo.png")
+        gradient(64, 48).save(src)
+        with open(src, "rb") as f:
+            png_bytes = f.read()
+        gpl = lambda *lines: ("GIMP Palette\n" + "".join(l + "\n" for l in lines)).encode()
+        cases = [
+            ("257 colours", gpl(*["1 2 3"] * 257), "more than 256 colours (line 258)"),
+            ("a level past 255", gpl("0 0 0", "256 0 0 too red"), "line 3 is not a colour"),
+            ("a negative level", gpl("-1 0 0"), "line 2 is not a colour"),
+            ("two levels", gpl("1 2"), "line 2 is not a colour"),
+            ("a word", gpl("red green blue"), "line 2 is not a colour"),
+            ("a huge number", gpl("99999999999999999999 0 0"), "line 2 is not a colour"),
+            ("no colour", gpl("Name: empty", "# nothing"), "without a colour"),
+            ("a zero byte", b"GIMP Palette\n0 0 0\n\x00\n", "not text"),
+            ("a megabyte of comment", b"GIMP Palette\n#" + b"x" * (1 << 20) + b"\n", "is not one"),
+            ("an RGB PNG", png_bytes, "a PNG without a palette"),
+            ("a cut PNG", png_bytes[:40], "ends early"),
+            ("a PCX without its palette", pcx_with_header(319, 199, bytes(2200), marker=False),
+             "without a 256-colour palette"),
+            ("a short PCX", b"\x0a\x05\x01\x08", "shorter than a header"),
+            ("other bytes", b"\xff\xd8\xff\xe0 a JPEG", "not a palette: neither a PCX, a PNG nor a GIMP palette"),
+            ("nothing", b"", "not a palette"),
+        ]
+        self.assert_each_fails_cleanly(
+            [(name, ["from-png", src, "out.pcx", "--palette", self.write("bad-%d.gpl" % i, data)], message)
+             for i, (name, data, message) in enumerate(cases)] +
+            [("a missing palette", ["from-png", src, "out.pcx", "--palette", self.path("nowhere.gpl")],
+              "No such file"),
+             ("a folder as a palette", ["from-png", src, "out.pcx", "--palette", self.dir], "it is a folder")])
+
+    def test_a_shared_palette_serves_every_picture_of_the_set(self):
+        # Two pictures of 150 colours each, 50 of them in common: 250 in all, so
+        # the shared palette holds every one exactly.
+        rng = random.Random(11)
+        colours = [tuple(rng.randrange(256) for _ in range(3)) for _ in range(250)]
+        def blocks(used):
+            im = Image.new("RGB", (320, 200))
+            im.putdata([used[(x // 16 + 20 * (y // 20)) % len(used)] for y in range(200) for x in range(320)])
+            return im
+        os.mkdir(self.path("set"))
+        a, b = blocks(colours[:150]), blocks(colours[100:])
+        a.save(self.path("set/a.png"), dpi=SCREEN_PHYS)
+        b.save(self.path("set/b.picture.png"), dpi=SCREEN_PHYS)
+        r = self.ok("from-png", "--shared-palette", self.path("set/a.png"), self.path("set/b.picture.png"))
+        self.assertEqual(r.stderr, "")
+        self.assertEqual(sorted(os.listdir(self.path("set"))), ["a.pcx", "a.png", "b.picture.pcx", "b.picture.png"])
+        palettes = []
+        for name, source in (("a", a), ("b.picture", b)):
+            with Image.open(self.path("set/%s.pcx" % name)) as p:
+                self.assertEqual(p.convert("RGB").tobytes(), source.tobytes(), name)
+                palettes.append(p.getpalette()[:768])
+            self.assertIn("full screen: yes\n", self.ok("info", self.path("set/%s.pcx" % name)).stdout)
+        self.assertEqual(palettes[0], palettes[1])
+        self.assertEqual(palettes[0][:3], [0, 0, 0])  # a spare entry made black for colour 0
+
+        # More colours than a palette holds: quantised once, the same palette in both.
+        noise(320, 200, seed=1).save(self.path("n1.png"), dpi=SCREEN_PHYS)
+        gradient(320, 200).save(self.path("n2.jpg"), quality=90)
+        self.ok("from-png", "--shared-palette", "--dither", self.path("n1.png"), self.path("n2.jpg"))
+        with Image.open(self.path("n1.pcx")) as p1, Image.open(self.path("n2.pcx")) as p2:
+            self.assertEqual(p1.getpalette()[:768], p2.getpalette()[:768])
+
+    def test_a_shared_palette_refuses_outputs_that_clash_before_writing_any(self):
+        for name in ("a.png", "a.jpg", "b.png"):
+            gradient(64, 48).convert("RGB").save(self.path(name))
+        self.write("c.pcx", b"not touched")
+        self.assert_each_fails_cleanly([
+            ("two inputs, one output", ["from-png", "--shared-palette", "b.png", "a.png", "a.jpg"],
+             "a.pcx: two of the pictures would both be written to it"),
+            ("one output by two paths", ["from-png", "--shared-palette", "a.png", "./a.jpg"],
+             "./a.pcx: two of the pictures would both be written to it"),
+            ("an input that is its own output", ["from-png", "--shared-palette", "b.png", "c.pcx"],
+             "c.pcx: already ends in .pcx, so it would be its own output"),
+            ("a damaged input", ["from-png", "--shared-palette", "b.png", self.write("d.png", b"\x89PNG\r\n\x1a\n")],
+             "d.png"),
+        ])
+        with open(self.path("c.pcx"), "rb") as f:
+            self.assertEqual(f.read(), b"not touched")
 
 if __name__ == "__main__":
     unittest.main()

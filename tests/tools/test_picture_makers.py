@@ -30,7 +30,7 @@ class PictureMakers(unittest.TestCase):
 
     def test_help_and_version_answer_and_write_no_file(self):
         for name, binary in MAKERS.items():
-            for args, wanted in ((["--help"], "Usage: " + name), (["--version"], name + " ")):
+            for args, wanted in ((["--help"], "usage: " + name), (["--version"], name + " ")):
                 with self.subTest(name=name, args=args):
                     r = self.run_in_folder(binary, *args)
                     self.assertEqual(r.returncode, 0, r.stderr)
@@ -40,7 +40,7 @@ class PictureMakers(unittest.TestCase):
                 with self.subTest(name=name, args=args):
                     r = self.run_in_folder(binary, *args)
                     self.assertEqual(r.returncode, 2)
-                    self.assertIn("--help shows the usage", r.stderr)
+                    self.assertRegex(r.stderr, r"^%s: unexpected '.*' \(%s --help shows the usage\)\n$" % (name, name))
                     self.assertEqual(os.listdir(self.dir), [])
 
     def test_the_picture_goes_through_a_link_and_a_failure_is_named(self):

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/pcxtool/fit.h"
 
@@ -20,8 +21,18 @@ struct FromPngOptions {
     bool dither = false;
     Fit fit = Fit::Keep4x3;
     std::optional<uint32_t> max_size;  // bytes
+    std::string palette;               // --palette FILE: map to its colours, kept as they are
+    bool shared_palette = false;       // `inputs` in one palette, each to pcx_beside(input)
+    std::vector<std::string> inputs;
 };
 int from_png(const FromPngOptions& options);
+
+// The most pictures --shared-palette makes one palette for.
+inline constexpr size_t kMaxSharedPictures = 64;
+
+// Where --shared-palette writes the picture read from `path`: beside it, its
+// ending (.png, .jpg...) replaced by .pcx ("photos/a.png" -> "photos/a.pcx").
+std::string pcx_beside(const std::string& path);
 
 int check(const std::string& pcx);
 

@@ -16,9 +16,6 @@ namespace {
 std::vector<std::string> full_screen_faults(const PcxLayout& l, const std::vector<uint8_t>& file) {
     const PcxHeader& h = l.header;
     std::vector<std::string> faults;
-    if (h.manufacturer != 10)
-        faults.push_back("not a PCX file (first byte " + std::to_string(h.manufacturer) +
-                         ", not 10)");
     if (h.width() != 320) faults.push_back("width " + std::to_string(h.width()) + ", not 320");
     if (h.height() != 200) faults.push_back("height " + std::to_string(h.height()) + ", not 200");
     if (h.bytes_per_line != h.width())
@@ -51,6 +48,10 @@ int info(const std::string& path) {
         throw PcxError(path + ": " + e.what());
     }
     const PcxHeader& h = l.header;
+    // Another kind of file has no header to show.
+    if (h.manufacturer != 10)
+        throw PcxError(path + ": not a PCX file (first byte " + std::to_string(h.manufacturer) +
+                       ", not 10)");
     std::printf("%s: %llu bytes\n", path.c_str(), static_cast<unsigned long long>(l.file_bytes));
     std::printf("  manufacturer     %u\n", h.manufacturer);
     std::printf("  version          %u\n", h.version);

@@ -77,9 +77,15 @@ bool decode(Reading& s) {
     const int type = png_get_color_type(s.png, s.info);
     png_colorp plte = nullptr;
     int entries = 0;
-    const bool palette = type == PNG_COLOR_TYPE_PALETTE &&
-                         !png_get_valid(s.png, s.info, PNG_INFO_tRNS) &&
-                         png_get_PLTE(s.png, s.info, &plte, &entries);
+    if (type == PNG_COLOR_TYPE_PALETTE && png_get_PLTE(s.png, s.info, &plte, &entries)) {
+        pic.palette_entries = entries < 256 ? entries : 256;
+        for (int i = 0; i < pic.palette_entries; ++i) {
+            pic.palette[3 * i] = plte[i].red;
+            pic.palette[3 * i + 1] = plte[i].green;
+            pic.palette[3 * i + 2] = plte[i].blue;
+        }
+    }
+    const bool palette = pic.palette_entries > 0 && !png_get_valid(s.png, s.info, PNG_INFO_tRNS);
     if (palette) {
         png_set_packing(s.png);  // 1, 2 and 4-bit indices one to a byte
     } else {
@@ -103,11 +109,6 @@ bool decode(Reading& s) {
     png_read_end(s.png, nullptr);
 
     if (palette) {
-        for (int i = 0; i < entries && i < 256; ++i) {
-            pic.palette[3 * i] = plte[i].red;
-            pic.palette[3 * i + 1] = plte[i].green;
-            pic.palette[3 * i + 2] = plte[i].blue;
-        }
         pic.rgba.resize(size_t{pic.width} * pic.height * 4);
         for (size_t i = 0; i < out.size(); ++i) {
             const uint8_t* c =

@@ -27,7 +27,8 @@ struct SourcePicture {
     uint32_t ppu_x = 1, ppu_y = 1;
     // A palette picture without transparency: its indices and 256-entry palette.
     std::optional<std::vector<uint8_t>> indices;
-    std::array<uint8_t, 768> palette{};
+    std::array<uint8_t, 768> palette{};  // a palette picture's PLTE, black past its end
+    int palette_entries = 0;             // PLTE's colours (0: no palette picture)
 };
 
 // The PNG held in `file`. Throws PngError with one sentence: not a PNG,

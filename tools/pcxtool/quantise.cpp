@@ -25,9 +25,12 @@ uint32_t colour_at(const std::vector<uint8_t>& rgb, size_t i) {
     return uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
 }
 
+// `rgb` is 320 pixels wide and any number of rows high (a set of pictures one
+// under the other, for one palette).
 std::optional<Indexed> exact(const std::vector<uint8_t>& rgb, int colours) {
+    const size_t pixels = rgb.size() / 3;
     std::map<uint32_t, uint8_t> index;
-    for (size_t i = 0; i < kPixels; ++i) {
+    for (size_t i = 0; i < pixels; ++i) {
         if (index.emplace(colour_at(rgb, i), 0).second && index.size() > size_t(colours))
             return std::nullopt;
     }
@@ -39,8 +42,8 @@ std::optional<Indexed> exact(const std::vector<uint8_t>& rgb, int colours) {
         out.palette[3 * i + 1] = static_cast<uint8_t>(colour >> 8);
         out.palette[3 * i + 2] = static_cast<uint8_t>(colour);
     }
-    out.pixels.resize(kPixels);
-    for (size_t i = 0; i < kPixels; ++i) out.pixels[i] = index[colour_at(rgb, i)];
+    out.pixels.resize(pixels);
+    for (size_t i = 0; i < pixels; ++i) out.pixels[i] = index[colour_at(rgb, i)];
     return out;
 }
 
@@ -58,8 +61,10 @@ Indexed quantised(const std::vector<uint8_t>& rgb, float dither, int colours) {
     // one thread is several times faster, more so on a busy machine.
     omp_set_num_threads(1);
 #endif
-    std::vector<uint8_t> rgba(kPixels * 4);
-    for (size_t i = 0; i < kPixels; ++i) {
+    const size_t pixels = rgb.size() / 3;
+    const int rows = static_cast<int>(pixels / kScreenWidth);
+    std::vector<uint8_t> rgba(pixels * 4);
+    for (size_t i = 0; i < pixels; ++i) {
         std::copy_n(&rgb[3 * i], 3, &rgba[4 * i]);
         rgba[4 * i + 3] = 0xFF;
     }
@@ -69,7 +74,7 @@ Indexed quantised(const std::vector<uint8_t>& rgb, float dither, int colours) {
         liq_set_speed(attr.get(), 1) != LIQ_OK)
         throw std::runtime_error("the quantiser cannot start");
     std::unique_ptr<liq_image, Destroyer<liq_image_destroy>> image(
-        liq_image_create_rgba(attr.get(), rgba.data(), kScreenWidth, kScreenHeight, 0));
+        liq_image_create_rgba(attr.get(), rgba.data(), kScreenWidth, rows, 0));
     liq_result* raw = nullptr;
     if (!image || liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK)
         throw std::runtime_error("the quantiser failed");
@@ -77,8 +82,8 @@ Indexed quantised(const std::vector<uint8_t>& rgb, float dither, int colours) {
     liq_set_dithering_level(result.get(), dither);
 
     Indexed out;
-    out.pixels.resize(kPixels);
-    if (liq_write_remapped_image(result.get(), image.get(), out.pixels.data(), kPixels) != LIQ_OK)
+    out.pixels.resize(pixels);
+    if (liq_write_remapped_image(result.get(), image.get(), out.pixels.data(), pixels) != LIQ_OK)
         throw std::runtime_error("the quantiser could not map the picture");
     const liq_palette* pal = liq_get_palette(result.get());
     for (unsigned i = 0; i < pal->count && i < 256; ++i) {
@@ -98,6 +103,20 @@ Indexed to_palette(const std::vector<uint8_t>& rgb, float dither, int colours) {
     order_for_size(*out);
     put_darkest_first(*out);
     return std::move(*out);
+}
+
+std::array<uint8_t, 768> shared_palette(const std::vector<std::vector<uint8_t>>& screens) {
+    std::vector<uint8_t> all;
+    all.reserve(screens.size() * kPixels * 3);
+    for (const std::vector<uint8_t>& rgb : screens) {
+        if (rgb.size() != kPixels * 3) throw std::invalid_argument("the screen is 320 x 200 RGB");
+        all.insert(all.end(), rgb.begin(), rgb.end());
+    }
+    std::optional<Indexed> set = exact(all, 256);
+    if (!set) set = quantised(all, 0.0f, 256);
+    order_for_size(*set);
+    put_darkest_first(*set);
+    return set->palette;
 }
 
 void put_darkest_first(Indexed& picture) {
@@ -137,8 +156,8 @@ void put_darkest_first(Indexed& picture) {
 void order_for_size(Indexed& picture) {
     // Lone pixels per colour, counted as the encoder sees them: line by line.
     std::array<uint32_t, 256> lone{};
-    for (uint32_t y = 0; y < kScreenHeight; ++y) {
-        const uint8_t* row = &picture.pixels[size_t{y} * kScreenWidth];
+    for (size_t y = 0; y < picture.pixels.size() / kScreenWidth; ++y) {
+        const uint8_t* row = &picture.pixels[y * kScreenWidth];
         for (uint32_t x = 0; x < kScreenWidth; ++x) {
             const bool alone =
                 (x == 0 || row[x - 1] != row[x]) && (x + 1 == kScreenWidth || row[x + 1] != row[x]);

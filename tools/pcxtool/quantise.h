@@ -16,12 +16,18 @@
 namespace pcxtool {
 
 struct Indexed {
-    std::vector<uint8_t> pixels;  // 320 × 200
+    std::vector<uint8_t> pixels;  // 320 × 200 (320 wide, any rows, inside shared_palette)
     std::array<uint8_t, 768> palette{};
 };
 
 // `rgb`: 320 × 200 × 3 bytes. `dither` 0..1; `colours` 2..256.
 Indexed to_palette(const std::vector<uint8_t>& rgb, float dither, int colours);
+
+// One palette for a set of screens (each 320 × 200 × 3 bytes), found as for one
+// picture over all of them: exact where they hold 256 colours or fewer in all,
+// ordered for size, colour 0 black (or the darkest). Map each with
+// to_given_palette (remap.h).
+std::array<uint8_t, 768> shared_palette(const std::vector<std::vector<uint8_t>>& screens);
 
 // Renumbers the colours of `picture` as above; the pixels' colours do not change.
 void order_for_size(Indexed& picture);

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: make_gallery_pictures [FOLDER]\n"
+    "usage: make_gallery_pictures [FOLDER]\n"
     "\n"
     "Draws the gallery's pictures and sprites and writes each as a 256-colour\n"
     "PCX in FOLDER (the current folder when none is given). An existing file\n"

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: make_picture [PATH]\n"
+    "usage: make_picture [PATH]\n"
     "\n"
     "Draws the wave demo's 320 x 200 picture and writes it as a 256-colour PCX\n"
     "to PATH (classifi.pcx when none is given). An existing file is replaced\n"

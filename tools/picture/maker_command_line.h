@@ -51,7 +51,7 @@ inline MakerCommandLine parse_maker_command_line(int argc, char** argv, const ch
             continue;
         }
         if ((arg.size() > 1 && arg[0] == '-') || have_path) {
-            std::fprintf(stderr, "%s: unexpected '%.40s'\n(%s --help shows the usage)\n", name,
+            std::fprintf(stderr, "%s: unexpected '%.40s' (%s --help shows the usage)\n", name,
                          argv[i], name);
             c.done = true;
             c.status = 2;

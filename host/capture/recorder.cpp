@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "host/capture/apng_recorder.h"
 #include "host/capture/gif_recorder.h"
 #include "host/capture/video_recorder.h"
 
@@ -14,6 +15,7 @@ RecordFormat record_format_for(const std::string& path) {
     };
     if (ends_with(".mp4")) return RecordFormat::Mp4;
     if (ends_with(".mkv")) return RecordFormat::Mkv;
+    if (ends_with(".png") || ends_with(".apng")) return RecordFormat::Apng;
     return RecordFormat::Gif;
 }
 
@@ -21,6 +23,7 @@ const char* record_extension(RecordFormat format) {
     switch (format) {
         case RecordFormat::Mp4: return "mp4";
         case RecordFormat::Mkv: return "mkv";
+        case RecordFormat::Apng: return "png";
         case RecordFormat::Gif: break;
     }
     return "gif";
@@ -32,6 +35,11 @@ std::unique_ptr<Recorder> start_recorder(const std::string& path, RecordFormat f
         auto gif = std::make_unique<GifRecorder>();
         if (!gif->open(path, why)) return nullptr;
         return gif;
+    }
+    if (format == RecordFormat::Apng) {
+        auto apng = std::make_unique<ApngRecorder>();
+        if (!apng->open(path, why)) return nullptr;
+        return apng;
     }
     auto video = std::make_unique<VideoRecorder>();
     if (!video->open(path, format, size, why)) return nullptr;

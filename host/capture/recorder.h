@@ -1,8 +1,9 @@
 // A recording of the frames a program presents, at machine time: one
-// interface over the three writers, chosen by the file's extension.
+// interface over the four writers, chosen by the file's extension.
 //   * GIF (gif_recorder.h): 50 Hz slots, every frame's own colours, streamed.
 //   * MP4 (video_recorder.h): H.264, scaled to VideoSize, shown at 4:3.
 //   * MKV (video_recorder.h): FFV1, the 320 × 200 frames losslessly.
+//   * APNG (apng_recorder.h): every frame exactly, truecolour, at its refresh.
 // Each is written under a temporary name beside the file and renamed over it
 // when finished, so a failed or killed run leaves an earlier file as it was;
 // what a killed run leaves in the temporary decodes up to its last whole frame
@@ -18,11 +19,11 @@
 
 namespace host {
 
-enum class RecordFormat : uint8_t { Gif, Mp4, Mkv };
+enum class RecordFormat : uint8_t { Gif, Mp4, Mkv, Apng };
 
-// The format a file's name asks for: .mp4 and .mkv (any case), else GIF.
+// The format a file's name asks for: .mp4, .mkv, .png and .apng (any case), else GIF.
 RecordFormat record_format_for(const std::string& path);
-// "gif", "mp4", "mkv": the extension of a recording in that format.
+// "gif", "mp4", "mkv", "png": the extension of a recording in that format.
 const char* record_extension(RecordFormat format);
 
 // An MP4's picture. H.264 in 4:2:0 halves the colour planes both ways, so the

@@ -4,14 +4,16 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "host/capture/ffmpeg_log.h"
+#include "host/capture/mp4_pace.h"
+#include "host/capture/yuv_planes.h"
 #include "pc/input_status.h"
 
 namespace host {
@@ -54,14 +56,11 @@ struct VideoRecorder::Codec {
     AVStream* stream = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    SwsContext* rgb_to_yuv = nullptr;
-    std::vector<uint8_t> scaled;  // the picture at the video's size, RGB
-    std::vector<int> source_column, source_row;
+    std::optional<YuvPlanes> planes;       // the MP4's
     std::map<int64_t, int64_t> durations;  // of the frames inside the encoder, by pts
     bool header_written = false;
 
     ~Codec() {
-        sws_freeContext(rgb_to_yuv);
         av_packet_free(&packet);
         av_frame_free(&frame);
         avcodec_free_context(&encoder);
@@ -89,8 +88,8 @@ bool VideoRecorder::open(const std::string& path, RecordFormat format, VideoSize
         why = "a recording is already open";
         return false;
     }
-    if (format == RecordFormat::Gif) {
-        why = "a GIF is not a video for FFmpeg to write";
+    if (format != RecordFormat::Mp4 && format != RecordFormat::Mkv) {
+        why = "only an MP4 or an MKV is a video for FFmpeg to write";
         return false;
     }
     const bool mp4 = format == RecordFormat::Mp4;
@@ -98,6 +97,14 @@ bool VideoRecorder::open(const std::string& path, RecordFormat format, VideoSize
     take_ffmpeg_errors();  // what an earlier recording left is not this one's
     if (mp4 && !size.fits_mp4()) {
         why = "an MP4's size is even on both sides, 2 to " + std::to_string(VideoSize::kMaxSide);
+        return false;
+    }
+    if (mp4 && int64_t{size.width} * size.height > mp4_pixels_keeping_up()) {
+        const VideoSize most = largest_mp4_keeping_up();
+        why = "cannot record " + path + " at " + std::to_string(size.width) + "x" +
+              std::to_string(size.height) + ": this machine encodes at most " +
+              std::to_string(most.width) + "x" + std::to_string(most.height) +
+              " as fast as the frames come";
         return false;
     }
     if (!mp4) size = {kWidth, kHeight};
@@ -138,10 +145,16 @@ bool VideoRecorder::open(const std::string& path, RecordFormat format, VideoSize
         e->colorspace = AVCOL_SPC_BT709;
         e->color_primaries = AVCOL_PRI_BT709;
         e->color_trc = AVCOL_TRC_BT709;
-        e->thread_count = 4;
+        e->thread_count = mp4_encoding_threads(size);
         av_opt_set(e->priv_data, "preset", "veryfast", 0);
         av_opt_set(e->priv_data, "tune", "animation", 0);
         av_opt_set(e->priv_data, "crf", "12", 0);
+        // No B-frames: the frames here are pictures moved and recoloured,
+        // which P-frames predict as well (the files came out 5-10 % smaller)
+        // at half the encoding time, and no frame waits for a later one. The
+        // look-ahead is short and runs on the recorder's thread: each frame
+        // held ahead costs 10 bytes a pixel, the thread another.
+        av_opt_set(e->priv_data, "x264-params", "bframes=0:rc-lookahead=4:sync-lookahead=0", 0);
     } else {
         e->pix_fmt = AV_PIX_FMT_0RGB32;  // B, G, R, unused: in memory order
         e->level = 3;
@@ -185,20 +198,7 @@ bool VideoRecorder::open(const std::string& path, RecordFormat format, VideoSize
     c->frame->width = e->width;
     c->frame->height = e->height;
     if ((status = av_frame_get_buffer(c->frame, 0)) < 0) return fail("out of memory", status);
-    if (mp4) {
-        c->rgb_to_yuv = sws_getContext(size.width, size.height, AV_PIX_FMT_RGB24, size.width,
-                                       size.height, AV_PIX_FMT_YUV420P,
-                                       SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-        if (!c->rgb_to_yuv) return fail("no colour conversion", 0);
-        sws_setColorspaceDetails(c->rgb_to_yuv, sws_getCoefficients(SWS_CS_ITU709), 1,
-                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-        c->scaled.resize(size_t(size.width) * size_t(size.height) * 3);
-        // Nearest neighbour: each video pixel shows the frame pixel under its centre.
-        for (int x = 0; x < size.width; ++x)
-            c->source_column.push_back(int((2 * int64_t{x} + 1) * kWidth / (2 * size.width)));
-        for (int y = 0; y < size.height; ++y)
-            c->source_row.push_back(int((2 * int64_t{y} + 1) * kHeight / (2 * size.height)));
-    }
+    if (mp4) c->planes.emplace(size.width, size.height);
 
     codec_ = std::move(c);
     path_ = path;
@@ -289,20 +289,7 @@ void VideoRecorder::encode_job(const Job& job) {
             }
         }
     } else {
-        const int w = size_.width;
-        for (int y = 0; y < size_.height; ++y) {
-            const uint8_t* source = p.pixels.data() + size_t(c.source_row[size_t(y)]) * kWidth;
-            uint8_t* out = c.scaled.data() + size_t(y) * size_t(w) * 3;
-            for (int x = 0; x < w; ++x) {
-                const uint8_t* rgb = &p.colours[3 * source[c.source_column[size_t(x)]]];
-                out[3 * x] = rgb[0];
-                out[3 * x + 1] = rgb[1];
-                out[3 * x + 2] = rgb[2];
-            }
-        }
-        const uint8_t* planes[1] = {c.scaled.data()};
-        const int strides[1] = {3 * w};
-        sws_scale(c.rgb_to_yuv, planes, strides, 0, size_.height, f->data, f->linesize);
+        c.planes->write(p, f->data, f->linesize);
     }
     f->pts = job.pts;
     if ((status = avcodec_send_frame(c.encoder, f)) < 0) return note_error("a frame", status);

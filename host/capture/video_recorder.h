@@ -7,9 +7,12 @@
 // the one presented last in its refresh; one that stays on screen for several
 // refreshes is written once and lasts that many. Two formats:
 //   * MP4: H.264 (libx264), yuv420p, the picture scaled by nearest neighbour
-//     to 1440 × 1080 (or the size asked for), shown at 4:3; BT.709 colours,
-//     limited range. x264 preset "veryfast", tune "animation", CRF 12: the
-//     pixels' edges stay sharp (see README for the bitrates measured).
+//     to 1440 × 1080 (or the size asked for) straight into its planes
+//     (yuv_planes.h), shown at 4:3; BT.709 colours, limited range. x264 preset
+//     "veryfast", tune "animation", CRF 12, no B-frames: the pixels' edges
+//     stay sharp (see README for the bitrates measured). Its threads follow
+//     the size, and a size this machine would not keep up with is refused
+//     (mp4_pace.h).
 //   * MKV: FFV1 (version 3, range coder), lossless: the 320 × 200 frames
 //     themselves as 8-bit RGB (the DAC's 6 bits widened as the window shows
 //     them), with a 5:6 sample aspect ratio so players show them at 4:3.
@@ -23,8 +26,8 @@
 // written out whole as soon as it is closed.
 //
 // Threads. add() is called on the machine's thread and only copies the frame;
-// scaling, colour conversion and encoding run on a thread of the recorder's
-// own, a few frames behind. Should it fall further behind, add() waits for it:
+// the planes are made on a thread of the recorder's own, a few frames behind,
+// and encoded there and on x264's threads. Should it fall further behind, add() waits for it:
 // memory stays a few frames, and no frame is dropped.
 #pragma once
 

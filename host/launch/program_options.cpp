@@ -104,6 +104,10 @@ std::string help_text(const ProgramInfo& info) {
            "  --screenshots DIR     where F12's screenshots and F10's recordings go\n"
            "  --no-remember         neither use nor save the remembered size and place\n"
            "  --paused              start with the machine paused and the inspector open\n"
+           "  --text-screen MODE    where text mode is seen: auto (default): the terminal\n"
+           "                        when standard output is one, else the window\n"
+           "                        window: drawn in the window, its keys the window's\n"
+           "                        terminal: the terminal the program was started from\n"
            "\n"
            "Running (every host)\n"
            "  --keys SCRIPT         keys to press, as a script (below); @FILE reads a file\n"
@@ -113,7 +117,8 @@ std::string help_text(const ProgramInfo& info) {
            "\n"
            "What is written about a run\n"
            "  --record FILE         every frame the program shows, from its start:\n"
-           "                        .mp4 (H.264, 4:3), .mkv (lossless, exact), else GIF\n"
+           "                        .mp4 (H.264, 4:3), .mkv (lossless, exact), .png or\n"
+           "                        .apng (animated PNG, exact), else GIF\n"
            "  --record-size WxH     an MP4's picture (default 1440x1080; even sides, at\n"
            "                        most 4096x3072 pixels: the encoder holds about 130\n"
            "                        bytes a pixel, 1.6 GB at that size)\n"
@@ -160,7 +165,8 @@ std::string help_text(const ProgramInfo& info) {
            "\n"
            "Settings: the window's size, place and full screen are remembered in\n"
            "$XDG_CONFIG_HOME/wave-engine/window.ini (else ~/.config/wave-engine/), with\n"
-           "renderer = auto|gl|software and record_format = gif|mp4|mkv if you add them.\n"
+           "renderer = auto|gl|software, record_format = gif|mp4|mkv and\n"
+           "text_screen = auto|window|terminal if you add them.\n"
            "\n"
            "Every folder an output goes into must be there before the run (--dump-state\n"
            "makes its own DIR, in a folder that is there).\n"
@@ -234,7 +240,7 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
     app.set_version_flag("--version", info.name + " " + program_version());
 
     // Where it is shown.
-    std::string window_size, scaling, vsync, present, video, renderer, look;
+    std::string window_size, scaling, vsync, present, video, renderer, look, text_screen;
     bool headless = false;
     auto* video_opt =
         app.add_option("--video", video)->check(CLI::IsMember({"window", "terminal"}));
@@ -260,6 +266,8 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
         {"--screenshots", app.add_option("--screenshots", o.window.screenshot_folder)},
         {"--no-remember", app.add_flag("--no-remember", forget)},
         {"--paused", app.add_flag("--paused", o.window.paused)},
+        {"--text-screen", app.add_option("--text-screen", text_screen)
+                              ->check(CLI::IsMember({"auto", "window", "terminal"}))},
     };
 
     // Running.
@@ -345,6 +353,7 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
     if (renderer == "gl") o.window.renderer = Renderer::Gl;
     if (renderer == "software") o.window.renderer = Renderer::Software;
     if (look == "crt") o.window.look = Look::Crt;
+    if (!text_screen.empty()) o.window.text_screen = text_screen_named(text_screen);
     if (scaling == "integer") o.window.scaling = Scaling::Integer;
     if (scaling == "nearest") o.window.scaling = Scaling::Nearest;
     if (!vsync.empty()) o.window.vsync = vsync == "on";
@@ -459,6 +468,7 @@ void fold_window_settings(ProgramOptions& o) {
     }
     if (!w.fullscreen) w.fullscreen = saved.fullscreen;
     if (!o.record_format_asked && saved.record_format) o.record_format = *saved.record_format;
+    if (!w.text_screen && saved.text_screen) w.text_screen = text_screen_named(*saved.text_screen);
     if (w.renderer == Renderer::Auto && saved.renderer) {
         if (*saved.renderer == "gl") w.renderer = Renderer::Gl;
         if (*saved.renderer == "software") w.renderer = Renderer::Software;

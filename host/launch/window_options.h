@@ -34,6 +34,27 @@ enum class Presentation : uint8_t {
     Display,  // each machine refresh starts at a display vsync: every frame shown once
 };
 
+// Where text mode (the program's console before and between its pictures) is seen.
+enum class TextScreen : uint8_t {
+    Auto,      // the terminal when standard output is one, else the window
+    Window,    // the text screen drawn in the window, its keys the window's
+    Terminal,  // the terminal the program was started from (standard input and output)
+};
+
+// Whether the window shows the text screen: started from a shell the text
+// stays in the terminal people typed the command in; from a desktop entry, a
+// launcher, nohup or a pipe nobody would ever see it there.
+constexpr bool text_screen_in_window(TextScreen asked, bool stdout_is_terminal) {
+    return asked == TextScreen::Window || (asked == TextScreen::Auto && !stdout_is_terminal);
+}
+
+// "window", "terminal", anything else auto.
+inline TextScreen text_screen_named(const std::string& name) {
+    return name == "window"     ? TextScreen::Window
+           : name == "terminal" ? TextScreen::Terminal
+                                : TextScreen::Auto;
+}
+
 struct WindowOptions {
     bool fullscreen = false;
     std::optional<int> width, height;  // --window WxH; none: the remembered or default size
@@ -48,6 +69,7 @@ struct WindowOptions {
     std::string screenshot_folder;  // empty: the current folder
     bool remember = true;           // keep the window's size, place and full screen between runs
     bool paused = false;            // start with the machine paused and the inspector open
+    std::optional<TextScreen> text_screen;  // none: the settings file's, else auto
 };
 
 // Where the window was as it closed: its size and place out of full screen.

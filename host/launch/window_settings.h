@@ -10,6 +10,7 @@
 //   fullscreen = false
 //   renderer = software      (auto, gl or software: how the window draws)
 //   record_format = mp4      (gif, mp4 or mkv: what F10 records)
+//   text_screen = window     (auto, window or terminal: where text mode is seen)
 //
 // Every key is optional. A line that cannot be taken (an unknown key, a bad
 // value) is reported and ignored, the rest of the file read. Saving changes
@@ -31,6 +32,7 @@ struct WindowSettings {
     bool fullscreen = false;
     std::optional<std::string> renderer = std::nullopt;       // "auto", "gl" or "software"
     std::optional<std::string> record_format = std::nullopt;  // "gif", "mp4" or "mkv"
+    std::optional<std::string> text_screen = std::nullopt;    // "auto", "window" or "terminal"
 
     friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };

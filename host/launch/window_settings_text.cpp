@@ -9,8 +9,8 @@ namespace host {
 namespace {
 
 constexpr int kLimit = 1 << 20;  // sizes and positions beyond any display
-const char* const kKeys[] = {"width",    "height",       "x", "y", "fullscreen",
-                             "renderer", "record_format"};
+const char* const kKeys[] = {"width",    "height",        "x",          "y", "fullscreen",
+                             "renderer", "record_format", "text_screen"};
 
 std::string trim(const std::string& s) {
     const auto a = s.find_first_not_of(" \t\r");
@@ -34,6 +34,7 @@ std::optional<std::string> value_of(const WindowSettings& s, const std::string& 
     if (key == "y") return number(s.y);
     if (key == "fullscreen") return std::string(s.fullscreen ? "true" : "false");
     if (key == "renderer") return s.renderer;
+    if (key == "text_screen") return s.text_screen;
     return s.record_format;
 }
 
@@ -113,6 +114,12 @@ std::vector<SettingsLine> parse_settings_text(const std::string& text, WindowSet
                 continue;
             }
             s.record_format = value;
+        } else if (key == "text_screen") {
+            if (value != "auto" && value != "window" && value != "terminal") {
+                fault("text_screen must be auto, window or terminal");
+                continue;
+            }
+            s.text_screen = value;
         } else {
             fault("unknown key '" + key + "'");
             continue;

@@ -8,6 +8,7 @@
 #include <SDL_opengl.h>
 
 #include "host/sdl2/frame_conversion.h"
+#include "pc/text_screen.h"
 
 namespace host {
 
@@ -27,7 +28,7 @@ void main() {
 
 // The software scaler's arithmetic (frame_scaler.cpp), in integers.
 constexpr const char* kFragmentShader = R"(#version 150
-uniform usampler2D indexes;  // 320 x 200 palette indexes
+uniform usampler2D indexes;  // 320 x 200 palette indexes (720 x 400 for text)
 uniform usampler2D palette;  // 256 colours, 8-bit channels
 uniform usampler2D columns;  // per output column: first, second, weight
 uniform usampler2D rows;     // per output row: first, second, weight, brightness
@@ -112,8 +113,9 @@ struct GlPresenter::Gl {
     void(APIENTRY* DeleteVertexArrays)(GLsizei, const GLuint*);
 
     GLuint program = 0, vertex_array = 0;
-    GLuint textures[4] = {};  // indexes, palette, columns, rows
-    GLint dest = -1, drawable_height = -1, shadow_mask = -1;
+    GLuint textures[5] = {};  // indexes, palette, columns, rows, the text screen's indexes
+    GLint dest = -1, drawable_height = -1, shadow_mask = -1, indexes = -1;
+    bool text_texture = false;  // the text screen's made
 
     bool load() {
         bool ok = true;
@@ -192,7 +194,7 @@ GlPresenter::GlPresenter(SDL_Window* window, void* context, Look look)
 
 GlPresenter::~GlPresenter() {
     if (gl_->program != 0) {
-        gl_->DeleteTextures(4, gl_->textures);
+        gl_->DeleteTextures(5, gl_->textures);
         gl_->DeleteVertexArrays(1, &gl_->vertex_array);
         gl_->DeleteProgram(gl_->program);
     }
@@ -230,7 +232,7 @@ bool GlPresenter::build(std::string& why) {
     gl.UseProgram(gl.program);
     gl.GenVertexArrays(1, &gl.vertex_array);
     gl.BindVertexArray(gl.vertex_array);
-    gl.GenTextures(4, gl.textures);
+    gl.GenTextures(5, gl.textures);
     const char* samplers[4] = {"indexes", "palette", "columns", "rows"};
     for (int i = 0; i < 4; ++i) {
         gl.ActiveTexture(GL_TEXTURE0 + i);
@@ -246,6 +248,7 @@ bool GlPresenter::build(std::string& why) {
     gl.ActiveTexture(GL_TEXTURE1);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, 256, 1, 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
                   nullptr);
+    gl.indexes = gl.GetUniformLocation(gl.program, "indexes");
     gl.dest = gl.GetUniformLocation(gl.program, "dest");
     gl.drawable_height = gl.GetUniformLocation(gl.program, "drawable_height");
     gl.shadow_mask = gl.GetUniformLocation(gl.program, "shadow_mask");
@@ -305,6 +308,50 @@ void GlPresenter::upload_tables(const ScalerTables& tables) {
 void GlPresenter::clear() {
     gl_->ClearColor(0, 0, 0, 1);
     gl_->Clear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window_);
+}
+
+void GlPresenter::show_text(const pc::TextFrame& frame, const ScalerTables& tables) {
+    Gl& gl = *gl_;
+    const Size out = output_size();
+    gl.Viewport(0, 0, out.w, out.h);
+    gl.ClearColor(0, 0, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    if (tables.dest.w > 0 && tables.dest.h > 0) {
+        if (tables.serial != tables_serial_) upload_tables(tables);
+        // The same program, its indexes read from the text screen's texture.
+        gl.ActiveTexture(GL_TEXTURE4);
+        gl.BindTexture(GL_TEXTURE_2D, gl.textures[4]);
+        if (!gl.text_texture) {
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, pc::kTextScreenWidth, pc::kTextScreenHeight, 0,
+                          GL_RED_INTEGER, GL_UNSIGNED_BYTE, nullptr);
+            gl.text_texture = true;
+        }
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pc::kTextScreenWidth, pc::kTextScreenHeight,
+                         GL_RED_INTEGER, GL_UNSIGNED_BYTE, frame.pixels);
+        uint8_t rgba[256 * 4] = {};
+        for (int i = 0; i < 16; ++i) {
+            const pc::DacColor c = (*frame.dac)[static_cast<size_t>(i)];
+            rgba[i * 4 + 0] = pc::expand_6_to_8(c.r);
+            rgba[i * 4 + 1] = pc::expand_6_to_8(c.g);
+            rgba[i * 4 + 2] = pc::expand_6_to_8(c.b);
+            rgba[i * 4 + 3] = 255;
+        }
+        gl.ActiveTexture(GL_TEXTURE1);
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, rgba);
+        gl.ActiveTexture(GL_TEXTURE0);
+        gl.Uniform1i(gl.indexes, 4);
+        gl.Uniform1i(gl.shadow_mask, 0);
+        gl.Uniform4i(gl.dest, tables.dest.x, tables.dest.y, tables.dest.w, tables.dest.h);
+        gl.Uniform1i(gl.drawable_height, out.h);
+        gl.Viewport(tables.dest.x, out.h - tables.dest.y - tables.dest.h, tables.dest.w,
+                    tables.dest.h);
+        gl.DrawArrays(GL_TRIANGLES, 0, 3);
+        gl.Uniform1i(gl.indexes, 0);
+        gl.Uniform1i(gl.shadow_mask, look_ == Look::Crt ? 1 : 0);
+    }
     SDL_GL_SwapWindow(window_);
 }
 

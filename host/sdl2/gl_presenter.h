@@ -33,6 +33,7 @@ public:
     std::string description() const override;
     Size output_size() const override;
     void show(const pc::Frame& frame, const ScalerTables& tables) override;
+    void show_text(const pc::TextFrame& frame, const ScalerTables& tables) override;
     void invalidate() override {}
     void set_vsync(bool on) override;
     // Clears the drawable to black and presents it.

@@ -20,6 +20,8 @@ public:
     virtual Size output_size() const = 0;
     // Draws `frame` through `tables` (made for output_size()) and presents it.
     virtual void show(const pc::Frame& frame, const ScalerTables& tables) = 0;
+    // Draws the whole text screen through `tables` (text_picture.h) and presents it.
+    virtual void show_text(const pc::TextFrame& frame, const ScalerTables& tables) = 0;
     // The window was exposed or resized: the next show() draws everything.
     virtual void invalidate() = 0;
     // Whether presents wait for the display's refresh, from now on.

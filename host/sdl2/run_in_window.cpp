@@ -1,5 +1,7 @@
 #include "host/sdl2/run_in_window.h"
 
+#include <unistd.h>
+
 #include "host/sdl2/display_clock.h"
 #include "host/sdl2/snapshot_host.h"
 #include "host/sdl2/sdl_host.h"
@@ -19,6 +21,8 @@ ViewerSettings viewer_settings(const std::string& title, const WindowOptions& as
     settings.window = asked;
     settings.vsync = asked.vsync.value_or(true);
     settings.presentation = asked.present.value_or(Presentation::Machine);
+    settings.text_in_window = text_screen_in_window(asked.text_screen.value_or(TextScreen::Auto),
+                                                    isatty(STDOUT_FILENO) == 1);
     // An unpaced machine follows nothing: the newest frame at the display's rate.
     if (asked.unpaced) settings.presentation = Presentation::Machine;
     return settings;
@@ -32,7 +36,7 @@ struct WindowStage::Parts {
           follows_display(settings.presentation == Presentation::Display),
           machine_clock(follows_display ? static_cast<pc::Clock&>(display_clock) : real_clock),
           window(link, settings, follows_display ? &display_clock : nullptr, &inspector),
-          host(link, machine_clock),
+          host(link, machine_clock, settings.text_in_window),
           inspected(host, inspector) {
         if (options.paused) machine_clock.pause();
         inspector.set_clock(&machine_clock);

@@ -9,7 +9,8 @@
 
 namespace host {
 
-SdlHost::SdlHost(WindowLink& link, pc::Clock& clock) : link_(link), clock_(clock) {}
+SdlHost::SdlHost(WindowLink& link, pc::Clock& clock, bool text_in_window)
+    : link_(link), clock_(clock), text_in_window_(text_in_window) {}
 
 SdlHost::~SdlHost() {
     finish_output();
@@ -19,7 +20,7 @@ bool SdlHost::set_mode(pc::VideoMode mode, std::string& why) {
     if (!link_.set_mode(mode, why)) return false;
     if (mode == pc::VideoMode::Graphics && window_path_) window_path_(why);
     why.clear();
-    if (mode == pc::VideoMode::Text && mode_ == pc::VideoMode::Graphics) {
+    if (mode == pc::VideoMode::Text && mode_ == pc::VideoMode::Graphics && !text_in_window_) {
         // What was typed into the terminal while the window had the keys was
         // not meant for the shell, nor for the program's console.
         terminal_.discard_pending();
@@ -37,9 +38,13 @@ void SdlHost::present(const pc::Frame& frame) {
     link_.frame_published();
 }
 
+void SdlHost::present_text(const pc::TextFrame& frame) {
+    if (mode_ == pc::VideoMode::Text && text_in_window_) link_.publish_text(frame);
+}
+
 void SdlHost::pump(pc::InputSink& sink) {
     if (link_.take_record_key() && toggle_recording_) link_.show_recording(toggle_recording_());
-    if (mode_ == pc::VideoMode::Graphics) {
+    if (window_has_keys()) {
         link_.input.drain(sink);
     } else {
         terminal_.pump(sink);
@@ -47,7 +52,7 @@ void SdlHost::pump(pc::InputSink& sink) {
 }
 
 void SdlHost::wait_input(uint64_t timeout_ns) {
-    if (mode_ == pc::VideoMode::Graphics) {
+    if (window_has_keys()) {
         link_.input.wait(timeout_ns);
     } else {
         terminal_.wait(timeout_ns);

@@ -12,7 +12,9 @@
 //     waits for its answer, as a BIOS call waits for the adapter.
 // Text mode is the terminal the program was started from: output goes to
 // standard output and keys come from standard input (raw, see host/terminal),
-// read on the machine's thread.
+// read on the machine's thread. Or, `text_in_window`, the text screen is drawn
+// in the window (published through the link) and its keys are the window's;
+// the program's output still goes to standard output as well.
 #pragma once
 
 #include <array>
@@ -31,7 +33,7 @@ namespace host {
 class SdlHost final : public pc::Host {
 public:
     // `clock` is the machine's time (the real clock, or one that follows the display).
-    SdlHost(WindowLink& link, pc::Clock& clock);
+    SdlHost(WindowLink& link, pc::Clock& clock, bool text_in_window = false);
 
     // F10 in the window: called on the machine's thread, returns whether a
     // recording runs now (shown in the window's title).
@@ -47,7 +49,9 @@ public:
     void present(const pc::Frame& frame) override;
     void pump(pc::InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
-    bool input_ended() const override { return mode_ == pc::VideoMode::Text && terminal_.ended(); }
+    bool shows_text_screen() const override { return text_in_window_; }
+    void present_text(const pc::TextFrame& frame) override;
+    bool input_ended() const override { return !window_has_keys() && terminal_.ended(); }
     bool has_mouse() const override { return true; }
     void show_pointer(bool shown) override { link_.set_cursor(shown); }
     void set_title(std::string_view title) override { link_.set_title(std::string(title)); }
@@ -59,8 +63,11 @@ public:
     void finish_output();
 
 private:
+    bool window_has_keys() const { return mode_ == pc::VideoMode::Graphics || text_in_window_; }
+
     WindowLink& link_;
     pc::Clock& clock_;
+    bool text_in_window_;
     TerminalInput terminal_;
     pc::VideoMode mode_ = pc::VideoMode::Text;
     std::function<bool()> toggle_recording_;

@@ -16,6 +16,7 @@
 #include "host/sdl2/gl_choice.h"
 #include "host/sdl2/gl_presenter.h"
 #include "host/sdl2/software_presenter.h"
+#include "host/sdl2/text_picture.h"
 #include "host/sdl2/window_place.h"
 #include "host/terminal/notes.h"
 
@@ -174,6 +175,7 @@ void SdlView::close() {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
     tables_for_ = {-1, -1};
+    text_tables_for_ = {-1, -1};
 }
 
 std::string SdlView::description() const {
@@ -211,6 +213,19 @@ void SdlView::show(const pc::Frame& frame) {
         trim_memory_ = false;
         malloc_trim(0);
     }
+}
+
+void SdlView::show_text(const pc::TextFrame& frame) {
+    if (!is_open()) return;
+    const Size out = presenter_->output_size();
+    if (out.w != text_tables_for_.w || out.h != text_tables_for_.h) {
+        // Serials of their own (top bit set), never those of the frame's tables.
+        const uint64_t serial = (text_tables_.serial + 1) | (uint64_t{1} << 63);
+        text_tables_ = make_text_tables(letterbox_4_3(out.w, out.h), scaling_);
+        text_tables_.serial = serial;
+        text_tables_for_ = out;
+    }
+    presenter_->show_text(frame, text_tables_);
 }
 
 void SdlView::redraw() {

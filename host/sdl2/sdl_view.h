@@ -41,6 +41,8 @@ public:
     uint32_t window_id() const;
 
     void show(const pc::Frame& frame);
+    // The text screen, in the same 4:3 rectangle as the frame.
+    void show_text(const pc::TextFrame& frame);
     // The window was exposed: the next show() draws all of it again.
     void redraw();
     // After the window's size changed: held to its display, memory given back.
@@ -82,6 +84,8 @@ private:
     bool gl_ = false;
     ScalerTables tables_;
     Size tables_for_{-1, -1};
+    ScalerTables text_tables_;
+    Size text_tables_for_{-1, -1};
     int64_t last_area_ = 0;
     Scaling scaling_ = Scaling::Sharp;
     Look look_ = Look::Plain;

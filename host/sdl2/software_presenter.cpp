@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include "host/sdl2/text_picture.h"
+
 namespace host {
 
 namespace {
@@ -37,6 +39,46 @@ Size SoftwarePresenter::output_size() const {
     return {w, h};
 }
 
+SDL_Surface* SoftwarePresenter::target(SDL_Surface* window_surface) {
+    if (bytewise_32(window_surface->format)) return window_surface;
+    if (shadow_ == nullptr || shadow_->w != window_surface->w || shadow_->h != window_surface->h) {
+        if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+        shadow_ = SDL_CreateRGBSurfaceWithFormat(0, window_surface->w, window_surface->h, 32,
+                                                 SDL_PIXELFORMAT_ARGB8888);
+        full_ = true;
+    }
+    return shadow_;
+}
+
+void SoftwarePresenter::show_text(const pc::TextFrame& frame, const ScalerTables& tables) {
+    SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
+    if (window_surface == nullptr) return;
+    SDL_Surface* target = this->target(window_surface);
+    if (target == nullptr) return;
+    const Rect dest = tables.dest;
+    if (dest.x < 0 || dest.y < 0 || dest.x + dest.w > target->w || dest.y + dest.h > target->h)
+        return;  // tables for another size: the window changed meanwhile
+    std::array<uint32_t, 16> colours{};
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const pc::DacColor c = (*frame.dac)[i];
+        colours[i] = SDL_MapRGB(target->format, pc::expand_6_to_8(c.r), pc::expand_6_to_8(c.g),
+                                pc::expand_6_to_8(c.b)) |
+                     target->format->Amask;
+    }
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    std::memset(target->pixels, 0, size_t(target->pitch) * size_t(target->h));
+    auto* origin = static_cast<uint8_t*>(target->pixels) + size_t(dest.y) * size_t(target->pitch) +
+                   size_t(dest.x) * 4;
+    draw_text_picture(frame.pixels, colours.data(), tables, origin,
+                      static_cast<size_t>(target->pitch));
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (target == shadow_) SDL_BlitSurface(shadow_, nullptr, window_surface, nullptr);
+    SDL_UpdateWindowSurface(window_);
+    // The next frame is drawn whole, over the text.
+    full_ = true;
+    have_last_ = false;
+}
+
 void SoftwarePresenter::show(const pc::Frame& frame, const ScalerTables& tables) {
     SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
     if (window_surface == nullptr) return;
@@ -45,18 +87,8 @@ void SoftwarePresenter::show(const pc::Frame& frame, const ScalerTables& tables)
         surface_ = window_surface;
         full_ = true;
     }
-    SDL_Surface* target = window_surface;
-    if (!bytewise_32(window_surface->format)) {
-        if (shadow_ == nullptr || shadow_->w != window_surface->w ||
-            shadow_->h != window_surface->h) {
-            if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
-            shadow_ = SDL_CreateRGBSurfaceWithFormat(0, window_surface->w, window_surface->h, 32,
-                                                     SDL_PIXELFORMAT_ARGB8888);
-            if (shadow_ == nullptr) return;
-            full_ = true;
-        }
-        target = shadow_;
-    }
+    SDL_Surface* target = this->target(window_surface);
+    if (target == nullptr) return;
     const Rect dest = scaler_.tables().dest;
     if (dest.x < 0 || dest.y < 0 || dest.x + dest.w > target->w || dest.y + dest.h > target->h)
         return;  // tables for another size: the window changed meanwhile

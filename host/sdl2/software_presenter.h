@@ -28,9 +28,14 @@ public:
     std::string description() const override;
     Size output_size() const override;
     void show(const pc::Frame& frame, const ScalerTables& tables) override;
+    void show_text(const pc::TextFrame& frame, const ScalerTables& tables) override;
     void invalidate() override { full_ = true; }
 
 private:
+    // The surface to draw into (the window's, or the shadow when its layout
+    // is not 32-bit bytes), null when there is none.
+    SDL_Surface* target(SDL_Surface* window_surface);
+
     SDL_Window* window_;
     std::string why_;  // why this path was chosen
     FrameScaler scaler_;

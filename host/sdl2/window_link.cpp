@@ -7,6 +7,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "pc/text_screen.h"
+
 namespace host {
 
 WindowLink::WindowLink() : wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
@@ -30,6 +32,26 @@ void WindowLink::poke_fd() {
         while (write(wake_fd_, &one, sizeof one) < 0 && errno == EINTR) {
         }
     }
+}
+
+void WindowLink::publish_text(const pc::TextFrame& frame) {
+    {
+        const std::lock_guard lock(mutex_);
+        text_pixels_.assign(frame.pixels,
+                            frame.pixels + size_t{pc::kTextScreenWidth} * pc::kTextScreenHeight);
+        text_dac_ = *frame.dac;
+        text_fresh_ = true;
+    }
+    wake();
+}
+
+bool WindowLink::take_text(std::vector<uint8_t>& pixels, std::array<pc::DacColor, 256>& dac) {
+    const std::lock_guard lock(mutex_);
+    if (!text_fresh_) return false;
+    text_fresh_ = false;
+    pixels = text_pixels_;
+    dac = text_dac_;
+    return true;
 }
 
 bool WindowLink::set_mode(pc::VideoMode mode, std::string& why) {

@@ -7,12 +7,14 @@
 // waits for its answer, as a BIOS call waits for the adapter.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/sdl2/frame_exchange.h"
 #include "host/sdl2/input_queue.h"
@@ -38,6 +40,9 @@ public:
     // through SDL's own wake-up, an event sent to the window over a second X
     // connection: a window closed meanwhile makes that a fatal BadWindow.)
     void frame_published() { wake(); }
+    // The text screen, when the window shows it: kept under the lock (it
+    // changes seldom), and the window's thread woken.
+    void publish_text(const pc::TextFrame& frame);
     void set_cursor(bool shown);
     void set_title(std::string title);
     // Whether a recording runs, for the window's title.
@@ -64,6 +69,9 @@ public:
     // connection) has something to read, for at most `timeout_ms` (-1: no limit).
     void wait_for_work(int timeout_ms, int also_fd = -1);
     void press_record_key() { record_key_ = true; }
+    // The newest text screen into `pixels` and `dac` when one was published
+    // since the last take.
+    bool take_text(std::vector<uint8_t>& pixels, std::array<pc::DacColor, 256>& dac);
 
 private:
     void wake();
@@ -76,6 +84,9 @@ private:
     std::optional<std::string> title_request_;
     std::optional<bool> recording_request_;
     std::atomic<bool> record_key_{false};
+    std::vector<uint8_t> text_pixels_;
+    std::array<pc::DacColor, 256> text_dac_{};
+    bool text_fresh_ = false;
     bool answered_ = false;
     bool answer_ok_ = false;
     std::string answer_why_;

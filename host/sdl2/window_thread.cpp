@@ -45,6 +45,7 @@ WindowThread::WindowThread(WindowLink& link, ViewerSettings options, DisplayCloc
 }
 
 void WindowThread::run() {
+    if (options_.text_in_window && !open_on_text()) link_.input.window_closed();
     for (;;) {
         const WindowLink::Work work = link_.take_work();
         serve(work);
@@ -59,6 +60,10 @@ void WindowThread::run() {
         }
         if (!view_.is_open()) continue;
         if (inspector_) inspector_->update();
+        if (showing_text_) {
+            show_text();
+            continue;
+        }
         if (options_.presentation == Presentation::Display) {
             present_for_display();
             continue;
@@ -74,6 +79,28 @@ void WindowThread::run() {
     }
     close_window();
     link_.input.interrupt();
+}
+
+bool WindowThread::open_on_text() {
+    std::string why;
+    if (!view_.is_open() && !view_.open(shown_title(), options_.vsync, options_.window, why)) {
+        say("pc: cannot show the text screen in a window: " + why + "\n");
+        return false;
+    }
+    open_window();
+    showing_text_ = true;
+    return true;
+}
+
+void WindowThread::show_text() {
+    const bool fresh = link_.take_text(text_pixels_, text_dac_);
+    have_text_ = have_text_ || fresh;
+    const bool again = std::exchange(redraw_, false);
+    if (have_text_ && (fresh || again)) {
+        view_.show_text(pc::TextFrame{text_pixels_.data(), &text_dac_});
+    } else {
+        sleep_until_woken();
+    }
 }
 
 void WindowThread::sleep_until_woken() {
@@ -117,7 +144,11 @@ void WindowThread::serve(const WindowLink::Work& work) {
             const bool ok =
                 view_.is_open() || view_.open(shown_title(), options_.vsync, options_.window, why);
             if (ok) open_window();
+            showing_text_ = false;
             link_.answer_mode(ok, ok ? view_.description() : why);  // how it draws, when open
+        } else if (options_.text_in_window) {
+            const bool ok = open_on_text();
+            link_.answer_mode(ok, ok ? "" : "no window for the text screen");
         } else {
             close_window();
             link_.answer_mode(true, "");

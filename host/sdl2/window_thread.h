@@ -18,10 +18,12 @@
 // `machine` and says so.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/sdl2/display_clock.h"
 #include "host/sdl2/machine_window.h"
@@ -40,6 +42,9 @@ struct ViewerSettings {
     bool vsync = true;
     Presentation presentation = Presentation::Machine;
     WindowOptions window;  // size, full screen, scaling, screenshots
+    // The text screen shown in the window (text_screen_in_window()): the
+    // window opens at the start on it and stays open across mode sets.
+    bool text_in_window = false;
 };
 
 class WindowThread {
@@ -58,6 +63,10 @@ public:
 private:
     void serve(const WindowLink::Work& work);
     void open_window();
+    // Opens the window on the text screen; false when it cannot be had (said).
+    bool open_on_text();
+    // Shows the newest text screen when it is new or the window needs it.
+    void show_text();
     void show_newest();
     void present_for_display();
     void handle(const SDL_Event& event);
@@ -80,6 +89,11 @@ private:
     void* x11_display_ = nullptr;  // the window's X connection, to sleep on
     bool recording_ = false;
     std::optional<WindowPlacement> last_placement_;
+
+    bool showing_text_ = false;  // the window shows the text screen now
+    bool have_text_ = false;     // one was published
+    std::vector<uint8_t> text_pixels_;
+    std::array<pc::DacColor, 256> text_dac_{};
 
     // Vsync detection for the `display` presentation.
     bool vsync_checked_ = false;

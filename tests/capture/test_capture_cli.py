@@ -136,7 +136,7 @@ class CaptureOptions(unittest.TestCase):
 
     def test_a_killed_recording_decodes_to_its_last_whole_frame(self):
         keys = "key x; key + x20; wait 1000000"
-        for name in ["w.mkv", "w.mp4", "w.gif"]:
+        for name in ["w.mkv", "w.mp4", "w.gif", "w.png"]:
             size = ["--record-size", "320x240"] if name.endswith(".mp4") else []
             # The same run, ended normally: the frames the killed one begins with.
             done = self.demo("--keys", keys, "--frames", "800", "--record", "whole-" + name, *size)
@@ -168,7 +168,7 @@ class CaptureOptions(unittest.TestCase):
             os.remove(temporaries[0])
 
     def test_a_video_through_a_fifo_holds_what_a_file_would(self):
-        for name in ["f.mkv", "f.mp4"]:
+        for name in ["f.mkv", "f.mp4", "f.png"]:
             args = ["--keys", KEYS, "--frames", "150", "--record-size", "320x240", "--record"]
             done = self.demo(*args, "file-" + name)
             self.assertEqual(done.returncode, 0, done.stderr)

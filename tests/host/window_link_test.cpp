@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "pc/dos.h"
 #include "pc/input_status.h"
 #include "pc/machine.h"
+#include "pc/text_screen.h"
 #include "tests/host/recording_sink.h"
 
 namespace host {
@@ -166,6 +168,55 @@ TEST(WindowHost, ASlowWindowCostsTheProgramNoTime) {
         EXPECT_GE(reached[k], due) << "frame " << k;
         EXPECT_LE(reached[k], due + kTolerance)
             << "frame " << k << " late by " << (reached[k] - due) / 1000 << " us";
+    }
+}
+
+// With the text screen in the window, the console's text reaches the window
+// through the link and the key wait takes the window's keys; without it the
+// host shows no text screen and publishes nothing (the terminal has the text).
+TEST(WindowHost, TheTextScreenInTheWindowShowsTheConsoleAndTakesItsKeys) {
+    for (const bool in_window : {true, false}) {
+        SCOPED_TRACE(in_window ? "text in the window" : "text in the terminal");
+        pc::VirtualClock clock;
+        WindowLink link;
+        std::vector<uint8_t> pixels;
+        std::array<pc::DacColor, 256> dac{};
+        bool published = false;
+        SdlHost host(link, clock, in_window);
+        EXPECT_EQ(host.shows_text_screen(), in_window);
+        if (!in_window) continue;  // its key wait reads the terminal: not here
+        // The window's side: once the banner is shown, a key is typed into it.
+        std::thread window([&] {
+            while (!published) {
+                link.wait_for_work(1000);
+                published = link.take_text(pixels, dac);
+            }
+            link.input.keystroke('x', 0x2D);
+        });
+        int16_t key = 0;
+        {
+            pc::Machine machine(host);
+            dos::printf("Hi");
+            key = dos::getch();
+        }
+        window.join();
+        EXPECT_EQ(key, 'x');
+        EXPECT_FALSE(host.input_ended());
+        ASSERT_EQ(pixels.size(), size_t{pc::kTextScreenWidth} * pc::kTextScreenHeight);
+        // 'H' and 'i' drawn in the first two cells of row 0, in grey on black.
+        for (int cell = 0; cell < 3; ++cell) {
+            int lit = 0;
+            for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 9; ++x)
+                    lit += pixels[size_t(y) * pc::kTextScreenWidth + cell * 9 + x] == 7;
+            }
+            if (cell < 2) {
+                EXPECT_GT(lit, 8) << "cell " << cell;
+            } else {
+                EXPECT_GT(lit, 0) << "the cursor, after the text";
+            }
+        }
+        EXPECT_EQ(dac[7].r, 42);
     }
 }
 

@@ -187,6 +187,7 @@ TEST(ProgramOptions, MistakesPrintTheUsageLineAndExit2) {
         {{"--renderer", "vulkan"}, "vulkan"},
         {{"--look", "vhs"}, "vhs"},
         {{"--present", "both"}, "both"},
+        {{"--text-screen", "both"}, "both"},
         {{"--video", "sixel"}, "sixel"},
         {{"--headless", "--video", "window"}, "--video"},
         {{"--headless", "--frames", "0"}, "--frames"},
@@ -357,6 +358,7 @@ TEST(ProgramOptions, HelpIsWrittenForPeople) {
                              "Exit status"}) {
         EXPECT_NE(r.out.find(item), std::string::npos) << item;
     }
+    EXPECT_NE(r.out.find("--text-screen MODE"), std::string::npos);
     // Short lines, none of the parser's own noise.
     size_t start = 0;
     while (start < r.out.size()) {
@@ -464,6 +466,49 @@ TEST(ProgramOptions, SettingsOutsideTheLimitsAreSaidOnceAndTheDefaultsUsed) {
     EXPECT_EQ(fifo.options->settings_path, "");
     ASSERT_EQ(fifo.options->settings_notes.size(), 1u);
     EXPECT_NE(fifo.options->settings_notes[0].find("will not be saved there"), std::string::npos);
+    std::remove(path.c_str());
+    rmdir(folder);
+}
+
+// Text mode is where someone sees it: the terminal a command was typed in,
+// else the window; the command line over the settings file over auto.
+TEST(ProgramOptions, TheTextScreenGoesWhereItIsSeen) {
+    char folder[] = "/tmp/settings-text-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/window.ini";
+    const struct Case {
+        std::vector<std::string> args;
+        const char* file;  // null: none
+        bool stdout_is_terminal;
+        bool in_window;
+    } cases[] = {
+        {{}, nullptr, true, false},
+        {{}, nullptr, false, true},
+        {{"--text-screen", "auto"}, nullptr, true, false},
+        {{"--text-screen", "auto"}, nullptr, false, true},
+        {{"--text-screen", "window"}, nullptr, true, true},
+        {{"--text-screen", "window"}, nullptr, false, true},
+        {{"--text-screen", "terminal"}, nullptr, true, false},
+        {{"--text-screen", "terminal"}, nullptr, false, false},
+        {{}, "[window]\ntext_screen = window\n", true, true},
+        {{}, "[window]\ntext_screen = terminal\n", false, false},
+        {{}, "[window]\ntext_screen = auto\n", false, true},
+        {{"--text-screen", "terminal"}, "[window]\ntext_screen = window\n", false, false},
+        {{"--text-screen", "auto"}, "[window]\ntext_screen = window\n", true, false},
+        {{}, "[window]\ntext_screen = sideways\n", false, true},
+    };
+    for (const Case& c : cases) {
+        std::remove(path.c_str());
+        if (c.file != nullptr) std::ofstream(path) << c.file;
+        ParsedCommandLine r = parse(c.args);
+        ASSERT_TRUE(r.options);
+        r.options->settings_path = path;
+        fold_window_settings(*r.options);
+        const TextScreen asked = r.options->window.text_screen.value_or(TextScreen::Auto);
+        EXPECT_EQ(text_screen_in_window(asked, c.stdout_is_terminal), c.in_window)
+            << (c.args.empty() ? "" : c.args[1]) << " / " << (c.file ? c.file : "no file")
+            << " / stdout " << (c.stdout_is_terminal ? "a terminal" : "not a terminal");
+    }
     std::remove(path.c_str());
     rmdir(folder);
 }

@@ -8,14 +8,19 @@ The demo waves at SPEED 20 (every frame differs) for 10 s; frames are counted
 by the synchronised-update end that closes each one.
 """
 
+import fcntl
 import os
+import select
 import shutil
+import struct
 import sys
 import tempfile
+import termios
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "terminal"))
-import pty_terminal as t  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+from pty_program import PtyProgram  # noqa: E402
+from terminal_screen import SYNC_END  # noqa: E402
 
 DEMO = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "wave_demo"
 RATE = float(sys.argv[2]) * 1e6 if len(sys.argv) > 2 else 10e6
@@ -58,15 +63,15 @@ def drain(program, seconds, rate):
         if allowed <= 0:
             time.sleep(0.001)
             continue
-        if not t.select.select([program.master], [], [], 0.01)[0]:
+        if not select.select([program.master], [], [], 0.01)[0]:
             continue
         chunk = os.read(program.master, min(allowed, 65536))
         taken += len(chunk)
-        frames += (tail + chunk).count(t.SYNC_END)
+        frames += (tail + chunk).count(SYNC_END)
         # A terminal answers each status report once it has read what came before.
         for _ in range((tail + chunk).count(b"\x1b[5n")):
             os.write(program.master, b"\x1b[0n")
-        tail = chunk[-len(t.SYNC_END) + 1:]
+        tail = chunk[-len(SYNC_END) + 1:]
 
 
 def measure(name, cols, rows, env_extra):
@@ -74,12 +79,12 @@ def measure(name, cols, rows, env_extra):
     shutil.copy(PICTURE, os.path.join(folder, "classifi.pcx"))
     env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
     env.update(TERM="xterm-256color", COLORTERM="truecolor", PC_VIDEO="terminal", **env_extra)
-    program = t.PtyProgram([DEMO], env, folder, cols, rows)
+    program = PtyProgram([DEMO], env, folder, cols, rows)
     try:
-        t.fcntl.ioctl(program.master, t.termios.TIOCSWINSZ, t.struct.pack("HHHH", rows, cols, cols * 8, rows * 16))
+        fcntl.ioctl(program.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, cols * 8, rows * 16))
         program.read_until(lambda p: b"velocita." in p.output)
         program.send(b"x")
-        program.read_until(lambda p: t.SYNC_END in p.output)
+        program.read_until(lambda p: SYNC_END in p.output)
         program.send(b"+" * 20)
         drain(program, 1.0, RATE)  # SPEED 20 reached, the pipe full
         before = cpu_seconds(program.proc.pid)

@@ -26,7 +26,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "window"))
-import xvfb_harness as h  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
+import x_display as h  # noqa: E402
+from frame_match import letterbox  # noqa: E402
+from pty_program import PtyProgram  # noqa: E402
 import test_wave_demo as wd  # noqa: E402
 
 CONFIGS = [
@@ -87,7 +90,7 @@ def measure(demo, picture, args, size, seconds, still_seconds):
     try:
         with h.Xvfb(screen="1920x1440x24") as xvfb:
             argv = [demo, "--no-remember", "--vsync", "off", "--window", "%dx%d" % size] + args
-            with h.PtyProgram(argv, xvfb.env(), folder) as program:
+            with PtyProgram(argv, xvfb.env(), folder) as program:
                 program.read_until(wd.INSTRUCTIONS)
                 program.send(b"x")
                 window = h.wait_window(xvfb, wd.TITLE)
@@ -100,7 +103,7 @@ def measure(demo, picture, args, size, seconds, still_seconds):
                 geometry = xvfb.run("xdotool", "getwindowgeometry", "--shell", str(window)).decode()
                 size = dict(line.split("=") for line in geometry.split())
                 width, height = int(size["WIDTH"]), int(size["HEIGHT"])
-                x0, y0, w, hgt = h.letterbox(width, height)
+                x0, y0, w, hgt = letterbox(width, height)
                 column = 100
                 sx = x0 + int((column + 0.5) * w / 320)
                 reader = Column(xvfb.display)

@@ -30,6 +30,10 @@ public:
     void write_stdout(std::string_view text) override { inner_.write_stdout(text); }
     void write_diagnostic(std::string_view text) override { inner_.write_diagnostic(text); }
     void set_title(std::string_view title) override { inner_.set_title(title); }
+    bool wants_sound() const override { return inner_.wants_sound(); }
+    void play_samples(const int16_t* samples, size_t count) override {
+        inner_.play_samples(samples, count);
+    }
     void attach(Machine& machine) final;
     void detach() final;
 

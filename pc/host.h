@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -104,6 +105,15 @@ public:
     // A name for what the program shows now (a window's title); hosts without
     // one ignore it.
     virtual void set_title(std::string_view /*title*/) {}
+    // The machine's sound (sound.h). A host that plays or records it says so
+    // (asked once, as the machine starts); for any other the machine makes
+    // none, and a program that lets hours of machine time pass costs nothing.
+    virtual bool wants_sound() const { return false; }
+    // `count` mono 16-bit samples at 48 kHz that follow the last ones given,
+    // handed over as machine time passes (at each frame presented and input
+    // taken, every second of machine time at least, and as the machine ends).
+    // Valid only during the call.
+    virtual void play_samples(const int16_t* /*samples*/, size_t /*count*/) {}
     // Standard output of the program, and the machine's own diagnostics.
     virtual void write_stdout(std::string_view text) = 0;
     virtual void write_diagnostic(std::string_view text) = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pc/bios_data.h"
+#include "pc/sound_rate.h"
 #include "pc/input_status.h"
 #include "pc/video_bios.h"
 #include "pc/video_frame.h"
@@ -35,6 +36,8 @@ Machine::Machine(Host& host, MachineOptions options)
                                : std::make_unique<VirtualClock>(host.clock().calendar_seconds())),
       clock_(options.paced ? &host.clock() : own_clock_.get()),
       heap_(memory_.data()),
+      sound_(clock_->now_ns()),
+      sound_wanted_(host.wants_sound()),
       rand_state_(options.rand_seed),
       unknown_noted_(new uint8_t[0x20000 / 8]()) {
     mouse_.set_present(host_.has_mouse());
@@ -52,6 +55,7 @@ Machine::Machine(Host& host, MachineOptions options)
 }
 
 Machine::~Machine() {
+    flush_sound();
     host_.detach();
     if (g_current == this) {
         g_current = nullptr;
@@ -84,6 +88,7 @@ uint8_t Machine::in(uint16_t port) {
         case 0x41:
         case 0x42:
         case 0x43:
+            if (port == 0x42) advance_sound();  // a read may take a new count
             v = pit_.read(port, clock_->now_ns());
             bus_read_time();
             break;
@@ -91,6 +96,7 @@ uint8_t Machine::in(uint16_t port) {
         case 0x61: {
             // Bit 4 turns over at each memory refresh, every 18 cycles (15.1 µs).
             const uint64_t now = clock_->now_ns();
+            advance_sound();
             const bool refresh = (Pit::cycle_at(now) / 18) % 2 != 0;
             v = static_cast<uint8_t>(port61_ | (refresh ? 0x10 : 0) |
                                      (pit_.output(2, now) ? 0x20 : 0));
@@ -99,6 +105,10 @@ uint8_t Machine::in(uint16_t port) {
         }
         case 0x201:
             v = game_port_.read(clock_->now_ns());
+            bus_read_time();
+            break;
+        case 0x388:
+            v = sound_.fm().read_status(clock_->now_ns());
             bus_read_time();
             break;
         case 0x3C6: v = dac_.read_p3c6(); break;
@@ -130,12 +140,20 @@ void Machine::write_port(uint16_t port, uint8_t value) {
         case 0x41:
         case 0x42:
         case 0x43:
+            advance_sound();  // what was heard, before the change
             pit_.write(port, value, clock_->now_ns());
             timer_schedule_changed();
             break;
         case 0x61:
+            advance_sound();
             port61_ = value & 0x0F;
             pit_.set_gate(2, (value & 1) != 0, clock_->now_ns());
+            sound_.speaker().set_data((value & 2) != 0);
+            break;
+        case 0x388: sound_.fm().write_index(value); break;
+        case 0x389:
+            advance_sound();
+            sound_.fm().write_data(value, clock_->now_ns());
             break;
         case 0x201: game_port_.fire(clock_->now_ns()); break;
         case 0x3C6: dac_.write_p3c6(value); break;
@@ -321,7 +339,32 @@ void Machine::set_mode(uint8_t al) {
     keys_.clear();  // keys typed for the other mode's console do not carry over
 }
 
+void Machine::advance_sound() {
+    if (!sound_wanted_) return;
+    const uint64_t now = clock_->now_ns();
+    // A second at a time, each handed over, so that a long wait holds no more.
+    for (;;) {
+        const uint64_t made_ns = sound_.made() * 1'000'000'000 / kSampleHz;
+        const uint64_t step = std::min(now, made_ns + 1'000'000'000);
+        sound_.advance(pit_, step);
+        if (step == now) return;
+        hand_over_sound();
+    }
+}
+
+void Machine::hand_over_sound() {
+    if (sound_.pending().empty()) return;
+    host_.play_samples(sound_.pending().data(), sound_.pending().size());
+    sound_.take();
+}
+
+void Machine::flush_sound() {
+    advance_sound();
+    hand_over_sound();
+}
+
 void Machine::present() {
+    flush_sound();
     if (mode_ != VideoMode::Graphics) {
         present_text_screen();
         return;
@@ -433,6 +476,7 @@ void Machine::pump() {
         host_.write_diagnostic(line + "\n");
         throw MachineStopped(MachineStopped::Cause::Deadline, line);
     }
+    flush_sound();
     host_.pump(*this);
     deliver_scancodes();
 }

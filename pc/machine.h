@@ -74,6 +74,7 @@
 #include "pc/mouse_driver.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
+#include "pc/sound.h"
 #include "pc/text_screen.h"
 #include "pc/trace.h"
 #include "pc/video_text.h"
@@ -133,6 +134,7 @@ public:
     KeyBuffer& key_buffer() { return keys_; }
     MouseDriver& mouse() { return mouse_; }
     Pit& pit() { return pit_; }
+    Sound& sound() { return sound_; }
     Pic& pic() { return pic_; }
     InterruptVectors& vectors() { return vectors_; }
     VideoText& video_text() { return video_text_; }
@@ -184,6 +186,9 @@ public:
 
     // Shows the frame now; in text mode, the text screen to a host that shows it.
     void present();
+    // Makes the sound due by now and hands the host what was made
+    // (Host::play_samples). present() and pump() do it too.
+    void flush_sound();
     // Takes the host's pending input.
     void pump();
 
@@ -211,6 +216,10 @@ private:
     // Takes every request the controller lets through now.
     void take_requests();
     void timer_schedule_changed();
+    // The sound made up to now (when the host wants it), and what was made
+    // handed to the host.
+    void advance_sound();
+    void hand_over_sound();
     void run_interrupts_due_now();
     uint64_t next_interrupt_ns() const { return next_timer_ns_; }
     void console_byte(uint8_t ch);
@@ -228,6 +237,8 @@ private:
     KeyBuffer keys_;
     MouseDriver mouse_;
     Pit pit_;
+    Sound sound_;
+    bool sound_wanted_;  // the host plays or records it: else none is made
     Pic pic_;
     InterruptVectors vectors_;
     VideoText video_text_;

@@ -144,6 +144,58 @@ std::optional<uint64_t> Pit::rising_edge_after(int channel, uint64_t after) {
     }
 }
 
+std::optional<uint64_t> Pit::change_with_count(const Channel& ch, uint64_t after) {
+    if (!ch.counting) return std::nullopt;  // held where it is
+    const uint64_t p = ch.period;
+    switch (ch.mode) {
+        case 0:
+        case 1: {  // low from the load, high from the count's end on
+            const uint64_t edge = ch.start + p;
+            if (edge > after) return edge;
+            return std::nullopt;
+        }
+        case 2:
+        case 3: {
+            if (!ch.gate) return std::nullopt;  // held high
+            // Within each period: high for `low_from` cycles, then low to its end.
+            const uint64_t low_from = ch.mode == 2 ? p - 1 : (p + 1) / 2;
+            if (low_from == p) return std::nullopt;  // a square wave of 1: always high
+            if (after < ch.start) {
+                if (low_from == 0) return ch.start;  // a rate of 1: low from its start
+                return ch.start + low_from;
+            }
+            if (low_from == 0) return std::nullopt;
+            const uint64_t phase = (after - ch.start) % p;
+            const uint64_t period_start = after - phase;
+            return phase < low_from ? period_start + low_from : period_start + p;
+        }
+        default: {  // 4, 5: one cycle low at the count's end
+            const uint64_t low = ch.start + p;
+            if (low > after) return low;
+            if (low + 1 > after) return low + 1;
+            return std::nullopt;
+        }
+    }
+}
+
+std::optional<uint64_t> Pit::output_change_after(int channel, uint64_t after, uint64_t limit) {
+    Channel& ch = channels_[channel];
+    const bool level = output_at(ch, after);
+    for (;;) {
+        const auto change = change_with_count(ch, after);
+        const bool reload_first =
+            ch.next_period != 0 && ch.next_at <= limit && (!change || *change > ch.next_at);
+        if (!reload_first) {
+            if (change && *change <= limit) return change;
+            return std::nullopt;
+        }
+        // The period ends and the new count is taken: carry on from there.
+        after = ch.next_at;
+        settle(ch, after);
+        if (output_at(ch, after) != level) return after;
+    }
+}
+
 uint16_t Pit::shown(const Channel& ch, uint32_t value) const {
     return ch.bcd ? to_bcd(value) : static_cast<uint16_t>(value & 0xFFFF);
 }

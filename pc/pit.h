@@ -56,6 +56,15 @@ public:
     // edge found is final: the caller passes it back as `after` for the next.
     std::optional<uint64_t> rising_edge_after(int channel, uint64_t after);
 
+    // Channel `channel`'s output during input cycle `cycle`.
+    bool output_at_cycle(int channel, uint64_t cycle) {
+        return output_at(channels_[channel], cycle);
+    }
+    // The first cycle in (after, limit] at which the output differs from its
+    // level at `after`, or none. `limit` must not pass the machine's present:
+    // a new count of modes 2 and 3 due by then is folded in on the way.
+    std::optional<uint64_t> output_change_after(int channel, uint64_t after, uint64_t limit);
+
 private:
     struct Channel {
         uint8_t mode = 3;
@@ -83,6 +92,9 @@ private:
     void settle(Channel& ch, uint64_t cycle);
     uint32_t count_at(Channel& ch, uint64_t cycle);
     bool output_at(Channel& ch, uint64_t cycle);
+    // The next change after `after` with the channel's present count, not
+    // looking at a count waiting for the period's end.
+    static std::optional<uint64_t> change_with_count(const Channel& ch, uint64_t after);
     uint16_t shown(const Channel& ch, uint32_t value) const;
     void control(uint8_t value, uint64_t cycle);
 

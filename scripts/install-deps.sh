@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libpng-dev libjpeg-dev libcli11-dev libgif-dev libpixman-1-dev libimagequant-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev libavcodec-dev
-  libavformat-dev libswscale-dev libavutil-dev
+  libavformat-dev libswscale-dev libavutil-dev libadplug-dev
   xvfb xdotool imagemagick x11-utils python3 python3-pil openbox
   clang clang-format libclang-rt-14-dev g++-aarch64-linux-gnu dpkg-dev valgrind
   libchafa-dev doxygen help2man lintian libsdl2-ttf-dev fonts-dejavu-core console-setup-linux

@@ -6,7 +6,8 @@ bool CaptureStack::wrap(pc::Host& host, const CaptureOptions& options, std::stri
     pc::Host* below = &host;
     if (!options.save_keys.empty()) {
         below = &saved_.emplace(*below);
-        if (!saved_->start(options.save_keys, options.program, why)) return false;
+        if (!saved_->start(options.save_keys, options.program, why, options.save_checks_every))
+            return false;
     }
     recording_.emplace(*below, options.record_size);
     if (!options.record.empty() && !recording_->start(options.record, why)) {

@@ -23,7 +23,8 @@ struct CaptureOptions {
     std::string program;  // the program's name, for the saved script's notes
     std::string record;   // recorded from the start; empty: only when asked (F10)
     VideoSize record_size;
-    std::string save_keys;  // empty: not saved
+    std::string save_keys;           // empty: not saved
+    uint64_t save_checks_every = 0;  // refreshes between the saved script's checks; 0: none
     FrameList shots;
     std::string shots_folder;
 };
@@ -45,6 +46,11 @@ public:
     // Ends the recording and the saved keys at machine time now; call while
     // the machine keeps time. Later calls find nothing more to do.
     Finished finish();
+    // Before finish(): the run was ended from outside the program; the saved
+    // keys say so (`end`).
+    void ended_from_outside() {
+        if (saved_) saved_->ended_from_outside();
+    }
 
 private:
     std::optional<KeySavingHost> saved_;

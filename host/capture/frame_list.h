@@ -1,6 +1,6 @@
 // Which presented frames a run writes out (--shots, --dump-state): "1,50,200"
-// (frame numbers, counted from 1 as the program presents them, as --frames
-// counts them) or "every 70" (frames 70, 140, ...).
+// (frame numbers, counted from 1 as the program presents them) or "every 70"
+// (frames 70, 140, ...).
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/capture/frame_digest.h"
 #include "host/capture/key_names.h"
 #include "pc/input_status.h"
 #include "pc/keyboard.h"
@@ -56,6 +57,17 @@ public:
         flush_make();
         if (extended_) line("scancode E0");
         extended_ = false;
+    }
+    // A statement at machine time `at`, before the next look at the input;
+    // none when the script has already passed that time (after a close).
+    void at_time(uint64_t at, const std::string& statement) {
+        if (at < at_) return;
+        if (at > at_) {
+            write(wait_statement(at - at_));
+            at_ = at;
+            at_polls_ = 0;
+        }
+        write(statement);
     }
     void end(uint64_t now) {
         if (now > at_) write(wait_statement(now - at_));
@@ -179,25 +191,34 @@ KeySavingHost::~KeySavingHost() {
     if (saving() && !finish(why)) inner().write_diagnostic("save-keys: " + why + "\n");
 }
 
-bool KeySavingHost::start(const std::string& path, const std::string& program, std::string& why) {
+bool KeySavingHost::start(const std::string& path, const std::string& program, std::string& why,
+                          uint64_t checks_every) {
     if (saving()) {
         why = "the keys are already being saved";
         return false;
     }
     if (!out_.open(path, why)) return false;
+    // The calendar at machine time 0, whatever the time is now.
+    const int64_t calendar =
+        clock().calendar_seconds() - static_cast<int64_t>(machine_time() / 1'000'000'000u);
     const std::string head = "# What was done in " + program +
                              ", at the machine time it reached the program.\n"
                              "# Play it again: " +
                              program + " --keys @" + path + " (add --headless for no window)\n" +
+                             "calendar " + std::to_string(calendar) + "\n" +
                              (inner().has_mouse() ? "mouse present\n" : "");
     out_.write(head.data(), head.size());
     saver_ = std::make_unique<Saver>(out_);
+    checks_every_ns_ = checks_every * kRefreshNs;
+    next_check_ns_ = checks_every_ns_;
     return true;
 }
 
 bool KeySavingHost::finish(std::string& why) {
     if (!saver_) return true;
+    write_checks(machine_time(), true);
     saver_->end(machine_time());
+    if (ended_from_outside_) saver_->at_time(machine_time(), "end");
     saver_.reset();
     return out_.commit(why);
 }
@@ -211,16 +232,52 @@ pc::Clock& KeySavingHost::clock() {
     return stepped_ ? static_cast<pc::Clock&>(*stepped_) : inner().clock();
 }
 
+void KeySavingHost::write_checks(uint64_t now, bool ending) {
+    if (!saver_ || checks_every_ns_ == 0 || !shown_) return;
+    while (next_check_ns_ < now || (ending && next_check_ns_ == now)) {
+        saver_->at_time(next_check_ns_, "expect frame " + digest_hex(frame_digest(shown_->view())));
+        next_check_ns_ += checks_every_ns_;
+    }
+}
+
+void KeySavingHost::present(const pc::Frame& frame) {
+    if (saver_ && checks_every_ns_ != 0) {
+        const uint64_t now = machine_time();
+        if (!shown_) {
+            // Before the first frame there is nothing to check.
+            while (next_check_ns_ < now) next_check_ns_ += checks_every_ns_;
+            shown_ = std::make_unique<pc::FrameCopy>();
+        }
+        write_checks(now, false);
+        shown_->assign(frame);
+    }
+    pc::ForwardingHost::present(frame);
+}
+
 void KeySavingHost::pump(pc::InputSink& sink) {
     if (!saver_) return pc::ForwardingHost::pump(sink);
     const uint64_t now = machine_time();
+    write_checks(now, false);
     saver_->begin_pump(&sink, now, polls_.look(now));
     pc::ForwardingHost::pump(*saver_);
     saver_->end_pump();
 }
 
+bool KeySavingHost::input_ended() const {
+    const uint64_t now = machine_time();
+    const uint32_t looks_before = end_looks_.look(now);
+    if (!pc::ForwardingHost::input_ended()) return false;
+    if (saver_) {
+        saver_->at_time(now, looks_before
+                                 ? "input ends after " + std::to_string(looks_before) + " looks"
+                                 : std::string("input ends"));
+    }
+    return true;
+}
+
 void KeySavingHost::wait_input(uint64_t timeout_ns) {
     const uint64_t now = machine_time();
+    write_checks(now, false);
     pc::ForwardingHost::wait_input(timeout_ns);
     if (stepped_) stepped_->waited_for_input(now + timeout_ns);
 }

@@ -15,7 +15,14 @@
 // keeps. When input reaches the program at one of several looks at the same
 // time, the script says at which (`after N polls`). The script is written as
 // the run goes, through host::files::FileWriter: an earlier file of the name is
-// replaced only once the script is whole.
+// replaced only once the script is whole. Whatever else the run depended on
+// is saved with it: the calendar time it started at (`calendar`), and each
+// time a key wait found the input at its end (`input ends`).
+//
+// Asked to (--checks 'every N'), it also writes `expect frame HEX` for the
+// frame on the screen every N refreshes (at machine time k × N refreshes: the
+// last frame presented at or before it), so the replay checks the run
+// (--keys @FILE --check).
 #pragma once
 
 #include <memory>
@@ -33,25 +40,42 @@ public:
     ~KeySavingHost() override;
 
     // Creates `path`; false with the reason.
-    bool start(const std::string& path, const std::string& program, std::string& why);
+    // `checks_every`: refreshes between `expect frame` lines; 0: none.
+    bool start(const std::string& path, const std::string& program, std::string& why,
+               uint64_t checks_every = 0);
     // Ends the script at the machine time now and names the file; false with
     // the reason. Later calls do nothing.
     bool finish(std::string& why);
+    // The run is being ended from outside the program (a limit, a signal):
+    // the script ends with `end`, so its replay stops at the same time.
+    void ended_from_outside() { ended_from_outside_ = true; }
     // Stops saving and leaves whatever had the name (the run did not start).
     void discard();
     bool saving() const { return saver_ != nullptr; }
 
     pc::Clock& clock() override;
+    void present(const pc::Frame& frame) override;
     void pump(pc::InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
+    // What the host underneath says; each time it says the input has ended
+    // (standard input at its end, at a key wait), the script says so too.
+    bool input_ended() const override;
 
 private:
     class Saver;
+
+    // Writes the checks due before `now` (at or before it when `ending`).
+    void write_checks(uint64_t now, bool ending);
 
     std::unique_ptr<SteppedClock> stepped_;  // over a running clock only
     std::unique_ptr<Saver> saver_;
     files::FileWriter out_;
     PollCounter polls_;
+    mutable PollCounter end_looks_;  // looks at the input's end before this one at its time
+    bool ended_from_outside_ = false;
+    uint64_t checks_every_ns_ = 0;
+    uint64_t next_check_ns_ = 0;
+    std::unique_ptr<pc::FrameCopy> shown_;  // the last frame presented, while checks are written
 };
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include "host/capture/apng_recorder.h"
 #include "host/capture/gif_recorder.h"
 #include "host/capture/video_recorder.h"
+#include "host/capture/wav_recorder.h"
 
 namespace host {
 
@@ -16,6 +17,7 @@ RecordFormat record_format_for(const std::string& path) {
     if (ends_with(".mp4")) return RecordFormat::Mp4;
     if (ends_with(".mkv")) return RecordFormat::Mkv;
     if (ends_with(".png") || ends_with(".apng")) return RecordFormat::Apng;
+    if (ends_with(".wav")) return RecordFormat::Wav;
     return RecordFormat::Gif;
 }
 
@@ -24,6 +26,7 @@ const char* record_extension(RecordFormat format) {
         case RecordFormat::Mp4: return "mp4";
         case RecordFormat::Mkv: return "mkv";
         case RecordFormat::Apng: return "png";
+        case RecordFormat::Wav: return "wav";
         case RecordFormat::Gif: break;
     }
     return "gif";
@@ -31,6 +34,11 @@ const char* record_extension(RecordFormat format) {
 
 std::unique_ptr<Recorder> start_recorder(const std::string& path, RecordFormat format,
                                          VideoSize size, std::string& why) {
+    if (format == RecordFormat::Wav) {
+        auto wav = std::make_unique<WavRecorder>();
+        if (!wav->open(path, why)) return nullptr;
+        return wav;
+    }
     if (format == RecordFormat::Gif) {
         auto gif = std::make_unique<GifRecorder>();
         if (!gif->open(path, why)) return nullptr;

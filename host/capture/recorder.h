@@ -1,9 +1,10 @@
 // A recording of the frames a program presents, at machine time: one
-// interface over the four writers, chosen by the file's extension.
+// interface over the five writers, chosen by the file's extension.
 //   * GIF (gif_recorder.h): 50 Hz slots, every frame's own colours, streamed.
 //   * MP4 (video_recorder.h): H.264, scaled to VideoSize, shown at 4:3.
 //   * MKV (video_recorder.h): FFV1, the 320 × 200 frames losslessly.
 //   * APNG (apng_recorder.h): every frame exactly, truecolour, at its refresh.
+//   * WAV (wav_recorder.h): the sound alone, 16-bit PCM at 48 kHz.
 // Each is written under a temporary name beside the file and renamed over it
 // when finished, so a failed or killed run leaves an earlier file as it was;
 // what a killed run leaves in the temporary decodes up to its last whole frame
@@ -19,11 +20,12 @@
 
 namespace host {
 
-enum class RecordFormat : uint8_t { Gif, Mp4, Mkv, Apng };
+enum class RecordFormat : uint8_t { Gif, Mp4, Mkv, Apng, Wav };
 
-// The format a file's name asks for: .mp4, .mkv, .png and .apng (any case), else GIF.
+// The format a file's name asks for: .mp4, .mkv, .png and .apng, .wav (any
+// case), else GIF.
 RecordFormat record_format_for(const std::string& path);
-// "gif", "mp4", "mkv", "png": the extension of a recording in that format.
+// "gif", "mp4", "mkv", "png", "wav": the extension of a recording in that format.
 const char* record_extension(RecordFormat format);
 
 // An MP4's picture. H.264 in 4:2:0 halves the colour planes both ways, so the
@@ -47,6 +49,9 @@ public:
     // it could not be written whole or no frame was shown (then the name keeps
     // what it had). Later calls do nothing.
     virtual bool finish(uint64_t machine_ns, std::string& why) = 0;
+    // A recording of the sound asks for it, and is given the machine's samples.
+    virtual bool wants_sound() const { return false; }
+    virtual void add_samples(const int16_t* /*samples*/, size_t /*count*/) {}
 
     // The frames written so far (a GIF's images, a video's frames).
     uint64_t frames_written() const { return frames_; }

@@ -31,4 +31,13 @@ void RecordingHost::present(const pc::Frame& frame) {
     pc::ForwardingHost::present(frame);
 }
 
+bool RecordingHost::wants_sound() const {
+    return (recorder_ && recorder_->wants_sound()) || pc::ForwardingHost::wants_sound();
+}
+
+void RecordingHost::play_samples(const int16_t* samples, size_t count) {
+    if (recorder_) recorder_->add_samples(samples, count);
+    pc::ForwardingHost::play_samples(samples, count);
+}
+
 }  // namespace host

@@ -35,6 +35,9 @@ public:
     std::string named() const { return recorder_ ? recorder_->named() : path_; }
 
     void present(const pc::Frame& frame) override;
+    // A recording of the sound (started before the machine) asks for it.
+    bool wants_sound() const override;
+    void play_samples(const int16_t* samples, size_t count) override;
 
 private:
     VideoSize video_size_;

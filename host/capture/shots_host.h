@@ -1,6 +1,6 @@
 // A host decorator that saves chosen presented frames as indexed PNGs
 // (indexed_png.h): `--shots 1,50,200 DIR` or `--shots 'every 70' DIR`. Frames
-// are counted from 1 as the program presents them (as --frames counts them),
+// are counted from 1 as the program presents them (--frames counts refreshes),
 // and frame N is written to DIR/frame-NNNNNN.png.
 #pragma once
 

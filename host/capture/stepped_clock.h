@@ -23,14 +23,19 @@ namespace host {
 
 class SteppedClock final : public pc::Clock {
 public:
-    explicit SteppedClock(pc::Clock& running) : running_(running) {}
+    explicit SteppedClock(pc::Clock& running)
+        : running_(running), epoch_(running.calendar_seconds()) {}
 
     uint64_t now_ns() const override { return now_; }
     void wait_until(uint64_t deadline_ns) override {
         running_.wait_until(deadline_ns);
         now_ = std::max(now_, deadline_ns);
     }
-    int64_t calendar_seconds() const override { return running_.calendar_seconds(); }
+    // The calendar moves with machine time from the one at the start, as the
+    // headless machine's does: a saved run's `calendar` gives it back.
+    int64_t calendar_seconds() const override {
+        return epoch_ + static_cast<int64_t>(now_ / 1'000'000'000u);
+    }
 
     // After a wait for input that ended early (input came) or at `until`.
     void waited_for_input(uint64_t until) {
@@ -39,6 +44,7 @@ public:
 
 private:
     pc::Clock& running_;
+    int64_t epoch_;     // the calendar at machine time 0
     uint64_t now_ = 0;  // the machine starts at 0, as the headless one does
 };
 

@@ -26,7 +26,8 @@ private:
 HostStack::HostStack(pc::Host& bottom, const ProgramOptions& options, const ProgramInfo& info)
     : options_(options), info_(info) {
     layers_.push_back(std::make_unique<View>(bottom));
-    if (!options.run.keys.empty()) push<KeyScriptHost>(options.run.keys);
+    if (!options.run.keys.empty())
+        scripted_ = &push<KeyScriptHost>(options.run.keys, CheckOptions{options.run.check});
 }
 
 HostStack::~HostStack() {
@@ -39,6 +40,27 @@ bool HostStack::open(std::string& why) {
     below_capture_ = layers_.size();
     if (!capture_.wrap(*layers_.back(), capture_options(options_, info_), why)) return false;
     layers_.push_back(std::make_unique<View>(capture_.top()));
+    if (scripted_) {
+        push<KeyScriptTimes>(*scripted_);
+        RecordingHost& recorder = capture_.recording();
+        scripted_->set_recorder({[&recorder](const std::string& path, std::string& why) {
+                                     if (recorder.recording()) {
+                                         why = "already recording to " + recorder.named();
+                                         return false;
+                                     }
+                                     return recorder.start(path, why);
+                                 },
+                                 [&recorder](std::string& why) {
+                                     if (!recorder.recording()) {
+                                         note("key script: record stop: nothing was recording");
+                                         return true;  // nothing lost
+                                     }
+                                     const std::string path = recorder.named();
+                                     if (!recorder.stop(why)) return false;
+                                     note("recording saved to " + path);
+                                     return true;
+                                 }});
+    }
     if (options_.dump_frames)
         dumping_ = &push<StateDumpHost>(*options_.dump_frames, options_.dump_folder);
     if (!options_.trace.empty()) {
@@ -53,6 +75,10 @@ bool HostStack::open(std::string& why) {
 void HostStack::finish() {
     if (finished_) return;
     finished_ = true;
+    if (scripted_) {
+        if (!scripted_->finish()) check_failed_ = true;
+        if (!scripted_->files_whole()) failed_ = true;
+    }
     std::string why;
     RecordingHost& recorded = capture_.recording();
     if (recorded.recording()) {
@@ -64,6 +90,7 @@ void HostStack::finish() {
             lines_.push_back("recording saved to " + path);
         }
     }
+    if (control_ && control_->ended_run()) capture_.ended_from_outside();
     const CaptureStack::Finished done = capture_.finish();
     for (const std::string& line : done.notes) lines_.push_back(line);
     if (!done.files_whole) failed_ = true;

@@ -5,6 +5,8 @@
 //   KeySavingHost      --save-keys                                  (host/capture)
 //   RecordingHost      --record (GIF, MP4, MKV), and F10 in the window
 //   ShotsHost          --shots
+//   KeyScriptTimes     the script's checks, shots and recordings, taken before
+//                      the layers under it see the frame that follows their time
 //   StateDumpHost      --dump-state
 //   (the trace)        --trace: the file put in the machine's way as it starts
 //   RunControl         signals, --frames, --seconds, stops asked from elsewhere
@@ -55,6 +57,8 @@ public:
     // One line per file on what became of it; false when one was not
     // written completely.
     bool report();
+    // After finish(): an expectation of the key script was not met under --check.
+    bool check_failed() const { return check_failed_; }
 
 private:
     // A decorator on top of the stack so far.
@@ -76,12 +80,14 @@ private:
     std::vector<std::unique_ptr<pc::Host>> layers_;  // [0] is a view of the bottom host
     size_t below_capture_ = 1;                       // layers under the capture stack
     CaptureStack capture_;                           // between the key script and the top
+    KeyScriptHost* scripted_ = nullptr;
     StateDumpHost* dumping_ = nullptr;
     RunControl* control_ = nullptr;
     std::unique_ptr<TraceWriter> trace_;
     bool finished_ = false;
     std::vector<std::string> lines_;
     bool failed_ = false;
+    bool check_failed_ = false;
 };
 
 }  // namespace host

@@ -286,10 +286,76 @@ bool parse_statement(const std::vector<Token>& tokens, KeyScript& script, KeyScr
                         "expected after N polls, N from 1 to " + std::to_string(kMaxRepeat));
         }
         if (!no_more(tokens, 3, error)) return false;
+    } else if (verb.text == "expect") {
+        step.kind = KeyStep::Kind::Expect;
+        std::vector<std::string_view> words;
+        for (size_t i = 1; i < tokens.size(); ++i) words.push_back(tokens[i].text);
+        Expectation expected;
+        size_t bad = 0;
+        std::string why;
+        if (!parse_expectation(words, expected, bad, why)) {
+            const Token& at = bad < words.size() ? tokens[bad + 1] : verb;
+            return fail(error, at, why + (bad < words.size() ? ", found " + quote(at.text) : ""));
+        }
+        expected.line = verb.line;
+        step.check = static_cast<uint32_t>(script.expectations.size());
+        script.expectations.push_back(expected);
+    } else if (verb.text == "input") {
+        step.kind = KeyStep::Kind::InputEnds;
+        step.repeat = 0;
+        if (tokens.size() < 2 || tokens[1].text != "ends")
+            return fail(error, tokens.size() > 1 ? tokens[1] : verb, "expected input ends");
+        if (tokens.size() > 2 &&
+            (tokens.size() < 5 || tokens[2].text != "after" ||
+             !parse_count(tokens[3].text, kMaxRepeat, step.repeat) || tokens[4].text != "looks")) {
+            return fail(
+                error, tokens[2],
+                "expected input ends after N looks, N from 1 to " + std::to_string(kMaxRepeat));
+        }
+        if (!no_more(tokens, tokens.size() > 2 ? 5 : 2, error)) return false;
+    } else if (verb.text == "calendar") {
+        step.kind = KeyStep::Kind::Calendar;
+        // Up to 12 digits: to the year 33658.
+        const std::string_view digits = tokens.size() > 1 ? tokens[1].text : std::string_view{};
+        bool ok = !digits.empty() && digits.size() <= 12 && (digits == "0" || digits[0] != '0');
+        int64_t seconds = 0;
+        for (const char c : digits) {
+            ok = ok && c >= '0' && c <= '9';
+            seconds = seconds * 10 + (c - '0');
+        }
+        if (!ok)
+            return fail(error, tokens.size() > 1 ? tokens[1] : verb,
+                        "'calendar' needs the seconds since 1970 (calendar 1798761600)");
+        if (!no_more(tokens, 2, error)) return false;
+        script.calendar = seconds;
+    } else if (verb.text == "end") {
+        step.kind = KeyStep::Kind::End;
+        if (!no_more(tokens, 1, error)) return false;
+    } else if (verb.text == "shot") {
+        step.kind = KeyStep::Kind::Shot;
+        if (tokens.size() < 2) return fail(error, verb, "'shot' needs a file name");
+        if (!no_more(tokens, 2, error)) return false;
+        std::string name(tokens[1].text);
+        if (name.find('.', name.rfind('/') + 1) == std::string::npos) name += ".png";
+        step.check = static_cast<uint32_t>(script.names.size());
+        script.names.push_back(std::move(name));
+    } else if (verb.text == "record") {
+        if (tokens.size() >= 2 && tokens[1].text == "stop") {
+            step.kind = KeyStep::Kind::RecordStop;
+            if (!no_more(tokens, 2, error)) return false;
+        } else if (tokens.size() >= 3 && tokens[1].text == "start") {
+            step.kind = KeyStep::Kind::RecordStart;
+            if (!no_more(tokens, 3, error)) return false;
+            step.check = static_cast<uint32_t>(script.names.size());
+            script.names.emplace_back(tokens[2].text);
+        } else {
+            return fail(error, tokens.size() > 1 ? tokens[1] : verb,
+                        "expected record start FILE or record stop");
+        }
     } else {
         return fail(error, verb,
-                    "expected key, wait, close, mouse, click, scancode, keystroke or after, "
-                    "found " +
+                    "expected key, wait, close, mouse, click, scancode, keystroke, after, "
+                    "expect, shot, record, input, calendar or end, found " +
                         quote(verb.text));
     }
     if (lasts > kMaxScriptNs - script.duration_ns) {
@@ -392,6 +458,12 @@ void ScriptEvent::deliver(pc::InputSink& sink) const {
         case Kind::Keystroke: sink.keystroke(a, b); break;
         case Kind::Pointer: sink.pointer(x, y, a); break;
         case Kind::Close: sink.window_closed(); break;
+        case Kind::Expect:
+        case Kind::Shot:
+        case Kind::RecordStart:
+        case Kind::RecordStop:
+        case Kind::InputEnds:
+        case Kind::End: break;  // for the host to take, not input
     }
 }
 
@@ -458,6 +530,23 @@ void KeyScriptPlayer::expand(const KeyStep& step) {
             break;
         case K::Polls: polls_ += step.repeat; break;
         case K::Mouse: break;  // the script's mouse flag says it
+        case K::InputEnds:
+            emit(E::InputEnds, 0);
+            queue_[queued_ - 1].polls = step.repeat;
+            break;
+        case K::Calendar: break;  // the script's calendar says it
+        case K::End: emit(E::End, 0); break;
+        case K::Expect:
+        case K::Shot:
+        case K::RecordStart:
+        case K::RecordStop:
+            emit(step.kind == K::Expect        ? E::Expect
+                 : step.kind == K::Shot        ? E::Shot
+                 : step.kind == K::RecordStart ? E::RecordStart
+                                               : E::RecordStop,
+                 0);
+            queue_[queued_ - 1].check = step.check;
+            break;
         case K::Press:
         case K::Click: {
             const bool key = step.kind == K::Press;

@@ -30,11 +30,30 @@
 //   keystroke HH HH   character, or its ASCII and scan codes in hex.
 //   after N polls     what follows reaches the program at its N-th later look at
 //                     the input at this same machine time (saved runs use it).
+//   expect ...        what the screen or the ports show at this time
+//                     (expectation.h); takes no time.
+//   shot NAME         the frame on the screen at this time as an indexed PNG,
+//                     NAME (.png added when it has no extension).
+//   record start FILE records the frames presented from this time on (as
+//   record stop       --record, by FILE's extension); stop ends it.
+// NAME and FILE are one word: no spaces, `;` or `#`.
+//   input ends [after N looks]
+//                     the program's next look at whether input has ended (a key
+//                     wait with no key), at this time after N earlier looks at
+//                     it, is told it has: standard input at its end in a saved
+//                     run. Takes no time.
+//   end               ends the run at this time (status 0), before the program
+//                     shows anything more, as a limit or a signal ended the
+//                     saved one; what is due by then is taken first.
+//   calendar S        the calendar time at machine time 0, in seconds since
+//                     1970 UTC (what a saved run's program read as the time of
+//                     day); without it, the host's own.
 // Times are machine time from the start of the run. A repeat is at most
 // kMaxRepeat, a wait at most kMaxWaitNs, the whole script kMaxScriptNs long.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,6 +61,7 @@
 
 #include "host/capture/key_names.h"
 #include "host/files/bounded_read.h"
+#include "host/launch/expectation.h"
 
 namespace pc {
 class InputSink;
@@ -51,19 +71,26 @@ namespace host {
 
 struct KeyStep {
     enum class Kind : uint8_t {
-        Press,       // key NAME [xN]
-        Wait,        // wait
-        Close,       // close
-        KeyDown,     // key NAME down
-        KeyUp,       // key NAME up
-        Scancode,    // scancode HH
-        Keystroke,   // keystroke
-        Move,        // mouse X Y
-        ButtonDown,  // mouse B down
-        ButtonUp,    // mouse B up
-        Click,       // click [B] [xN]
-        Polls,       // after N polls
-        Mouse,       // mouse present
+        Press,        // key NAME [xN]
+        Wait,         // wait
+        Close,        // close
+        KeyDown,      // key NAME down
+        KeyUp,        // key NAME up
+        Scancode,     // scancode HH
+        Keystroke,    // keystroke
+        Move,         // mouse X Y
+        ButtonDown,   // mouse B down
+        ButtonUp,     // mouse B up
+        Click,        // click [B] [xN]
+        Polls,        // after N polls
+        Mouse,        // mouse present
+        Expect,       // expect ...
+        Shot,         // shot NAME
+        RecordStart,  // record start FILE
+        RecordStop,   // record stop
+        InputEnds,    // input ends [after N looks]: repeat is N
+        Calendar,     // calendar S: in KeyScript::calendar
+        End,          // end
     };
     Kind kind = Kind::Wait;
     KeyStroke key;         // Press, KeyDown, KeyUp; Scancode: scan; Keystroke: scan and ascii
@@ -71,12 +98,18 @@ struct KeyStep {
     uint64_t wait_ns = 0;  // Wait
     int16_t x = 0, y = 0;  // Move
     uint8_t button = 0;    // ButtonDown, ButtonUp, Click: its bit (1 left, 2 right, 4 middle)
+    uint32_t check =
+        0;  // Expect: its index in KeyScript::expectations; Shot, RecordStart: in names
 };
 
 struct KeyScript {
     std::vector<KeyStep> steps;
-    uint64_t duration_ns = 0;  // the machine time after the last step
-    bool mouse = false;        // the machine has a mouse
+    uint64_t duration_ns = 0;               // the machine time after the last step
+    bool mouse = false;                     // the machine has a mouse
+    std::vector<Expectation> expectations;  // in the order they stand
+    std::vector<std::string> names;         // of shots and recordings
+    std::optional<int64_t> calendar;        // seconds since 1970 at machine time 0
+    std::string source;  // the file it was read from, for what a failed check writes; empty: inline
     bool empty() const { return steps.empty(); }
 };
 
@@ -110,13 +143,29 @@ bool load_key_script_file(const std::string& path, KeyScript& script, std::strin
 
 // One input event of a script, at its machine time.
 struct ScriptEvent {
-    enum class Kind : uint8_t { Scancode, Keystroke, Pointer, Close };
+    // Expect, Shot, RecordStart, RecordStop and InputEnds are for the host to take at
+    // their time; the rest is input.
+    enum class Kind : uint8_t {
+        Scancode,
+        Keystroke,
+        Pointer,
+        Close,
+        Expect,
+        Shot,
+        RecordStart,
+        RecordStop,
+        InputEnds,  // polls: the earlier looks at the input's end to let pass
+        End,
+    };
     Kind kind = Kind::Scancode;
     uint8_t a = 0, b = 0;  // Scancode: a; Keystroke: ascii a, scan b; Pointer: buttons a
     int16_t x = 0, y = 0;  // Pointer
     uint64_t at_ns = 0;
     uint32_t polls = 0;  // looks at the input at at_ns to let pass first
-    void deliver(pc::InputSink& sink) const;
+    uint32_t check =
+        0;  // Expect: its index in KeyScript::expectations; Shot, RecordStart: in names
+    bool is_input() const { return kind <= Kind::Close; }
+    void deliver(pc::InputSink& sink) const;  // input only
 };
 
 // Plays a script one event at a time: memory does not grow with a count or a

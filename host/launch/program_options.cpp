@@ -111,9 +111,13 @@ std::string help_text(const ProgramInfo& info) {
            "\n"
            "Running (every host)\n"
            "  --keys SCRIPT         keys to press, as a script (below); @FILE reads a file\n"
-           "  --frames N            end after N frames shown\n"
+           "  --frames N            end after N refreshes (70.086 a second) of machine time\n"
            "  --seconds S           end after S seconds of machine time\n"
            "  --unpaced             delays and retrace waits pass at once (for timing)\n"
+           "  --audio on|off        play the speaker and the FM card in the window\n"
+           "                        (default off)\n"
+           "  --check               the first expectation of the key script not met ends\n"
+           "                        the run (status 7), its state written beside the script\n"
            "\n"
            "What is written about a run\n"
            "  --record FILE         every frame the program shows, from its start:\n"
@@ -125,6 +129,8 @@ std::string help_text(const ProgramInfo& info) {
            "  --record-format FMT   what F10 records: gif (default), mp4, mkv\n"
            "  --save-keys FILE      what is done (keys, mouse, closing) as a key script\n"
            "                        that --keys @FILE plays back to the same frames\n"
+           "  --checks 'every N'    with --save-keys: expect the frame shown every N\n"
+           "                        refreshes, so --keys @FILE --check tests the run\n"
            "  --shots LIST DIR      frames LIST (1,50,200 or 'every 70') as indexed PNGs\n"
            "  --trace FILE          every port access, interrupt and delay, one a line\n"
            "  --trace-filter KINDS  with --trace: only ports, int, delay (comma-separated)\n"
@@ -148,6 +154,9 @@ std::string help_text(const ProgramInfo& info) {
            "  mouse B down    press button B (left, right, middle); mouse B up\n"
            "  click [B] [xN]  click B (left), timed as key presses\n"
            "  close           close the window\n"
+           "  expect frame HEX         the frame shown has this SHA-256; also\n"
+           "  expect pixel X Y = C     expect colour I = R G B     expect port HHH written\n"
+           "  shot NAME       the frame shown as a PNG; record start FILE, record stop\n"
            "  e.g. --keys 'wait 70; key + x20; wait 140; key Esc'\n"
            "\n"
            "Recordings keep each frame and its colours; GIF delays are in hundredths and\n"
@@ -225,7 +234,8 @@ std::vector<std::pair<std::string, std::string>> ProgramOptions::outputs() const
 }
 
 CaptureOptions capture_options(const ProgramOptions& o, const ProgramInfo& info) {
-    return {info.name, o.record, o.record_size, o.save_keys, o.shots, o.shots_folder};
+    return {info.name,           o.record, o.record_size, o.save_keys,
+            o.save_checks_every, o.shots,  o.shots_folder};
 }
 
 namespace {
@@ -279,6 +289,9 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
         app.add_option("--frames", frames)->check(CLI::Range(uint64_t{1}, uint64_t{1'000'000'000}));
     auto* seconds_opt = app.add_option("--seconds", seconds)->check(CLI::Range(1e-3, kMaxSeconds));
     auto* unpaced_opt = app.add_flag("--unpaced", o.run.unpaced);
+    std::string audio = "off";
+    app.add_option("--audio", audio)->check(CLI::IsMember({"on", "off"}).description(""));
+    app.add_flag("--check", o.run.check);
 
     // What is written about a run.
     std::vector<std::string> filter;
@@ -289,7 +302,9 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
     auto* record_size_opt =
         app.add_option("--record-size", record_size)
             ->check(CLI::Validator([](std::string& v) { return record_size_error(v); }, ""));
-    app.add_option("--save-keys", o.save_keys);
+    auto* save_keys_opt = app.add_option("--save-keys", o.save_keys);
+    std::vector<std::string> checks;
+    app.add_option("--checks", checks)->expected(1, 2)->needs(save_keys_opt);
     std::vector<std::string> shots;
     app.add_option("--shots", shots)->expected(2);
     auto* trace_opt = app.add_option("--trace", o.trace);
@@ -326,6 +341,7 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
             } else if (KeyScriptError error; !parse_key_script(keys, o.run.keys, error)) {
                 throw CLI::ValidationError("--keys", "key script, " + error.text());
             }
+            if (keys[0] == '@') o.run.keys.source = keys.substr(1);
         }
     } catch (const CLI::CallForVersion& e) {
         result.out = std::string(e.what()) + "\n";
@@ -359,6 +375,7 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
     if (!vsync.empty()) o.window.vsync = vsync == "on";
     if (!present.empty())
         o.window.present = present == "machine" ? Presentation::Machine : Presentation::Display;
+    o.run.audio = audio == "on";
     o.record_format_asked = record_format_opt->count() > 0;
     if (*record_size_opt) {
         record_size_error(record_size, &o.record_size);
@@ -373,6 +390,19 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
             return result;
         }
         o.shots_folder = shots[1];
+    }
+    if (!checks.empty()) {
+        // 'every 70', as one word or two.
+        const std::string text = checks[0] + (checks.size() > 1 ? " " + checks[1] : "");
+        FrameList every;
+        std::string why;
+        if (!parse_frame_list(text, every, why) || every.every == 0) {
+            result.exit_status = kExitUsage;
+            result.err = info.name + ": --checks: expected every N (refreshes), found " +
+                         text.substr(0, 40) + "\n" + usage_line(info.name);
+            return result;
+        }
+        o.save_checks_every = every.every;
     }
     if (*frames_opt) o.run.frames = frames;
     if (*seconds_opt) o.run.seconds_ns = static_cast<uint64_t>(std::llround(seconds * 1e9));

@@ -37,9 +37,11 @@ enum class HostKind : uint8_t {
 // How a run is driven and when it ends, on every host.
 struct RunOptions {
     KeyScript keys;
-    std::optional<uint64_t> frames;      // stop after this many presented frames
+    std::optional<uint64_t> frames;      // stop after this many refreshes of machine time
     std::optional<uint64_t> seconds_ns;  // stop at this machine time
     bool unpaced = false;
+    bool audio = false;  // --audio on: the machine's sound played in the window
+    bool check = false;  // the first expectation of the key script not met ends the run
 };
 
 struct ProgramOptions {
@@ -55,6 +57,7 @@ struct ProgramOptions {
     bool record_format_asked = false;   // given on the command line (else the settings file's)
     VideoSize record_size;              // an MP4's picture
     std::string save_keys;              // key script of what the person did; empty: none
+    uint64_t save_checks_every = 0;     // refreshes between its `expect frame` lines; 0: none
     FrameList shots;                    // frames saved as PNGs into shots_folder
     std::string shots_folder;
     std::string trace;  // trace file; empty: no trace

@@ -7,6 +7,7 @@
 #include "host/terminal/notes.h"
 #include "host/launch/signals.h"
 #include "host/terminal/console_output.h"
+#include "pc/input_status.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -34,10 +35,24 @@ RunControl::RunControl(pc::Host& inner, RunLimits limits)
 
 void RunControl::check() {
     if (console_write_error() == EPIPE) note_stop_signal(SIGPIPE);  // nobody reads what it prints
-    if (const int sig = stop_signal()) throw pc::MachineStopped(128 + sig, "interrupted");
-    if (const auto status = requested_stop()) throw pc::MachineStopped(*status, "stopped");
-    if (limits_.seconds_ns && machine_time() >= *limits_.seconds_ns)
+    if (const int sig = stop_signal()) {
+        ended_run_ = true;
+        throw pc::MachineStopped(128 + sig, "interrupted");
+    }
+    if (const auto status = requested_stop()) {
+        ended_run_ = true;
+        throw pc::MachineStopped(*status, "stopped");
+    }
+    if (limits_.seconds_ns && machine_time() >= *limits_.seconds_ns) {
+        ended_run_ = true;
         throw pc::MachineStopped(0, "time is up");
+    }
+    // Refreshes, not presents: a program that presents twice a refresh runs
+    // as long as one that presents once.
+    if (limits_.frames && machine_time() / pc::RetraceTiming::kFrameNs >= *limits_.frames) {
+        ended_run_ = true;
+        throw pc::MachineStopped(0, "frames shown");
+    }
 }
 
 bool RunControl::set_mode(pc::VideoMode mode, std::string& why) {
@@ -47,7 +62,6 @@ bool RunControl::set_mode(pc::VideoMode mode, std::string& why) {
 
 void RunControl::present(const pc::Frame& frame) {
     check();
-    if (limits_.frames && frames_ >= *limits_.frames) throw pc::MachineStopped(0, "frames shown");
     ++frames_;
     pc::ForwardingHost::present(frame);
 }

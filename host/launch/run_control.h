@@ -5,7 +5,8 @@
 //   * a signal asked to stop (signals.h): status 128 + the signal;
 //   * standard output was found closed (EPIPE): as SIGPIPE;
 //   * another thread asked it to (request_stop(): the X server lost);
-//   * --frames frames were shown, or --seconds of machine time passed: 0.
+//   * --frames refreshes (of 1796/125875 s each), or --seconds, of machine time
+//     passed: 0. What the program presented meanwhile is in the trace.
 // The program's callers then finish its files. The machine's diagnostics
 // become notes that name the program (notes.h).
 #pragma once
@@ -18,7 +19,7 @@
 namespace host {
 
 struct RunLimits {
-    std::optional<uint64_t> frames;
+    std::optional<uint64_t> frames;  // refreshes of machine time
     std::optional<uint64_t> seconds_ns;
 };
 
@@ -31,7 +32,9 @@ class RunControl final : public pc::ForwardingHost {
 public:
     RunControl(pc::Host& inner, RunLimits limits);
 
-    uint64_t frames_shown() const { return frames_; }
+    uint64_t frames_shown() const { return frames_; }  // presented
+    // Whether it ended the run (a signal, a limit, a stop asked for), not the program.
+    bool ended_run() const { return ended_run_; }
 
     bool set_mode(pc::VideoMode mode, std::string& why) override;
     void present(const pc::Frame& frame) override;
@@ -44,6 +47,7 @@ private:
 
     RunLimits limits_;
     uint64_t frames_ = 0;
+    bool ended_run_ = false;
 };
 
 }  // namespace host

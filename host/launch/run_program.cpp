@@ -16,6 +16,8 @@
 #include "host/launch/stage_run.h"
 #include "host/launch/stages.h"
 #include "host/launch/standard_streams.h"
+#include "host/sdl2/audio_out.h"
+#include "host/sdl2/run_in_window.h"
 #include "host/terminal/console_output.h"
 #include "pc/data_folders.h"
 
@@ -105,7 +107,16 @@ int run_program(int argc, char** argv, const ProgramInfo& built,
     if (!chosen.stage) return chosen.status;
     pc::set_data_folders(program_data_folders(built.name));
 
-    HostStack stack(chosen.stage->host(), *options, info);
+    // The sound, played where the run is paced and shown in a window.
+    std::optional<AudioOut> audio;
+    pc::Host* bottom = &chosen.stage->host();
+    if (options->run.audio && !options->run.unpaced &&
+        dynamic_cast<WindowStage*>(chosen.stage.get()) != nullptr) {
+        audio.emplace(*bottom);
+        if (!audio->playing()) note("audio: " + audio->why_silent());
+        bottom = &*audio;
+    }
+    HostStack stack(*bottom, *options, info);
     if (std::string why; !stack.open(why)) {
         note(why);
         return kExitUsage;
@@ -122,6 +133,7 @@ int run_program(int argc, char** argv, const ProgramInfo& built,
     });
 
     status = run_on_stage(*chosen.stage, machine_run(stack, *options, program));
+    if (stack.check_failed() && status == 0) status = kExitCheckFailed;
     chosen.stage.reset();  // the window's place kept, the terminal given back
     return finish(status, files_whole);
 }

@@ -106,7 +106,7 @@ Keys find_keys(StandardInput input, bool window, HostKind asked) {
 bool runs_without_end(const ProgramOptions& o) {
     if (o.run.frames || o.run.seconds_ns) return false;
     for (const KeyStep& step : o.run.keys.steps) {
-        if (step.kind == KeyStep::Kind::Close) return false;
+        if (step.kind == KeyStep::Kind::Close || step.kind == KeyStep::Kind::End) return false;
         const bool esc = step.key.scan == 0x01 && !step.key.extended;
         if (esc && (step.kind == KeyStep::Kind::Press || step.kind == KeyStep::Kind::KeyDown))
             return false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -33,15 +34,18 @@ class RunningClock final : public pc::Clock {
 public:
     uint64_t now_ns() const override { return now_ += 7'000; }
     void wait_until(uint64_t deadline_ns) override { now_ = std::max(now_, deadline_ns) + 40'000; }
-    int64_t calendar_seconds() const override { return 0; }
+    int64_t calendar_seconds() const override {
+        return calendar + static_cast<int64_t>(now_ / 1'000'000'000u);
+    }
     uint64_t real() const { return now_; }
+    int64_t calendar = 0;
 
 private:
     mutable uint64_t now_ = 3'000'000;  // the window opened late
 };
 
 // A window stand-in: input arrives at real times, whatever the machine does.
-class RunningHost final : public pc::Host {
+class RunningHostBase : public pc::Host {
 public:
     struct Input {
         uint64_t at;
@@ -70,6 +74,7 @@ public:
     void write_stdout(std::string_view) override {}
     void write_diagnostic(std::string_view) override {}
 };
+using RunningHost = RunningHostBase;
 
 // Records each frame presented through it with its refresh.
 class FrameLog final : public pc::ForwardingHost {
@@ -85,11 +90,16 @@ public:
 
 // Draws where the mouse is, in a colour set by the keys typed and the buttons
 // held, reading the keyboard port twice a loop and polling without a wait, so
-// when each input arrives decides what it draws.
-void program() {
+// when each input arrives decides what it draws. 'a' draws in register 97,
+// whose red is `red_of_a`.
+void program(uint8_t red_of_a = 63) {
     dos::REGS r{};
     r.ax = 0x0013;
     dos::int86(0x10, r);
+    dos::outp(0x3C8, 97);
+    dos::outp(0x3C9, red_of_a);
+    dos::outp(0x3C9, 0);
+    dos::outp(0x3C9, 0);
     r.ax = 0;
     dos::int86(0x33, r);
     uint8_t colour = 1;
@@ -118,8 +128,8 @@ std::string read_all(const std::string& path) {
     return all.str();
 }
 
-TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
-    RunningHost window;
+// Typed and moved at odd times, some in mid-refresh, then the window closed.
+void busy_person(RunningHost& window) {
     const auto key = [&](uint64_t at, uint8_t code, int ascii = -1, bool extended = false) {
         window.inputs.emplace(at, [=](pc::InputSink& s) {
             if (extended) s.scancode(pc::scan::kExtended);
@@ -130,7 +140,6 @@ TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
     const auto mouse = [&](uint64_t at, int x, int y, uint8_t b) {
         window.inputs.emplace(at, [=](pc::InputSink& s) { s.pointer(x, y, b); });
     };
-    // Typed and moved at odd times, some in mid-refresh.
     mouse(20 * kF + 3'333'333, 40, 30, 0);
     key(31 * kF + 1'000, 0x1E, 'a');
     mouse(33 * kF + 7'000'000, 41, 31, 1);
@@ -146,6 +155,11 @@ TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
     for (int n = 0; n < 30; ++n)
         mouse(41 * kF + uint64_t(n) * 5'100'000, 100 + n, 90 - n, n % 3 ? 0 : 2);
     window.inputs.emplace(60 * kF + 11'111, [](pc::InputSink& s) { s.window_closed(); });
+}
+
+TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
+    RunningHost window;
+    busy_person(window);
 
     const std::string path = temp_path("run.keys");
     std::vector<std::pair<uint64_t, std::vector<uint8_t>>> shown;
@@ -189,6 +203,126 @@ TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
     ::unlink(path.c_str());
 }
 
+// What a replay of `saved` under --check makes of program(red_of_a): the
+// status it was stopped with (-1: not), and whether its end was well.
+std::pair<int, bool> replay_checked(const std::string& saved, const std::string& path,
+                                    uint8_t red_of_a) {
+    KeyScript script;
+    KeyScriptError error;
+    EXPECT_TRUE(parse_key_script(saved, script, error)) << error.text();
+    script.source = path;
+    HeadlessHost headless;
+    headless.set_mouse(true);
+    KeyScriptHost scripted(headless, script, {.stop_at_failure = true});
+    int stopped = -1;
+    bool well = false;
+    {
+        pc::Machine machine(scripted);
+        testing::internal::CaptureStderr();
+        try {
+            program(red_of_a);
+        } catch (const pc::MachineStopped& stop) {
+            stopped = stop.status();
+        }
+        well = scripted.finish();
+        testing::internal::GetCapturedStderr();
+    }
+    return {stopped, well};
+}
+
+TEST(KeySaving, ASavedRunWithChecksPassesItsReplayAndFailsItWhenAColourChanges) {
+    RunningHost window;
+    busy_person(window);
+    const std::string path = temp_path("checked.keys");
+    {
+        KeySavingHost saving(window);
+        std::string why;
+        ASSERT_TRUE(saving.start(path, "test", why, 5)) << why;
+        pc::Machine machine(saving);
+        program();
+        ASSERT_TRUE(saving.finish(why)) << why;
+    }
+    const std::string saved = read_all(path);
+    size_t checks = 0;
+    for (size_t at = saved.find("expect frame "); at != std::string::npos;
+         at = saved.find("expect frame ", at + 1))
+        ++checks;
+    EXPECT_GE(checks, 10u) << saved;  // every 5 refreshes over 60
+
+    EXPECT_EQ(replay_checked(saved, path, 63), std::make_pair(-1, true));
+    // Register 97 is seen only once 'a' was typed, at refresh 31.
+    EXPECT_EQ(replay_checked(saved, path, 62), std::make_pair(7, false));
+    bool dumped = false;
+    for (const auto& entry : std::filesystem::directory_iterator(testing::TempDir())) {
+        const std::string name = entry.path().string();
+        if (name.rfind(path + ".line-", 0) != 0) continue;
+        dumped = std::filesystem::exists(name + "/differs.png");
+        std::filesystem::remove_all(name);
+    }
+    EXPECT_TRUE(dumped);
+    ::unlink(path.c_str());
+}
+
+// Reads keys with getch() until Esc, noting each as "key@refresh" ("end@N"
+// when a key wait found the input ended), and the time of day it started at.
+std::string keys_and_ends() {
+    std::string seen = "time " + std::to_string(dos::time());
+    for (int n = 0; n < 8; ++n) {
+        const int key = dos::getch();
+        const auto at =
+            static_cast<unsigned long long>(pc::Machine::current().clock().now_ns() / kF);
+        char line[48];
+        if (key < 0)
+            std::snprintf(line, sizeof line, " end@%llu", at);
+        else
+            std::snprintf(line, sizeof line, " %d@%llu", key, at);
+        seen += line;
+        if (key == 27) break;
+        dos::delay(20);
+    }
+    return seen;
+}
+
+TEST(KeySaving, WhatElseTheRunDependedOnIsSavedAndReplayed) {
+    // A running clock in 2001 whose input has ended (standard input at
+    // /dev/null) for the first key waits, then sees keys in the window.
+    struct EndedThenKeys final : RunningHostBase {
+        bool input_ended() const override { return running.now_ns() < 4 * kF; }
+    };
+    EndedThenKeys window;
+    window.running.calendar = 1'000'000'000;
+    window.inputs.emplace(6 * kF, [](pc::InputSink& s) { s.keystroke('q', 0x10); });
+    window.inputs.emplace(9 * kF, [](pc::InputSink& s) { s.keystroke(27, 0x01); });
+    const std::string path = temp_path("ends.keys");
+    std::string live;
+    {
+        KeySavingHost saving(window);
+        std::string why;
+        ASSERT_TRUE(saving.start(path, "test", why)) << why;
+        pc::Machine machine(saving);
+        live = keys_and_ends();
+        ASSERT_TRUE(saving.finish(why)) << why;
+    }
+    const std::string saved = read_all(path);
+    EXPECT_NE(saved.find("calendar 1000000000\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("input ends\n"), std::string::npos) << saved;
+    EXPECT_NE(live.find(" end@"), std::string::npos) << live;
+
+    KeyScript script;
+    KeyScriptError error;
+    ASSERT_TRUE(parse_key_script(saved, script, error)) << error.text() << "\n" << saved;
+    HeadlessHost headless;  // its own calendar, in 2027, and input that never ends
+    headless.keep_input_open(true);
+    KeyScriptHost scripted(headless, script);
+    std::string replayed;
+    {
+        pc::Machine machine(scripted);
+        replayed = keys_and_ends();
+    }
+    EXPECT_EQ(replayed, live);
+    ::unlink(path.c_str());
+}
+
 TEST(KeySaving, TheSavedScriptReadsAsOneWouldWriteIt) {
     HeadlessHost host;  // its own clock stands still between waits already
     host.set_mouse(true);
@@ -213,6 +347,7 @@ TEST(KeySaving, TheSavedScriptReadsAsOneWouldWriteIt) {
               "# Play it again: prog --keys @" +
                   path +
                   " (add --headless for no window)\n"
+                  "calendar 1798761600\n"  // the headless machine's: 2027-01-01
                   "mouse present\n"
                   // Taken at the delays' looks at the input: at 10, 20, 30 ms and each refresh.
                   "wait 2\n"

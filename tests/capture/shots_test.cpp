@@ -3,7 +3,6 @@
 #include "host/capture/shots_host.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "host/headless/headless_host.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "tests/support/png_reader.h"
 
 namespace host {
 namespace {
@@ -58,40 +58,6 @@ TEST(FrameList, ReadsNumbersOrEveryN) {
     EXPECT_NE(why.find("at most 10000"), std::string::npos) << why;
 }
 
-struct Png {
-    uint32_t width = 0, height = 0;
-    int colour_type = -1;
-    std::vector<png_color> palette;
-    png_uint_32 phys_x = 0, phys_y = 0;
-    std::vector<uint8_t> pixels;
-};
-
-Png read_png(const std::string& path) {
-    Png out;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, f);
-        png_read_info(png, info);
-        out.width = png_get_image_width(png, info);
-        out.height = png_get_image_height(png, info);
-        out.colour_type = png_get_color_type(png, info);
-        png_colorp palette = nullptr;
-        int count = 0;
-        if (png_get_PLTE(png, info, &palette, &count)) out.palette.assign(palette, palette + count);
-        int unit = 0;
-        png_get_pHYs(png, info, &out.phys_x, &out.phys_y, &unit);
-        out.pixels.resize(size_t(out.width) * out.height);
-        for (uint32_t y = 0; y < out.height; ++y)
-            png_read_row(png, &out.pixels[y * out.width], nullptr);
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return out;
-}
-
 TEST(Shots, TheChosenFramesAreWrittenAsIndexedPngsOfTheFrame) {
     const std::string folder = testing::TempDir() + "shots_" + std::to_string(::getpid());
     std::filesystem::create_directories(folder);
@@ -120,10 +86,11 @@ TEST(Shots, TheChosenFramesAreWrittenAsIndexedPngsOfTheFrame) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"frame-000002.png", "frame-000004.png"}));
 
-    const Png png = read_png(folder + "/frame-000004.png");
+    const testing_support::PngFile png = testing_support::read_png(folder + "/frame-000004.png");
+    EXPECT_EQ(png.error, "");
     EXPECT_EQ(png.width, 320u);
     EXPECT_EQ(png.height, 200u);
-    EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_TRUE(png.indexed);
     ASSERT_EQ(png.palette.size(), 256u);
     EXPECT_EQ(png.palette[7].red, 255);
     EXPECT_EQ(png.palette[7].green, 4);  // 6 bits widened as the window shows them

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "tests/files/scratch_folder.h"
+#include "tests/support/killed_outright.h"
 
 namespace host::files::test {
 namespace {
@@ -143,25 +144,14 @@ TEST_F(Writer, AFailedWriteReplacesNothing) {
 TEST_F(Writer, AWriterKilledMidStreamLeavesTheOldFileWhole) {
     const std::string path = at("keep.gif");
     put(path, "the recording to keep");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ASSERT_TRUE(testing_support::kill_outright_in([&](const testing_support::KilledHere& killed) {
         FileWriter out;
         std::string why;
-        if (!out.open(path, why)) ::_exit(1);
+        if (!out.open(path, why)) return;
         const std::vector<uint8_t> block(1 << 20, 1);
         out.write(block.data(), block.size());  // reaches the disk
-        (void)!::write(ready[1], "w", 1);
-        for (;;) ::pause();
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+        killed();
+    }));
     EXPECT_EQ(get(path), "the recording to keep");
 }
 

@@ -1,8 +1,5 @@
 #include "host/sdl2/screenshot.h"
 
-#include <png.h>
-#include <csetjmp>
-#include <cstdio>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,10 +8,15 @@
 #include <fstream>
 #include <vector>
 
+#include "tests/support/png_reader.h"
+
 namespace host {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::PngFile;
+using testing_support::read_png;
+using testing_support::read_png_rgb;
 
 class Screenshot : public ::testing::Test {
 protected:
@@ -24,18 +26,6 @@ protected:
         folder_ = pattern;
     }
     void TearDown() override { fs::remove_all(folder_); }
-
-    static std::vector<uint8_t> read_png(const std::string& path, unsigned& w, unsigned& h) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-        image.format = PNG_FORMAT_RGB;
-        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-        w = image.width;
-        h = image.height;
-        return rgb;
-    }
 
     fs::path folder_;
 };
@@ -56,16 +46,18 @@ TEST_F(Screenshot, WritesTheExactFrameUnderTheFirstFreeNameAndNeverOverwrites) {
     std::getline(kept, content);
     EXPECT_EQ(content, "someone else's");
 
-    unsigned w = 0, h = 0;
-    EXPECT_EQ(read_png(first, w, h), rgb);
-    EXPECT_EQ(w, 320u);
-    EXPECT_EQ(h, 200u);
+    const PngFile exact = read_png_rgb(first);
+    EXPECT_EQ(exact.error, "");
+    EXPECT_EQ(exact.pixels, rgb);
+    EXPECT_EQ(exact.width, 320u);
+    EXPECT_EQ(exact.height, 200u);
 
     // Beside it, the picture as shown at 4:3: every pixel 5 across, 6 down.
-    const std::vector<uint8_t> wide =
-        read_png((folder_ / "screenshot-0002-4x3.png").string(), w, h);
-    ASSERT_EQ(w, 1600u);
-    ASSERT_EQ(h, 1200u);
+    const PngFile shown = read_png_rgb((folder_ / "screenshot-0002-4x3.png").string());
+    ASSERT_EQ(shown.width, 1600u) << shown.error;
+    ASSERT_EQ(shown.height, 1200u);
+    const std::vector<uint8_t>& wide = shown.pixels;
+    const unsigned w = shown.width, h = shown.height;
     int wrong = 0;
     for (unsigned y = 0; y < h; y += 7)
         for (unsigned x = 0; x < w; x += 3)
@@ -79,22 +71,11 @@ TEST_F(Screenshot, TheFramesPixelsAreMarkedFiveWideForSixHigh) {
     std::string error;
     const std::string path = save_screenshot(folder_.string(), rgb.data(), error);
     ASSERT_FALSE(path.empty()) << error;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_uint_32 x = 0, y = 0;
-    int unit = -1;
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, f);
-        png_read_info(png, info);
-        png_get_pHYs(png, info, &x, &y, &unit);
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    EXPECT_EQ(x, 6u);
-    EXPECT_EQ(y, 5u);
-    EXPECT_EQ(unit, PNG_RESOLUTION_UNKNOWN);
+    const PngFile png = read_png(path);
+    EXPECT_EQ(png.error, "");
+    EXPECT_EQ(png.phys_x, 6u);
+    EXPECT_EQ(png.phys_y, 5u);
+    EXPECT_EQ(png.phys_unit, 0) << "a shape only, no unit";
 }
 
 TEST_F(Screenshot, AFolderThatCannotBeWrittenGivesAReasonAndNoFile) {

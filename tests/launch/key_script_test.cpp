@@ -3,6 +3,7 @@
 #include "host/launch/key_script.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "host/launch/exit_status.h"
 #include "host/launch/key_script_host.h"
 #include "pc/dos.h"
 #include "pc/input_status.h"
@@ -59,6 +61,22 @@ std::string played(const std::string& text, size_t at_most = 64) {
                 break;
             case ScriptEvent::Kind::Close:
                 std::snprintf(line, sizeof line, "%llu%s close; ", t, polls.c_str());
+                break;
+            case ScriptEvent::Kind::Expect:
+                std::snprintf(line, sizeof line, "%llu expect %u; ", t, e.check);
+                break;
+            case ScriptEvent::Kind::Shot:
+                std::snprintf(line, sizeof line, "%llu shot %u; ", t, e.check);
+                break;
+            case ScriptEvent::Kind::RecordStart:
+                std::snprintf(line, sizeof line, "%llu record %u; ", t, e.check);
+                break;
+            case ScriptEvent::Kind::RecordStop:
+                std::snprintf(line, sizeof line, "%llu record stop; ", t);
+                break;
+            case ScriptEvent::Kind::End: std::snprintf(line, sizeof line, "%llu end; ", t); break;
+            case ScriptEvent::Kind::InputEnds:
+                std::snprintf(line, sizeof line, "%llu%s input ends; ", t, polls.c_str());
                 break;
         }
         out += line;
@@ -159,7 +177,49 @@ TEST(KeyScript, MistakesNameTheirLineAndColumn) {
         {"wait 10 frames", 1, 9, "unexpected 'frames'"},
         {"key Esc x3 4", 1, 12, "unexpected '4'"},
         {"key Esc sideways", 1, 9, "expected a repeat"},
-        {"jump 3", 1, 1, "expected key, wait, close, mouse, click, scancode, keystroke or after"},
+        {"jump 3", 1, 1,
+         "expected key, wait, close, mouse, click, scancode, keystroke, after, expect, shot, "
+         "record, input, calendar or end"},
+        {"end now", 1, 5, "unexpected 'now'"},
+        {"input", 1, 1, "expected input ends"},
+        {"input stops", 1, 7, "expected input ends"},
+        {"input ends after 0 looks", 1, 12, "expected input ends after N looks"},
+        {"input ends after 2 polls", 1, 12, "expected input ends after N looks"},
+        {"input ends now", 1, 12, "expected input ends after N looks"},
+        {"input ends after 2 looks again", 1, 26, "unexpected 'again'"},
+        {"calendar", 1, 1, "'calendar' needs the seconds since 1970"},
+        {"calendar -5", 1, 10, "'calendar' needs"},
+        {"calendar 0123", 1, 10, "'calendar' needs"},
+        {"calendar 1234567890123", 1, 10, "'calendar' needs"},
+        {"calendar 12 34", 1, 13, "unexpected '34'"},
+        {"shot", 1, 1, "'shot' needs a file name"},
+        {"shot a b", 1, 8, "unexpected 'b'"},
+        {"record", 1, 1, "expected record start FILE or record stop"},
+        {"record start", 1, 8, "expected record start FILE"},
+        {"record begin x.gif", 1, 8, "expected record start FILE"},
+        {"record stop now", 1, 13, "unexpected 'now'"},
+        {"record start a.gif b", 1, 20, "unexpected 'b'"},
+        {"expect", 1, 1, "'expect' needs frame HEX"},
+        {"expect sound 3", 1, 8, "expected frame, pixel, colour or port, found 'sound'"},
+        {"expect frame 12ab", 1, 14, "64 hex digits, found '12ab'"},
+        {"expect frame " + std::string(63, 'a') + "g", 1, 14, "64 hex digits"},
+        {"expect frame", 1, 8, "64 hex digits"},
+        {"expect frame " + std::string(64, 'F') + " now", 1, 79,
+         "nothing more was expected, found 'now'"},
+        {"expect pixel 320 0 = 1", 1, 14, "a column from 0 to 319, found '320'"},
+        {"expect pixel 0 200 = 1", 1, 16, "a row from 0 to 199"},
+        {"expect pixel 5 5 == 1", 1, 18, "expected =, found '=='"},
+        {"expect pixel 5 5 = 256", 1, 20, "a palette index from 0 to 255"},
+        {"expect pixel 5 5 =", 1, 18, "a palette index"},
+        {"expect pixel -1 5 = 1", 1, 14, "a column"},
+        {"expect colour 256 = 0 0 0", 1, 15, "a colour register from 0 to 255"},
+        {"expect colour 7 = 0 64 0", 1, 21, "each from 0 to 63, found '64'"},
+        {"expect colour 7 = 0 1", 1, 21, "red, green and blue"},
+        {"expect colour 7 0 1 2", 1, 17, "expected =, found '0'"},
+        {"expect port 3C9", 1, 13, "expected written"},
+        {"expect port 3C9 read", 1, 17, "expected written, found 'read'"},
+        {"expect port 10000 written", 1, 13, "a port in hex, up to FFFF"},
+        {"expect port 3G9 written", 1, 13, "a port in hex"},
         {"wait 5min", 1, 6, "a wait is a number"},
         {"wait 0", 1, 6, "a wait is a number"},
         {"wait 0ms", 1, 6, "a wait is a number"},
@@ -203,6 +263,42 @@ TEST(KeyScript, MistakesNameTheirLineAndColumn) {
                                      0),
                   0u);
     }
+}
+
+TEST(KeyScript, ExpectationsAreReadAsWrittenAndTakeNoTime) {
+    const std::string digest = "00ff" + std::string(56, '1') + "ABcd";
+    const struct {
+        std::string statement;
+        std::string reads_as;  // Expectation::text()
+    } cases[] = {
+        {"expect frame " + digest, "frame 00ff" + std::string(56, '1') + "abcd"},
+        {"expect pixel 319 199 = 255", "pixel 319 199 = 255"},
+        {"expect pixel 0 0 = 0", "pixel 0 0 = 0"},
+        {"expect colour 15 = 63 0 42", "colour 15 = 63 0 42"},
+        {"expect color 15 = 63 0 42", "colour 15 = 63 0 42"},
+        {"expect port 3c9 written", "port 3C9 written"},
+        {"expect port FFFF written", "port FFFF written"},
+    };
+    for (const auto& c : cases) {
+        const KeyScript script = parsed("wait 3\n\n" + c.statement + "\nwait 2");
+        ASSERT_EQ(script.expectations.size(), 1u) << c.statement;
+        EXPECT_EQ(script.expectations[0].text(), c.reads_as);
+        EXPECT_EQ(script.expectations[0].line, 3) << c.statement;
+        EXPECT_EQ(script.duration_ns, 5 * kF) << c.statement;
+    }
+    // In the played events, each at its time, by its index.
+    EXPECT_EQ(played("expect pixel 0 0 = 1; wait 1; expect pixel 0 0 = 2; key a"),
+              "0 expect 0; " + at(kF) + " expect 1; " + at(kF) + " 1E; " + at(kF) + " '97/1E'; " +
+                  at(kF + kHold) + " 9E; ");
+}
+
+TEST(KeyScript, TheInputsEndAndTheCalendarAreReadAsWritten) {
+    EXPECT_EQ(played("wait 1; input ends; input ends after 3 looks"),
+              at(kF) + " input ends; " + at(kF) + "+3 input ends; ");
+    EXPECT_EQ(parsed("calendar 0").calendar, 0);
+    EXPECT_EQ(parsed("wait 1\ncalendar 999999999999").calendar, 999'999'999'999);
+    EXPECT_FALSE(parsed("wait 1").calendar.has_value());
+    EXPECT_EQ(parsed("calendar 1798761600; wait 2").duration_ns, 2 * kF) << "takes no time";
 }
 
 TEST(KeyScript, AScriptLongerThanTheLimitIsRefusedWhereItPassesIt) {
@@ -337,6 +433,207 @@ TEST_F(KeyScriptRun, TheMouseReachesTheDriverAtItsTimes) {
     EXPECT_EQ(seen[0], "200,50:0");  // the driver counts 640 columns
     EXPECT_EQ(seen[1], "200,50:1");
     EXPECT_EQ(seen[2], "200,50:0");
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+// A program that sets pixel (0, 0) to k and presents it at refresh k, for
+// k = 1 .. 10, and writes colour register 5 at refresh 4 only.
+void count_frames(pc::Machine& machine) {
+    dos::REGS regs;
+    regs.ax = 0x0013;
+    dos::int86(0x10, regs);
+    for (uint8_t k = 1; k <= 10; ++k) {
+        machine.clock().wait_until(k * kF);
+        dos::video_frame()[0] = k;
+        if (k == 4) {
+            dos::outp(0x3C8, 5);
+            for (int i = 0; i < 3; ++i) dos::outp(0x3C9, 20);
+        }
+        machine.present();
+        machine.pump();
+    }
+}
+
+// What a run of count_frames() makes of `text`: the expectations not met,
+// and the status it was stopped with (-1: not stopped).
+struct Checked {
+    uint32_t failed = 0;
+    int stopped = -1;
+    bool finished_well = true;
+    std::string notes;
+};
+
+Checked check_counting(const std::string& text, bool stop_at_failure) {
+    KeyScript script;
+    KeyScriptError error;
+    EXPECT_TRUE(parse_key_script(text, script, error)) << error.text();
+    script.source = testing::TempDir() + "counting_" + std::to_string(::getpid()) + ".keys";
+    HeadlessHost host;
+    KeyScriptHost scripted(host, script, {stop_at_failure});
+    Checked out;
+    {
+        pc::Machine machine(scripted);
+        testing::internal::CaptureStderr();
+        try {
+            count_frames(machine);
+        } catch (const pc::MachineStopped& stop) {
+            out.stopped = stop.status();
+        }
+        out.finished_well = scripted.finish();
+        out.notes = testing::internal::GetCapturedStderr();
+    }
+    out.failed = scripted.expectations_failed();
+    std::filesystem::remove_all(script.source + ".line-1");
+    return out;
+}
+
+TEST(KeyScriptChecks, EachIsTestedAgainstTheLastFramePresentedByItsTime) {
+    const struct {
+        std::string script;
+        uint32_t failed;  // without --check
+    } cases[] = {
+        {"wait 3; expect pixel 0 0 = 3", 0},    // presented at refresh 3 exactly
+        {"wait 3ms; expect pixel 0 0 = 0", 1},  // nothing presented yet
+        {"wait 3; wait 1ms; expect pixel 0 0 = 3", 0},
+        {"wait 3; expect pixel 0 0 = 4", 1},
+        {"wait 4; expect colour 5 = 20 20 20; wait 1; expect colour 5 = 20 20 20", 0},
+        {"wait 3; expect colour 5 = 20 20 20", 1},
+        // Written at refresh 4 only: each check counts the writes after the
+        // previous one of its port, up to its own time.
+        {"wait 3; expect port 3C9 written", 1},
+        {"wait 4; expect port 3C9 written", 0},
+        {"wait 3; expect port 3C9 written; wait 1; expect port 3C9 written", 1},
+        {"wait 4; expect port 3C9 written; wait 2; expect port 3C9 written", 1},
+        {"wait 4; expect port 3C9 written; expect port 3C8 written", 0},
+        {"wait 5; expect port 3C8 written; expect port 3C8 written", 1},
+        {"wait 10; expect pixel 0 0 = 10", 0},  // due at the end: tested by finish()
+        {"wait 11; expect pixel 0 0 = 10; expect pixel 0 0 = 10", 2},  // never reached
+        {"wait 2; expect pixel 1 0 = 0; expect pixel 0 1 = 0; expect pixel 0 0 = 1", 1},
+    };
+    for (const auto& c : cases) {
+        const Checked run = check_counting(c.script, false);
+        EXPECT_EQ(run.failed, c.failed) << c.script << "\n" << run.notes;
+        EXPECT_EQ(run.stopped, -1) << c.script;
+        EXPECT_TRUE(run.finished_well) << c.script;
+    }
+}
+
+TEST(KeyScriptChecks, EndStopsTheRunAtItsTimeWithStatus0) {
+    const Checked run = check_counting("wait 4; end; wait 1; expect pixel 0 0 = 9", false);
+    EXPECT_EQ(run.stopped, 0);
+    EXPECT_EQ(run.failed, 1u) << "what came after the end was never reached";
+    // At its time itself, as a limit: the frame of refresh 4 is never shown,
+    // and what is due by then is tested first.
+    const Checked at_time = check_counting("wait 4; expect pixel 0 0 = 3; end", false);
+    EXPECT_EQ(at_time.stopped, 0);
+    EXPECT_EQ(at_time.failed, 0u) << at_time.notes;
+}
+
+TEST(KeyScriptChecks, UnderCheckTheFirstNotMetEndsTheRunAndLeavesTheState) {
+    const Checked run =
+        check_counting("wait 3; expect pixel 0 0 = 9; wait 2; expect pixel 0 0 = 8", true);
+    EXPECT_EQ(run.stopped, kExitCheckFailed);
+    EXPECT_EQ(run.failed, 1u);
+    EXPECT_FALSE(run.finished_well);
+    EXPECT_NE(run.notes.find("key script line 1: expected pixel 0 0 = 9, saw pixel 3"),
+              std::string::npos)
+        << run.notes;
+    EXPECT_NE(run.notes.find(".keys.line-1/"), std::string::npos) << run.notes;
+    EXPECT_EQ(run.notes.find("= 8"), std::string::npos) << "the run ended at the first";
+
+    // What the run never reached fails under --check too, at its end.
+    const Checked short_run = check_counting("wait 12; expect pixel 0 0 = 10", true);
+    EXPECT_EQ(short_run.stopped, -1);
+    EXPECT_FALSE(short_run.finished_well);
+    EXPECT_NE(short_run.notes.find("before this expectation's time"), std::string::npos);
+}
+
+TEST(KeyScriptChecks, TheStateAndWhatDiffersAreWrittenBesideTheScript) {
+    KeyScript script = parsed("wait 5; expect colour 3 = 1 2 3");
+    script.source = testing::TempDir() + "beside_" + std::to_string(::getpid()) + ".keys";
+    const std::string folder = script.source + ".line-1";
+    HeadlessHost host;
+    KeyScriptHost scripted(host, script, {true});
+    {
+        pc::Machine machine(scripted);
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(count_frames(machine), pc::MachineStopped);
+        testing::internal::GetCapturedStderr();
+    }
+    for (const char* name : {"screen.png", "dac.txt", "machine.txt", "differs.png"})
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
+    std::filesystem::remove_all(folder);
+}
+
+// The colour of pixel (0, 0) of a PNG, as 8-bit RGB.
+std::array<uint8_t, 3> first_pixel(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint8_t> rgb;
+    if (png_image_begin_read_from_file(&image, path.c_str())) {
+        image.format = PNG_FORMAT_RGB;
+        rgb.resize(PNG_IMAGE_SIZE(image));
+        png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+    }
+    if (rgb.size() < 3) return {0, 0, 0};
+    return {rgb[0], rgb[1], rgb[2]};
+}
+
+TEST(KeyScriptTimes, ShotsAndRecordingsAreTakenAtTheirTimes) {
+    const std::string folder =
+        testing::TempDir() + "script_shots_" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(folder);
+    const KeyScript script = parsed("wait 3; shot " + folder +
+                                    "three; record start r.gif; wait 2;"
+                                    "record stop; wait 2; shot " +
+                                    folder +
+                                    "seven.png;"
+                                    "shot " +
+                                    folder + "missing/x; record stop");
+    EXPECT_EQ(script.names[0], folder + "three.png");  // .png added
+    HeadlessHost host;
+    KeyScriptHost scripted(host, script);
+    std::vector<std::string> recorded;
+    scripted.set_recorder(
+        {[&](const std::string& path, std::string&) {
+             recorded.push_back(path + " at " + std::to_string(host.virtual_clock().now_ns() / kF));
+             return true;
+         },
+         [&](std::string& why) {
+             recorded.push_back("stop at " + std::to_string(host.virtual_clock().now_ns() / kF));
+             if (recorded.size() < 3) return true;
+             why = "not recording";
+             return false;
+         }});
+    std::array<pc::DacColor, 256> dac{};
+    {
+        pc::Machine machine(scripted);
+        testing::internal::CaptureStderr();
+        count_frames(machine);
+        scripted.finish();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("shot " + folder + "missing/x.png not written"), std::string::npos)
+            << said;
+        EXPECT_NE(said.find("record stop: not recording"), std::string::npos) << said;
+        dac = machine.dac().entries();
+    }
+    // Taken at the first call after their time: the present of the next refresh.
+    EXPECT_EQ(recorded, (std::vector<std::string>{"r.gif at 4", "stop at 6", "stop at 8"}));
+    EXPECT_FALSE(scripted.files_whole());
+    // Each shot is the frame presented at its time: pixel (0, 0) holds 3, then 7.
+    for (const auto& [name, index] :
+         {std::pair{std::string("three.png"), 3}, std::pair{std::string("seven.png"), 7}}) {
+        const pc::DacColor c = dac[static_cast<size_t>(index)];
+        const std::array<uint8_t, 3> want = {pc::expand_6_to_8(c.r), pc::expand_6_to_8(c.g),
+                                             pc::expand_6_to_8(c.b)};
+        EXPECT_EQ(first_pixel(folder + name), want) << name;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

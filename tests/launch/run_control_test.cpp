@@ -14,6 +14,7 @@
 #include "host/launch/signals.h"
 #include "pc/dos.h"
 #include "pc/input_status.h"
+#include "pc/machine.h"
 
 namespace host {
 namespace {
@@ -38,6 +39,20 @@ int frames_until_esc() {
     int86(0x10, regs);
     for (;;) {
         if (kbhit() && getch() == 27) return 0;
+        inp(0x60);  // one refresh
+    }
+}
+
+// As frames_until_esc, presenting twice a refresh: a frame drawn, then shown
+// again at the retrace (as a loop that also waits on port 3DAh does).
+int two_presents_a_refresh() {
+    REGS regs{};
+    regs.ax = 0x13;
+    int86(0x10, regs);
+    for (uint8_t n = 0;; ++n) {
+        if (kbhit() && getch() == 27) return 0;
+        video_frame()[0] = n;
+        pc::Machine::current().present();
         inp(0x60);  // one refresh
     }
 }
@@ -77,6 +92,16 @@ TEST(WaysOut, TheLimitsEndTheRunWithStatus0AndTheFilesFinished) {
         const Outcome r = run(host, {.frames = {}, .seconds_ns = 2'000'000'000}, frames_until_esc);
         EXPECT_EQ(r.status, 0);
         EXPECT_NEAR(static_cast<double>(r.frames), 2e9 / pc::RetraceTiming::kFrameNs, 2);
+        EXPECT_TRUE(r.finished);
+    }
+    {
+        // --frames counts refreshes of machine time, not presents.
+        HeadlessHost host;
+        host.keep_input_open(true);
+        const Outcome r = run(host, {.frames = 30, .seconds_ns = {}}, two_presents_a_refresh);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(host.virtual_clock().now_ns(), 30 * pc::RetraceTiming::kFrameNs);
+        EXPECT_GT(r.frames, 30u);
         EXPECT_TRUE(r.finished);
     }
 }

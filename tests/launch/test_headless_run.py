@@ -7,20 +7,19 @@ Standard library and PIL only, for Debian's /usr/bin/python3.
 
 import os
 import re
-import resource
 import shutil
 import signal
 import stat
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from run_files import gif_problem, trace_problem  # noqa: E402
+from run_files import gif_problem, recolour_picture, trace_problem  # noqa: E402
+from wave_demo_program import still_frame  # noqa: E402
 
 DEMO = os.path.abspath(os.environ.get("WAVE_DEMO", "wave_demo"))
 PICTURE = os.path.join(os.path.dirname(DEMO), "classifi.pcx")
@@ -42,19 +41,10 @@ def gif_frames(path):
     return frames
 
 
-def expand(v):
-    return (v << 2) | (v >> 4)
-
-
 def still_picture():
-    """The demo's first frame at amplitude 0: the picture, rows 0 and 199 black."""
-    picture = Image.open(PICTURE)
-    rgb = picture.getpalette()[:768]
-    colours = [tuple(expand(rgb[3 * i + c] >> 2) for c in range(3)) for i in range(256)]
-    pixels = list(picture.getdata())
+    """The demo's first frame at amplitude 0, as an image."""
     out = Image.new("RGB", (320, 200))
-    out.putdata([colours[0] if y in (0, 199) else colours[pixels[y * 320 + x]]
-                 for y in range(200) for x in range(320)])
+    out.putdata([colour for row in still_frame(PICTURE) for colour in row])
     return out
 
 
@@ -77,18 +67,6 @@ class HeadlessRun(unittest.TestCase):
 
     def path(self, name):
         return os.path.join(self.folder, name)
-
-    def wait_for_recording(self, proc, name, size=200_000):
-        """Until the recording of `name` holds `size` bytes: it is written under a
-        hidden temporary name beside it until it ends."""
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline:
-            written = [os.path.getsize(self.path(f)) for f in os.listdir(self.folder)
-                       if f.startswith("." + name + ".")]
-            if written and max(written) >= size:
-                break
-            time.sleep(0.02)
-        self.assertIsNone(proc.poll(), "still running")
 
     def test_stdout_is_live_and_the_script_ends_the_demo(self):
         proc = self.start("--keys", "key Space")  # no Esc: runs until stopped
@@ -151,42 +129,6 @@ class HeadlessRun(unittest.TestCase):
         self.assertEqual((status, out), (2, b""))
         self.assertIn("every", err)
 
-    def test_ctrl_c_mid_recording_leaves_a_valid_file(self):
-        gif = self.path("interrupted.gif")
-        proc = self.start("--keys", "key Space; key + x30", "--record", gif)
-        self.wait_for_recording(proc, "interrupted.gif")
-        proc.send_signal(signal.SIGINT)
-        _, err = proc.communicate(timeout=30)
-        self.assertEqual(proc.returncode, -signal.SIGINT)
-        self.assertIn(b"recording saved to " + gif.encode(), err)
-        frames = gif_frames(gif)  # raises if the file is cut short
-        self.assertGreater(len(frames), 10)
-        self.assertTrue(all(d >= 20 for _, d in frames))
-        with open(gif, "rb") as f:
-            self.assertEqual(f.read()[-1:], b";", "the GIF trailer is written")
-
-    def test_a_recording_killed_outright_leaves_the_earlier_file(self):
-        gif = self.path("keep.gif")
-        with open(gif, "wb") as f:
-            f.write(b"the recording to keep")
-        proc = self.start("--keys", "key Space; key + x30", "--record", gif)
-        self.wait_for_recording(proc, "keep.gif")
-        proc.kill()
-        proc.communicate(timeout=30)
-        with open(gif, "rb") as f:
-            self.assertEqual(f.read(), b"the recording to keep")
-        # Its hidden temporary stays; the next run of that name, a minute on,
-        # removes it and says so.
-        left = [f for f in os.listdir(self.folder) if f.startswith(".keep.gif.")]
-        self.assertEqual(len(left), 1, left)
-        an_hour_ago = time.time() - 3600
-        os.utime(self.path(left[0]), (an_hour_ago, an_hour_ago))
-        status, _, err = self.run_demo("--frames", "5", "--record", gif)
-        self.assertEqual(status, 0, err)
-        self.assertIn("wave_demo: removed an unfinished file that a run stopped earlier left beside %s (%s)\n"
-                      % (gif, left[0]), err)
-        self.assertEqual(sorted(os.listdir(self.folder)), ["keep.gif"])
-
     def test_the_trace_has_a_line_per_event(self):
         trace = self.path("trace.txt")
         status, _, err = self.run_demo("--keys", "key Space", "--frames", "5", "--trace", trace)
@@ -213,41 +155,6 @@ class HeadlessRun(unittest.TestCase):
             self.assertEqual(f.read(), "0.000000000 int 10 ax=0013 bx=0000 cx=0000 dx=0000 -> "
                                        "ax=0013 bx=0000 cx=0000 dx=0000\n")
 
-    def test_every_way_out_finishes_each_file(self):
-        gif, trace = self.path("run.gif"), self.path("run.txt")
-        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-            with self.subTest(signal=sig.name):
-                for old in (gif, trace):
-                    if os.path.exists(old):
-                        os.remove(old)
-                proc = self.start("--keys", "key Space; key + x30", "--record", gif, "--trace", trace)
-                self.wait_for_recording(proc, "run.gif")
-                proc.send_signal(sig)
-                _, err = proc.communicate(timeout=30)
-                self.assertEqual(proc.returncode, -sig, "ended by the signal, once the files are whole")
-                self.assertIsNone(gif_problem(gif))
-                self.assertIsNone(trace_problem(trace))
-                self.assertIn(b"recording saved to " + gif.encode(), err)
-        with self.subTest(way="Esc"):
-            status, _, err = self.run_demo("--keys", "key Space; key + x30; key Esc", "--record", gif,
-                                           "--trace", trace)
-            self.assertEqual(status, 0, err)
-            self.assertIsNone(gif_problem(gif))
-            self.assertIsNone(trace_problem(trace))
-        with self.subTest(way="standard output closed"):
-            # `| head -1` gone: the run stops as the write fails, its files
-            # finished, and ends by SIGPIPE as a pipeline expects.
-            read_end, write_end = os.pipe()
-            os.close(read_end)
-            proc = subprocess.Popen([DEMO, "--headless", "--keys", "key Space; key + x30", "--trace", trace],
-                                    cwd=self.folder, stdin=subprocess.PIPE, stdout=write_end,
-                                    stderr=subprocess.PIPE)
-            os.close(write_end)
-            _, err = proc.communicate(timeout=30)
-            self.assertEqual(proc.returncode, -signal.SIGPIPE, err)
-            # Stopped at its first call after the banner: before any event, or with whole lines.
-            self.assertIn(trace_problem(trace), (None, "empty"))
-
     def test_a_closed_standard_descriptor_takes_no_file_of_the_run(self):
         # Closed at start, standard output or error is no file's number: what
         # is printed there goes nowhere, and every file of the run stays whole.
@@ -264,30 +171,6 @@ class HeadlessRun(unittest.TestCase):
                 self.assertEqual((done.stdout, done.stderr.decode()), (out_expected, err_expected))
                 self.assertIsNone(gif_problem(gif))
                 self.assertIsNone(trace_problem(trace))
-
-    def test_a_write_error_is_named_and_the_status_is_5(self):
-        def size_limit():  # ulimit -f 8: the recording (13 KB) outgrows it
-            resource.setrlimit(resource.RLIMIT_FSIZE, (8 * 1024, 8 * 1024))
-        cases = [(("--record", "/dev/full"), None, "/dev/full", None),
-                 (("--trace", "/dev/full"), None, "/dev/full", None),
-                 ((), "/dev/full", "standard output", None),
-                 (("--help",), "/dev/full", "standard output", None),
-                 (("--record", "big.gif"), None,
-                  "cannot write big.gif: File too large", size_limit)]
-        for args, stdout, named, limit in cases:
-            with self.subTest(args=args, stdout=stdout):
-                out = open(stdout, "wb") if stdout else subprocess.PIPE
-                try:
-                    done = subprocess.run([DEMO, "--headless", "--keys", "key Space", "--frames", "20", *args],
-                                          cwd=self.folder, stdin=subprocess.DEVNULL, stdout=out,
-                                          stderr=subprocess.PIPE, timeout=30, preexec_fn=limit)
-                finally:
-                    if stdout:
-                        out.close()
-                self.assertEqual(done.returncode, 5, done.stderr)
-                lines = done.stderr.decode().splitlines()
-                self.assertEqual(len([l for l in lines if named in l]), 1, lines)
-                self.assertTrue(all(l.startswith("wave_demo: ") for l in lines), lines)
 
     def test_every_limit_is_checked_before_the_program_starts(self):
         with open(self.path("passwords"), "w") as f:
@@ -399,6 +282,64 @@ class HeadlessRun(unittest.TestCase):
             self.assertEqual(made.read(), committed.read(),
                              "regenerate docs/wave.gif with the README's command")
         self.assertLess(os.path.getsize(README_GIF), 2_000_000)
+
+    def test_a_run_saved_with_checks_fails_its_replay_once_a_colour_changes(self):
+        status, _, err = self.run_demo("--keys", "key Space; wait 60; key + x12; wait 100; key Esc",
+                                       "--save-keys", "run.keys", "--checks", "every", "35")
+        self.assertEqual((status, err), (0, ""))
+        with open(self.path("run.keys")) as f:
+            saved = f.read()
+        checks = re.findall(r"^expect frame [0-9a-f]{64}$", saved, re.M)
+        self.assertGreaterEqual(len(checks), 4, saved)
+        self.assertGreater(len(set(checks)), 2, "the wave moves: the frames differ")
+
+        status, _, err = self.run_demo("--keys", "@run.keys", "--check")
+        self.assertEqual((status, err), (0, ""), "the same run meets every expectation")
+
+        recolour_picture(PICTURE, self.path("classifi.pcx"))  # found first in the current folder
+        status, _, err = self.run_demo("--keys", "@run.keys", "--check")
+        self.assertEqual(status, 7, err)
+        line = err.splitlines()
+        self.assertEqual(len(line), 1, err)
+        first = saved.splitlines().index(checks[0]) + 1
+        self.assertRegex(line[0], r"^wave_demo: key script line %d: expected frame [0-9a-f]{64}, "
+                         r"saw frame [0-9a-f]{64} \(the machine's state is in run\.keys\.line-%d/\)$"
+                         % (first, first))
+        dump = self.path("run.keys.line-%d" % first)
+        for name in ("screen.png", "differs.png", "dac.txt", "machine.txt"):
+            self.assertTrue(os.path.exists(os.path.join(dump, name)), name)
+
+        # Without --check each is said and the run goes on to its end.
+        status, _, err = self.run_demo("--keys", "@run.keys")
+        self.assertEqual(status, 0, err)
+        self.assertIn("%d of %d expectations of the key script were not met" % (len(checks), len(checks)),
+                      err)
+
+    def test_a_script_takes_shots_and_records_where_it_says(self):
+        status, _, err = self.run_demo("--keys", "key Space; wait 35; shot first; record start part.gif;"
+                                       " key + x10; wait 35; record stop; shot later.png; key Esc")
+        self.assertEqual((status, err), (0, "wave_demo: recording saved to part.gif\n"))
+        self.assertIsNone(gif_problem(self.path("part.gif")))
+        total = sum(d for _, d in gif_frames(self.path("part.gif")))
+        self.assertLessEqual(abs(total - (10 * 3 + 35) * FRAME_MS), 20, total)
+        for name in ("first.png", "later.png"):
+            with Image.open(self.path(name)) as shot:
+                self.assertEqual((shot.size, shot.mode), ((320, 200), "P"), name)
+        with Image.open(self.path("first.png")) as a, Image.open(self.path("later.png")) as b:
+            self.assertNotEqual(a.convert("RGB").tobytes(), b.convert("RGB").tobytes(),
+                                "the wave moved between them")
+
+    def test_a_run_ended_by_its_limit_replays_to_the_same_end(self):
+        status, _, err = self.run_demo("--keys", "key Space; key + x10", "--frames", "150",
+                                       "--save-keys", "run.keys", "--record", "saved.gif")
+        self.assertEqual(status, 0, err)
+        with open(self.path("run.keys")) as f:
+            self.assertTrue(f.read().endswith("\nend\n"), "the limit ended it")
+        status, _, err = self.run_demo("--keys", "@run.keys", "--record", "again.gif")
+        self.assertEqual((status, err), (0, "wave_demo: recording saved to again.gif\n"),
+                         "ends by itself, without a word that nothing would end it")
+        with open(self.path("saved.gif"), "rb") as a, open(self.path("again.gif"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
 
 
 if __name__ == "__main__":

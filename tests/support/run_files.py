@@ -32,6 +32,16 @@ def gif_problem(path):
         return "%s: %s" % (type(e).__name__, e)
 
 
+def gif_durations(path):
+    """How long each frame of the GIF at `path` shows, in ms, as a viewer shows it."""
+    with Image.open(path) as image:
+        durations = []
+        for index in range(image.n_frames):
+            image.seek(index)
+            durations.append(image.info["duration"])
+    return durations
+
+
 def trace_problem(path):
     """None when `path` is a trace of whole lines, at least one, else what is wrong."""
     try:
@@ -45,3 +55,19 @@ def trace_problem(path):
         return "cut mid-line: %r" % text[-60:]
     bad = [line for line in text.splitlines() if not TRACE_LINE.match(line)]
     return "lines like %r" % bad[:2] if bad else None
+
+
+def recolour_picture(source, target):
+    """Copies the PCX picture `source` to `target` with one colour changed: the
+    palette entry its pixels use most, its red turned a quarter of the way round.
+    The program that shows it then differs from its saved run in that colour only."""
+    with Image.open(source) as picture:
+        counts = picture.getcolors(256)
+    most_used = max(counts)[1]
+    with open(source, "rb") as f:
+        data = bytearray(f.read())
+    palette = len(data) - 768  # 256 RGB triples after a 0Ch byte at the end
+    assert data[palette - 1] == 0x0C, "a PCX with a 256-colour palette"
+    data[palette + 3 * most_used] ^= 0x40
+    with open(target, "wb") as f:
+        f.write(data)

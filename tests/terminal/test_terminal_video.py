@@ -9,44 +9,22 @@ and bottom colours with the mean of the frame's pixels under that half.
         /usr/bin/python3 tests/terminal/test_terminal_video.py
 """
 
-import fcntl
 import os
-import pty
 import resource
-import select
 import shutil
 import signal
-import struct
-import subprocess
 import sys
-import termios
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import pty_terminal as t  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pty_program import PtyProgram  # noqa: E402
+from terminal_screen import LEAVE_SCREEN, SYNC_END  # noqa: E402
+from wave_demo_program import BANNER, DEMO, INSTRUCTIONS, PICTURE, still_frame  # noqa: E402
 
-from PIL import Image  # noqa: E402
-
-DEMO = os.environ.get("WAVE_DEMO", "wave_demo")
-PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
-BANNER = b"Zephalux Effect - Coded by KORVID (Velindro)"
-INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
 COLS, ROWS = 80, 30  # cells twice as tall as wide: the picture fills 80 × 30 at 4:3
 TOLERANCE = 16       # per channel, for the library's scaling
-
-
-def still_frame(path):
-    """The still frame's RGB rows, as the DAC shows the picture's palette."""
-    image = Image.open(path)
-    indexes = list(image.getdata())
-    palette = image.getpalette()[:768]
-    expand = [((v >> 2) << 2) | ((v >> 2) >> 4) for v in range(256)]
-    colours = [tuple(expand[palette[3 * i + c]] for c in range(3)) for i in range(256)]
-    rows = [[colours[i] for i in indexes[y * 320:(y + 1) * 320]] for y in range(200)]
-    rows[0] = rows[199] = [colours[0]] * 320
-    return rows
 
 
 def mean_colour(frame, x0, x1, y0, y1):
@@ -72,20 +50,20 @@ class TerminalVideo(unittest.TestCase):
 
     def start(self, **extra):
         env = dict(self.env, **extra)
-        program = t.PtyProgram([DEMO], env, self.folder, COLS, ROWS)
+        program = PtyProgram([DEMO], env, self.folder, COLS, ROWS)
         self.addCleanup(program.close)
         program.read_until(lambda p: INSTRUCTIONS in p.output)
         self.assertTrue(program.output.startswith(BANNER + b"\r\n" + INSTRUCTIONS), program.output)
         self.assertFalse(program.terminal_cooked(), "keys are read without echo")
         program.send(b"x")
-        program.read_until(lambda p: t.SYNC_END in p.output)
+        program.read_until(lambda p: SYNC_END in p.output)
         return program
 
     def assert_ended_well(self, program):
         self.assertEqual(program.wait(10), 0, program.stderr())
         self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
-        tail = program.output[program.output.rfind(t.SYNC_END):]
-        self.assertIn(b"\x1b[?25h" + t.LEAVE_SCREEN, tail, "cursor and screen given back")
+        tail = program.output[program.output.rfind(SYNC_END):]
+        self.assertIn(b"\x1b[?25h" + LEAVE_SCREEN, tail, "cursor and screen given back")
         # Then what the program printed meanwhile, and its last line ended for the shell.
         self.assertTrue(program.output.endswith(b"\r\n"), program.output[-80:])
 
@@ -121,11 +99,11 @@ class TerminalVideo(unittest.TestCase):
         still = program.screen.text(), [list(r) for r in program.screen.cells]
 
         program.send(b"+" * 20)
-        frames = program.output.count(t.SYNC_END)
-        program.read_until(lambda p: p.output.count(t.SYNC_END) >= frames + 10)
+        frames = program.output.count(SYNC_END)
+        program.read_until(lambda p: p.output.count(SYNC_END) >= frames + 10)
         moved = [list(r) for r in program.screen.cells]
         self.assertNotEqual(moved, still[1], "the wave moves at SPEED 20")
-        program.read_until(lambda p: p.output.count(t.SYNC_END) >= frames + 20)
+        program.read_until(lambda p: p.output.count(SYNC_END) >= frames + 20)
         self.assertNotEqual([list(r) for r in program.screen.cells], moved, "and goes on moving")
 
         program.send(b"\x1b")  # a lone Esc: the key, once no sequence follows
@@ -150,31 +128,19 @@ class TerminalVideo(unittest.TestCase):
         program.send(b"\x1b")
         self.assert_ended_well(program)
 
-    def test_killed_while_drawing_the_terminal_is_given_back(self):
-        shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
-        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-            with self.subTest(signal=sig.name):
-                program = self.start(PC_VIDEO="terminal")
-                program.send(b"+" * 20)
-                program.read_until(lambda p: p.output.count(t.SYNC_END) >= 5)
-                os.kill(program.proc.pid, sig)
-                self.assertEqual(program.wait(10), -sig)
-                self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
-                self.assertIn(b"\x1b[?25h" + t.LEAVE_SCREEN, program.output[program.output.rfind(t.SYNC_END):])
-
     def test_ctrl_z_gives_the_terminal_back_and_fg_draws_again(self):
         shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
         program = self.start(PC_VIDEO="terminal")
         program.settle()
         os.kill(program.proc.pid, signal.SIGTSTP)
-        program.read_until(lambda p: p.output.endswith(t.LEAVE_SCREEN))
+        program.read_until(lambda p: p.output.endswith(LEAVE_SCREEN))
         self.assertTrue(program.terminal_cooked(), "the shell gets its terminal")
         # A shell offers `fg` once it has seen the stop; a continue sent before
         # the stop itself would be spent, and the stop that follows would last.
         program.wait_stopped()
-        drawn = program.output.count(t.SYNC_END)
+        drawn = program.output.count(SYNC_END)
         os.kill(program.proc.pid, signal.SIGCONT)
-        program.read_until(lambda p: p.output.count(t.SYNC_END) > drawn)
+        program.read_until(lambda p: p.output.count(SYNC_END) > drawn)
         self.assertFalse(program.terminal_cooked(), "raw again after fg")
         program.settle()
         share, misses = self.compare_still(program.screen, still_frame(PICTURE))
@@ -197,19 +163,19 @@ class TerminalVideo(unittest.TestCase):
     def test_over_a_1_kb_s_link_esc_acts_within_a_second(self):
         shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
         env = dict(self.env, PC_VIDEO="terminal", PC_TERMINAL_PIXELS="blocks")
-        program = t.PtyProgram([DEMO], env, self.folder, 160, 60)
+        program = PtyProgram([DEMO], env, self.folder, 160, 60)
         self.addCleanup(program.close)
         program.read_until(lambda p: INSTRUCTIONS in p.output)
         program.send(b"x")
         self.read_slowly(program, 1000, 4.0)
         program.send(b"+" * 20)  # every frame differs
         self.read_slowly(program, 1000, 4.0)
-        self.assertIn(t.SYNC_END, program.output, "the picture is being drawn")
+        self.assertIn(SYNC_END, program.output, "the picture is being drawn")
         program.send(b"\x1b")
         pressed = time.monotonic()
-        self.read_slowly(program, 1000, 10.0, until=lambda p: t.LEAVE_SCREEN in p.output)
+        self.read_slowly(program, 1000, 10.0, until=lambda p: LEAVE_SCREEN in p.output)
         took = time.monotonic() - pressed
-        self.assertIn(t.LEAVE_SCREEN, program.output)
+        self.assertIn(LEAVE_SCREEN, program.output)
         self.assertLess(took, 1.0, "Esc took %.1f s to give the terminal back" % took)
         self.assertEqual(program.wait(10), 0, program.stderr())
 
@@ -220,33 +186,13 @@ class TerminalVideo(unittest.TestCase):
         for cols, rows, pixels in ((20000, 20000, "blocks"), (32767, 32767, "blocks"),
                                    (65535, 65535, "blocks"), (65535, 65535, "sixels")):
             with self.subTest(cols=cols, rows=rows, pixels=pixels):
-                master, slave = pty.openpty()
-                fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
-
-                def setup():
-                    os.setsid()
-                    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-                    resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
-
-                proc = subprocess.Popen([DEMO, "--video", "terminal", "--keys", "key x", "--frames", "40"],
-                                        stdin=slave, stdout=slave, stderr=subprocess.PIPE, cwd=self.folder,
-                                        env=dict(self.env, PC_TERMINAL_PIXELS=pixels), preexec_fn=setup)
-                os.close(slave)
-                self.addCleanup(lambda: proc.poll() is None and proc.kill())
-                written, deadline = 0, time.monotonic() + 30
-                while proc.poll() is None and time.monotonic() < deadline:
-                    if select.select([master], [], [], 0.1)[0]:
-                        try:
-                            chunk = os.read(master, 1 << 20)
-                        except OSError:
-                            break
-                        written += len(chunk)
-                        if b"\x1b[5n" in chunk:
-                            os.write(master, b"\x1b[0n")  # drained, as a terminal answers
-                self.assertEqual(proc.wait(10), 0, proc.stderr.read())
-                proc.stderr.close()
-                os.close(master)
-                self.assertGreater(written, 1000, "the picture was drawn")
+                program = PtyProgram([DEMO, "--video", "terminal", "--keys", "key x", "--frames", "40"],
+                                     dict(self.env, PC_TERMINAL_PIXELS=pixels), self.folder, cols, rows,
+                                     controlling=True, keep_output=False,
+                                     preexec=lambda: resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30)))
+                self.addCleanup(program.close)
+                self.assertEqual(program.wait(40), 0, program.stderr())
+                self.assertGreater(program.received, 1000, "the picture was drawn")
 
     def test_with_no_display_and_no_terminal_the_reason_and_exit_3(self):
         cases = [({}, "wave_demo: cannot show mode 13h: no display available (DISPLAY is not set)"),
@@ -254,7 +200,7 @@ class TerminalVideo(unittest.TestCase):
                   "wave_demo: cannot show mode 13h in the terminal: standard output is not a terminal")]
         for extra, reason in cases:
             with self.subTest(**extra):
-                program = t.PtyProgram([DEMO], dict(self.env, **extra), self.folder, COLS, ROWS,
+                program = PtyProgram([DEMO], dict(self.env, **extra), self.folder, COLS, ROWS,
                                        stdout_to_pty=False)
                 self.addCleanup(program.close)
                 self.assertEqual(program.wait(10), 3)

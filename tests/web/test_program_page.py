@@ -138,7 +138,7 @@ class ProgramPage(unittest.TestCase):
         self.assertIsNone(script("return document.body.dataset.ended"), "still running")
         return out
 
-    def test_the_pages_show_the_native_frames(self):
+    def test_the_pages_opened_from_disk_and_served_show_the_native_frames(self):
         # what, the page's address, the native program, what starts it (a key), frames that must differ
         cases = [("the fire's single file from disk", lambda: self.alone_on_disk(PAGE), NATIVE, "", 3)]
         if PAGE_FOLDER:

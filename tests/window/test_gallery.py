@@ -18,8 +18,10 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xvfb_harness as h  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x_display as h  # noqa: E402
+from pty_program import PtyProgram  # noqa: E402
+from frame_match import FRAME_W, FRAME_H, letterbox  # noqa: E402
 
 GALLERY = os.environ.get("GALLERY", "gallery")
 FRAMES_TOOL = os.environ.get("GALLERY_FRAMES", "gallery_frames")
@@ -35,21 +37,21 @@ MATCH = 0.9999
 
 def sampled(image):
     """The 320x200 frame a screenshot shows, as RGB bytes: each emulated pixel's
-    cell sampled at its centre, as xvfb_harness.sample_cells does."""
-    x0, y0, w, hgt = h.letterbox(*image.size)
+    cell sampled at its centre, as frame_match.sample_cells does."""
+    x0, y0, w, hgt = letterbox(*image.size)
     pixels = image.load()
     out = bytearray()
-    for fy in range(h.FRAME_H):
-        sy = y0 + int((fy + 0.5) * hgt / h.FRAME_H)
-        for fx in range(h.FRAME_W):
-            out.extend(pixels[x0 + int((fx + 0.5) * w / h.FRAME_W), sy])
+    for fy in range(FRAME_H):
+        sy = y0 + int((fy + 0.5) * hgt / FRAME_H)
+        for fx in range(FRAME_W):
+            out.extend(pixels[x0 + int((fx + 0.5) * w / FRAME_W), sy])
     return bytes(out)
 
 
 def window_point(image_size, fx, fy):
     """The window position at the centre of frame pixel (fx, fy)."""
-    x0, y0, w, hgt = h.letterbox(*image_size)
-    return x0 + int((fx + 0.5) * w / h.FRAME_W), y0 + int((fy + 0.5) * hgt / h.FRAME_H)
+    x0, y0, w, hgt = letterbox(*image_size)
+    return x0 + int((fx + 0.5) * w / FRAME_W), y0 + int((fy + 0.5) * hgt / FRAME_H)
 
 
 class Gallery(h.WindowTest):
@@ -61,7 +63,7 @@ class Gallery(h.WindowTest):
             shutil.copy(path, self.folder)
 
     def start(self):
-        program = h.PtyProgram([GALLERY], self.xvfb.env(), self.folder)
+        program = PtyProgram([GALLERY], self.xvfb.env(), self.folder)
         self.addCleanup(program.close)
         out = self.xvfb.run("xdotool", "search", "--sync", "--onlyvisible", "--name", TITLE, timeout=15)
         return program, int(out.split()[0])

@@ -17,15 +17,14 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xvfb_harness as h  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x_display as h  # noqa: E402
+from wave_demo_program import DEMO, INSTRUCTIONS, PICTURE, TITLE  # noqa: E402
+from pty_program import PtyProgram  # noqa: E402
+from frame_match import wait_for_frame, expand_6_to_8  # noqa: E402
 
 from PIL import Image  # noqa: E402
 
-DEMO = os.environ.get("WAVE_DEMO", "wave_demo")
-PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
-TITLE = "Wave demo"
-INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
 PLUSES = 10  # fewer than the BIOS buffer holds, so none is dropped
 # Where the inspector draws the colour registers (machine_window_layout.h).
 GRID_X, GRID_Y, CELL = 8, 26, 20
@@ -46,7 +45,7 @@ class State:
         self.screen = bytes(Image.open(os.path.join(folder, "screen.png")).getdata())
 
     def colour(self, index):
-        return tuple(h.expand_6_to_8(v) for v in self.dac[index])
+        return tuple(expand_6_to_8(v) for v in self.dac[index])
 
 
 class Inspector(h.WindowTest):
@@ -82,7 +81,7 @@ class Inspector(h.WindowTest):
         return State(os.path.join(out, "frame-%06d" % frame))
 
     def test_pause_step_and_the_palette_grid_show_what_the_machine_holds(self):
-        program = h.PtyProgram([DEMO, "--window", "960x720", "--screenshots", self.folder], self.xvfb.env(), self.folder)
+        program = PtyProgram([DEMO, "--window", "960x720", "--screenshots", self.folder], self.xvfb.env(), self.folder)
         self.addCleanup(program.close)
         program.read_until(INSTRUCTIONS)
         program.send(b"x")
@@ -119,7 +118,7 @@ class Inspector(h.WindowTest):
         self.assertEqual(stepped.refresh, paused.refresh + 1)
         self.assertNotEqual(stepped.screen, paused.screen, "the wave moves a frame")
         self.assertEqual(stepped.screen, self.headless_frame(stepped.frames).screen)
-        share, misses, _ = h.wait_for_frame(
+        share, misses, _ = wait_for_frame(
             self.xvfb, window, lambda x, y: stepped.colour(stepped.screen[y * 320 + x]))
         self.assertGreaterEqual(share, 0.995, misses)
 

@@ -17,8 +17,12 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xvfb_harness as h  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x_display as h  # noqa: E402
+from pty_program import PtyProgram  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from run_files import recolour_picture  # noqa: E402
 
 WAVE_DEMO = os.environ.get("WAVE_DEMO", "wave_demo")
 GALLERY = os.environ.get("GALLERY", "gallery")
@@ -39,7 +43,7 @@ class Replay(h.WindowTest):
         """Runs `program` in the window, recorded and its input saved, while
         drive(window, run) works it; the window's frames."""
         argv = [program, "--no-remember", "--record", "w.mkv", "--save-keys", "k.keys"] + list(extra)
-        run = h.PtyProgram(argv, self.xvfb.env(), self.folder)
+        run = PtyProgram(argv, self.xvfb.env(), self.folder)
         self.addCleanup(run.close)
         drive(run)
         self.assertEqual(run.wait(30), 0, run.stderr())
@@ -87,6 +91,78 @@ class Replay(h.WindowTest):
         self.assertIn("key esc down", saved)
         self.assert_same_frames(shown, self.replayed(WAVE_DEMO))
 
+    def drive_the_demo(self, run):
+        run.read_until(b"velocita")
+        run.send(b"x")  # the title waits for a key in the terminal
+        window = self.window("Wave")
+        time.sleep(0.3)
+        self.xvfb.run("xdotool", "key", "--window", str(window), "--delay", "40", *(["plus"] * 12))
+        time.sleep(0.6)
+        h.send_last_key(self.xvfb, window, "Escape")
+
+    def checked_in_window(self):
+        """The saved keys replayed in the window under --check: status, stderr."""
+        run = h.PtyProgram([WAVE_DEMO, "--no-remember", "--keys", "@k.keys", "--check"],
+                           self.xvfb.env(), self.folder)
+        self.addCleanup(run.close)
+        return run.wait(60), run.stderr()
+
+    def checked_headless(self):
+        done = subprocess.run([WAVE_DEMO, "--headless", "--keys", "@k.keys", "--check"],
+                              cwd=self.folder, capture_output=True, timeout=120)
+        return done.returncode, done.stderr.decode(errors="replace")
+
+    def test_a_window_run_saved_with_checks_fails_its_replay_once_a_colour_changes(self):
+        picture = os.path.join(self.folder, "classifi.pcx")
+        shutil.copy(PICTURE, picture)
+        self.window_run(WAVE_DEMO, "Wave", self.drive_the_demo, "--checks", "every", "35")
+        saved = open(os.path.join(self.folder, "k.keys")).read()
+        self.assertGreaterEqual(saved.count("expect frame "), 3, saved)
+        self.assertEqual(self.checked_headless(), (0, ""))
+        self.assertEqual(self.checked_in_window(), (0, ""))
+
+        recolour_picture(PICTURE, picture)
+        for where, (status, err) in (("headless", self.checked_headless()),
+                                     ("window", self.checked_in_window())):
+            self.assertEqual(status, 7, (where, err))
+            self.assertRegex(err, r"^wave_demo: key script line \d+: expected frame [0-9a-f]{64}, "
+                             r"saw frame [0-9a-f]{64} \(the machine's state is in k\.keys\.line-\d+/\)\n$",
+                             where)
+
+    def test_a_window_run_with_standard_input_at_its_end_replays_frame_for_frame(self):
+        shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
+        # The title's key wait ends at the end of standard input, at once, from
+        # /dev/null or a closed pipe; with the one key a pipe holds, by that key.
+        for name, stdin, data, ends in (("/dev/null", subprocess.DEVNULL, None, True),
+                                        ("an empty pipe", subprocess.PIPE, b"", True),
+                                        ("a pipe with a key", subprocess.PIPE, b"x", False)):
+            for old in ("w.mkv", "k.keys"):
+                if os.path.exists(os.path.join(self.folder, old)):
+                    os.unlink(os.path.join(self.folder, old))
+            proc = subprocess.Popen([WAVE_DEMO, "--no-remember", "--record", "w.mkv",
+                                     "--save-keys", "k.keys"], cwd=self.folder, env=self.xvfb.env(),
+                                    stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            self.addCleanup(lambda p=proc: p.poll() is None and p.kill())
+            if data is not None:
+                proc.stdin.write(data)
+                proc.stdin.close()
+            window = self.window("Wave")
+            time.sleep(0.5)
+            self.xvfb.run("xdotool", "key", "--window", str(window), "--delay", "40",
+                          *(["plus"] * 12))
+            time.sleep(0.5)
+            h.send_last_key(self.xvfb, window, "Escape")
+            proc.wait(timeout=30)
+            err = proc.stderr.read().decode(errors="replace")
+            proc.stderr.close()
+            self.assertEqual(proc.returncode, 0, (name, err))
+            with open(os.path.join(self.folder, "k.keys")) as f:
+                saved = f.read()
+            self.assertEqual("input ends" in saved, ends, (name, saved))
+            self.assertRegex(saved, r"(?m)^calendar \d+$", name)
+            self.assert_same_frames(self.frames(os.path.join(self.folder, "w.mkv")),
+                                    self.replayed(WAVE_DEMO))
+
     def test_the_gallery_mouse_scene_driven_with_the_mouse_replays_frame_for_frame(self):
         for path in glob.glob(os.path.join(PICTURES, "*.pcx")):
             shutil.copy(path, self.folder)
@@ -115,7 +191,7 @@ class Replay(h.WindowTest):
             self.assertIn(statement, saved)
         self.assert_same_frames(shown, self.replayed(GALLERY))
         # Replayed in the window too, with nobody at the keys: the same again.
-        run = h.PtyProgram([GALLERY, "--no-remember", "--keys", "@k.keys", "--record", "w2.mkv"],
+        run = PtyProgram([GALLERY, "--no-remember", "--keys", "@k.keys", "--record", "w2.mkv"],
                            self.xvfb.env(), self.folder)
         self.addCleanup(run.close)
         self.assertEqual(run.wait(60), 0, run.stderr())
@@ -125,7 +201,7 @@ class Replay(h.WindowTest):
         for path in glob.glob(os.path.join(PICTURES, "*.pcx")):
             shutil.copy(path, self.folder)
         for fmt, shape in [("mp4", "h264 1440x1080 1/125875"), ("mkv", "ffv1 320x200")]:
-            run = h.PtyProgram([GALLERY, "--no-remember", "--record-format", fmt],
+            run = PtyProgram([GALLERY, "--no-remember", "--record-format", fmt],
                                self.xvfb.env(), self.folder)
             self.addCleanup(run.close)
             window = self.window("^Gallery")

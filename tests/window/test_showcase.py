@@ -13,8 +13,11 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xvfb_harness as h  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x_display as h  # noqa: E402
+from pty_program import PtyProgram  # noqa: E402
+from frame_match import (expand_6_to_8, integer_rect, margin_colours, picture_box,  # noqa: E402
+                         wait_for_frame)
 
 from PIL import Image  # noqa: E402
 
@@ -46,7 +49,7 @@ def showcase_frame(shift, code):
             index = (cell + shift) % 8 * 16 + y * 16 // 184
         else:
             index = 255 if code >> (7 - cell) & 1 else 254
-        return tuple(h.expand_6_to_8(c) for c in PALETTE[index])
+        return tuple(expand_6_to_8(c) for c in PALETTE[index])
     return expected
 
 
@@ -54,14 +57,14 @@ class Showcase(h.WindowTest):
     folder_prefix = "showcase-"
 
     def start(self, env=None, args=()):
-        program = h.PtyProgram([SHOWCASE, *args], env or self.xvfb.env(), self.folder)
+        program = PtyProgram([SHOWCASE, *args], env or self.xvfb.env(), self.folder)
         self.addCleanup(program.close)
         program.read_until(PROMPT)
         program.send(b" ")  # the key the text-mode prompt waits for
         return program
 
     def assert_shows(self, window, shift, code, what, rect=None):
-        share, misses, image = h.wait_for_frame(self.xvfb, window, showcase_frame(shift, code),
+        share, misses, image = wait_for_frame(self.xvfb, window, showcase_frame(shift, code),
                                                 rect=rect)
         if share < 0.995:
             path = os.path.join(tempfile.gettempdir(), "showcase-%s.png" % what.replace(" ", "-"))
@@ -260,7 +263,7 @@ class Showcase(h.WindowTest):
                 self.xvfb.run("xdotool", "windowsize", "--sync", str(window), str(width), str(height))
                 image = self.assert_shows(window, 0, 0, "at %dx%d" % (width, height))
                 self.assertEqual(image.size, (width, height))
-                self.assertLessEqual(h.margin_colours(image), {(0, 0, 0)})
+                self.assertLessEqual(margin_colours(image), {(0, 0, 0)})
         h.send_last_key(self.xvfb, window, "Escape")
         self.assert_ended_well(program)
 
@@ -276,12 +279,12 @@ class Showcase(h.WindowTest):
             with self.subTest(size=(width, height)):
                 self.xvfb.run("xdotool", "windowsize", "--sync", str(window), str(width), str(height))
                 image = self.assert_shows(window, 0, 0, "integer at %dx%d" % (width, height),
-                                          rect=h.integer_rect)
+                                          rect=integer_rect)
                 self.assertEqual(image.size, (width, height))
-                x, y, w, hgt = h.picture_box(image)
+                x, y, w, hgt = picture_box(image)
                 self.assertEqual(hgt, 200 * factor, "rows %d pixels tall" % factor)
                 self.assertAlmostEqual(w / hgt, 4 / 3, delta=0.005)
-                self.assertEqual((x, y, w, hgt), h.integer_rect(width, height))
+                self.assertEqual((x, y, w, hgt), integer_rect(width, height))
         h.send_last_key(self.xvfb, window, "Escape")
         self.assert_ended_well(program)
 
@@ -308,7 +311,7 @@ class Showcase(h.WindowTest):
                     env["DISPLAY"] = display
                 if driver:
                     env["SDL_VIDEODRIVER"] = driver
-                program = h.PtyProgram([SHOWCASE], env, self.folder)
+                program = PtyProgram([SHOWCASE], env, self.folder)
                 self.addCleanup(program.close)
                 self.assertEqual(program.wait(10), 3)
                 self.assertNotIn(PROMPT, program.output)

@@ -21,8 +21,10 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xvfb_harness as h  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x_display as h  # noqa: E402
+from pty_program import PtyProgram  # noqa: E402
+from frame_match import expand_6_to_8, letterbox  # noqa: E402
 
 from PIL import Image  # noqa: E402
 
@@ -47,7 +49,7 @@ def expected_text_screen(lines):
 def text_share(image, expected):
     """The share of text pixels whose centre in the window's 4:3 picture shows
     the expected colour (within 4 a channel), and the first few misses."""
-    x0, y0, w, hgt = h.letterbox(*image.size)
+    x0, y0, w, hgt = letterbox(*image.size)
     pixels = image.load()
     matched, misses = 0, []
     for ty in range(TEXT_H):
@@ -64,7 +66,7 @@ def text_share(image, expected):
 
 def picture_share(image, colours):
     """The share of the 320 x 200 frame's cells that show one of the picture's colours."""
-    x0, y0, w, hgt = h.letterbox(*image.size)
+    x0, y0, w, hgt = letterbox(*image.size)
     pixels = image.load()
     hits = sum(pixels[x0 + int((fx + 0.5) * w / 320), y0 + int((fy + 0.5) * hgt / 200)] in colours
                for fy in range(0, 200, 4) for fx in range(0, 320, 4))
@@ -84,7 +86,7 @@ class TextScreen(h.WindowTest):
         self.banner = expected_text_screen([BANNER, INSTRUCTIONS])
         image = Image.open(PICTURE)
         rgb = image.getpalette()[:768]
-        self.colours = {tuple(h.expand_6_to_8(rgb[3 * i + c] >> 2) for c in range(3))
+        self.colours = {tuple(expand_6_to_8(rgb[3 * i + c] >> 2) for c in range(3))
                         for i in range(256)}
 
     def start_without_terminal(self, *args):
@@ -164,7 +166,7 @@ class TextScreen(h.WindowTest):
                     os.makedirs(settings)
                     with open(os.path.join(settings, "window.ini"), "w") as f:
                         f.write(saved)
-                program = h.PtyProgram([DEMO] + WINDOW + args, self.xvfb.env(), self.folder)
+                program = PtyProgram([DEMO] + WINDOW + args, self.xvfb.env(), self.folder)
                 try:
                     self.assertEqual(program.read_until(INSTRUCTIONS),
                                      BANNER + b"\r\n" + INSTRUCTIONS)

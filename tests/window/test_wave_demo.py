@@ -12,31 +12,18 @@ outside 1..198.
 import math
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xvfb_harness as h  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x_display as h  # noqa: E402
+from pty_program import PtyProgram  # noqa: E402
+from frame_match import letterbox, sample_cells, wait_for_frame  # noqa: E402
+from wave_demo_program import BANNER, DEMO, INSTRUCTIONS, PICTURE, TITLE, load_picture  # noqa: E402
 
-from PIL import Image  # noqa: E402
-
-DEMO = os.environ.get("WAVE_DEMO", "wave_demo")
-PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
-TITLE = "Wave demo"
-BANNER = b"Zephalux Effect - Coded by KORVID (Velindro)"
-INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
-
-
-def load_picture(path):
-    """Rows of palette indexes and the 8-bit colours the screen shows for them."""
-    image = Image.open(path)
-    assert image.size == (320, 200) and image.mode == "P", (image.size, image.mode)
-    indexes = list(image.getdata())
-    rgb = image.getpalette()[:768]
-    # The registers take each channel / 4; the DAC shows 6 bits as 8.
-    colours = [tuple(h.expand_6_to_8(rgb[3 * i + c] >> 2) for c in range(3)) for i in range(256)]
-    return [indexes[y * 320:(y + 1) * 320] for y in range(200)], colours
+WAIT = 20  # seconds, generous for a loaded machine
 
 
 def source_row(frame, y, speed):
@@ -58,7 +45,7 @@ class WaveDemo(h.WindowTest):
     folder_prefix = "wave-demo-"
 
     def start(self, demo=DEMO):
-        program = h.PtyProgram([demo], self.xvfb.env(), self.folder)
+        program = PtyProgram([demo], self.xvfb.env(), self.folder)
         self.addCleanup(program.close)
         printed = program.read_until(INSTRUCTIONS)
         self.assertEqual(printed, BANNER + b"\r\n" + INSTRUCTIONS)
@@ -74,7 +61,7 @@ class WaveDemo(h.WindowTest):
     def find_wave(self, image, rows, colours, speed):
         """The frame number (mod 360) whose wave best explains the screenshot,
         judged on one column, then the share of all cells it matches."""
-        x0, y0, w, hgt = h.letterbox(*image.size)
+        x0, y0, w, hgt = letterbox(*image.size)
         pixels = image.load()
         column = 100
         sx = x0 + int((column + 0.5) * w / 320)
@@ -91,7 +78,7 @@ class WaveDemo(h.WindowTest):
             return score
 
         best = max(range(360), key=column_score)
-        share, misses = h.sample_cells(image, wave_frame(rows, colours, best, speed))
+        share, misses = sample_cells(image, wave_frame(rows, colours, best, speed))
         return best, share, misses
 
     def test_shows_the_picture_moves_it_with_plus_and_ends_on_esc(self):
@@ -101,7 +88,7 @@ class WaveDemo(h.WindowTest):
         self.assertFalse(program.terminal_cooked(), "the key is read without echo")
 
         # SPEED 0: the picture stands still, rows 0 and 199 in colour 0.
-        share, misses, image = h.wait_for_frame(self.xvfb, window, wave_frame(rows, colours, 0, 0))
+        share, misses, image = wait_for_frame(self.xvfb, window, wave_frame(rows, colours, 0, 0))
         if share < 0.995:
             image.save(os.path.join(tempfile.gettempdir(), "wave-demo-still.png"))
         self.assertGreaterEqual(share, 0.995, misses)
@@ -150,11 +137,27 @@ class WaveDemo(h.WindowTest):
         shutil.copy(DEMO, alone)
         program, window = self.start(os.path.join(alone, os.path.basename(DEMO)))
         program.read_until(b"Errore: Impossibile trovare il file : classifi.pcx")
-        share, misses, image = h.wait_for_frame(self.xvfb, window, lambda x, y: (0, 0, 0))
+        share, misses, image = wait_for_frame(self.xvfb, window, lambda x, y: (0, 0, 0))
         self.assertGreaterEqual(share, 0.999, misses)
         h.send_last_key(self.xvfb, window, "Escape")
         self.assert_ended_well(program)
 
+
+    def test_with_nothing_to_type_on_standard_input_the_window_takes_the_keys(self):
+        # No controlling terminal, and standard input closed or /dev/null: the
+        # banner's key wait ends at once and the window opens, its keys its own.
+        for name, redirect in (("closed", "<&-"), ("/dev/null", "</dev/null")):
+            with self.subTest(stdin=name):
+                proc = subprocess.Popen(["/bin/sh", "-c", 'exec "$0" ' + redirect, DEMO],
+                                        env=self.xvfb.env(), cwd=self.folder, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        start_new_session=True)
+                self.addCleanup(lambda p=proc: p.poll() is None and p.kill())
+                window = h.wait_window(self.xvfb, TITLE, WAIT)
+                h.send_last_key(self.xvfb, window, "Escape")
+                out, err = proc.communicate(timeout=WAIT)
+                self.assertEqual(proc.returncode, 0, err)
+                self.assertIn(INSTRUCTIONS, out)
 
 if __name__ == "__main__":
     unittest.main()

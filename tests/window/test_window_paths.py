@@ -18,16 +18,15 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xvfb_harness as h  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x_display as h  # noqa: E402
+from wave_demo_program import DEMO, INSTRUCTIONS, PICTURE, TITLE  # noqa: E402
+from pty_program import PtyProgram  # noqa: E402
+from frame_match import FRAME_W, FRAME_H, integer_rect, letterbox  # noqa: E402
 
 from PIL import Image  # noqa: E402
 
-DEMO = os.environ.get("WAVE_DEMO", "wave_demo")
-PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
-TITLE = "Wave demo"
-INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
-W, H = h.FRAME_W, h.FRAME_H
+W, H = FRAME_W, FRAME_H
 
 
 class RootWatcher:
@@ -132,14 +131,6 @@ def picture_faults(image, frame, rect, sharp):
     return faults, first
 
 
-def integer_rect(width, height):
-    """Integer scaling: every row the largest whole multiple that fits, the
-    width at 4:3 of that height, rounded; centred."""
-    factor = max(1, min(height // H, (3 * width + 1) // 800))
-    w, hgt = (factor * 800 + 1) // 3, factor * H
-    return (width - w) // 2, (height - hgt) // 2, w, hgt
-
-
 class WindowPaths(unittest.TestCase):
     def setUp(self):
         self.xvfb = h.Xvfb(screen="1920x1440x24").__enter__()
@@ -149,7 +140,7 @@ class WindowPaths(unittest.TestCase):
         shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
 
     def start(self, *args):
-        program = h.PtyProgram([DEMO, "--no-remember", *args], self.xvfb.env(), self.folder)
+        program = PtyProgram([DEMO, "--no-remember", *args], self.xvfb.env(), self.folder)
         self.addCleanup(program.close)
         program.read_until(INSTRUCTIONS)
         program.send(b"x")
@@ -193,7 +184,7 @@ class WindowPaths(unittest.TestCase):
             f.write("[window]\nrenderer = gl\n")
         for args, path in (((), "GL program"), (("--renderer", "software"), "software scaler")):
             with self.subTest(args=args):
-                program = h.PtyProgram([DEMO, "--verbose", *args], env, self.folder)
+                program = PtyProgram([DEMO, "--verbose", *args], env, self.folder)
                 self.addCleanup(program.close)
                 program.read_until(INSTRUCTIONS)
                 program.send(b"x")
@@ -212,14 +203,14 @@ class WindowPaths(unittest.TestCase):
         for megabytes in (450, 1000, 2000):
             with self.subTest(megabytes=megabytes):
                 limited = ["prlimit", "--as=%d" % (megabytes << 20), DEMO]
-                program = h.PtyProgram([*limited, "--no-remember", "--window", "%dx%d" % size],
+                program = PtyProgram([*limited, "--no-remember", "--window", "%dx%d" % size],
                                        self.xvfb.env(), self.folder)
                 self.addCleanup(program.close)
                 program.read_until(INSTRUCTIONS)
                 program.send(b"x")
                 window = h.wait_window(self.xvfb, TITLE)
                 faults, first, _ = self.settled(
-                    window, lambda im: picture_faults(im, frame, h.letterbox(*size), True))
+                    window, lambda im: picture_faults(im, frame, letterbox(*size), True))
                 self.assertEqual(faults, 0, "%s: first (pixel, colour): %s" % (program.stderr(), first))
                 self.end(program, window)
                 self.assertEqual(program.stderr().splitlines(),
@@ -227,7 +218,7 @@ class WindowPaths(unittest.TestCase):
                                   "window's surface (the address space is limited to %d MB by "
                                   "ulimit -v, less than the 4096 MB GL's drivers may take)" % megabytes])
                 # GL asked for where it cannot live: refused with the way out, not a crash.
-                gl = h.PtyProgram([*limited, "--no-remember", "--renderer", "gl", "--video", "window"],
+                gl = PtyProgram([*limited, "--no-remember", "--renderer", "gl", "--video", "window"],
                                   self.xvfb.env(), self.folder)
                 self.addCleanup(gl.close)
                 gl.read_until(INSTRUCTIONS)
@@ -244,7 +235,7 @@ class WindowPaths(unittest.TestCase):
                 with self.subTest(renderer=renderer, scaling=scaling):
                     program, window = self.start("--renderer", renderer, "--scaling", scaling,
                                                  "--window", "%dx%d" % size, "--verbose")
-                    rect = integer_rect(*size) if scaling == "integer" else h.letterbox(*size)
+                    rect = integer_rect(*size) if scaling == "integer" else letterbox(*size)
                     # Integer: rows whole multiples (never blended), columns as sharp.
                     faults, first, image = self.settled(
                         window, lambda im: picture_faults(im, frame, rect, scaling != "nearest"))

@@ -15,8 +15,9 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xvfb_harness as h  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x_display as h  # noqa: E402
+from pty_program import PtyProgram, die_with_us  # noqa: E402
 
 SHOWCASE = os.environ.get("PC_SHOWCASE", "pc_showcase")
 TITLE = "PC showcase"
@@ -36,7 +37,7 @@ class Desktop:
         try:
             self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.xvfb.env(),
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                       preexec_fn=h._die_with_us)
+                                       preexec_fn=die_with_us)
             deadline = time.monotonic() + 15
             while b"=" not in self.xvfb.run("xprop", "-root", "_NET_WORKAREA", check=False):
                 if time.monotonic() > deadline or self.wm.poll() is not None:
@@ -103,7 +104,7 @@ class WindowPlace(unittest.TestCase):
     def one_run(self, desk, args=(), then=None):
         """Starts the showcase, lets `then(window)` act, ends it with Esc; the
         settled geometry it showed (before `then`)."""
-        program = h.PtyProgram([SHOWCASE, *args], desk.xvfb.env(), self.folder)
+        program = PtyProgram([SHOWCASE, *args], desk.xvfb.env(), self.folder)
         self.addCleanup(program.close)
         program.read_until(PROMPT)
         program.send(b" ")
@@ -171,7 +172,7 @@ class WindowPlace(unittest.TestCase):
 
     def run_with_notes(self, desk):
         """One run ended by Esc; its standard error."""
-        program = h.PtyProgram([SHOWCASE], desk.xvfb.env(), self.folder)
+        program = PtyProgram([SHOWCASE], desk.xvfb.env(), self.folder)
         self.addCleanup(program.close)
         program.read_until(PROMPT)
         program.send(b" ")

@@ -4,7 +4,6 @@
 #include "host/capture/state_dump_host.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,45 +17,13 @@
 #include "pc/dos.h"
 #include "pc/input_status.h"
 #include "pc/machine.h"
+#include "tests/support/png_reader.h"
 
 namespace host {
 namespace {
 
-struct Png {
-    int width = 0, height = 0;
-    std::vector<uint8_t> indexes;
-    std::vector<png_color> palette;
-    png_uint_32 phys_x = 0, phys_y = 0;
-};
-
-Png read_png(const std::string& path) {
-    Png out;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    EXPECT_NE(f, nullptr) << path;
-    if (!f) return out;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, f);
-        png_read_info(png, info);
-        out.width = int(png_get_image_width(png, info));
-        out.height = int(png_get_image_height(png, info));
-        png_colorp colours = nullptr;
-        int count = 0;
-        if (png_get_PLTE(png, info, &colours, &count)) out.palette.assign(colours, colours + count);
-        int unit = 0;
-        png_get_pHYs(png, info, &out.phys_x, &out.phys_y, &unit);
-        const size_t row = png_get_rowbytes(png, info);
-        out.indexes.resize(row * size_t(out.height));
-        for (int y = 0; y < out.height; ++y)
-            png_read_row(png, &out.indexes[row * size_t(y)], nullptr);
-    } else {
-        ADD_FAILURE() << "cannot decode " << path;
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return out;
-}
+using testing_support::PngFile;
+using testing_support::read_png;
 
 std::string read_text(const std::string& path) {
     std::ifstream in(path);
@@ -118,10 +85,11 @@ TEST_F(StateDump, TheListedFrameCarriesTheBuffersPaletteHeapAndTrace) {
 
     for (const auto& [file, expected] :
          {std::pair{"screen.png", &screen_at_2}, std::pair{"virtualscreen.png", &buffer_at_2}}) {
-        const Png png = read_png(at + file);
-        EXPECT_EQ(png.width, 320);
-        EXPECT_EQ(png.height, 200);
-        EXPECT_TRUE(png.indexes == *expected) << file;
+        const PngFile png = read_png(at + file);
+        EXPECT_EQ(png.error, "");
+        EXPECT_EQ(png.width, 320u);
+        EXPECT_EQ(png.height, 200u);
+        EXPECT_TRUE(png.pixels == *expected) << file;
         ASSERT_EQ(png.palette.size(), 256u) << file;
         EXPECT_EQ(png.palette[2].red, pc::expand_6_to_8(20)) << file;
         EXPECT_EQ(png.palette[2].blue, pc::expand_6_to_8(22)) << file;
@@ -146,9 +114,10 @@ TEST_F(StateDump, TheListedFrameCarriesTheBuffersPaletteHeapAndTrace) {
     EXPECT_NE(trace.find("refresh 0  0.000000000 out 0080 01\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("refresh 1  0.020000000 out 03C8 02\n"), std::string::npos) << trace;
     EXPECT_EQ(trace.find(" out 0080 02\n"), std::string::npos) << "nothing after frame 2";
-    const Png grid = read_png(at + "palette.png");
-    EXPECT_EQ(grid.width, 256);
-    EXPECT_EQ(grid.height, 256);
+    const PngFile grid = read_png(at + "palette.png");
+    EXPECT_EQ(grid.error, "");
+    EXPECT_EQ(grid.width, 256u);
+    EXPECT_EQ(grid.height, 256u);
     EXPECT_NE(read_text(at + "machine.txt").find("frames 2\n"), std::string::npos);
 }
 

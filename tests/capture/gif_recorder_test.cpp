@@ -4,10 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,7 +21,8 @@
 #include "pc/dos.h"
 #include "pc/input_status.h"
 #include "pc/machine.h"
-#include "tests/launch/gif_decoder.h"
+#include "tests/capture/gif_decoder.h"
+#include "tests/support/killed_outright.h"
 #include "tests/support/pcx_files.h"
 
 namespace host {
@@ -296,24 +295,13 @@ TEST(GifRecorder, KilledMidRecordingTheEarlierFileStaysAndTheTemporaryEndsAfterA
     const testing_support::ScratchDir folder;
     const std::string path = folder.file("killed.gif");
     std::ofstream(path) << "the recording to keep";
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ASSERT_TRUE(testing_support::kill_outright_in([&](const testing_support::KilledHere& killed) {
         GifRecorder recorder;
         std::string why;
-        if (!recorder.open(path, why)) ::_exit(1);
+        if (!recorder.open(path, why)) return;
         for (int n = 0; n < 100; ++n) recorder.add(TestFrame(n).frame(), uint64_t(n) * 20 * kMs);
-        (void)!::write(ready[1], "r", 1);
-        for (;;) ::pause();
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+        killed();
+    }));
     EXPECT_EQ(contents_of(path), "the recording to keep");
 
     std::vector<std::string> temporaries;

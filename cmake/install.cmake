@@ -100,6 +100,9 @@ wave_install_program(pc_showcase wave-showcase "a tour of the emulated PC: text,
 if(TARGET pcxtool)  # installed by tools/pcxtool under its own name
   list(APPEND wave_programs pcxtool pcxtool "make pictures into PCX files the wave engine loads, and inspect them")
 endif()
+if(TARGET wave_engine_tool)  # installed by tools/diff as wave-engine
+  list(APPEND wave_programs wave_engine_tool wave-engine "where two runs of programs on the wave engine part")
+endif()
 add_subdirectory(${PROJECT_SOURCE_DIR}/packaging ${PROJECT_BINARY_DIR}/packaging)
 
 # cpack -G DEB: wave-engine (the programs, their data, manual pages, desktop

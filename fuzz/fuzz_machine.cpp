@@ -117,6 +117,15 @@ std::vector<uint8_t> guest_bytes(pc::far_ptr<const uint8_t> p, uint32_t bytes) {
     return {from, from + bytes};
 }
 
+uint32_t printed_rows() {
+    State& s = state();
+    if (s.host.stdout_text().empty()) return 0;
+    constexpr int kTextRows = 25;
+    const int row = s.machine->video_text().cursor_row();
+    if (row >= kTextRows - 1) return 200;  // it may have scrolled the whole frame
+    return static_cast<uint32_t>(row + 1) * 8;
+}
+
 std::array<uint8_t, 768> registers() {
     std::array<uint8_t, 768> out{};
     const auto& entries = state().machine->dac().entries();
@@ -141,6 +150,7 @@ Run::Run(const std::vector<GuestRange>& may_write, const std::vector<GuestRange>
     State& s = state();
     pc::Machine& m = *s.machine;
     s.host.stdout_text().clear();
+    m.video_text().set_cursor(0, 0);  // what the run prints starts at the top left
     s.host.diagnostics().clear();
     blocks_before_ = m.heap().blocks_in_use();
     const std::vector<GuestRange> ranges = subtract(owned_ranges(m), may_write);

@@ -74,6 +74,10 @@ void ensure_machine();
 
 // The guest bytes [p, p + bytes) (no offset wrap), copied out.
 std::vector<uint8_t> guest_bytes(pc::far_ptr<const uint8_t> p, uint32_t bytes);
+// The pixel rows at the top of the video frame that what the run printed may
+// have drawn on (the console writes into mode 13h from the top left): 0 when
+// it printed nothing.
+uint32_t printed_rows();
 // The colour registers now, as 768 six-bit channels (red, green, blue per entry).
 std::array<uint8_t, 768> registers();
 

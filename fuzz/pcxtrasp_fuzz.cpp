@@ -1,8 +1,8 @@
 // pcxtrasp on any file: byte 0 the transparent colour, the rest the file. It
 // draws into virtualscreen and shows it on the video frame; nothing else
-// changes. Pixels of the transparent colour keep what the buffer held; the
-// rest, and the registers, are what the plain decoder and pcxtool's reader
-// find in the same bytes.
+// changes but the rows its message, if any, is printed on. Pixels of the transparent colour keep
+// what the buffer held; the rest, and the registers, are what the plain decoder and pcxtool's
+// reader find in the same bytes.
 #include "fuzz/expected_picture.h"
 #include "fuzz/fuzz_machine.h"
 #include "gfx/pcx/pcx.h"
@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::check_full_screen_load(in.rest(), in.rest_size(), result, before, screen,
                                     fuzzing::registers(), col_trasp);
     fuzzing::expect_bytes("the video frame", fuzzing::guest_bytes(gfx::physicalscreen, 64000),
-                          result == 1 ? screen : frame_before, 0, 64000);
+                          result == 1 ? screen : frame_before, fuzzing::printed_rows() * 320,
+                          64000);
     return 0;
 }

@@ -29,12 +29,14 @@ const std::vector<std::string>& data_folders() {
 }
 
 std::string find_program_file(const std::string& name) {
-    const std::string here = resolve_dos_name(name);
+    std::string here = resolve_dos_name(name);
     if (name.empty() || name[0] == '/' || exists(here)) return here;
     for (const std::string& folder : folders()) {
         if (folder.empty()) continue;
-        const std::string there =
-            resolve_dos_name(folder.back() == '/' ? folder + name : folder + "/" + name);
+        std::string path = folder;
+        if (path.back() != '/') path += '/';
+        path += name;
+        std::string there = resolve_dos_name(path);
         if (exists(there)) return there;
     }
     return here;

@@ -1,5 +1,6 @@
 #include "pc/trace_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pc {
@@ -25,8 +26,7 @@ char* put_decimal(char* p, uint64_t value, int min_digits = 1) {
 
 char* put_text(char* p, const char* text) {
     const size_t n = std::strlen(text);
-    std::memcpy(p, text, n);
-    return p + n;
+    return std::copy_n(text, n, p);
 }
 
 }  // namespace

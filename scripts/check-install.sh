@@ -169,7 +169,7 @@ echo "lintian: no errors in $(basename "$runtime") and $(basename "$dev")"
 dpkg-deb -x "$runtime" "$work/unpacked"
 dpkg-deb -x "$dev" "$work/unpacked"
 usr="$work/unpacked/usr"
-for program in wave-demo wave-gallery wave-showcase pcxtool; do
+for program in wave-demo wave-gallery wave-showcase pcxtool wave-engine; do
     [ -x "$usr/bin/$program" ] || { echo "package: no $program in /usr/bin"; exit 1; }
     [ -f "$usr/share/man/man1/$program.1.gz" ] || { echo "package: no manual page for $program"; exit 1; }
     "$usr/bin/$program" --help >/dev/null

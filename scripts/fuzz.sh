@@ -15,7 +15,7 @@ targets=(pcx pcxtrasp fadein read_header spritebuffer write_imm write_immtrasp k
          console_font palette_file)
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j6 >/dev/null
+cmake --build --preset fuzz -j "${CMAKE_BUILD_PARALLEL_LEVEL:-6}" >/dev/null
 bin=build/fuzz/fuzz
 work=${FUZZ_WORK:-build/fuzz}
 runs=$work/runs

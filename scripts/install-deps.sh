@@ -9,10 +9,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev libavcodec-dev
   libavformat-dev libswscale-dev libavutil-dev libadplug-dev
   xvfb xdotool imagemagick x11-utils python3 python3-pil openbox
-  clang clang-format libclang-rt-14-dev g++-aarch64-linux-gnu dpkg-dev valgrind
+  clang clang-format clang-tidy libclang-rt-14-dev g++-aarch64-linux-gnu dpkg-dev valgrind
   libchafa-dev doxygen help2man lintian libsdl2-ttf-dev fonts-dejavu-core console-setup-linux
   emscripten chromium chromium-driver python3-selenium
-  stress-ng qemu-user
+  qemu-user
 )
 
 missing=()

@@ -14,4 +14,6 @@ web=$!
 "$root/scripts/build.sh" release
 wait $web || { cat "$logs/web.log"; echo "run-tests: the web page did not build" >&2; exit 1; }
 cd "$root"
+# As many tests at once as processors; the window tests run one at a time among them.
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 ctest --preset release

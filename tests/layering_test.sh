@@ -50,6 +50,8 @@ done
 check host/launch 'SDL|gfx/|wave_demo/' "the launcher includes no SDL, engine or demo header"
 check host/capture 'SDL|gfx/|wave_demo/|host/launch/|host/sdl2/' "what is written about a run includes no SDL, launcher, engine or demo header"
 check tools/pcxtool 'wave_demo/|gallery/|host/sdl2/' "pcxtool stands on the engine and the headless machine only"
+check tools/diff 'SDL|gfx/|pc/|wave_demo/|gallery/|host/(launch|capture|headless|sdl2|terminal|web)' \
+    "wave-engine diff runs the programs and reads what they wrote; it links none of the machine"
 check host/terminal_video 'SDL|gfx/|wave_demo/|host/sdl2/|host/headless/' "the terminal's graphics host sees only the PC's host interface"
 check host/web 'SDL|gfx/|wave_demo/|host/sdl2/|host/headless/|host/terminal' "the web host sees only the PC's host interface"
 check tools/showcase 'SDL|gfx/|wave_demo/|pc/(machine|host|clock|keyboard|dac|far_heap|trace|input_status|video_bios|dos_files)\.h' \

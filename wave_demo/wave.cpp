@@ -100,8 +100,11 @@ Shifts shifts;
 
 // Built for AVX2 too: there the row copies below, known to be 320 bytes, are
 // 32-byte moves, and a frame costs what the same loop built for this
-// processor does (bench/README.md).
-WAVE_VECTOR_CLONES void detail::draw_frame() {
+// processor does (bench/README.md). The clones stay in this file: Clang
+// names their entry point apart (`.ifunc`), so a caller elsewhere links to
+// the plain function below.
+namespace {
+WAVE_VECTOR_CLONES void draw_cloned_frame() {
     // The loop runs on locals and leaves the globals as the row loop leaves
     // them. Row r takes the phase index t mod 360 stepped r + 1 times, with a
     // wrap from 359 to 0 (t stays positive, see below).
@@ -173,6 +176,11 @@ WAVE_VECTOR_CLONES void detail::draw_frame() {
     // counter then never passes 32767 (and never turns negative, which would
     // index before sinT) and the wave goes on exactly as an endless counter.
     t = static_cast<int16_t>((phase - 199) % kPhases);
+}
+}  // namespace
+
+void detail::draw_frame() {
+    draw_cloned_frame();
 }
 
 int16_t main() {

@@ -27,7 +27,7 @@ void carica(int16_t x, int16_t y) {
     for (int r = 0; r < 10; ++r) {
         for (int q = 0; q < 8; ++q) {
             const uint16_t offset = block_offset(x, y, r, q);
-            paint[r][q] = offset < kScreenBytes ? source[offset] : 0;
+            paint[r][q] = offset < kScreenBytes ? int16_t{source[offset]} : int16_t{0};
         }
     }
 }

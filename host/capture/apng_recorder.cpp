@@ -282,9 +282,8 @@ bool ApngRecorder::finish(uint64_t machine_ns, std::string& why) {
         std::vector<uint8_t> typed = {'a', 'c', 'T', 'L'};
         typed.insert(typed.end(), count.begin(), count.end());
         put32(count, uint32_t(crc32(0, typed.data(), uInt(typed.size()))));
-        if (::pwrite(fd_, count.data(), count.size(), kFrameCountAt) != ssize_t(count.size()))
-            note_error("cannot write", errno);
-        else if (::fsync(fd_) != 0)
+        if (::pwrite(fd_, count.data(), count.size(), kFrameCountAt) != ssize_t(count.size()) ||
+            ::fsync(fd_) != 0)
             note_error("cannot write", errno);
     }
     if (::close(fd_) != 0 && error_.empty()) note_error("cannot write", errno);

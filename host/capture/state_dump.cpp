@@ -59,7 +59,7 @@ std::vector<uint8_t> palette_grid(const RgbPalette& palette) {
     std::vector<uint8_t> rgb(size_t(16 * kCell) * 16 * kCell * 3);
     for (int y = 0; y < 16 * kCell; ++y)
         for (int x = 0; x < 16 * kCell; ++x) {
-            const auto& c = palette[size_t(y / kCell * 16 + x / kCell)];
+            const auto& c = palette[size_t(y / kCell) * 16 + size_t(x / kCell)];
             std::memcpy(&rgb[(size_t(y) * 16 * kCell + size_t(x)) * 3], c.data(), 3);
         }
     return rgb;

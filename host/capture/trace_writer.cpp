@@ -50,8 +50,7 @@ void TraceWriter::note(const std::string& text) {
     const size_t length = std::min(text.size(), kBufferBytes / 2);  // one line, never the buffer
     if (used_ + pc::kLongestTraceLine + length > kBufferBytes) flush();
     char* p = pc::put_trace_time(buffer_.get() + used_, clock_ ? clock_->now_ns() : 0);
-    std::memcpy(p, " note ", 6);
-    p += 6;
+    p = std::copy_n(" note ", 6, p);
     for (size_t i = 0; i < length; ++i) *p++ = text[i] == '\n' ? ' ' : text[i];
     *p++ = '\n';
     used_ = static_cast<size_t>(p - buffer_.get());

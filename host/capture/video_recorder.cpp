@@ -241,7 +241,7 @@ void VideoRecorder::queue_pending(uint64_t end_refresh) {
     constexpr size_t kQueued = 8;
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return jobs_.size() < kQueued || !error_.empty(); });
-    jobs_.push_back(std::move(job));
+    jobs_.push_back(job);
     ++frames_;
     changed_.notify_all();
 }
@@ -251,7 +251,7 @@ void VideoRecorder::work() {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return !jobs_.empty() || closing_; });
         if (jobs_.empty()) return;
-        const Job job = std::move(jobs_.front());
+        const Job job = jobs_.front();
         jobs_.pop_front();
         const bool failed = !error_.empty();
         lock.unlock();
@@ -281,7 +281,7 @@ void VideoRecorder::encode_job(const Job& job) {
         for (int y = 0; y < kHeight; ++y) {
             uint8_t* row = f->data[0] + ptrdiff_t{y} * f->linesize[0];
             for (int x = 0; x < kWidth; ++x) {
-                const uint8_t* rgb = p.rgb_at(size_t(y * kWidth + x));
+                const uint8_t* rgb = p.rgb_at(size_t(y) * kWidth + size_t(x));
                 row[4 * x] = rgb[2];
                 row[4 * x + 1] = rgb[1];
                 row[4 * x + 2] = rgb[0];

@@ -17,7 +17,7 @@ std::string first_free(const std::string& folder, const char* name, const std::s
         char file[48];
         std::snprintf(file, sizeof file, "%s-%04d%s%s", name, n, extension.empty() ? "" : ".",
                       extension.c_str());
-        const std::string path = folder.empty() ? std::string(file) : folder + "/" + file;
+        std::string path = folder.empty() ? std::string(file) : folder + "/" + file;
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) return path;
     }

@@ -184,7 +184,9 @@ void draw_picture_rgb(const pc::Frame& frame, int w, int h, Scaling scaling, Loo
         if (shadow_mask && look == Look::Crt) {
             const size_t lit = i % size_t(w) % 3;
             for (size_t k = 0; k < 3; ++k) {
-                if (k != lit) c[k] = static_cast<uint8_t>(std::lround(c[k] * kShadowMaskLevel));
+                if (k != lit)
+                    c[k] = static_cast<uint8_t>(
+                        std::lround(static_cast<float>(c[k]) * kShadowMaskLevel));
             }
         }
         std::memcpy(rgb + i * 3, c, 3);

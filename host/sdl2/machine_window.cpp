@@ -318,7 +318,7 @@ void MachineWindow::draw() {
             auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->pixels) +
                                                     y * picture->pitch);
             for (int x = 0; x < L::kPictureW; ++x)
-                row[x] = shown_colours[(*pixels)[size_t(y * L::kPictureW + x)]];
+                row[x] = shown_colours[(*pixels)[size_t(y) * L::kPictureW + size_t(x)]];
         }
         SDL_UnlockSurface(picture);
         SDL_Rect at{r.x, r.y, r.w, r.h};

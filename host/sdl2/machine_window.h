@@ -25,7 +25,7 @@
 
 struct SDL_Window;
 union SDL_Event;
-typedef struct _TTF_Font TTF_Font;
+typedef struct _TTF_Font TTF_Font;  // NOLINT(bugprone-reserved-identifier): SDL_ttf's name
 
 namespace host {
 

@@ -83,7 +83,7 @@ std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::
         char name[40], wide_name[40];
         std::snprintf(name, sizeof name, "screenshot-%04d.png", n);
         std::snprintf(wide_name, sizeof wide_name, "screenshot-%04d-4x3.png", n);
-        const std::string path = base + name, wide_path = base + wide_name;
+        std::string path = base + name, wide_path = base + wide_name;
         const auto claimed = frame.commit_as_new(path, error);
         if (claimed == files::FileWriter::Claim::Taken) continue;
         if (claimed == files::FileWriter::Claim::Failed) return {};

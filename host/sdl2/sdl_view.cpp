@@ -122,11 +122,9 @@ bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& wi
         close();
         return false;
     }
-    if (window.verbose) {
+    // Said when asked for, and when it is not the path asked for (once, with why).
+    if (window.verbose || (window.renderer == Renderer::Auto && !gl.try_gl))
         note(presenter_->description());
-    } else if (window.renderer == Renderer::Auto && !gl.try_gl) {
-        note(presenter_->description());  // not the path asked for: said once, with why
-    }
     SDL_SetWindowMinimumSize(window_, kMinimumWindow.w, kMinimumWindow.h);
     SDL_ShowWindow(window_);
     SDL_StartTextInput();

@@ -67,7 +67,6 @@ private:
     bool open_on_text();
     // Shows the newest text screen when it is new or the window needs it.
     void show_text();
-    void show_newest();
     void present_for_display();
     void handle(const SDL_Event& event);
     void key_down(const SDL_KeyboardEvent& key);

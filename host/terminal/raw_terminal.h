@@ -20,8 +20,6 @@ public:
     RawTerminal(const RawTerminal&) = delete;
     RawTerminal& operator=(const RawTerminal&) = delete;
 
-    bool active() const { return active_; }
-
 private:
     bool active_ = false;
 };

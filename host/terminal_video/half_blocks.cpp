@@ -63,7 +63,8 @@ void HalfBlocks::forget_shown() {
 }
 
 uint32_t HalfBlocks::quantised(uint32_t rgb) const {
-    const int r = rgb >> 16 & 255, g = rgb >> 8 & 255, b = rgb & 255;
+    const int r = static_cast<int>(rgb >> 16 & 255), g = static_cast<int>(rgb >> 8 & 255),
+              b = static_cast<int>(rgb & 255);
     if (colours_ == TerminalColours::Direct) return rgb;
     if (colours_ == TerminalColours::Indexed256) {
         const int cr = nearest_cube(r), cg = nearest_cube(g), cb = nearest_cube(b);

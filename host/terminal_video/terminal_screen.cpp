@@ -161,7 +161,7 @@ void TerminalScreen::wait_for_last_answer() {
     // The answer to a question still in flight would reach the console as
     // typed text: it is read here, with whatever comes with it, for a moment.
     if (!asked_ || !answers_) return;
-    const uint64_t deadline = now_ns() + kInFlightSeconds * 4e9;
+    const uint64_t deadline = now_ns() + static_cast<uint64_t>(kInFlightSeconds * 4e9);
     std::string seen;
     while (now_ns() < deadline && seen.find(kDrainedAnswer) == std::string::npos) {
         pollfd p{STDIN_FILENO, POLLIN, 0};

@@ -19,6 +19,7 @@ PROGRAMS = [
     ("wave-gallery", "gallery", ["--headless", "--frames", "2", "--record", "run.gif"]),
     ("wave-showcase", "pc_showcase", ["--headless", "--frames", "2", "--record", "run.gif"]),
     ("pcxtool", "pcxtool", ["info", "not-there.pcx"]),
+    ("wave-engine", "wave_engine_tool", ["frob"]),
 ]
 
 

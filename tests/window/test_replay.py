@@ -20,8 +20,6 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import x_display as h  # noqa: E402
 from pty_program import PtyProgram  # noqa: E402
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from run_files import recolour_picture  # noqa: E402
 
 WAVE_DEMO = os.environ.get("WAVE_DEMO", "wave_demo")
@@ -102,8 +100,8 @@ class Replay(h.WindowTest):
 
     def checked_in_window(self):
         """The saved keys replayed in the window under --check: status, stderr."""
-        run = h.PtyProgram([WAVE_DEMO, "--no-remember", "--keys", "@k.keys", "--check"],
-                           self.xvfb.env(), self.folder)
+        run = PtyProgram([WAVE_DEMO, "--no-remember", "--keys", "@k.keys", "--check"],
+                         self.xvfb.env(), self.folder)
         self.addCleanup(run.close)
         return run.wait(60), run.stderr()
 
@@ -131,16 +129,17 @@ class Replay(h.WindowTest):
 
     def test_a_window_run_with_standard_input_at_its_end_replays_frame_for_frame(self):
         shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
-        # The title's key wait ends at the end of standard input, at once, from
-        # /dev/null or a closed pipe; with the one key a pipe holds, by that key.
+        # With the text kept out of the window, the title's key wait ends at the
+        # end of standard input, at once, from /dev/null or a closed pipe; with
+        # the one key a pipe holds, by that key.
         for name, stdin, data, ends in (("/dev/null", subprocess.DEVNULL, None, True),
                                         ("an empty pipe", subprocess.PIPE, b"", True),
                                         ("a pipe with a key", subprocess.PIPE, b"x", False)):
             for old in ("w.mkv", "k.keys"):
                 if os.path.exists(os.path.join(self.folder, old)):
                     os.unlink(os.path.join(self.folder, old))
-            proc = subprocess.Popen([WAVE_DEMO, "--no-remember", "--record", "w.mkv",
-                                     "--save-keys", "k.keys"], cwd=self.folder, env=self.xvfb.env(),
+            proc = subprocess.Popen([WAVE_DEMO, "--no-remember", "--text-screen", "terminal",
+                                     "--record", "w.mkv", "--save-keys", "k.keys"], cwd=self.folder, env=self.xvfb.env(),
                                     stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
             self.addCleanup(lambda p=proc: p.poll() is None and p.kill())
             if data is not None:

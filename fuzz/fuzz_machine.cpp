@@ -171,8 +171,16 @@ void Run::finish() {
     State& s = state();
     pc::Machine& m = *s.machine;
     if (m.heap().blocks_in_use() != blocks_before_) fail("a heap block was left allocated", 0);
-    for (const Watched& w : s.watched) {
+    // The rows a message was printed on are the console's: taken as they are now.
+    const uint32_t frame = pc::linear_address(pc::kVideoSegment, 0);
+    const GuestRange printed{frame, frame + printed_rows() * 320};
+    for (Watched& w : s.watched) {
         const uint8_t* now = m.memory().data() + w.range.begin;
+        const uint32_t from = std::max(w.range.begin, printed.begin);
+        const uint32_t to = std::min(w.range.end, printed.end);
+        if (from < to)
+            std::memcpy(w.before.data() + (from - w.range.begin), now + (from - w.range.begin),
+                        to - from);
         if (std::memcmp(now, w.before.data(), w.before.size()) == 0) continue;
         const auto at =
             std::mismatch(w.before.begin(), w.before.end(), now).first - w.before.begin();

@@ -321,6 +321,7 @@ bool parse_statement(const std::vector<Token>& tokens, KeyScript& script, KeyScr
         int64_t seconds = 0;
         for (const char c : digits) {
             ok = ok && c >= '0' && c <= '9';
+            if (!ok) break;  // nothing more is read of a word that is not a number
             seconds = seconds * 10 + (c - '0');
         }
         if (!ok)

@@ -191,6 +191,7 @@ TEST(KeyScript, MistakesNameTheirLineAndColumn) {
         {"calendar -5", 1, 10, "'calendar' needs"},
         {"calendar 0123", 1, 10, "'calendar' needs"},
         {"calendar 1234567890123", 1, 10, "'calendar' needs"},
+        {"calendar 99999999999999999999999", 1, 10, "'calendar' needs"},
         {"calendar 12 34", 1, 13, "unexpected '34'"},
         {"shot", 1, 1, "'shot' needs a file name"},
         {"shot a b", 1, 8, "unexpected 'b'"},

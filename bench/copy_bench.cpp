@@ -36,7 +36,7 @@ void BM_EngineCopyTransparent(benchmark::State& state) {
         return;
     }
     gfx::simd::limit(width);
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(2);
     for (uint32_t i = 0; i < 64000; ++i)
@@ -61,7 +61,7 @@ void BM_EngineCopyTransparentSprite(benchmark::State& state) {
         return;
     }
     gfx::simd::limit(width);
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(2);
     for (uint32_t i = 0; i < 64000; ++i)

@@ -58,15 +58,15 @@ bool palette_changes(int64_t n, int64_t every) {
 void OurConversion(benchmark::State& state) {
     const TestFrame frame(state.range(0));
     const int64_t every = state.range(1);
-    const auto path = static_cast<pc::ConversionPath>(state.range(2));
+    const auto path = static_cast<host::ConversionPath>(state.range(2));
     std::array<pc::DacColor, 256> dac = frame.dac;
     const auto out = std::make_unique<OutputFrame>();
     int64_t n = 0;
     for (auto _ : state) {
         if (palette_changes(n, every)) frame.fade_step(n / every, dac);
         ++n;
-        pc::convert_frame_argb(pc::Frame{frame.pixels.data(), &dac, 0xFF}, out->pixels,
-                               pc::kScreenWidth * sizeof(uint32_t), path);
+        host::convert_frame_argb(pc::Frame{frame.pixels.data(), &dac, 0xFF}, out->pixels,
+                                 pc::kScreenWidth * sizeof(uint32_t), path);
         benchmark::DoNotOptimize(out->pixels);
         benchmark::ClobberMemory();
     }
@@ -79,7 +79,7 @@ void PlainLoop(benchmark::State& state) {
     const TestFrame frame(state.range(0));
     const auto out = std::make_unique<OutputFrame>();
     for (auto _ : state) {
-        const pc::ArgbTable table = pc::argb_table(frame.dac, 0xFF);
+        const host::ArgbTable table = host::argb_table(frame.dac, 0xFF);
         for (size_t i = 0; i < kPixels; ++i) out->pixels[i] = table[frame.pixels[i]];
         benchmark::DoNotOptimize(out->pixels);
         benchmark::ClobberMemory();

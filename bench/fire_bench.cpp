@@ -21,7 +21,7 @@ constexpr uint32_t kPixels = pc::kScreenBytes, kRow = pc::kScreenWidth, kField =
 
 // A fire that has burnt for a while, so the pass sees the usual mix of heats.
 std::vector<uint8_t> warm_field() {
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(1);
     for (uint32_t i = 0; i < kField; ++i) gfx::virtualscreen[static_cast<uint16_t>(i)] = 0;
@@ -47,7 +47,7 @@ bool limit_width(benchmark::State& state) {
 void BM_EngineFirePass(benchmark::State& state) {
     if (!limit_width(state)) return;
     const std::vector<uint8_t> start = warm_field();
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(1);
     uint8_t* field = machine.memory().data() + gfx::virtualscreen.linear();
@@ -65,7 +65,7 @@ BENCHMARK(BM_EngineFirePass)->Arg(0)->Arg(1)->Arg(2);
 void BM_EngineSeedsAndPass(benchmark::State& state) {
     if (!limit_width(state)) return;
     const std::vector<uint8_t> start = warm_field();
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(1);
     dos::far_write(gfx::virtualscreen, start.data(), kField);

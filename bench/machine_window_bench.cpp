@@ -19,12 +19,12 @@ enum Inspector { kNone, kClosed, kOpen };
 
 void BM_WaveFrameAndPresent(benchmark::State& state) {
     const auto inspector = static_cast<Inspector>(state.range(0));
-    pc::HeadlessHost headless;
-    pc::MachineWindowLink link;
+    host::HeadlessHost headless;
+    host::MachineWindowLink link;
     link.set_open(inspector == kOpen);
     uint64_t taken = 0;
     link.on_publish([&] { benchmark::DoNotOptimize(link.take_if_newer(taken)); });
-    std::optional<pc::SnapshotHost> inspected;
+    std::optional<host::SnapshotHost> inspected;
     if (inspector != kNone) inspected.emplace(headless, link);
     pc::Machine machine(inspected ? static_cast<pc::Host&>(*inspected) : headless,
                         pc::MachineOptions{.paced = false});

@@ -18,7 +18,7 @@ namespace {
 
 class RealTimeHost final : public pc::ForwardingHost {
 public:
-    explicit RealTimeHost(pc::HeadlessHost& inner) : ForwardingHost(inner) {}
+    explicit RealTimeHost(host::HeadlessHost& inner) : ForwardingHost(inner) {}
     pc::Clock& clock() override { return clock_; }
 
 private:
@@ -34,7 +34,7 @@ uint64_t thread_cpu_ns() {
 template <typename Loop>
 void run_for_half_a_second(benchmark::State& state, bool graphics, Loop loop) {
     for (auto _ : state) {
-        pc::HeadlessHost headless;
+        host::HeadlessHost headless;
         RealTimeHost host(headless);
         pc::Machine machine(host);
         if (graphics) {

@@ -69,7 +69,7 @@ const Pictures& pictures() {
 
 void BM_EnginePcxFromFile(benchmark::State& state) {
     const std::string& path = pictures().paths[state.range(0)];
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(1);
     for (auto _ : state) {
@@ -81,7 +81,7 @@ BENCHMARK(BM_EnginePcxFromFile)->DenseRange(0, kPictures - 1);
 
 void BM_EngineWriteImmSetPal(benchmark::State& state) {
     const std::vector<uint8_t>& file = pictures().bytes[state.range(0)];
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(1);
     // A body longer than one 16-bit block is decoded from its first 65535 bytes.
@@ -100,7 +100,7 @@ BENCHMARK(BM_EngineWriteImmSetPal)->DenseRange(0, kPictures - 1);
 // The two parts on their own: the 1280 port writes of set_pal, the decoder.
 void BM_EngineSetPal(benchmark::State& state) {
     const std::vector<uint8_t>& file = pictures().bytes[0];
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     const uint8_t* palette = file.data() + file.size() - 768;
     for (auto _ : state) {

@@ -24,7 +24,7 @@ uint8_t picture_byte(uint32_t i) {
 }
 
 void BM_EngineRotate(benchmark::State& state) {
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(2);
     gfx::InitTables();

@@ -25,13 +25,13 @@ std::vector<uint8_t> test_picture() {
 }
 
 void BM_TerminalFrame(benchmark::State& state) {
-    pc::TerminalCaps caps;
-    caps.pixels = static_cast<pc::TerminalPixels>(state.range(0));
-    const pc::TerminalSize size{static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
-                                static_cast<int>(state.range(1)) * 8,
-                                static_cast<int>(state.range(2)) * 16};
-    pc::TerminalPicture picture(caps);
-    const pc::Placement where = pc::place_picture(size, caps.pixels);
+    host::TerminalCaps caps;
+    caps.pixels = static_cast<host::TerminalPixels>(state.range(0));
+    const host::TerminalSize size{
+        static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
+        static_cast<int>(state.range(1)) * 8, static_cast<int>(state.range(2)) * 16};
+    host::TerminalPicture picture(caps);
+    const host::Placement where = host::place_picture(size, caps.pixels);
     std::vector<uint8_t> rgb = test_picture();
     size_t bytes = 0;
     for (auto _ : state) {

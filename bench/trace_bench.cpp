@@ -32,11 +32,11 @@ void load_palette() {
 enum Tracing { kOff, kInMemory, kToFile };
 
 void BM_PaletteLoad(benchmark::State& state) {
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     const auto tracing = static_cast<Tracing>(state.range(0));
     const std::string path = scratch("trace.txt");
-    pc::TraceWriter writer(pc::kTraceAll);
+    host::TraceWriter writer(host::kTraceAll);
     std::string why;
     if (tracing == kToFile) {
         if (!writer.open(path, why)) return state.SkipWithError(why.c_str());
@@ -63,7 +63,7 @@ BENCHMARK(BM_PaletteLoad)->ArgName("off0_memory1_file2")->Arg(kOff)->Arg(kInMemo
 // recording at 70 Hz machine time. "gif_bytes_per_s" is the file's growth per
 // second of the run.
 void BM_WaveFrameRecorded(benchmark::State& state) {
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(1);
     gfx::set_vga_mode();
@@ -75,7 +75,7 @@ void BM_WaveFrameRecorded(benchmark::State& state) {
     wave::SPEED = 105;
     const bool record = state.range(0) != 0;
     const std::string path = scratch("wave.gif");
-    pc::GifRecorder recorder;
+    host::GifRecorder recorder;
     std::string why;
     if (record && !recorder.open(path, why)) return state.SkipWithError(why.c_str());
     const uint8_t* frame = machine.memory().data() + 0xA0000;

@@ -61,7 +61,7 @@ double peak_resident_mb() {
 }
 
 void BM_WaveFrameVideo(benchmark::State& state) {
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(1);
     gfx::set_vga_mode();
@@ -71,18 +71,18 @@ void BM_WaveFrameVideo(benchmark::State& state) {
     }
     wave::MakeSinCos();
     wave::SPEED = 105;
-    const auto format = static_cast<pc::RecordFormat>(state.range(0));
+    const auto format = static_cast<host::RecordFormat>(state.range(0));
     const int width = static_cast<int>(state.range(1));
-    const std::string path =
-        "/tmp/wave-bench-" + std::to_string(::getpid()) + "-video." + pc::record_extension(format);
+    const std::string path = "/tmp/wave-bench-" + std::to_string(::getpid()) + "-video." +
+                             host::record_extension(format);
     // The peak resident memory from here on (the kernel's high-water mark, reset).
     if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
         std::fputs("5", f);
         std::fclose(f);
     }
     std::string why;
-    const std::unique_ptr<pc::Recorder> recorder =
-        pc::start_recorder(path, format, {width, width * 3 / 4}, why);
+    const std::unique_ptr<host::Recorder> recorder =
+        host::start_recorder(path, format, {width, width * 3 / 4}, why);
     if (!recorder) return state.SkipWithError(why.c_str());
     const uint8_t* frame = machine.memory().data() + 0xA0000;
     uint64_t at = 0;
@@ -107,7 +107,7 @@ void BM_WaveFrameVideo(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     std::remove(path.c_str());
 }
-// The format is pc::RecordFormat's number: MP4 (1) at 640 × 480, 1440 × 1080
+// The format is host::RecordFormat's number: MP4 (1) at 640 × 480, 1440 × 1080
 // (the default), 2880 × 2160, 3512 × 2634 (the largest a 15-processor machine
 // keeps up with: mp4_pace.h) and 3840 × 2880 (refused there, which the
 // benchmark reports as its error); GIF (0), MKV (2) and APNG (3), always 320 × 200.
@@ -142,7 +142,7 @@ struct PlaneFrame {
         for (size_t i = 0; i < 768; ++i) picture.colours[i] = uint8_t(i * 37 / 3);
     }
     int width, height;
-    pc::RecordedPicture picture;
+    host::RecordedPicture picture;
     std::array<std::vector<uint8_t>, 3> planes;
     uint8_t* data[3];
     int strides[3];
@@ -150,7 +150,7 @@ struct PlaneFrame {
 
 void BM_PlanesFromIndexes(benchmark::State& state) {
     PlaneFrame f(static_cast<int>(state.range(0)));
-    pc::YuvPlanes planes(f.width, f.height);
+    host::YuvPlanes planes(f.width, f.height);
     for (auto _ : state) {
         planes.write(f.picture, f.data, f.strides);
         benchmark::DoNotOptimize(f.planes[0].data());

@@ -17,7 +17,7 @@
 namespace {
 
 void BM_WaveFrame(benchmark::State& state) {
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(1);
     for (uint32_t i = 0; i < 64000; ++i)
@@ -39,7 +39,7 @@ BENCHMARK(BM_WaveFrame)->Arg(0)->Arg(8)->Arg(20)->Arg(50)->Arg(105);
 // worked out again each time. `frame` is the time of one of those frames.
 void BM_WaveFramesAfterAKey(benchmark::State& state) {
     constexpr int kFrames = 1000;
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(1);
     for (uint32_t i = 0; i < 64000; ++i)
@@ -70,7 +70,7 @@ BENCHMARK(BM_Memcpy64000);
 // The same bytes the still wave moves, as 200 host memcpy calls of 320 bytes
 // between the emulated PC's off-screen buffer and its video frame.
 void BM_RowMemcpyBetweenGuestBuffers(benchmark::State& state) {
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     uint8_t* ram = machine.memory().data();
     const uint8_t* src = ram + 0x10000;
@@ -87,7 +87,7 @@ BENCHMARK(BM_RowMemcpyBetweenGuestBuffers);
 // One memcpy of the 64000 bytes between the same two guest buffers: the floor
 // for this layout (the buffers lie a multiple of 64 KiB apart).
 void BM_Memcpy64000BetweenGuestBuffers(benchmark::State& state) {
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     gfx::create_screen(1);
     uint8_t* ram = machine.memory().data();

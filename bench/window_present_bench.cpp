@@ -37,13 +37,13 @@ void Present(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     const bool gl = state.range(2) != 0;
     const int changed_rows = static_cast<int>(state.range(3));
-    static pc::SdlVideo video;  // once: SDL's X11 video does not always start again
-    pc::SdlView view;
+    static host::SdlVideo video;  // once: SDL's X11 video does not always start again
+    host::SdlView view;
     std::string why;
-    pc::WindowOptions options;
+    host::WindowOptions options;
     options.width = w;
     options.height = h;
-    options.renderer = gl ? pc::Renderer::Gl : pc::Renderer::Software;
+    options.renderer = gl ? host::Renderer::Gl : host::Renderer::Software;
     if (!video.start(why) || !view.open("present bench", /*vsync=*/false, options, why)) {
         state.SkipWithError(why.c_str());
         return;

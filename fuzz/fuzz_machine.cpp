@@ -23,7 +23,7 @@ struct Watched {
 };
 
 struct State {
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     std::unique_ptr<pc::Machine> machine;
     std::string file;
     std::vector<Watched> watched;  // the snapshot, kept from run to run

@@ -7,11 +7,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    pc::KeyScript script;
-    pc::KeyScriptError error;
-    if (pc::parse_key_script(text, script, error)) {
-        for (const pc::KeyStep& step : script.steps) {
-            if (step.kind == pc::KeyStep::Kind::Press && step.repeat == 0) std::abort();
+    host::KeyScript script;
+    host::KeyScriptError error;
+    if (host::parse_key_script(text, script, error)) {
+        for (const host::KeyStep& step : script.steps) {
+            if (step.kind == host::KeyStep::Kind::Press && step.repeat == 0) std::abort();
         }
         return 0;
     }

@@ -32,21 +32,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
 
     std::string problem;
-    const pc::WindowSettings loaded = pc::load_window_settings(path, problem);
+    const host::WindowSettings loaded = host::load_window_settings(path, problem);
     if (problem.find('\n') != std::string::npos) std::abort();  // one line
     const std::string text(reinterpret_cast<const char*>(data), size);
-    if (pc::merged_settings_text(text, loaded) != text &&
+    if (host::merged_settings_text(text, loaded) != text &&
         text.find_first_not_of(" \t\r\n") != std::string::npos)
         std::abort();  // nothing changed, nothing rewritten
 
-    const pc::WindowSettings other{1234, 567, -8, 9, !loaded.fullscreen, "gl", "mkv"};
+    const host::WindowSettings other{1234, 567, -8, 9, !loaded.fullscreen, "gl", "mkv"};
     const std::string again = scratch("again.ini");
-    const std::string merged = pc::merged_settings_text(text, other);
+    const std::string merged = host::merged_settings_text(text, other);
     std::FILE* g = std::fopen(again.c_str(), "wb");
     if (g == nullptr || std::fwrite(merged.data(), 1, merged.size(), g) != merged.size())
         std::abort();
     std::fclose(g);
     std::string second_problem;
-    if (!(pc::load_window_settings(again, second_problem) == other)) std::abort();
+    if (!(host::load_window_settings(again, second_problem) == other)) std::abort();
     return 0;
 }

@@ -3,8 +3,8 @@
 #include "host/launch/run_program.h"
 
 int main(int argc, char** argv) {
-    const pc::ProgramInfo info{
+    const host::ProgramInfo info{
         "gallery", "Gallery",
         "The engine's effects, a scene each: Space or Right next, Left back, 1-8 jump, Esc ends."};
-    return pc::run_program(argc, argv, info, [] { return static_cast<int>(gallery::main()); });
+    return host::run_program(argc, argv, info, [] { return static_cast<int>(gallery::main()); });
 }

@@ -115,6 +115,24 @@ if have_emscripten; then  # the guide's step 5
     echo "guide: its page as one file, opened from disk, shows the frames of its native run"
 fi
 echo "guide: its CMakeLists.txt and fire.cpp built against the installed engine, the fire recorded"
+
+# A program written with the hosts' old names (pc::run_program, pc::HeadlessHost,
+# files::FileWriter) still builds against the installed engine, each use warned about.
+mkdir -p "$work/old"
+cp tests/launch/old_names_warn.cpp "$work/old/old.cpp"
+cat >"$work/old/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.22)
+project(old LANGUAGES CXX)
+set(CMAKE_CXX_STANDARD 20)
+find_package(WaveEngine 0.1 CONFIG REQUIRED)
+add_executable(old old.cpp)
+target_link_libraries(old PRIVATE WaveEngine::launch WaveEngine::host_headless)
+CMAKE
+cmake -S "$work/old" -B "$work/old/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+warned=$(cmake --build "$work/old/build" 2>&1 | grep -c 'is deprecated.*now host::' || true)
+[ "$warned" = 3 ] || { echo "old names: $warned of 3 uses warned about"; exit 1; }
+"$work/old/build/old" --headless --seconds 1 </dev/null >/dev/null
+echo "old names: a program on pc::run_program built against the installed engine, each use warned about"
 build_with_pkg_config "$work/prefix/lib/pkgconfig" "$work/consumer-prefix"
 echo "pkg-config: a program built and run against the engine installed to a prefix"
 

@@ -65,5 +65,38 @@ for f in gallery/*.cpp gallery/*.h; do
     check "$f" 'SDL|host/|pc/(machine|host|clock|keyboard|dac|far_heap|trace|input_status|video_bios|dos_files)\.h' \
         "the gallery sees the engine and pc/dos.h only"
 done
+
+# Each layer its namespace: the hosts are namespace host, pc is the emulated PC.
+# In host/ a namespace pc block only declares the PC's types ("class Machine;")
+# or keeps a host's old name (a [[deprecated]] alias, constant or forwarding
+# function, to the end of its statement or body); nothing else is defined there.
+pc_in_host() {  # files...: "file:line: text" of each line defining something in namespace pc
+    awk '
+        FNR == 1 { inside = 0; old = 0; body = 0 }
+        /^[[:space:]]*namespace[[:space:]]+pc([[:space:]]*\{|::)/ { inside = 1; next }
+        !inside { next }
+        /^}[[:space:]]*\/\/[[:space:]]*namespace[[:space:]]+pc/ { inside = 0; next }
+        /^template <typename\.\.\. Args>$/ || /\[\[deprecated/ { old = 1 }
+        old {
+            if (/\{$/) body = 1
+            if ((body && /^}$/) || (!body && /;$/)) { old = 0; body = 0 }
+            next
+        }
+        !/^[[:space:]]*$/ && !/^[[:space:]]*\/\// && !/^(class|struct) [A-Za-z_0-9]+;$/ {
+            print FILENAME ":" FNR ": " $0
+        }' "$@"
+}
+printf '%s\n' 'namespace pc {' 'class Machine;' '}  // namespace pc' 'namespace pc {' \
+    'using Old [[deprecated("now host::Old")]] = host::Old;' 'template <typename... Args>' \
+    '[[deprecated("now host::f")]] auto f(Args&&... args)' '    -> decltype(host::f(args...)) {' \
+    '    return host::f(args...);' '}' 'struct Mine {};' '}  // namespace pc' > "$fixture/names.h"
+if [ "$(pc_in_host "$fixture/names.h")" != "$fixture/names.h:11: struct Mine {};" ]; then
+    echo "the namespace check misses a definition in namespace pc, or sees one where there is none"; status=1
+fi
+hits=$(pc_in_host $(find host -name '*.h' -o -name '*.cpp'))
+if [ -n "$hits" ]; then
+    echo "the hosts define nothing in namespace pc (their namespace is host):"; echo "$hits"; status=1
+fi
+
 [ $status -eq 0 ] && echo "layering: 1 passed, 0 failed"
 exit $status

@@ -3,7 +3,7 @@
 #include "wave_demo/wave.h"
 
 int main(int argc, char** argv) {
-    const pc::ProgramInfo info{"wave_demo", "Wave demo",
-                               "The wave demo: + and - change the amplitude, Esc ends."};
-    return pc::run_program(argc, argv, info, [] { return static_cast<int>(wave::main()); });
+    const host::ProgramInfo info{"wave_demo", "Wave demo",
+                                 "The wave demo: + and - change the amplitude, Esc ends."};
+    return host::run_program(argc, argv, info, [] { return static_cast<int>(wave::main()); });
 }

@@ -4,7 +4,7 @@
 #include "host/launch/run_program.h"
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv,
-                           {"chime", "Chime", "A scale on the speaker and a chord on the FM card"},
-                           [] { return chime::run(); });
+    return host::run_program(
+        argc, argv, {"chime", "Chime", "A scale on the speaker and a chord on the FM card"},
+        [] { return chime::run(); });
 }

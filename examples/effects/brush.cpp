@@ -38,6 +38,6 @@ int16_t brush_example() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv, {"brush", "Brush", "The circular brush: Esc ends"},
-                           brush_example);
+    return host::run_program(argc, argv, {"brush", "Brush", "The circular brush: Esc ends"},
+                             brush_example);
 }

@@ -58,6 +58,6 @@ int16_t copies() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv, {"copies", "Copies", "Rectangular copies: Esc ends"},
-                           copies);
+    return host::run_program(argc, argv, {"copies", "Copies", "Rectangular copies: Esc ends"},
+                             copies);
 }

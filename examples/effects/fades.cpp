@@ -34,5 +34,5 @@ int16_t fades() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv, {"fades", "Fades", "Palette fades: Esc ends"}, fades);
+    return host::run_program(argc, argv, {"fades", "Fades", "Palette fades: Esc ends"}, fades);
 }

@@ -35,6 +35,6 @@ int16_t palette() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv, {"palette", "Palette", "Colour registers: Esc ends"},
-                           palette);
+    return host::run_program(argc, argv, {"palette", "Palette", "Colour registers: Esc ends"},
+                             palette);
 }

@@ -26,5 +26,5 @@ int16_t picture() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv, {"pcx", "PCX", "A PCX picture: Esc ends"}, picture);
+    return host::run_program(argc, argv, {"pcx", "PCX", "A PCX picture: Esc ends"}, picture);
 }

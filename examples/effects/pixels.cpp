@@ -37,6 +37,6 @@ int16_t pixels() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv, {"pixels", "Pixels", "Pixels and screen buffers: Esc ends"},
-                           pixels);
+    return host::run_program(argc, argv,
+                             {"pixels", "Pixels", "Pixels and screen buffers: Esc ends"}, pixels);
 }

@@ -29,5 +29,5 @@ int16_t rain() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv, {"rain", "Rain", "Rain over a picture: Esc ends"}, rain);
+    return host::run_program(argc, argv, {"rain", "Rain", "Rain over a picture: Esc ends"}, rain);
 }

@@ -34,6 +34,6 @@ int16_t rotation() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv, {"rotation", "Rotation", "Rotation and zoom: Esc ends"},
-                           rotation);
+    return host::run_program(argc, argv, {"rotation", "Rotation", "Rotation and zoom: Esc ends"},
+                             rotation);
 }

@@ -29,5 +29,5 @@ int16_t snow() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv, {"snow", "Snow", "Snow over a picture: Esc ends"}, snow);
+    return host::run_program(argc, argv, {"snow", "Snow", "Snow over a picture: Esc ends"}, snow);
 }

@@ -22,5 +22,5 @@ int16_t stars() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv, {"stars", "Stars", "A star field: Esc ends"}, stars);
+    return host::run_program(argc, argv, {"stars", "Stars", "A star field: Esc ends"}, stars);
 }

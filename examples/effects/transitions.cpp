@@ -34,6 +34,6 @@ int16_t transitions() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run_program(
+    return host::run_program(
         argc, argv, {"transitions", "Transitions", "Screen transitions: Esc ends"}, transitions);
 }

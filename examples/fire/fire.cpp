@@ -26,5 +26,5 @@ int16_t fire() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv, {"fire", "Fire", "A fire: Esc ends"}, fire);
+    return host::run_program(argc, argv, {"fire", "Fire", "A fire: Esc ends"}, fire);
 }

@@ -55,6 +55,6 @@ int16_t sprite() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv, {"sprite", "Sprite", "A sprite over a picture: Esc ends"},
-                           sprite);
+    return host::run_program(argc, argv, {"sprite", "Sprite", "A sprite over a picture: Esc ends"},
+                             sprite);
 }

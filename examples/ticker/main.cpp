@@ -4,7 +4,7 @@
 #include "ticker.h"
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv,
-                           {"ticker", "Ticker", "A 1 kHz timer and the keyboard's interrupt"},
-                           [] { return ticker::run(); });
+    return host::run_program(argc, argv,
+                             {"ticker", "Ticker", "A 1 kHz timer and the keyboard's interrupt"},
+                             [] { return ticker::run(); });
 }

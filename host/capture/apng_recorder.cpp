@@ -12,12 +12,12 @@
 
 #include "pc/input_status.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
-constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
-constexpr uint64_t kRefreshNs = RetraceTiming::kFrameNs;
+constexpr int kWidth = pc::kScreenWidth, kHeight = pc::kScreenHeight;
+constexpr uint64_t kRefreshNs = pc::RetraceTiming::kFrameNs;
 constexpr uint32_t kCountToCome = 0x7FFFFFFF;  // acTL's frame count until the end
 // Where acTL's data starts: after the signature (8) and IHDR (8 + 13 + 4), its length and type.
 constexpr off_t kFrameCountAt = 8 + 25 + 8;
@@ -104,7 +104,7 @@ bool ApngRecorder::open(const std::string& path, std::string& why) {
     return true;
 }
 
-void ApngRecorder::add(const Frame& frame, uint64_t machine_ns) {
+void ApngRecorder::add(const pc::Frame& frame, uint64_t machine_ns) {
     if (fd_ < 0 || !error_.empty()) return;
     RecordedPicture picture;
     picture.take(frame);
@@ -127,7 +127,7 @@ void ApngRecorder::add(const Frame& frame, uint64_t machine_ns) {
 void ApngRecorder::write_pending(uint64_t end_refresh) {
     have_pending_ = false;
     Rgb rgb;
-    for (size_t i = 0; i < kScreenBytes; ++i) std::memcpy(&rgb[3 * i], pending_.rgb_at(i), 3);
+    for (size_t i = 0; i < pc::kScreenBytes; ++i) std::memcpy(&rgb[3 * i], pending_.rgb_at(i), 3);
     const uint64_t end_units = units_at(end_refresh - first_refresh_);
     // Other indexes in the same colours are no new frame: the frame before
     // lasts on (its delay is in the file already, so a pixel that stays takes the time).
@@ -295,4 +295,4 @@ bool ApngRecorder::finish(uint64_t machine_ns, std::string& why) {
     return file_.commit(why);
 }
 
-}  // namespace pc
+}  // namespace host

@@ -36,7 +36,7 @@
 #include "host/capture/recorder.h"
 #include "host/capture/replacing_file.h"
 
-namespace pc {
+namespace host {
 
 inline constexpr uint16_t kApngDelayDen = 65535;
 
@@ -49,12 +49,12 @@ public:
 
     bool open(const std::string& path, std::string& why);
     bool is_open() const { return fd_ >= 0; }
-    void add(const Frame& frame, uint64_t machine_ns) override;
+    void add(const pc::Frame& frame, uint64_t machine_ns) override;
     bool finish(uint64_t machine_ns, std::string& why) override;
     std::string named() const override { return file_.named(); }
 
 private:
-    using Rgb = std::array<uint8_t, kScreenBytes * 3>;
+    using Rgb = std::array<uint8_t, pc::kScreenBytes * 3>;
     void write_pending(uint64_t end_refresh);
     void write_frame(const Rgb& rgb, uint64_t end_units);
     void add_chunk(const char* type, const std::vector<uint8_t>& data);
@@ -79,4 +79,4 @@ private:
     uint64_t written_units_ = 0;  // where the written delays end, in 1/65535 s
 };
 
-}  // namespace pc
+}  // namespace host

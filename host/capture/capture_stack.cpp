@@ -1,9 +1,9 @@
 #include "host/capture/capture_stack.h"
 
-namespace pc {
+namespace host {
 
-bool CaptureStack::wrap(Host& host, const CaptureOptions& options, std::string& why) {
-    Host* below = &host;
+bool CaptureStack::wrap(pc::Host& host, const CaptureOptions& options, std::string& why) {
+    pc::Host* below = &host;
     if (!options.save_keys.empty()) {
         below = &saved_.emplace(*below);
         if (!saved_->start(options.save_keys, options.program, why, options.save_checks_every))
@@ -18,7 +18,7 @@ bool CaptureStack::wrap(Host& host, const CaptureOptions& options, std::string& 
     return true;
 }
 
-Host& CaptureStack::top() {
+pc::Host& CaptureStack::top() {
     if (shots_) return *shots_;
     return *recording_;
 }
@@ -40,4 +40,4 @@ CaptureStack::Finished CaptureStack::finish() {
     return done;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -17,7 +17,7 @@
 #include "host/capture/recording_host.h"
 #include "host/capture/shots_host.h"
 
-namespace pc {
+namespace host {
 
 struct CaptureOptions {
     std::string program;  // the program's name, for the saved script's notes
@@ -33,9 +33,9 @@ class CaptureStack {
 public:
     // Wraps `host` as `options` ask; false with one line in `why` when a file
     // cannot be created (nothing is then left behind).
-    bool wrap(Host& host, const CaptureOptions& options, std::string& why);
+    bool wrap(pc::Host& host, const CaptureOptions& options, std::string& why);
     // What the machine is given.
-    Host& top();
+    pc::Host& top();
     // Always there, recording or not: F10 starts and stops it.
     RecordingHost& recording() { return *recording_; }
 
@@ -59,4 +59,11 @@ private:
     bool shots_said_ = false;  // its failure is told once
 };
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using CaptureOptions [[deprecated("now host::CaptureOptions")]] = host::CaptureOptions;
+using CaptureStack [[deprecated("now host::CaptureStack")]] = host::CaptureStack;
 }  // namespace pc

@@ -10,7 +10,7 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -74,4 +74,4 @@ std::string take_ffmpeg_errors() {
     return errors;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace pc {
+namespace host {
 
 // Routes the libraries' log here; any number of calls, from any thread.
 void route_ffmpeg_log();
@@ -14,4 +14,4 @@ void route_ffmpeg_log();
 // "; " (a few hundred characters at most), and forgets them.
 std::string take_ffmpeg_errors();
 
-}  // namespace pc
+}  // namespace host

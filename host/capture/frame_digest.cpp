@@ -7,9 +7,9 @@ extern "C" {
 #include <libavutil/sha.h>
 }
 
-namespace pc {
+namespace host {
 
-FrameDigest frame_digest(const Frame& frame) {
+FrameDigest frame_digest(const pc::Frame& frame) {
     const std::unique_ptr<AVSHA, void (*)(void*)> sha(av_sha_alloc(), av_free);
     FrameDigest digest{};
     if (!sha || av_sha_init(sha.get(), 256) != 0) return digest;  // out of memory only
@@ -18,7 +18,7 @@ FrameDigest frame_digest(const Frame& frame) {
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
             const uint8_t index = frame.pixels[y * 320 + x] & frame.pixel_mask;
-            const DacColor c = (*frame.dac)[index];
+            const pc::DacColor c = (*frame.dac)[index];
             row[x * 3] = c.r & 63;
             row[x * 3 + 1] = c.g & 63;
             row[x * 3 + 2] = c.b & 63;
@@ -54,4 +54,4 @@ bool parse_digest_hex(std::string_view text, FrameDigest& digest) {
     return true;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -12,14 +12,14 @@
 
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 using FrameDigest = std::array<uint8_t, 32>;
 
-FrameDigest frame_digest(const Frame& frame);
+FrameDigest frame_digest(const pc::Frame& frame);
 // 64 lower-case hex digits.
 std::string digest_hex(const FrameDigest& digest);
 // 64 hex digits, either case; false for anything else.
 bool parse_digest_hex(std::string_view text, FrameDigest& digest);
 
-}  // namespace pc
+}  // namespace host

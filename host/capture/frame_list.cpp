@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -75,4 +75,4 @@ bool parse_frame_list(std::string_view text, FrameList& list, std::string& why) 
     return true;
 }
 
-}  // namespace pc
+}  // namespace host

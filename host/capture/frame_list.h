@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-namespace pc {
+namespace host {
 
 struct FrameList {
     std::vector<uint64_t> frames;  // ascending, each once
@@ -28,4 +29,19 @@ inline constexpr uint64_t kMaxListedFrame = 1'000'000'000;
 // most a short piece of the text.
 bool parse_frame_list(std::string_view text, FrameList& list, std::string& why);
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using FrameList [[deprecated("now host::FrameList")]] = host::FrameList;
+[[deprecated("now host::kMaxListedFrames")]] inline constexpr auto kMaxListedFrames =
+    host::kMaxListedFrames;
+[[deprecated("now host::kMaxListedFrame")]] inline constexpr auto kMaxListedFrame =
+    host::kMaxListedFrame;
+template <typename... Args>
+[[deprecated("now host::parse_frame_list")]] auto parse_frame_list(Args&&... args)
+    -> decltype(host::parse_frame_list(std::forward<Args>(args)...)) {
+    return host::parse_frame_list(std::forward<Args>(args)...);
+}
 }  // namespace pc

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <cstring>
 
-namespace pc {
+namespace host {
 
 namespace {
 
-constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
+constexpr int kWidth = pc::kScreenWidth, kHeight = pc::kScreenHeight;
 constexpr uint32_t kCsPerSlot = 2;
 constexpr uint32_t kMaxDelayCs = 65534;  // the field's largest even value
 
 // What giflib writes is kept until it ends a whole image, then handed on in
-// blocks of at least this much: files::FileWriter writes such a block to the
+// blocks of at least this much: host::files::FileWriter writes such a block to the
 // file at once, so the file on the disk always ends after a whole image.
 constexpr size_t kWholeWriteBytes = 64 * 1024;
 
@@ -70,7 +70,7 @@ bool GifRecorder::open(const std::string& path, std::string& why) {
     return true;
 }
 
-void GifRecorder::add(const Frame& frame, uint64_t machine_ns) {
+void GifRecorder::add(const pc::Frame& frame, uint64_t machine_ns) {
     if (!gif_) return;
     if (!started_) {
         started_ = true;
@@ -226,4 +226,4 @@ bool GifRecorder::finish(uint64_t machine_ns, std::string& why) {
     return out_.commit(why);
 }
 
-}  // namespace pc
+}  // namespace host

@@ -25,7 +25,7 @@
 
 struct GifFileType;
 
-namespace pc {
+namespace host {
 
 class GifRecorder final : public Recorder {
 public:
@@ -36,12 +36,12 @@ public:
     GifRecorder(const GifRecorder&) = delete;
     GifRecorder& operator=(const GifRecorder&) = delete;
 
-    // Starts writing `path` (through files::FileWriter: an earlier file of
+    // Starts writing `path` (through host::files::FileWriter: an earlier file of
     // that name is replaced only by a finished recording); false with the
     // reason. The recording's time starts at the first frame added.
     bool open(const std::string& path, std::string& why);
     bool is_open() const { return gif_ != nullptr; }
-    void add(const Frame& frame, uint64_t machine_ns) override;
+    void add(const pc::Frame& frame, uint64_t machine_ns) override;
     bool finish(uint64_t machine_ns, std::string& why) override;
     std::string named() const override { return out_.named(); }
 
@@ -72,4 +72,4 @@ private:
     std::array<uint8_t, 768> global_colours_{};
 };
 
-}  // namespace pc
+}  // namespace host

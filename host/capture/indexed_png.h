@@ -8,10 +8,10 @@
 
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 // Writes `frame` to `path` (whole or not at all: host/files/file_writer.h); false
 // with the reason.
-bool write_indexed_png(const std::string& path, const Frame& frame, std::string& why);
+bool write_indexed_png(const std::string& path, const pc::Frame& frame, std::string& why);
 
-}  // namespace pc
+}  // namespace host

@@ -2,7 +2,7 @@
 
 #include "pc/set1_keys.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -10,11 +10,12 @@ namespace {
 // here rather than in the table, whose named keys are those every host sends.
 struct Modifier {
     std::string_view name;
-    Set1Key key;
+    pc::Set1Key key;
 };
 constexpr Modifier kModifiers[] = {
-    {"shift", key("ShiftLeft")},    {"rshift", key("ShiftRight")}, {"ctrl", key("ControlLeft")},
-    {"rctrl", key("ControlRight")}, {"alt", key("AltLeft")},       {"ralt", key("AltRight")},
+    {"shift", pc::key("ShiftLeft")},  {"rshift", pc::key("ShiftRight")},
+    {"ctrl", pc::key("ControlLeft")}, {"rctrl", pc::key("ControlRight")},
+    {"alt", pc::key("AltLeft")},      {"ralt", pc::key("AltRight")},
 };
 
 bool same_name(std::string_view a, std::string_view lower_case) {
@@ -28,7 +29,7 @@ bool same_name(std::string_view a, std::string_view lower_case) {
 
 bool printable_key(uint8_t c, KeyStroke& key) {
     bool shifted = false;
-    const uint8_t scan = scancode_for_ascii(c, &shifted);
+    const uint8_t scan = pc::scancode_for_ascii(c, &shifted);
     if (c <= 32 || c >= 127 || scan == 0) return false;
     key = {scan, false, shifted, c};
     return true;
@@ -36,9 +37,9 @@ bool printable_key(uint8_t c, KeyStroke& key) {
 
 // The keystroke a named key makes: its own code, 0 for a key reported by
 // scan code alone, its character for a key that types one (Space), or none.
-int keystroke_of(const KeyInfo& k) {
-    if (k.keystroke == keystroke::kText) return static_cast<uint8_t>(k.plain);
-    if (k.keystroke == keystroke::kNone) return -1;
+int keystroke_of(const pc::KeyInfo& k) {
+    if (k.keystroke == pc::keystroke::kText) return static_cast<uint8_t>(k.plain);
+    if (k.keystroke == pc::keystroke::kNone) return -1;
     return k.keystroke;
 }
 
@@ -52,7 +53,7 @@ bool key_by_name(std::string_view name, KeyStroke& key) {
             return true;
         }
     }
-    const KeyInfo* k = find_script_key(name);
+    const pc::KeyInfo* k = pc::find_script_key(name);
     if (!k) return false;
     key = {k->set1.code, k->set1.extended, false, keystroke_of(*k)};
     return true;
@@ -68,7 +69,7 @@ std::string key_name(uint8_t scan, bool extended, int ascii) {
         key.scan == scan) {
         return std::string(1, static_cast<char>(ascii));
     }
-    for (const KeyInfo& k : kKeys) {
+    for (const pc::KeyInfo& k : pc::kKeys) {
         if (!k.script.empty() && k.set1.code == scan && k.set1.extended == extended &&
             keystroke_of(k) == ascii)
             return std::string(k.script);
@@ -79,17 +80,17 @@ std::string key_name(uint8_t scan, bool extended, int ascii) {
 std::string key_name(uint8_t scan, bool extended) {
     for (const Modifier& m : kModifiers)
         if (m.key.code == scan && m.key.extended == extended) return std::string(m.name);
-    for (const KeyInfo& k : kKeys) {
+    for (const pc::KeyInfo& k : pc::kKeys) {
         if (!k.script.empty() && k.set1.code == scan && k.set1.extended == extended)
             return std::string(k.script);
     }
     if (extended) return {};
     // The character the key types without Shift.
-    for (const KeyInfo& k : kKeys) {
+    for (const pc::KeyInfo& k : pc::kKeys) {
         if (k.set1.code == scan && !k.set1.extended && k.plain > 32 && k.plain < 127)
             return std::string(1, k.plain);
     }
     return {};
 }
 
-}  // namespace pc
+}  // namespace host

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
-namespace pc {
+namespace host {
 
 struct KeyStroke {
     uint8_t scan = 0;       // set-1 make code
@@ -26,4 +27,20 @@ std::string key_name(uint8_t scan, bool extended, int ascii);
 // A name of the key with that make code, whatever its keystroke; empty when none.
 std::string key_name(uint8_t scan, bool extended);
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using KeyStroke [[deprecated("now host::KeyStroke")]] = host::KeyStroke;
+template <typename... Args>
+[[deprecated("now host::key_by_name")]] auto key_by_name(Args&&... args)
+    -> decltype(host::key_by_name(std::forward<Args>(args)...)) {
+    return host::key_by_name(std::forward<Args>(args)...);
+}
+template <typename... Args>
+[[deprecated("now host::key_name")]] auto key_name(Args&&... args)
+    -> decltype(host::key_name(std::forward<Args>(args)...)) {
+    return host::key_name(std::forward<Args>(args)...);
+}
 }  // namespace pc

@@ -8,11 +8,11 @@
 #include "pc/input_status.h"
 #include "pc/keyboard.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
-constexpr uint64_t kRefreshNs = RetraceTiming::kFrameNs;
+constexpr uint64_t kRefreshNs = pc::RetraceTiming::kFrameNs;
 
 // A wait as the script reads it: whole refreshes when it is some, else
 // milliseconds to the nanosecond.
@@ -44,11 +44,11 @@ const char* button_name(int bit) {
 // Turns what one look at the input delivers into statements. It keeps the
 // time the script has reached as the player counts it, so each wait is what
 // takes the player to the event's time.
-class KeySavingHost::Saver final : public InputSink {
+class KeySavingHost::Saver final : public pc::InputSink {
 public:
     explicit Saver(files::FileWriter& out) : out_(out) {}
 
-    void begin_pump(InputSink* sink, uint64_t now, uint32_t polls) {
+    void begin_pump(pc::InputSink* sink, uint64_t now, uint32_t polls) {
         sink_ = sink;
         now_ = now;
         polls_ = polls;
@@ -76,7 +76,7 @@ public:
 
     void scancode(uint8_t code) override {
         sink_->scancode(code);
-        if (code == scan::kExtended && !extended_) {
+        if (code == pc::scan::kExtended && !extended_) {
             flush_make();
             extended_ = true;
             return;
@@ -84,7 +84,7 @@ public:
         flush_make();
         const bool extended = extended_;
         extended_ = false;
-        if (code & scan::kBreak) {
+        if (code & pc::scan::kBreak) {
             const std::string name = key_name(code & 0x7F, extended);
             if (!name.empty()) return line("key " + name + " up");
             return raw(code, extended);
@@ -167,7 +167,7 @@ private:
     }
 
     files::FileWriter& out_;
-    InputSink* sink_ = nullptr;
+    pc::InputSink* sink_ = nullptr;
     uint64_t now_ = 0;
     uint32_t polls_ = 0;
     uint64_t at_ = 0;  // the time the script has reached
@@ -181,8 +181,8 @@ private:
     uint8_t buttons_ = 0;
 };
 
-KeySavingHost::KeySavingHost(Host& inner) : ForwardingHost(inner) {
-    if (!dynamic_cast<VirtualClock*>(&inner.clock()))
+KeySavingHost::KeySavingHost(pc::Host& inner) : pc::ForwardingHost(inner) {
+    if (!dynamic_cast<pc::VirtualClock*>(&inner.clock()))
         stepped_ = std::make_unique<SteppedClock>(inner.clock());
 }
 
@@ -228,8 +228,8 @@ void KeySavingHost::discard() {
     out_.abandon();
 }
 
-Clock& KeySavingHost::clock() {
-    return stepped_ ? static_cast<Clock&>(*stepped_) : inner().clock();
+pc::Clock& KeySavingHost::clock() {
+    return stepped_ ? static_cast<pc::Clock&>(*stepped_) : inner().clock();
 }
 
 void KeySavingHost::write_checks(uint64_t now, bool ending) {
@@ -240,33 +240,33 @@ void KeySavingHost::write_checks(uint64_t now, bool ending) {
     }
 }
 
-void KeySavingHost::present(const Frame& frame) {
+void KeySavingHost::present(const pc::Frame& frame) {
     if (saver_ && checks_every_ns_ != 0) {
         const uint64_t now = machine_time();
         if (!shown_) {
             // Before the first frame there is nothing to check.
             while (next_check_ns_ < now) next_check_ns_ += checks_every_ns_;
-            shown_ = std::make_unique<FrameCopy>();
+            shown_ = std::make_unique<pc::FrameCopy>();
         }
         write_checks(now, false);
         shown_->assign(frame);
     }
-    ForwardingHost::present(frame);
+    pc::ForwardingHost::present(frame);
 }
 
-void KeySavingHost::pump(InputSink& sink) {
-    if (!saver_) return ForwardingHost::pump(sink);
+void KeySavingHost::pump(pc::InputSink& sink) {
+    if (!saver_) return pc::ForwardingHost::pump(sink);
     const uint64_t now = machine_time();
     write_checks(now, false);
     saver_->begin_pump(&sink, now, polls_.look(now));
-    ForwardingHost::pump(*saver_);
+    pc::ForwardingHost::pump(*saver_);
     saver_->end_pump();
 }
 
 bool KeySavingHost::input_ended() const {
     const uint64_t now = machine_time();
     const uint32_t looks_before = end_looks_.look(now);
-    if (!ForwardingHost::input_ended()) return false;
+    if (!pc::ForwardingHost::input_ended()) return false;
     if (saver_) {
         saver_->at_time(now, looks_before
                                  ? "input ends after " + std::to_string(looks_before) + " looks"
@@ -278,8 +278,8 @@ bool KeySavingHost::input_ended() const {
 void KeySavingHost::wait_input(uint64_t timeout_ns) {
     const uint64_t now = machine_time();
     write_checks(now, false);
-    ForwardingHost::wait_input(timeout_ns);
+    pc::ForwardingHost::wait_input(timeout_ns);
     if (stepped_) stepped_->waited_for_input(now + timeout_ns);
 }
 
-}  // namespace pc
+}  // namespace host

@@ -14,7 +14,7 @@
 // that moves only at its waits (stepped_clock.h), the time the headless machine
 // keeps. When input reaches the program at one of several looks at the same
 // time, the script says at which (`after N polls`). The script is written as
-// the run goes, through files::FileWriter: an earlier file of the name is
+// the run goes, through host::files::FileWriter: an earlier file of the name is
 // replaced only once the script is whole. Whatever else the run depended on
 // is saved with it: the calendar time it started at (`calendar`), and each
 // time a key wait found the input at its end (`input ends`).
@@ -32,11 +32,11 @@
 #include "host/files/file_writer.h"
 #include "pc/forwarding_host.h"
 
-namespace pc {
+namespace host {
 
-class KeySavingHost final : public ForwardingHost {
+class KeySavingHost final : public pc::ForwardingHost {
 public:
-    explicit KeySavingHost(Host& inner);
+    explicit KeySavingHost(pc::Host& inner);
     ~KeySavingHost() override;
 
     // Creates `path`; false with the reason.
@@ -53,9 +53,9 @@ public:
     void discard();
     bool saving() const { return saver_ != nullptr; }
 
-    Clock& clock() override;
-    void present(const Frame& frame) override;
-    void pump(InputSink& sink) override;
+    pc::Clock& clock() override;
+    void present(const pc::Frame& frame) override;
+    void pump(pc::InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
     // What the host underneath says; each time it says the input has ended
     // (standard input at its end, at a key wait), the script says so too.
@@ -75,7 +75,13 @@ private:
     bool ended_from_outside_ = false;
     uint64_t checks_every_ns_ = 0;
     uint64_t next_check_ns_ = 0;
-    std::unique_ptr<FrameCopy> shown_;  // the last frame presented, while checks are written
+    std::unique_ptr<pc::FrameCopy> shown_;  // the last frame presented, while checks are written
 };
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using KeySavingHost [[deprecated("now host::KeySavingHost")]] = host::KeySavingHost;
 }  // namespace pc

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <thread>
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -50,4 +50,4 @@ VideoSize largest_mp4_keeping_up(unsigned processors) {
     return {int(4 * k), int(3 * k)};
 }
 
-}  // namespace pc
+}  // namespace host

@@ -8,7 +8,7 @@
 
 #include "host/capture/recorder.h"
 
-namespace pc {
+namespace host {
 
 // The encoder's threads for a picture of `size`: one for each 2 million
 // pixels and one more (the encoding needs about a core for each 4.3 million
@@ -24,4 +24,4 @@ int64_t mp4_pixels_keeping_up(unsigned processors = 0);
 // The largest 4:3 picture with even sides within mp4_pixels_keeping_up().
 VideoSize largest_mp4_keeping_up(unsigned processors = 0);
 
-}  // namespace pc
+}  // namespace host

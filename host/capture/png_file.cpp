@@ -4,7 +4,7 @@
 
 #include <png.h>
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::vector<uint8_t> encode_rgb_png(const uint8_t* rgb, int width, int height) {
     });
 }
 
-}  // namespace pc
+}  // namespace host

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace pc {
+namespace host {
 
 using RgbPalette = std::array<std::array<uint8_t, 3>, 256>;
 
@@ -20,4 +20,4 @@ std::vector<uint8_t> encode_indexed_png(const uint8_t* indexes, int width, int h
 // The PNG bytes of `width` × `height` RGB pixels, 3 bytes each.
 std::vector<uint8_t> encode_rgb_png(const uint8_t* rgb, int width, int height);
 
-}  // namespace pc
+}  // namespace host

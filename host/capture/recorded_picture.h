@@ -8,16 +8,16 @@
 
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 struct RecordedPicture {
-    std::array<uint8_t, kScreenBytes> pixels{};
+    std::array<uint8_t, pc::kScreenBytes> pixels{};
     std::array<uint8_t, 768> colours{};  // 8-bit RGB, by index
 
-    void take(const Frame& frame);
+    void take(const pc::Frame& frame);
     // The colours of the pixel at `offset`: 3 bytes, R G B.
     const uint8_t* rgb_at(size_t offset) const { return &colours[3 * size_t{pixels[offset]}]; }
     bool operator==(const RecordedPicture&) const = default;
 };
 
-}  // namespace pc
+}  // namespace host

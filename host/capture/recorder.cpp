@@ -7,7 +7,7 @@
 #include "host/capture/video_recorder.h"
 #include "host/capture/wav_recorder.h"
 
-namespace pc {
+namespace host {
 
 RecordFormat record_format_for(const std::string& path) {
     const auto ends_with = [&](const char* ext) {
@@ -54,4 +54,4 @@ std::unique_ptr<Recorder> start_recorder(const std::string& path, RecordFormat f
     return video;
 }
 
-}  // namespace pc
+}  // namespace host

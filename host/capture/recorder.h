@@ -14,10 +14,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 enum class RecordFormat : uint8_t { Gif, Mp4, Mkv, Apng, Wav };
 
@@ -42,7 +43,7 @@ class Recorder {
 public:
     virtual ~Recorder() = default;
     // The frame presented at `machine_ns` (never earlier than the previous one's).
-    virtual void add(const Frame& frame, uint64_t machine_ns) = 0;
+    virtual void add(const pc::Frame& frame, uint64_t machine_ns) = 0;
     // Ends the recording at `machine_ns`: writes the last frame, finishes and
     // names the file. False with the reason, in one line naming the file, when
     // it could not be written whole or no frame was shown (then the name keeps
@@ -77,4 +78,27 @@ protected:
 std::unique_ptr<Recorder> start_recorder(const std::string& path, RecordFormat format,
                                          VideoSize size, std::string& why);
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using RecordFormat [[deprecated("now host::RecordFormat")]] = host::RecordFormat;
+using Recorder [[deprecated("now host::Recorder")]] = host::Recorder;
+using VideoSize [[deprecated("now host::VideoSize")]] = host::VideoSize;
+template <typename... Args>
+[[deprecated("now host::record_extension")]] auto record_extension(Args&&... args)
+    -> decltype(host::record_extension(std::forward<Args>(args)...)) {
+    return host::record_extension(std::forward<Args>(args)...);
+}
+template <typename... Args>
+[[deprecated("now host::record_format_for")]] auto record_format_for(Args&&... args)
+    -> decltype(host::record_format_for(std::forward<Args>(args)...)) {
+    return host::record_format_for(std::forward<Args>(args)...);
+}
+template <typename... Args>
+[[deprecated("now host::start_recorder")]] auto start_recorder(Args&&... args)
+    -> decltype(host::start_recorder(std::forward<Args>(args)...)) {
+    return host::start_recorder(std::forward<Args>(args)...);
+}
 }  // namespace pc

@@ -1,6 +1,6 @@
 #include "host/capture/recording_host.h"
 
-namespace pc {
+namespace host {
 
 RecordingHost::~RecordingHost() {
     if (!recording()) return;
@@ -26,18 +26,18 @@ bool RecordingHost::stop(std::string& why) {
     return whole;
 }
 
-void RecordingHost::present(const Frame& frame) {
+void RecordingHost::present(const pc::Frame& frame) {
     if (recorder_) recorder_->add(frame, machine_time());
-    ForwardingHost::present(frame);
+    pc::ForwardingHost::present(frame);
 }
 
 bool RecordingHost::wants_sound() const {
-    return (recorder_ && recorder_->wants_sound()) || ForwardingHost::wants_sound();
+    return (recorder_ && recorder_->wants_sound()) || pc::ForwardingHost::wants_sound();
 }
 
 void RecordingHost::play_samples(const int16_t* samples, size_t count) {
     if (recorder_) recorder_->add_samples(samples, count);
-    ForwardingHost::play_samples(samples, count);
+    pc::ForwardingHost::play_samples(samples, count);
 }
 
-}  // namespace pc
+}  // namespace host

@@ -16,12 +16,12 @@
 #include "host/capture/recorder.h"
 #include "pc/forwarding_host.h"
 
-namespace pc {
+namespace host {
 
-class RecordingHost final : public ForwardingHost {
+class RecordingHost final : public pc::ForwardingHost {
 public:
-    explicit RecordingHost(Host& inner, VideoSize video_size = {})
-        : ForwardingHost(inner), video_size_(video_size) {}
+    explicit RecordingHost(pc::Host& inner, VideoSize video_size = {})
+        : pc::ForwardingHost(inner), video_size_(video_size) {}
     ~RecordingHost() override;
 
     // Starts recording to `path` from the next frame, in the format its
@@ -34,7 +34,7 @@ public:
     // The path, with the file a link led to, while recording: for messages.
     std::string named() const { return recorder_ ? recorder_->named() : path_; }
 
-    void present(const Frame& frame) override;
+    void present(const pc::Frame& frame) override;
     // A recording of the sound (started before the machine) asks for it.
     bool wants_sound() const override;
     void play_samples(const int16_t* samples, size_t count) override;
@@ -45,4 +45,10 @@ private:
     std::string path_;
 };
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using RecordingHost [[deprecated("now host::RecordingHost")]] = host::RecordingHost;
 }  // namespace pc

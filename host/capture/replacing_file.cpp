@@ -8,7 +8,7 @@
 
 #include "host/files/temporary_file.h"
 
-namespace pc {
+namespace host {
 
 bool ReplacingFile::begin(const std::string& path, std::string& why) {
     discard();
@@ -49,4 +49,4 @@ void ReplacingFile::discard() {
     temporary_.clear();
 }
 
-}  // namespace pc
+}  // namespace host

@@ -1,8 +1,8 @@
 // Where a video is written until it is whole: FFmpeg writes its file by name
 // and seeks in it (the MP4's index is written last, then moved to the front),
-// so it cannot go through files::FileWriter's stream, but the rules are the same.
+// so it cannot go through host::files::FileWriter's stream, but the rules are the same.
 //
-// Where the path leads is found by files::OutputTarget (links read from the
+// Where the path leads is found by host::files::OutputTarget (links read from the
 // folder that holds them; one another user put in /tmp refused). A regular
 // file (or a name not yet taken) is written under a unique private temporary
 // name in the folder that holds it and renamed over the name there once
@@ -15,7 +15,7 @@
 
 #include "host/files/output_target.h"
 
-namespace pc {
+namespace host {
 
 class ReplacingFile {
 public:
@@ -42,4 +42,4 @@ private:
     std::string temporary_;       // the temporary's name in the target's folder
 };
 
-}  // namespace pc
+}  // namespace host

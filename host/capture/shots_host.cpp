@@ -2,9 +2,9 @@
 
 #include "host/capture/indexed_png.h"
 
-namespace pc {
+namespace host {
 
-void ShotsHost::present(const Frame& frame) {
+void ShotsHost::present(const pc::Frame& frame) {
     ++presented_;
     if (error_.empty() && list_.wants(presented_)) {
         char name[32];
@@ -17,7 +17,7 @@ void ShotsHost::present(const Frame& frame) {
             error_ = why;
         }
     }
-    ForwardingHost::present(frame);
+    pc::ForwardingHost::present(frame);
 }
 
-}  // namespace pc
+}  // namespace host

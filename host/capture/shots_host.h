@@ -12,14 +12,14 @@
 #include "host/capture/frame_list.h"
 #include "pc/forwarding_host.h"
 
-namespace pc {
+namespace host {
 
-class ShotsHost final : public ForwardingHost {
+class ShotsHost final : public pc::ForwardingHost {
 public:
-    ShotsHost(Host& inner, FrameList list, std::string folder)
-        : ForwardingHost(inner), list_(std::move(list)), folder_(std::move(folder)) {}
+    ShotsHost(pc::Host& inner, FrameList list, std::string folder)
+        : pc::ForwardingHost(inner), list_(std::move(list)), folder_(std::move(folder)) {}
 
-    void present(const Frame& frame) override;
+    void present(const pc::Frame& frame) override;
     // False with the first failure: shots stop at a file that cannot be written.
     bool ok(std::string& why) const {
         why = error_;
@@ -35,4 +35,10 @@ private:
     std::string error_;
 };
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using ShotsHost [[deprecated("now host::ShotsHost")]] = host::ShotsHost;
 }  // namespace pc

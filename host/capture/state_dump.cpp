@@ -12,17 +12,18 @@
 #include "host/files/file_writer.h"
 #include "pc/dac.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
 constexpr int kCell = 16;  // palette grid: 16 × 16 cells of 16 × 16 pixels
 
-RgbPalette widened(const std::array<DacColor, 256>& dac) {
+RgbPalette widened(const std::array<pc::DacColor, 256>& dac) {
     RgbPalette palette{};
     for (int i = 0; i < 256; ++i) {
-        const DacColor c = dac[size_t(i)];
-        palette[size_t(i)] = {expand_6_to_8(c.r), expand_6_to_8(c.g), expand_6_to_8(c.b)};
+        const pc::DacColor c = dac[size_t(i)];
+        palette[size_t(i)] = {pc::expand_6_to_8(c.r), pc::expand_6_to_8(c.g),
+                              pc::expand_6_to_8(c.b)};
     }
     return palette;
 }
@@ -40,14 +41,14 @@ bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes
     return files::write_whole_file(path, bytes.data(), bytes.size(), why);
 }
 
-std::string palette_text(const MachineSnapshot& state) {
+std::string palette_text(const pc::MachineSnapshot& state) {
     std::string text;
     char line[64];
     std::snprintf(line, sizeof line, "mask %02X\n# index red green blue (0..63)\n",
                   state.pixel_mask);
     text += line;
     for (int i = 0; i < 256; ++i) {
-        const DacColor c = state.dac[size_t(i)];
+        const pc::DacColor c = state.dac[size_t(i)];
         std::snprintf(line, sizeof line, "%3d %2u %2u %2u\n", i, c.r, c.g, c.b);
         text += line;
     }
@@ -64,10 +65,10 @@ std::vector<uint8_t> palette_grid(const RgbPalette& palette) {
     return rgb;
 }
 
-std::string heap_text(const MachineSnapshot& state) {
+std::string heap_text(const pc::MachineSnapshot& state) {
     std::string text = "# segment bytes name\n";
     char line[96];
-    for (const HeapBlockView& b : state.heap) {
+    for (const pc::HeapBlockView& b : state.heap) {
         if (b.bytes == 0)
             std::snprintf(line, sizeof line, "%04X free\n", b.segment);
         else
@@ -78,7 +79,7 @@ std::string heap_text(const MachineSnapshot& state) {
     return text;
 }
 
-std::string machine_text(const MachineSnapshot& state) {
+std::string machine_text(const pc::MachineSnapshot& state) {
     char text[256];
     std::snprintf(text, sizeof text,
                   "time %llu.%09llu\nrefresh %llu\nmode %02Xh\nframes %llu\nmouse %d %d\n"
@@ -93,7 +94,7 @@ std::string machine_text(const MachineSnapshot& state) {
 
 }  // namespace
 
-bool write_machine_state(const MachineSnapshot& state, const std::string& folder,
+bool write_machine_state(const pc::MachineSnapshot& state, const std::string& folder,
                          std::string& why) {
     if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
         why = "cannot make " + folder + ": " + std::strerror(errno);
@@ -102,7 +103,8 @@ bool write_machine_state(const MachineSnapshot& state, const std::string& folder
     const std::string base = folder + "/";
     const RgbPalette palette = widened(state.dac);
     const auto picture = [&](const std::vector<uint8_t>& pixels) {
-        return encode_indexed_png(pixels.data(), kScreenWidth, kScreenHeight, palette, true);
+        return encode_indexed_png(pixels.data(), pc::kScreenWidth, pc::kScreenHeight, palette,
+                                  true);
     };
     bool ok = write_whole_file(base + "screen.png", picture(state.screen), why) &&
               write_whole_file(base + "palette.png",
@@ -111,7 +113,7 @@ bool write_machine_state(const MachineSnapshot& state, const std::string& folder
               write_whole_file(base + "dac.txt", text_bytes(palette_text(state)), why) &&
               write_whole_file(base + "heap.txt", text_bytes(heap_text(state)), why) &&
               write_whole_file(base + "machine.txt", text_bytes(machine_text(state)), why);
-    for (const HeapBlockView& b : state.heap) {
+    for (const pc::HeapBlockView& b : state.heap) {
         if (!ok || b.pixels.empty()) continue;
         char name[32];
         std::snprintf(name, sizeof name, "block-%04X", b.segment);
@@ -123,4 +125,4 @@ bool write_machine_state(const MachineSnapshot& state, const std::string& folder
     return ok;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -17,12 +17,15 @@
 #include <string>
 
 namespace pc {
-
 struct MachineSnapshot;
+}  // namespace pc
+
+namespace host {
 
 // Writes `state` into `folder` (made if missing; files of these names in it
 // are replaced whole; no trace.txt when it holds no trace). False with the
 // reason of the first file that could not be written.
-bool write_machine_state(const MachineSnapshot& state, const std::string& folder, std::string& why);
+bool write_machine_state(const pc::MachineSnapshot& state, const std::string& folder,
+                         std::string& why);
 
-}  // namespace pc
+}  // namespace host

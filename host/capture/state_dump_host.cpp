@@ -10,20 +10,20 @@
 #include "host/capture/state_dump.h"
 #include "pc/machine.h"
 
-namespace pc {
+namespace host {
 
-StateDumpHost::StateDumpHost(Host& inner, FrameList frames, std::string folder)
-    : ForwardingHost(inner), frames_(std::move(frames)), folder_(std::move(folder)) {}
+StateDumpHost::StateDumpHost(pc::Host& inner, FrameList frames, std::string folder)
+    : pc::ForwardingHost(inner), frames_(std::move(frames)), folder_(std::move(folder)) {}
 
-void StateDumpHost::attached(Machine& machine) {
+void StateDumpHost::attached(pc::Machine& machine) {
     ring_.tap(machine.trace(), machine.clock());
 }
 
-void StateDumpHost::detaching(Machine& machine) {
+void StateDumpHost::detaching(pc::Machine& machine) {
     ring_.untap(machine.trace());
 }
 
-void StateDumpHost::present(const Frame& frame) {
+void StateDumpHost::present(const pc::Frame& frame) {
     ++presented_;
     if (failure_.empty() && frames_.wants(presented_) && machine() != nullptr) {
         char name[32];
@@ -32,11 +32,11 @@ void StateDumpHost::present(const Frame& frame) {
         std::string why;
         if (mkdir(folder_.c_str(), 0755) != 0 && errno != EEXIST)
             failure_ = "cannot make " + folder_ + ": " + std::strerror(errno);
-        else if (!write_machine_state(take_snapshot(*machine(), &ring_, presented_, nullptr),
+        else if (!write_machine_state(pc::take_snapshot(*machine(), &ring_, presented_, nullptr),
                                       folder_ + name, why))
             failure_ = why;
     }
-    ForwardingHost::present(frame);
+    pc::ForwardingHost::present(frame);
 }
 
 bool StateDumpHost::finish(std::string& why) {
@@ -45,4 +45,4 @@ bool StateDumpHost::finish(std::string& why) {
     return false;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -10,26 +10,26 @@
 #include "pc/trace_ring.h"
 #include "pc/forwarding_host.h"
 
-namespace pc {
+namespace host {
 
-class StateDumpHost final : public ForwardingHost {
+class StateDumpHost final : public pc::ForwardingHost {
 public:
-    StateDumpHost(Host& inner, FrameList frames, std::string folder);
+    StateDumpHost(pc::Host& inner, FrameList frames, std::string folder);
 
-    void present(const Frame& frame) override;
+    void present(const pc::Frame& frame) override;
 
     // False with the reason when a dump could not be written.
     bool finish(std::string& why);
 
 private:
-    void attached(Machine& machine) override;
-    void detaching(Machine& machine) override;
+    void attached(pc::Machine& machine) override;
+    void detaching(pc::Machine& machine) override;
 
     FrameList frames_;
     std::string folder_;
-    TraceRing ring_;
+    pc::TraceRing ring_;
     uint64_t presented_ = 0;
     std::string failure_;
 };
 
-}  // namespace pc
+}  // namespace host

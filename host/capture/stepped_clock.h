@@ -19,11 +19,12 @@
 
 #include "pc/clock.h"
 
-namespace pc {
+namespace host {
 
-class SteppedClock final : public Clock {
+class SteppedClock final : public pc::Clock {
 public:
-    explicit SteppedClock(Clock& running) : running_(running), epoch_(running.calendar_seconds()) {}
+    explicit SteppedClock(pc::Clock& running)
+        : running_(running), epoch_(running.calendar_seconds()) {}
 
     uint64_t now_ns() const override { return now_; }
     void wait_until(uint64_t deadline_ns) override {
@@ -42,7 +43,7 @@ public:
     }
 
 private:
-    Clock& running_;
+    pc::Clock& running_;
     int64_t epoch_;     // the calendar at machine time 0
     uint64_t now_ = 0;  // the machine starts at 0, as the headless one does
 };
@@ -64,4 +65,11 @@ private:
     bool looked_ = false;
 };
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using PollCounter [[deprecated("now host::PollCounter")]] = host::PollCounter;
+using SteppedClock [[deprecated("now host::SteppedClock")]] = host::SteppedClock;
 }  // namespace pc

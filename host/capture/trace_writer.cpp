@@ -5,18 +5,18 @@
 
 #include "pc/trace_text.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
 constexpr size_t kBufferBytes = 1 << 20;
 
-uint8_t kind_bit(TraceEvent::Kind kind) {
+uint8_t kind_bit(pc::TraceEvent::Kind kind) {
     switch (kind) {
-        case TraceEvent::Kind::In:
-        case TraceEvent::Kind::Out: return kTracePorts;
-        case TraceEvent::Kind::Interrupt: return kTraceInterrupts;
-        case TraceEvent::Kind::Delay: return kTraceDelays;
+        case pc::TraceEvent::Kind::In:
+        case pc::TraceEvent::Kind::Out: return kTracePorts;
+        case pc::TraceEvent::Kind::Interrupt: return kTraceInterrupts;
+        case pc::TraceEvent::Kind::Delay: return kTraceDelays;
     }
     return 0;
 }
@@ -35,31 +35,31 @@ bool TraceWriter::open(const std::string& path, std::string& why) {
     return file_.open(path, why);
 }
 
-void TraceWriter::event(const TraceEvent& e) {
+void TraceWriter::event(const pc::TraceEvent& e) {
     // An interrupt is written once its registers in and out are known.
-    if (!file_.is_open() || e.kind == TraceEvent::Kind::Interrupt ||
+    if (!file_.is_open() || e.kind == pc::TraceEvent::Kind::Interrupt ||
         (kind_bit(e.kind) & kinds_) == 0)
         return;
-    if (used_ + kLongestTraceLine > kBufferBytes) flush();
-    char* end = put_trace_event(buffer_.get() + used_, clock_ ? clock_->now_ns() : 0, e);
+    if (used_ + pc::kLongestTraceLine > kBufferBytes) flush();
+    char* end = pc::put_trace_event(buffer_.get() + used_, clock_ ? clock_->now_ns() : 0, e);
     used_ = static_cast<size_t>(end - buffer_.get());
 }
 
 void TraceWriter::note(const std::string& text) {
     if (!file_.is_open()) return;
     const size_t length = std::min(text.size(), kBufferBytes / 2);  // one line, never the buffer
-    if (used_ + kLongestTraceLine + length > kBufferBytes) flush();
-    char* p = put_trace_time(buffer_.get() + used_, clock_ ? clock_->now_ns() : 0);
+    if (used_ + pc::kLongestTraceLine + length > kBufferBytes) flush();
+    char* p = pc::put_trace_time(buffer_.get() + used_, clock_ ? clock_->now_ns() : 0);
     p = std::copy_n(" note ", 6, p);
     for (size_t i = 0; i < length; ++i) *p++ = text[i] == '\n' ? ' ' : text[i];
     *p++ = '\n';
     used_ = static_cast<size_t>(p - buffer_.get());
 }
 
-void TraceWriter::interrupt(const InterruptCall& call) {
+void TraceWriter::interrupt(const pc::InterruptCall& call) {
     if (!file_.is_open() || (kTraceInterrupts & kinds_) == 0) return;
-    if (used_ + kLongestTraceLine > kBufferBytes) flush();
-    char* end = put_interrupt_call(buffer_.get() + used_, clock_ ? clock_->now_ns() : 0, call);
+    if (used_ + pc::kLongestTraceLine > kBufferBytes) flush();
+    char* end = pc::put_interrupt_call(buffer_.get() + used_, clock_ ? clock_->now_ns() : 0, call);
     used_ = static_cast<size_t>(end - buffer_.get());
 }
 
@@ -74,14 +74,14 @@ bool TraceWriter::close(std::string& why) {
     return file_.commit(why);
 }
 
-void TraceWriter::tap(Trace& trace, const Clock& clock) {
+void TraceWriter::tap(pc::Trace& trace, const pc::Clock& clock) {
     clock_ = &clock;
     trace.set_sink(this);
 }
 
-void TraceWriter::untap(Trace& trace) {
+void TraceWriter::untap(pc::Trace& trace) {
     trace.set_sink(nullptr);
     clock_ = nullptr;
 }
 
-}  // namespace pc
+}  // namespace host

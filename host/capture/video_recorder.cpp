@@ -16,12 +16,12 @@ extern "C" {
 #include "host/capture/yuv_planes.h"
 #include "pc/input_status.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
-constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
-constexpr uint64_t kRefreshNs = RetraceTiming::kFrameNs;
+constexpr int kWidth = pc::kScreenWidth, kHeight = pc::kScreenHeight;
+constexpr uint64_t kRefreshNs = pc::RetraceTiming::kFrameNs;
 
 // The code's meaning, and what the libraries logged on the way to it.
 std::string av_error(int code) {
@@ -213,7 +213,7 @@ bool VideoRecorder::open(const std::string& path, RecordFormat format, VideoSize
     return true;
 }
 
-void VideoRecorder::add(const Frame& frame, uint64_t machine_ns) {
+void VideoRecorder::add(const pc::Frame& frame, uint64_t machine_ns) {
     if (!codec_ || failed_) return;
     Picture picture;
     picture.take(frame);
@@ -357,4 +357,4 @@ bool VideoRecorder::finish(uint64_t machine_ns, std::string& why) {
     return file_.commit(why);
 }
 
-}  // namespace pc
+}  // namespace host

@@ -44,7 +44,7 @@
 #include "host/capture/recorder.h"
 #include "host/capture/replacing_file.h"
 
-namespace pc {
+namespace host {
 
 inline constexpr int kVideoTimeBase = 125875;  // ticks a second
 inline constexpr int kVideoTicksPerRefresh = 1796;
@@ -60,7 +60,7 @@ public:
     // the reason.
     bool open(const std::string& path, RecordFormat format, VideoSize size, std::string& why);
     bool is_open() const;
-    void add(const Frame& frame, uint64_t machine_ns) override;
+    void add(const pc::Frame& frame, uint64_t machine_ns) override;
     bool finish(uint64_t machine_ns, std::string& why) override;
     std::string named() const override { return file_.named(); }
 
@@ -96,4 +96,4 @@ private:
     bool started_ = false;
 };
 
-}  // namespace pc
+}  // namespace host

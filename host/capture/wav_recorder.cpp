@@ -2,7 +2,7 @@
 
 #include "pc/sound_rate.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 void put16(std::vector<uint8_t>& out, uint16_t v) {
@@ -23,7 +23,7 @@ bool WavRecorder::open(const std::string& path, std::string& why) {
     return file_.open(path, why);
 }
 
-void WavRecorder::add(const Frame& /*frame*/, uint64_t /*machine_ns*/) {
+void WavRecorder::add(const pc::Frame& /*frame*/, uint64_t /*machine_ns*/) {
     ++frames_;  // the frames pass by: only the sound is kept
 }
 
@@ -46,13 +46,13 @@ std::vector<uint8_t> WavRecorder::wav_bytes(const std::vector<int16_t>& samples)
     put32(out, 36 + data_bytes);
     put_tag(out, "WAVE");
     put_tag(out, "fmt ");
-    put32(out, 16);                                    // the format's size
-    put16(out, 1);                                     // PCM
-    put16(out, 1);                                     // one channel
-    put32(out, static_cast<uint32_t>(kSampleHz));      // samples a second
-    put32(out, static_cast<uint32_t>(kSampleHz * 2));  // bytes a second
-    put16(out, 2);                                     // bytes a sample
-    put16(out, 16);                                    // bits a sample
+    put32(out, 16);                                        // the format's size
+    put16(out, 1);                                         // PCM
+    put16(out, 1);                                         // one channel
+    put32(out, static_cast<uint32_t>(pc::kSampleHz));      // samples a second
+    put32(out, static_cast<uint32_t>(pc::kSampleHz * 2));  // bytes a second
+    put16(out, 2);                                         // bytes a sample
+    put16(out, 16);                                        // bits a sample
     put_tag(out, "data");
     put32(out, data_bytes);
     for (const int16_t s : samples) put16(out, static_cast<uint16_t>(s));  // little-endian
@@ -78,4 +78,4 @@ bool WavRecorder::finish(uint64_t /*machine_ns*/, std::string& why) {
     return file_.commit(why);
 }
 
-}  // namespace pc
+}  // namespace host

@@ -13,7 +13,7 @@
 #include "host/capture/recorder.h"
 #include "host/files/file_writer.h"
 
-namespace pc {
+namespace host {
 
 class WavRecorder final : public Recorder {
 public:
@@ -22,7 +22,7 @@ public:
     // False with the reason when the file cannot be made.
     bool open(const std::string& path, std::string& why);
 
-    void add(const Frame& frame, uint64_t machine_ns) override;
+    void add(const pc::Frame& frame, uint64_t machine_ns) override;
     bool wants_sound() const override { return true; }
     void add_samples(const int16_t* samples, size_t count) override;
     bool finish(uint64_t machine_ns, std::string& why) override;
@@ -38,4 +38,4 @@ private:
     bool finished_ = false;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-namespace pc {
+namespace host {
 
 namespace {
 
-constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
+constexpr int kWidth = pc::kScreenWidth, kHeight = pc::kScreenHeight;
 constexpr double kKr = 0.2126, kKb = 0.0722, kKg = 1 - kKr - kKb;
 
 // Nearest neighbour: the source of each of `out` pixels, the one under its centre.
@@ -106,4 +106,4 @@ void YuvPlanes::write(const RecordedPicture& picture, uint8_t* const planes[3],
     }
 }
 
-}  // namespace pc
+}  // namespace host

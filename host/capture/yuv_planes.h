@@ -17,7 +17,7 @@
 
 #include "host/capture/recorded_picture.h"
 
-namespace pc {
+namespace host {
 
 // One colour in BT.709, limited range: Y 16..235, Cb and Cr 16..240, each
 // rounded to the nearest.
@@ -49,4 +49,4 @@ private:
     std::array<uint32_t, 256> chroma_{};
 };
 
-}  // namespace pc
+}  // namespace host

@@ -11,7 +11,7 @@
 
 #include "host/files/file_notes.h"
 
-namespace files {
+namespace host::files {
 
 namespace {
 
@@ -105,4 +105,4 @@ bool read_bounded_file(const std::string& path, size_t max_bytes, std::vector<ui
     return read_into(path, max_bytes, contents, why, on_wait, quiet_ms);
 }
 
-}  // namespace files
+}  // namespace host::files

@@ -19,9 +19,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace files {
+namespace host::files {
 
 using WaitNote = std::function<void(const std::string& note)>;
 
@@ -35,4 +36,16 @@ bool read_bounded_file(const std::string& path, size_t max_bytes, std::string& c
 bool read_bounded_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& contents,
                        std::string& why, const WaitNote& on_wait = {}, int quiet_ms = kQuietMs);
 
+}  // namespace host::files
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace files {
+using WaitNote [[deprecated("now host::files::WaitNote")]] = host::files::WaitNote;
+[[deprecated("now host::files::kQuietMs")]] inline constexpr auto kQuietMs = host::files::kQuietMs;
+template <typename... Args>
+[[deprecated("now host::files::read_bounded_file")]] auto read_bounded_file(Args&&... args)
+    -> decltype(host::files::read_bounded_file(std::forward<Args>(args)...)) {
+    return host::files::read_bounded_file(std::forward<Args>(args)...);
+}
 }  // namespace files

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
-namespace files {
+namespace host::files {
 
 namespace {
 
@@ -30,4 +30,4 @@ void say(const std::string& line) {
     }
 }
 
-}  // namespace files
+}  // namespace host::files

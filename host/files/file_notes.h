@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace files {
+namespace host::files {
 
 using NoteSink = std::function<void(const std::string& line)>;
 
@@ -14,4 +14,4 @@ using NoteSink = std::function<void(const std::string& line)>;
 void set_note_sink(NoteSink sink);
 void say(const std::string& line);
 
-}  // namespace files
+}  // namespace host::files

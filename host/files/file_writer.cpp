@@ -10,7 +10,7 @@
 #include "host/files/file_notes.h"
 #include "host/files/temporary_file.h"
 
-namespace files {
+namespace host::files {
 
 namespace {
 
@@ -187,4 +187,4 @@ bool write_whole_file(const std::string& path, const void* data, size_t size, st
     return out.commit(why);
 }
 
-}  // namespace files
+}  // namespace host::files

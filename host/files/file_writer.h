@@ -30,10 +30,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/files/output_target.h"
 
-namespace files {
+namespace host::files {
 
 // What a path may be to be written: anything a recording may go to, or only a
 // regular file (a settings file: never a device, never a FIFO to wait on).
@@ -102,4 +103,16 @@ private:
 bool write_whole_file(const std::string& path, const void* data, size_t size, std::string& why,
                       Accept accept = Accept::Anything);
 
+}  // namespace host::files
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace files {
+using Accept [[deprecated("now host::files::Accept")]] = host::files::Accept;
+using FileWriter [[deprecated("now host::files::FileWriter")]] = host::files::FileWriter;
+template <typename... Args>
+[[deprecated("now host::files::write_whole_file")]] auto write_whole_file(Args&&... args)
+    -> decltype(host::files::write_whole_file(std::forward<Args>(args)...)) {
+    return host::files::write_whole_file(std::forward<Args>(args)...);
+}
 }  // namespace files

@@ -12,7 +12,7 @@
 #include <deque>
 #include <string_view>
 
-namespace files {
+namespace host::files {
 
 namespace {
 
@@ -241,4 +241,4 @@ bool lead_to_one_file(const std::string& a, const std::string& b) {
     return first.identity() == second.identity();
 }
 
-}  // namespace files
+}  // namespace host::files

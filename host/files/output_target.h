@@ -24,13 +24,14 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <utility>
 
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <string>
 
-namespace files {
+namespace host::files {
 
 // Who writes, as the rules above see it. Tests stand in for the kernel's
 // answers (a link's owner, the time) so the rules run without root or waiting.
@@ -105,4 +106,21 @@ private:
 // either cannot be resolved: writing it will say why).
 bool lead_to_one_file(const std::string& a, const std::string& b);
 
+}  // namespace host::files
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace files {
+using Caller [[deprecated("now host::files::Caller")]] = host::files::Caller;
+using OutputTarget [[deprecated("now host::files::OutputTarget")]] = host::files::OutputTarget;
+template <typename... Args>
+[[deprecated("now host::files::lead_to_one_file")]] auto lead_to_one_file(Args&&... args)
+    -> decltype(host::files::lead_to_one_file(std::forward<Args>(args)...)) {
+    return host::files::lead_to_one_file(std::forward<Args>(args)...);
+}
+template <typename... Args>
+[[deprecated("now host::files::may_follow_link")]] auto may_follow_link(Args&&... args)
+    -> decltype(host::files::may_follow_link(std::forward<Args>(args)...)) {
+    return host::files::may_follow_link(std::forward<Args>(args)...);
+}
 }  // namespace files

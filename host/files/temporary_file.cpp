@@ -16,7 +16,7 @@
 
 #include "host/files/file_notes.h"
 
-namespace files {
+namespace host::files {
 
 namespace {
 
@@ -144,4 +144,4 @@ int remove_leftovers(const OutputTarget& target, const Caller& caller) {
     return removed;
 }
 
-}  // namespace files
+}  // namespace host::files

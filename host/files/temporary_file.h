@@ -9,7 +9,7 @@
 
 #include "host/files/output_target.h"
 
-namespace files {
+namespace host::files {
 
 // Leftovers count as abandoned once they are this old and their process gone.
 inline constexpr time_t kLeftoverAgeSeconds = 60;
@@ -29,4 +29,4 @@ void give_its_owner_and_mode(int fd, const OutputTarget& target);
 // gone. One line says how many and where. Returns how many were removed.
 int remove_leftovers(const OutputTarget& target, const Caller& caller);
 
-}  // namespace files
+}  // namespace host::files

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-namespace files {
+namespace host::files {
 
 bool finish_within(std::chrono::milliseconds limit, std::function<void()> work) {
     struct Shared {
@@ -31,4 +31,4 @@ bool finish_within(std::chrono::milliseconds limit, std::function<void()> work) 
     return in_time;
 }
 
-}  // namespace files
+}  // namespace host::files

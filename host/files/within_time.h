@@ -5,11 +5,11 @@
 #include <chrono>
 #include <functional>
 
-namespace files {
+namespace host::files {
 
 // Runs `work` on a thread of its own and waits up to `limit` for it. True
 // when it finished in time; false when it did not: it is then left to finish
 // (or not) on its own, holding nothing of the caller's.
 bool finish_within(std::chrono::milliseconds limit, std::function<void()> work);
 
-}  // namespace files
+}  // namespace host::files

@@ -5,7 +5,7 @@
 
 #include "pc/keyboard.h"
 
-namespace pc {
+namespace host {
 
 void HeadlessHost::key_down(uint8_t scan, int ascii, uint64_t at_ns) {
     add(at_ns, {Event::Kind::Scancode, scan});
@@ -13,12 +13,12 @@ void HeadlessHost::key_down(uint8_t scan, int ascii, uint64_t at_ns) {
 }
 
 void HeadlessHost::key_up(uint8_t scan, uint64_t at_ns) {
-    add(at_ns, {Event::Kind::Scancode, static_cast<uint8_t>(scan | scan::kBreak)});
+    add(at_ns, {Event::Kind::Scancode, static_cast<uint8_t>(scan | pc::scan::kBreak)});
 }
 
 void HeadlessHost::type(uint8_t ascii, uint64_t at_ns) {
     bool shifted = false;
-    const uint8_t scan = scancode_for_ascii(ascii, &shifted);
+    const uint8_t scan = pc::scancode_for_ascii(ascii, &shifted);
     constexpr uint8_t kLeftShift = 0x2A;
     if (shifted) key_down(kLeftShift, -1, at_ns);
     key_down(scan, ascii, at_ns);
@@ -34,7 +34,7 @@ void HeadlessHost::move_pointer(int x, int y, uint8_t buttons, uint64_t at_ns) {
     add(at_ns, {Event::Kind::Pointer, buttons, 0, x, y});
 }
 
-bool HeadlessHost::set_mode(VideoMode mode, std::string& why) {
+bool HeadlessHost::set_mode(pc::VideoMode mode, std::string& why) {
     if (!mode_failure_.empty()) {
         why = mode_failure_;
         return false;
@@ -44,13 +44,13 @@ bool HeadlessHost::set_mode(VideoMode mode, std::string& why) {
     return true;
 }
 
-void HeadlessHost::present(const Frame& frame) {
+void HeadlessHost::present(const pc::Frame& frame) {
     frame_.assign(frame);
     const uint64_t number = frames_++;
     if (on_present_) on_present_(frame_, number);
 }
 
-void HeadlessHost::pump(InputSink& sink) {
+void HeadlessHost::pump(pc::InputSink& sink) {
     const uint64_t now = clock_.now_ns();
     while (!script_.empty() && script_.begin()->first <= now) {
         const Event e = script_.begin()->second;
@@ -71,4 +71,4 @@ void HeadlessHost::wait_input(uint64_t timeout_ns) {
     clock_.wait_until(until);
 }
 
-}  // namespace pc
+}  // namespace host

@@ -15,11 +15,11 @@
 
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
-using CapturedFrame = FrameCopy;
+using CapturedFrame = pc::FrameCopy;
 
-class HeadlessHost final : public Host {
+class HeadlessHost final : public pc::Host {
 public:
     HeadlessHost() = default;
 
@@ -44,21 +44,21 @@ public:
     }
 
     // --- What the machine did ---
-    VirtualClock& virtual_clock() { return clock_; }
+    pc::VirtualClock& virtual_clock() { return clock_; }
     const CapturedFrame& last_frame() const { return frame_; }
     uint64_t frames_presented() const { return frames_; }
-    VideoMode mode() const { return mode_; }
-    const std::vector<VideoMode>& mode_changes() const { return modes_; }
+    pc::VideoMode mode() const { return mode_; }
+    const std::vector<pc::VideoMode>& mode_changes() const { return modes_; }
     bool pointer_shown() const { return pointer_shown_; }
     std::string& stdout_text() { return stdout_; }
     const std::string& title() const { return title_; }
     std::string& diagnostics() { return diagnostics_; }
 
     // --- Host ---
-    Clock& clock() override { return clock_; }
-    bool set_mode(VideoMode mode, std::string& why) override;
-    void present(const Frame& frame) override;
-    void pump(InputSink& sink) override;
+    pc::Clock& clock() override { return clock_; }
+    bool set_mode(pc::VideoMode mode, std::string& why) override;
+    void present(const pc::Frame& frame) override;
+    void pump(pc::InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
     bool input_ended() const override { return script_.empty() && !input_open_; }
     bool has_mouse() const override { return mouse_; }
@@ -75,18 +75,25 @@ private:
     };
     void add(uint64_t at_ns, Event e) { script_.emplace(at_ns, e); }
 
-    VirtualClock clock_;
+    pc::VirtualClock clock_;
     std::multimap<uint64_t, Event> script_;  // ordered by time, then by insertion
     bool input_open_ = false;
     std::string mode_failure_;
     bool mouse_ = false;
     bool pointer_shown_ = false;
-    VideoMode mode_ = VideoMode::Text;
-    std::vector<VideoMode> modes_;
+    pc::VideoMode mode_ = pc::VideoMode::Text;
+    std::vector<pc::VideoMode> modes_;
     CapturedFrame frame_;
     uint64_t frames_ = 0;
     std::function<void(const CapturedFrame&, uint64_t)> on_present_;
     std::string stdout_, diagnostics_, title_;
 };
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using CapturedFrame [[deprecated("now host::CapturedFrame")]] = host::CapturedFrame;
+using HeadlessHost [[deprecated("now host::HeadlessHost")]] = host::HeadlessHost;
 }  // namespace pc

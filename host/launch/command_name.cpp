@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace pc {
+namespace host {
 
 std::string command_name(const char* argv0, const std::string& fallback) {
     if (argv0 == nullptr) return fallback;
@@ -14,4 +14,4 @@ std::string command_name(const char* argv0, const std::string& fallback) {
     return std::string(name);
 }
 
-}  // namespace pc
+}  // namespace host

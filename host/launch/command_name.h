@@ -6,10 +6,10 @@
 
 #include <string>
 
-namespace pc {
+namespace host {
 
 // The last part of `argv0` (after its last '/'); `fallback` when there is
 // none (no argv[0], an empty one, or one ending in '/').
 std::string command_name(const char* argv0, const std::string& fallback);
 
-}  // namespace pc
+}  // namespace host

@@ -4,7 +4,7 @@
 
 #include "pc/machine.h"
 
-namespace pc {
+namespace host {
 
 inline constexpr int kExitUsage = 2;        // a mistake in the options, an option refused
 inline constexpr int kExitNoDisplay = 3;    // the program cannot be shown here
@@ -16,13 +16,13 @@ inline constexpr int kExitDeadline = 124;   // stopped at its machine-time deadl
 // Ended by SIGINT, SIGTERM, SIGHUP or SIGPIPE: by that signal, once the files are finished.
 
 // The status of a program the machine or its host stack stopped.
-inline int exit_status_of(const MachineStopped& stop) {
+inline int exit_status_of(const pc::MachineStopped& stop) {
     switch (stop.cause()) {
-        case MachineStopped::Cause::NoDisplay: return kExitNoDisplay;
-        case MachineStopped::Cause::Deadline: return kExitDeadline;
-        case MachineStopped::Cause::Host: break;
+        case pc::MachineStopped::Cause::NoDisplay: return kExitNoDisplay;
+        case pc::MachineStopped::Cause::Deadline: return kExitDeadline;
+        case pc::MachineStopped::Cause::Host: break;
     }
     return stop.status();
 }
 
-}  // namespace pc
+}  // namespace host

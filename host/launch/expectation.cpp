@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -36,7 +36,7 @@ bool parse_port(std::string_view text, uint16_t& port) {
     return true;
 }
 
-std::string colour_text(DacColor c) {
+std::string colour_text(pc::DacColor c) {
     return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
 }
 
@@ -46,7 +46,7 @@ std::string port_text(uint16_t port) {
     return text;
 }
 
-bool same(DacColor a, DacColor b) {
+bool same(pc::DacColor a, pc::DacColor b) {
     return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
@@ -64,7 +64,7 @@ std::string Expectation::text() const {
     return {};
 }
 
-std::string Expectation::seen(const FrameCopy* frame, bool port_written) const {
+std::string Expectation::seen(const pc::FrameCopy* frame, bool port_written) const {
     if (kind == Kind::Port) return port_written ? "" : "port " + port_text(port) + " not written";
     if (frame == nullptr) return "no frame presented yet";
     switch (kind) {
@@ -78,7 +78,7 @@ std::string Expectation::seen(const FrameCopy* frame, bool port_written) const {
             return got == index ? "" : "pixel " + std::to_string(got);
         }
         case Kind::Colour: {
-            const DacColor got = frame->dac[index];
+            const pc::DacColor got = frame->dac[index];
             return same(got, colour) ? "" : "colour " + colour_text(got);
         }
         case Kind::Port: break;
@@ -86,11 +86,12 @@ std::string Expectation::seen(const FrameCopy* frame, bool port_written) const {
     return {};
 }
 
-bool Expectation::differs_at(const FrameCopy& frame, size_t i, const FrameCopy* good) const {
+bool Expectation::differs_at(const pc::FrameCopy& frame, size_t i,
+                             const pc::FrameCopy* good) const {
     switch (kind) {
         case Kind::Frame: {
             if (good == nullptr) return true;
-            const auto colour_at = [](const FrameCopy& f, size_t at) {
+            const auto colour_at = [](const pc::FrameCopy& f, size_t at) {
                 return f.dac[f.pixels[at] & f.pixel_mask];
             };
             return !same(colour_at(frame, i), colour_at(*good, i));
@@ -172,4 +173,4 @@ bool parse_expectation(const std::vector<std::string_view>& words, Expectation& 
     return fail(0, "expected frame, pixel, colour or port");
 }
 
-}  // namespace pc
+}  // namespace host

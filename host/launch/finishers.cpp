@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -30,4 +30,4 @@ void run_finishers() {
     }
 }
 
-}  // namespace pc
+}  // namespace host

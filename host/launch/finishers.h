@@ -6,9 +6,9 @@
 
 #include <functional>
 
-namespace pc {
+namespace host {
 
 void at_finish(std::function<void()> work);
 void run_finishers();
 
-}  // namespace pc
+}  // namespace host

@@ -5,7 +5,7 @@
 #include "host/terminal/notes.h"
 #include "host/terminal/console_output.h"
 
-namespace pc {
+namespace host {
 
 void HeadlessStage::PrintedOutput::write_stdout(std::string_view text) {
     write_console(text);
@@ -19,4 +19,4 @@ void HeadlessStage::finish_output() {
     if (isatty(STDOUT_FILENO) == 1) end_console_line();
 }
 
-}  // namespace pc
+}  // namespace host

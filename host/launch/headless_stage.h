@@ -7,13 +7,13 @@
 #include "host/launch/stage.h"
 #include "pc/forwarding_host.h"
 
-namespace pc {
+namespace host {
 
 class HeadlessStage final : public Stage {
 public:
     HeadlessStage() = default;
 
-    Host& host() override { return printed_; }
+    pc::Host& host() override { return printed_; }
     void serve() override {}  // nothing to serve: the main thread waits
     void end() override {}
     // A prompt after the run starts on a line of its own; a file or pipe gets
@@ -21,9 +21,9 @@ public:
     void finish_output() override;
 
 private:
-    class PrintedOutput final : public ForwardingHost {
+    class PrintedOutput final : public pc::ForwardingHost {
     public:
-        using ForwardingHost::ForwardingHost;
+        using pc::ForwardingHost::ForwardingHost;
         void write_stdout(std::string_view text) override;
         void write_diagnostic(std::string_view text) override;
     };
@@ -32,4 +32,4 @@ private:
     PrintedOutput printed_{headless_};
 };
 
-}  // namespace pc
+}  // namespace host

@@ -2,7 +2,7 @@
 
 #include "host/launch/exit_status.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -59,4 +59,4 @@ HostDecision decide_host(const ProgramOptions& o, const HostFacts& facts) {
     return {HostKind::Terminal, 0, facts.no_window + ": drawing mode 13h in the terminal"};
 }
 
-}  // namespace pc
+}  // namespace host

@@ -7,7 +7,7 @@
 
 #include "host/launch/program_options.h"
 
-namespace pc {
+namespace host {
 
 // What the choice depends on, found out at the edge.
 struct HostFacts {
@@ -25,4 +25,4 @@ struct HostDecision {
 
 HostDecision decide_host(const ProgramOptions& options, const HostFacts& facts);
 
-}  // namespace pc
+}  // namespace host

@@ -3,27 +3,27 @@
 #include "host/terminal/notes.h"
 #include "pc/machine.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
 // The trace file in the machine's way while it runs. Above the layers with
 // rings of their own (the state dumps, the inspector), which pass it what
 // they see.
-class TraceTap final : public ForwardingHost {
+class TraceTap final : public pc::ForwardingHost {
 public:
-    TraceTap(Host& inner, TraceWriter& writer) : ForwardingHost(inner), writer_(writer) {}
+    TraceTap(pc::Host& inner, TraceWriter& writer) : pc::ForwardingHost(inner), writer_(writer) {}
 
 private:
-    void attached(Machine& machine) override { writer_.tap(machine.trace(), machine.clock()); }
-    void detaching(Machine& machine) override { writer_.untap(machine.trace()); }
+    void attached(pc::Machine& machine) override { writer_.tap(machine.trace(), machine.clock()); }
+    void detaching(pc::Machine& machine) override { writer_.untap(machine.trace()); }
 
     TraceWriter& writer_;
 };
 
 }  // namespace
 
-HostStack::HostStack(Host& bottom, const ProgramOptions& options, const ProgramInfo& info)
+HostStack::HostStack(pc::Host& bottom, const ProgramOptions& options, const ProgramInfo& info)
     : options_(options), info_(info) {
     layers_.push_back(std::make_unique<View>(bottom));
     if (!options.run.keys.empty())
@@ -119,4 +119,4 @@ bool HostStack::report() {
     return !failed_;
 }
 
-}  // namespace pc
+}  // namespace host

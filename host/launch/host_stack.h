@@ -30,11 +30,11 @@
 #include "host/launch/program_options.h"
 #include "host/launch/run_control.h"
 
-namespace pc {
+namespace host {
 
 class HostStack {
 public:
-    HostStack(Host& bottom, const ProgramOptions& options, const ProgramInfo& info);
+    HostStack(pc::Host& bottom, const ProgramOptions& options, const ProgramInfo& info);
     ~HostStack();  // top first: each layer goes before the one it wraps
     HostStack(const HostStack&) = delete;
     HostStack& operator=(const HostStack&) = delete;
@@ -43,7 +43,7 @@ public:
     // program starts; false with one line when a file cannot be created.
     bool open(std::string& why);
     // After open():
-    Host& top() { return *control_; }
+    pc::Host& top() { return *control_; }
     RunControl& control() { return *control_; }
     RecordingHost& recorder() { return capture_.recording(); }
     TraceWriter* trace() { return trace_.get(); }
@@ -71,15 +71,15 @@ private:
     }
 
     // A view of a host owned elsewhere (the capture stack's top), as a layer.
-    struct View final : ForwardingHost {
-        using ForwardingHost::ForwardingHost;
+    struct View final : pc::ForwardingHost {
+        using pc::ForwardingHost::ForwardingHost;
     };
 
     const ProgramOptions& options_;
     const ProgramInfo info_;
-    std::vector<std::unique_ptr<Host>> layers_;  // [0] is a view of the bottom host
-    size_t below_capture_ = 1;                   // layers under the capture stack
-    CaptureStack capture_;                       // between the key script and the top
+    std::vector<std::unique_ptr<pc::Host>> layers_;  // [0] is a view of the bottom host
+    size_t below_capture_ = 1;                       // layers under the capture stack
+    CaptureStack capture_;                           // between the key script and the top
     KeyScriptHost* scripted_ = nullptr;
     StateDumpHost* dumping_ = nullptr;
     RunControl* control_ = nullptr;
@@ -90,4 +90,4 @@ private:
     bool check_failed_ = false;
 };
 
-}  // namespace pc
+}  // namespace host

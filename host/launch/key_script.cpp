@@ -13,16 +13,16 @@
 #include "pc/input_status.h"
 #include "pc/keyboard.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
 constexpr uint64_t kNsPerMs = 1'000'000;
-constexpr uint64_t kRefreshNs = RetraceTiming::kFrameNs;
+constexpr uint64_t kRefreshNs = pc::RetraceTiming::kFrameNs;
 // Half as long again as a refresh: some refresh boundary always falls inside.
 constexpr uint64_t kHoldNs = kRefreshNs * 3 / 2;
 constexpr uint64_t kPressNs = 2 * kHoldNs;
-constexpr uint8_t kLeftShift = key("ShiftLeft").code;
+constexpr uint8_t kLeftShift = pc::key("ShiftLeft").code;
 constexpr size_t kQuoted = 20;  // bytes of a bad token a message repeats
 
 struct Token {
@@ -224,7 +224,7 @@ bool parse_keystroke(const std::vector<Token>& tokens, KeyStep& step, KeyScriptE
     step.kind = KeyStep::Kind::Keystroke;
     if (tokens.size() == 2 && tokens[1].text.size() == 1) {
         const auto c = static_cast<uint8_t>(tokens[1].text[0]);
-        const uint8_t scan = scancode_for_ascii(c);
+        const uint8_t scan = pc::scancode_for_ascii(c);
         if (c > 32 && c < 127 && scan != 0) {
             step.key = {scan, false, false, c};
             return true;
@@ -453,7 +453,7 @@ bool load_key_script_file(const std::string& path, KeyScript& script, std::strin
     return false;
 }
 
-void ScriptEvent::deliver(InputSink& sink) const {
+void ScriptEvent::deliver(pc::InputSink& sink) const {
     switch (kind) {
         case Kind::Scancode: sink.scancode(a); break;
         case Kind::Keystroke: sink.keystroke(a, b); break;
@@ -492,14 +492,14 @@ void KeyScriptPlayer::expand(const KeyStep& step) {
     const KeyStroke& k = step.key;
     const auto down = [&](bool with_shift) {
         if (with_shift && k.shifted) emit(E::Scancode, kLeftShift);
-        if (k.extended) emit(E::Scancode, scan::kExtended);
+        if (k.extended) emit(E::Scancode, pc::scan::kExtended);
         emit(E::Scancode, k.scan);
         if (k.ascii >= 0) emit(E::Keystroke, static_cast<uint8_t>(k.ascii), k.scan);
     };
     const auto up = [&](bool with_shift) {
-        if (k.extended) emit(E::Scancode, scan::kExtended);
-        emit(E::Scancode, static_cast<uint8_t>(k.scan | scan::kBreak));
-        if (with_shift && k.shifted) emit(E::Scancode, kLeftShift | scan::kBreak);
+        if (k.extended) emit(E::Scancode, pc::scan::kExtended);
+        emit(E::Scancode, static_cast<uint8_t>(k.scan | pc::scan::kBreak));
+        if (with_shift && k.shifted) emit(E::Scancode, kLeftShift | pc::scan::kBreak);
     };
     bool done = true;
     switch (step.kind) {
@@ -587,4 +587,4 @@ bool KeyScriptPlayer::next(ScriptEvent& event) {
     return true;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -56,6 +56,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/capture/key_names.h"
@@ -63,8 +64,10 @@
 #include "host/launch/expectation.h"
 
 namespace pc {
-
 class InputSink;
+}  // namespace pc
+
+namespace host {
 
 struct KeyStep {
     enum class Kind : uint8_t {
@@ -162,7 +165,7 @@ struct ScriptEvent {
     uint32_t check =
         0;  // Expect: its index in KeyScript::expectations; Shot, RecordStart: in names
     bool is_input() const { return kind <= Kind::Close; }
-    void deliver(InputSink& sink) const;  // input only
+    void deliver(pc::InputSink& sink) const;  // input only
 };
 
 // Plays a script one event at a time: memory does not grow with a count or a
@@ -189,4 +192,34 @@ private:
     int queued_ = 0, taken_ = 0;
 };
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using KeyScriptError [[deprecated("now host::KeyScriptError")]] = host::KeyScriptError;
+using KeyScriptPlayer [[deprecated("now host::KeyScriptPlayer")]] = host::KeyScriptPlayer;
+using KeyScript [[deprecated("now host::KeyScript")]] = host::KeyScript;
+using KeyStep [[deprecated("now host::KeyStep")]] = host::KeyStep;
+using ScriptEvent [[deprecated("now host::ScriptEvent")]] = host::ScriptEvent;
+[[deprecated("now host::kMaxKeyScriptBytes")]] inline constexpr auto kMaxKeyScriptBytes =
+    host::kMaxKeyScriptBytes;
+[[deprecated("now host::kMaxRepeat")]] inline constexpr auto kMaxRepeat = host::kMaxRepeat;
+[[deprecated("now host::kMaxScriptNs")]] inline constexpr auto kMaxScriptNs = host::kMaxScriptNs;
+[[deprecated("now host::kMaxWaitNs")]] inline constexpr auto kMaxWaitNs = host::kMaxWaitNs;
+template <typename... Args>
+[[deprecated("now host::load_key_script_file")]] auto load_key_script_file(Args&&... args)
+    -> decltype(host::load_key_script_file(std::forward<Args>(args)...)) {
+    return host::load_key_script_file(std::forward<Args>(args)...);
+}
+template <typename... Args>
+[[deprecated("now host::parse_key_script")]] auto parse_key_script(Args&&... args)
+    -> decltype(host::parse_key_script(std::forward<Args>(args)...)) {
+    return host::parse_key_script(std::forward<Args>(args)...);
+}
+template <typename... Args>
+[[deprecated("now host::read_key_script_file")]] auto read_key_script_file(Args&&... args)
+    -> decltype(host::read_key_script_file(std::forward<Args>(args)...)) {
+    return host::read_key_script_file(std::forward<Args>(args)...);
+}
 }  // namespace pc

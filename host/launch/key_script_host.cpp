@@ -10,16 +10,16 @@
 #include "pc/machine.h"
 #include "pc/machine_snapshot.h"
 
-namespace pc {
+namespace host {
 
 // Notes, for each check of a port, whether the port was written after the
 // previous check of it (or the start) and at or before its time, and passes
 // every event on to the sink that was there. The checks' times are known from
 // the script, so what a write counts for does not hang on when the host is
 // next called.
-class KeyScriptHost::PortWatch final : public TraceSink {
+class KeyScriptHost::PortWatch final : public pc::TraceSink {
 public:
-    PortWatch(const KeyScript& script, Trace& trace, const Clock& clock)
+    PortWatch(const KeyScript& script, pc::Trace& trace, const pc::Clock& clock)
         : trace_(trace), clock_(clock), next_(trace.sink()), met_(script.expectations.size()) {
         KeyScriptPlayer player(script);
         ScriptEvent e;
@@ -35,8 +35,8 @@ public:
     PortWatch(const PortWatch&) = delete;
     PortWatch& operator=(const PortWatch&) = delete;
 
-    void event(const TraceEvent& e) override {
-        if (e.kind == TraceEvent::Kind::Out) {
+    void event(const pc::TraceEvent& e) override {
+        if (e.kind == pc::TraceEvent::Kind::Out) {
             if (const auto it = ports_.find(e.port); it != ports_.end()) {
                 Watched& w = it->second;
                 const uint64_t now = clock_.now_ns();
@@ -46,7 +46,7 @@ public:
         }
         if (next_) next_->event(e);
     }
-    void interrupt(const InterruptCall& call) override {
+    void interrupt(const pc::InterruptCall& call) override {
         if (next_) next_->interrupt(call);
     }
     bool written_for(uint32_t check) const { return met_[check]; }
@@ -61,9 +61,9 @@ private:
         size_t next = 0;            // the first whose time a write now can still count for
     };
 
-    Trace& trace_;
-    const Clock& clock_;
-    TraceSink* next_;
+    pc::Trace& trace_;
+    const pc::Clock& clock_;
+    pc::TraceSink* next_;
     std::map<uint16_t, Watched> ports_;
     std::vector<bool> met_;  // by expectation
 };
@@ -99,8 +99,8 @@ std::string seconds_text(uint64_t ns) {
 
 }  // namespace
 
-KeyScriptHost::KeyScriptHost(Host& inner, const KeyScript& script, CheckOptions checks)
-    : ForwardingHost(inner),
+KeyScriptHost::KeyScriptHost(pc::Host& inner, const KeyScript& script, CheckOptions checks)
+    : pc::ForwardingHost(inner),
       script_(script),
       checks_(checks),
       player_(script),
@@ -111,39 +111,39 @@ KeyScriptHost::KeyScriptHost(Host& inner, const KeyScript& script, CheckOptions 
     have_next_ = next_of(player_, next_, Stream::Input);
     have_end_ = next_of(ends_, next_end_, Stream::InputEnds);
     have_check_ = next_of(timed_, next_check_, Stream::Timed);
-    if (!dynamic_cast<VirtualClock*>(&inner.clock()))
+    if (!dynamic_cast<pc::VirtualClock*>(&inner.clock()))
         stepped_ = std::make_unique<SteppedClock>(inner.clock());
 }
 
 KeyScriptHost::~KeyScriptHost() = default;
 
-void KeyScriptHost::attached(Machine& machine) {
+void KeyScriptHost::attached(pc::Machine& machine) {
     if (checks_ports(script_))
         ports_ = std::make_unique<PortWatch>(script_, machine.trace(), machine.clock());
 }
 
-void KeyScriptHost::detaching(Machine& /*machine*/) {
+void KeyScriptHost::detaching(pc::Machine& /*machine*/) {
     ports_.reset();
 }
 
-Clock& KeyScriptHost::clock() {
-    Clock& machine_clock = stepped_ ? static_cast<Clock&>(*stepped_) : inner().clock();
+pc::Clock& KeyScriptHost::clock() {
+    pc::Clock& machine_clock = stepped_ ? static_cast<pc::Clock&>(*stepped_) : inner().clock();
     if (!script_.calendar) return machine_clock;
     if (!calendar_) calendar_ = std::make_unique<CalendarClock>(machine_clock, *script_.calendar);
     return *calendar_;
 }
 
-void KeyScriptHost::present(const Frame& frame) {
+void KeyScriptHost::present(const pc::Frame& frame) {
     ++presented_;
     if (have_check_) {
         take_due(machine_time(), false);
-        if (!shown_) shown_ = std::make_unique<FrameCopy>();
+        if (!shown_) shown_ = std::make_unique<pc::FrameCopy>();
         shown_->assign(frame);
     }
-    ForwardingHost::present(frame);
+    pc::ForwardingHost::present(frame);
 }
 
-void KeyScriptHost::pump(InputSink& sink) {
+void KeyScriptHost::pump(pc::InputSink& sink) {
     const uint64_t now = machine_time();
     take_due(now, false);
     const uint32_t polls_before = polls_.look(now);
@@ -152,7 +152,7 @@ void KeyScriptHost::pump(InputSink& sink) {
         next_.deliver(sink);
         have_next_ = next_of(player_, next_, Stream::Input);
     }
-    ForwardingHost::pump(sink);
+    pc::ForwardingHost::pump(sink);
 }
 
 void KeyScriptHost::wait_input(uint64_t timeout_ns) {
@@ -163,7 +163,7 @@ void KeyScriptHost::wait_input(uint64_t timeout_ns) {
     } else if (now < script_.duration_ns) {
         timeout_ns = std::min(timeout_ns, script_.duration_ns - now);
     }
-    ForwardingHost::wait_input(timeout_ns);
+    pc::ForwardingHost::wait_input(timeout_ns);
     if (stepped_) stepped_->waited_for_input(now + timeout_ns);
 }
 
@@ -176,7 +176,7 @@ bool KeyScriptHost::input_ended() const {
         return true;
     }
     if (have_next_ || now < script_.duration_ns) return false;
-    return ForwardingHost::input_ended();
+    return pc::ForwardingHost::input_ended();
 }
 
 void KeyScriptHost::take_due(uint64_t now, bool ending) {
@@ -195,12 +195,12 @@ void KeyScriptHost::take_due(uint64_t now, bool ending) {
             record(due);
         } else if (!test(due.check)) {
             stopping_ = true;
-            if (!finishing) throw MachineStopped(kExitCheckFailed, "an expectation failed");
+            if (!finishing) throw pc::MachineStopped(kExitCheckFailed, "an expectation failed");
         }
     }
     if (ends) {
         have_stop_ = false;
-        throw MachineStopped(0, "the script ends the run");
+        throw pc::MachineStopped(0, "the script ends the run");
     }
 }
 
@@ -211,7 +211,7 @@ bool KeyScriptHost::test(uint32_t check) {
     const std::string seen = expected.seen(shown_.get(), written);
     if (seen.empty()) {
         if (expected.kind == Expectation::Kind::Frame) {
-            if (!good_) good_ = std::make_unique<FrameCopy>();
+            if (!good_) good_ = std::make_unique<pc::FrameCopy>();
             *good_ = *shown_;
         }
         return true;
@@ -259,10 +259,10 @@ void KeyScriptHost::failed(const Expectation& expected, const std::string& seen)
     if (checks_.stop_at_failure && machine() != nullptr) {
         const std::string folder = dump_folder(expected.line);
         std::string why;
-        bool written = write_machine_state(take_snapshot(*machine(), nullptr, presented_, nullptr),
-                                           folder, why);
+        bool written = write_machine_state(
+            pc::take_snapshot(*machine(), nullptr, presented_, nullptr), folder, why);
         if (written && shown_) {
-            FrameCopy differs;
+            pc::FrameCopy differs;
             differs.dac = {};
             differs.dac[1] = {63, 63, 63};
             for (size_t i = 0; i < differs.pixels.size(); ++i)
@@ -304,4 +304,4 @@ bool KeyScriptHost::finish() {
     return !(checks_.stop_at_failure && failed_ > 0);
 }
 
-}  // namespace pc
+}  // namespace host

@@ -40,12 +40,12 @@
 #include "pc/forwarding_host.h"
 #include "pc/trace.h"
 
-namespace pc {
+namespace host {
 
 // A clock whose calendar is the script's: `epoch` at machine time 0.
-class CalendarClock final : public Clock {
+class CalendarClock final : public pc::Clock {
 public:
-    CalendarClock(Clock& inner, int64_t epoch) : inner_(inner), epoch_(epoch) {}
+    CalendarClock(pc::Clock& inner, int64_t epoch) : inner_(inner), epoch_(epoch) {}
     uint64_t now_ns() const override { return inner_.now_ns(); }
     void wait_until(uint64_t deadline_ns) override { inner_.wait_until(deadline_ns); }
     int64_t calendar_seconds() const override {
@@ -53,7 +53,7 @@ public:
     }
 
 private:
-    Clock& inner_;
+    pc::Clock& inner_;
     int64_t epoch_;
 };
 
@@ -67,21 +67,21 @@ struct ScriptRecorder {
     std::function<bool(std::string& why)> stop;
 };
 
-class KeyScriptHost final : public ForwardingHost {
+class KeyScriptHost final : public pc::ForwardingHost {
 public:
     // `script` must outlive the host.
-    KeyScriptHost(Host& inner, const KeyScript& script, CheckOptions checks = {});
+    KeyScriptHost(pc::Host& inner, const KeyScript& script, CheckOptions checks = {});
     ~KeyScriptHost() override;
 
-    Clock& clock() override;
-    void present(const Frame& frame) override;
-    void pump(InputSink& sink) override;
+    pc::Clock& clock() override;
+    void present(const pc::Frame& frame) override;
+    void pump(pc::InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
     // Input ends once the script has played out and its last wait passed, and
     // the host underneath has no more.
     bool input_ended() const override;
     // A script that moves the mouse, or says it is there, gives the machine one.
-    bool has_mouse() const override { return script_.mouse || ForwardingHost::has_mouse(); }
+    bool has_mouse() const override { return script_.mouse || pc::ForwardingHost::has_mouse(); }
 
     // As the program ends, while the machine keeps time: tests what is due by
     // now; what the run never reached fails. Later calls do nothing. False
@@ -97,8 +97,8 @@ public:
 private:
     class PortWatch;
 
-    void attached(Machine& machine) override;
-    void detaching(Machine& machine) override;
+    void attached(pc::Machine& machine) override;
+    void detaching(pc::Machine& machine) override;
     // Takes what is due before `now` (at or before it when `ending`).
     void take_due(uint64_t now, bool ending);
     // False when the run is to end.
@@ -125,8 +125,8 @@ private:
     bool have_next_ = false, have_check_ = false;
     std::unique_ptr<SteppedClock> stepped_;  // over a running clock only
     PollCounter polls_;                      // pumps before this one at its time
-    std::unique_ptr<FrameCopy> shown_;       // the last frame presented; none yet
-    std::unique_ptr<FrameCopy> good_;        // the last frame that met `expect frame`
+    std::unique_ptr<pc::FrameCopy> shown_;   // the last frame presented; none yet
+    std::unique_ptr<pc::FrameCopy> good_;    // the last frame that met `expect frame`
     std::unique_ptr<PortWatch> ports_;       // while a machine is attached and ports are checked
     uint64_t presented_ = 0;
     uint32_t failed_ = 0;
@@ -137,25 +137,25 @@ private:
 
 // Over the layers that see frames: takes what the script has due at each
 // call, before they see it.
-class KeyScriptTimes final : public ForwardingHost {
+class KeyScriptTimes final : public pc::ForwardingHost {
 public:
-    KeyScriptTimes(Host& inner, KeyScriptHost& scripted)
-        : ForwardingHost(inner), scripted_(scripted) {}
-    void present(const Frame& frame) override {
+    KeyScriptTimes(pc::Host& inner, KeyScriptHost& scripted)
+        : pc::ForwardingHost(inner), scripted_(scripted) {}
+    void present(const pc::Frame& frame) override {
         scripted_.take_due(machine_time());
-        ForwardingHost::present(frame);
+        pc::ForwardingHost::present(frame);
     }
-    void pump(InputSink& sink) override {
+    void pump(pc::InputSink& sink) override {
         scripted_.take_due(machine_time());
-        ForwardingHost::pump(sink);
+        pc::ForwardingHost::pump(sink);
     }
     void wait_input(uint64_t timeout_ns) override {
         scripted_.take_due(machine_time());
-        ForwardingHost::wait_input(timeout_ns);
+        pc::ForwardingHost::wait_input(timeout_ns);
     }
 
 private:
     KeyScriptHost& scripted_;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -11,7 +11,7 @@
 #include "host/launch/program_options.h"
 #include "host/terminal/notes.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::string output_folder_problem(const ProgramOptions& o) {
     return {};
 }
 
-}  // namespace pc
+}  // namespace host

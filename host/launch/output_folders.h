@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace pc {
+namespace host {
 
 struct ProgramOptions;
 
@@ -14,4 +14,4 @@ struct ProgramOptions;
 // is made in must be there.
 std::string output_folder_problem(const ProgramOptions& options);
 
-}  // namespace pc
+}  // namespace host

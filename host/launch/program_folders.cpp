@@ -4,7 +4,7 @@
 
 #include <climits>
 
-namespace pc {
+namespace host {
 
 std::string executable_folder() {
     char path[PATH_MAX];
@@ -21,4 +21,4 @@ std::vector<std::string> program_data_folders(const std::string& name) {
     return {here, here + "/../share/wave-engine/" + name};
 }
 
-}  // namespace pc
+}  // namespace host

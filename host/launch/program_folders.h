@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace pc {
+namespace host {
 
 // The folder holding the running executable, without a trailing slash; empty
 // when it cannot be known.
@@ -14,4 +14,4 @@ std::string executable_folder();
 // The data folders of program `name`, in the order they are searched.
 std::vector<std::string> program_data_folders(const std::string& name);
 
-}  // namespace pc
+}  // namespace host

@@ -22,7 +22,7 @@
 #define WAVE_VERSION "unknown"
 #endif
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -505,4 +505,4 @@ void fold_window_settings(ProgramOptions& o) {
     }
 }
 
-}  // namespace pc
+}  // namespace host

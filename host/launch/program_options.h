@@ -17,7 +17,7 @@
 #include "host/launch/key_script.h"
 #include "host/launch/window_options.h"
 
-namespace pc {
+namespace host {
 
 // What a program says about itself, for --help, --version and its window.
 struct ProgramInfo {
@@ -121,4 +121,43 @@ inline constexpr const char* kMaxRecordArea = "4096x3072";
 // The project's version, for --version.
 const char* program_version();
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using Environment [[deprecated("now host::Environment")]] = host::Environment;
+using HostKind [[deprecated("now host::HostKind")]] = host::HostKind;
+using ParsedCommandLine [[deprecated("now host::ParsedCommandLine")]] = host::ParsedCommandLine;
+using ProgramInfo [[deprecated("now host::ProgramInfo")]] = host::ProgramInfo;
+using ProgramOptions [[deprecated("now host::ProgramOptions")]] = host::ProgramOptions;
+using RunOptions [[deprecated("now host::RunOptions")]] = host::RunOptions;
+template <typename... Args>
+[[deprecated("now host::capture_options")]] auto capture_options(Args&&... args)
+    -> decltype(host::capture_options(std::forward<Args>(args)...)) {
+    return host::capture_options(std::forward<Args>(args)...);
+}
+template <typename... Args>
+[[deprecated("now host::fold_window_settings")]] auto fold_window_settings(Args&&... args)
+    -> decltype(host::fold_window_settings(std::forward<Args>(args)...)) {
+    return host::fold_window_settings(std::forward<Args>(args)...);
+}
+[[deprecated("now host::kMaxRecordArea")]] inline constexpr auto kMaxRecordArea =
+    host::kMaxRecordArea;
+[[deprecated("now host::kMaxRecordSide")]] inline constexpr auto kMaxRecordSide =
+    host::kMaxRecordSide;
+[[deprecated("now host::kMaxWindowPosition")]] inline constexpr auto kMaxWindowPosition =
+    host::kMaxWindowPosition;
+[[deprecated("now host::kMaxWindowSide")]] inline constexpr auto kMaxWindowSide =
+    host::kMaxWindowSide;
+template <typename... Args>
+[[deprecated("now host::parse_command_line")]] auto parse_command_line(Args&&... args)
+    -> decltype(host::parse_command_line(std::forward<Args>(args)...)) {
+    return host::parse_command_line(std::forward<Args>(args)...);
+}
+template <typename... Args>
+[[deprecated("now host::program_version")]] auto program_version(Args&&... args)
+    -> decltype(host::program_version(std::forward<Args>(args)...)) {
+    return host::program_version(std::forward<Args>(args)...);
+}
 }  // namespace pc

@@ -10,7 +10,7 @@
 #include "pc/input_status.h"
 #include "pc/machine.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -30,49 +30,50 @@ std::optional<int> requested_stop() {
     return status;
 }
 
-RunControl::RunControl(Host& inner, RunLimits limits) : ForwardingHost(inner), limits_(limits) {}
+RunControl::RunControl(pc::Host& inner, RunLimits limits)
+    : pc::ForwardingHost(inner), limits_(limits) {}
 
 void RunControl::check() {
     if (console_write_error() == EPIPE) note_stop_signal(SIGPIPE);  // nobody reads what it prints
     if (const int sig = stop_signal()) {
         ended_run_ = true;
-        throw MachineStopped(128 + sig, "interrupted");
+        throw pc::MachineStopped(128 + sig, "interrupted");
     }
     if (const auto status = requested_stop()) {
         ended_run_ = true;
-        throw MachineStopped(*status, "stopped");
+        throw pc::MachineStopped(*status, "stopped");
     }
     if (limits_.seconds_ns && machine_time() >= *limits_.seconds_ns) {
         ended_run_ = true;
-        throw MachineStopped(0, "time is up");
+        throw pc::MachineStopped(0, "time is up");
     }
     // Refreshes, not presents: a program that presents twice a refresh runs
     // as long as one that presents once.
-    if (limits_.frames && machine_time() / RetraceTiming::kFrameNs >= *limits_.frames) {
+    if (limits_.frames && machine_time() / pc::RetraceTiming::kFrameNs >= *limits_.frames) {
         ended_run_ = true;
-        throw MachineStopped(0, "frames shown");
+        throw pc::MachineStopped(0, "frames shown");
     }
 }
 
-bool RunControl::set_mode(VideoMode mode, std::string& why) {
+bool RunControl::set_mode(pc::VideoMode mode, std::string& why) {
     check();
-    return ForwardingHost::set_mode(mode, why);
+    return pc::ForwardingHost::set_mode(mode, why);
 }
 
-void RunControl::present(const Frame& frame) {
+void RunControl::present(const pc::Frame& frame) {
     check();
     ++frames_;
-    ForwardingHost::present(frame);
+    pc::ForwardingHost::present(frame);
 }
 
-void RunControl::pump(InputSink& sink) {
+void RunControl::pump(pc::InputSink& sink) {
     check();
-    ForwardingHost::pump(sink);
+    pc::ForwardingHost::pump(sink);
 }
 
 void RunControl::wait_input(uint64_t timeout_ns) {
     check();
-    ForwardingHost::wait_input(timeout_ns);
+    pc::ForwardingHost::wait_input(timeout_ns);
 }
 
 void RunControl::write_diagnostic(std::string_view text) {
@@ -82,4 +83,4 @@ void RunControl::write_diagnostic(std::string_view text) {
     note(text);
 }
 
-}  // namespace pc
+}  // namespace host

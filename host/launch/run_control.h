@@ -16,7 +16,7 @@
 
 #include "pc/forwarding_host.h"
 
-namespace pc {
+namespace host {
 
 struct RunLimits {
     std::optional<uint64_t> frames;  // refreshes of machine time
@@ -28,17 +28,17 @@ void request_stop(int status);
 // The status a stop was requested with, or none.
 std::optional<int> requested_stop();
 
-class RunControl final : public ForwardingHost {
+class RunControl final : public pc::ForwardingHost {
 public:
-    RunControl(Host& inner, RunLimits limits);
+    RunControl(pc::Host& inner, RunLimits limits);
 
     uint64_t frames_shown() const { return frames_; }  // presented
     // Whether it ended the run (a signal, a limit, a stop asked for), not the program.
     bool ended_run() const { return ended_run_; }
 
-    bool set_mode(VideoMode mode, std::string& why) override;
-    void present(const Frame& frame) override;
-    void pump(InputSink& sink) override;
+    bool set_mode(pc::VideoMode mode, std::string& why) override;
+    void present(const pc::Frame& frame) override;
+    void pump(pc::InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
     void write_diagnostic(std::string_view text) override;
 
@@ -50,4 +50,4 @@ private:
     bool ended_run_ = false;
 };
 
-}  // namespace pc
+}  // namespace host

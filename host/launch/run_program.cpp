@@ -21,7 +21,7 @@
 #include "host/terminal/console_output.h"
 #include "pc/data_folders.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -105,11 +105,11 @@ int run_program(int argc, char** argv, const ProgramInfo& built,
     StageLinks links;
     ChosenStage chosen = choose_stage(*options, info, input, links);
     if (!chosen.stage) return chosen.status;
-    set_data_folders(program_data_folders(built.name));
+    pc::set_data_folders(program_data_folders(built.name));
 
     // The sound, played where the run is paced and shown in a window.
     std::optional<AudioOut> audio;
-    Host* bottom = &chosen.stage->host();
+    pc::Host* bottom = &chosen.stage->host();
     if (options->run.audio && !options->run.unpaced &&
         dynamic_cast<WindowStage*>(chosen.stage.get()) != nullptr) {
         audio.emplace(*bottom);
@@ -138,4 +138,4 @@ int run_program(int argc, char** argv, const ProgramInfo& built,
     return finish(status, files_whole);
 }
 
-}  // namespace pc
+}  // namespace host

@@ -1,8 +1,8 @@
 // The entry of every program on the emulated PC:
 //
 //   int main(int argc, char** argv) {
-//       return pc::run_program(argc, argv, {"wave_demo", "Wave demo", "The wave demo"}, [] { return
-//       demo(); });
+//       return host::run_program(argc, argv, {"wave_demo", "Wave demo", "The wave demo"},
+//                                [] { return demo(); });
 //   }
 //
 // Reads the command line and the environment once (program_options.h: --help
@@ -17,9 +17,18 @@
 
 #include "host/launch/program_options.h"
 
-namespace pc {
+namespace host {
 
 int run_program(int argc, char** argv, const ProgramInfo& info,
                 const std::function<int()>& program);
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+[[deprecated("now host::run_program")]] inline int run_program(
+    int argc, char** argv, const host::ProgramInfo& info, const std::function<int()>& program) {
+    return host::run_program(argc, argv, info, program);
+}
 }  // namespace pc

@@ -14,7 +14,7 @@
 
 #include "host/launch/exit_status.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -35,11 +35,11 @@ struct Finish {  // the files end with the program, however it ends
 }  // namespace
 
 int run_machine(const MachineRun& machine_run) {
-    Machine machine(*machine_run.host, machine_run.machine);
+    pc::Machine machine(*machine_run.host, machine_run.machine);
     const Finish finish{machine_run.finish};
     try {
         return machine_run.program();
-    } catch (const MachineStopped& stop) {
+    } catch (const pc::MachineStopped& stop) {
         return exit_status_of(stop);
     } catch (const std::bad_alloc&) {
         // Ours to say once: the program ends here, its files finished.
@@ -86,4 +86,4 @@ bool wait_for_machine_thread(int timeout_ms) {
 }
 #endif
 
-}  // namespace pc
+}  // namespace host

@@ -20,11 +20,11 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 
-namespace pc {
+namespace host {
 
 struct MachineRun {
-    Host* host = nullptr;  // the top of the host stack
-    MachineOptions machine;
+    pc::Host* host = nullptr;  // the top of the host stack
+    pc::MachineOptions machine;
     std::function<int()> program;
     std::function<void()> finish;  // may be empty
 };
@@ -45,4 +45,4 @@ int run_on_machine_thread(const MachineRun& machine_run, const std::function<voi
 // false when it still runs.
 bool wait_for_machine_thread(int timeout_ms);
 
-}  // namespace pc
+}  // namespace host

@@ -6,7 +6,7 @@
 
 #include "host/terminal/raw_terminal.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -89,4 +89,4 @@ void end_by_signal() {
     if (sig != 0) die_by(sig);
 }
 
-}  // namespace pc
+}  // namespace host

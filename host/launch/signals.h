@@ -16,7 +16,7 @@
 //     as any other (status 5).
 #pragma once
 
-namespace pc {
+namespace host {
 
 // Installs the handlers (again: nothing more).
 void install_signal_handlers();
@@ -29,4 +29,4 @@ void note_stop_signal(int sig);
 // restored and the files finished first). Returns when none did.
 void end_by_signal();
 
-}  // namespace pc
+}  // namespace host

@@ -17,16 +17,22 @@
 
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 class Stage {
 public:
     virtual ~Stage() = default;
-    virtual Host& host() = 0;
+    virtual pc::Host& host() = 0;
     virtual void serve() = 0;
     virtual void end() = 0;
     virtual void abandon() {}
     virtual void finish_output() = 0;
 };
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using Stage [[deprecated("now host::Stage")]] = host::Stage;
 }  // namespace pc

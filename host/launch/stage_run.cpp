@@ -9,7 +9,7 @@
 #include "host/terminal/console_output.h"
 #include "host/terminal/raw_terminal.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -47,4 +47,4 @@ void display_lost(const char* line) {
     _exit(kExitDisplayLost);
 }
 
-}  // namespace pc
+}  // namespace host

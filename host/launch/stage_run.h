@@ -5,7 +5,7 @@
 #include "host/launch/runner.h"
 #include "host/launch/stage.h"
 
-namespace pc {
+namespace host {
 
 // The program's exit status. The finishers have run when this returns, or
 // throws what escaped the program.
@@ -17,4 +17,4 @@ int run_on_stage(Stage& stage, const MachineRun& machine_run);
 // given back. Ends with kExitDisplayLost.
 [[noreturn]] void display_lost(const char* line);
 
-}  // namespace pc
+}  // namespace host

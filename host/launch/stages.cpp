@@ -16,7 +16,7 @@
 #include "host/terminal_video/run_in_terminal.h"
 #endif
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -49,7 +49,7 @@ std::unique_ptr<Stage> open_window(const StageSetup& setup, std::string& why) {
     window->on_window_path([&links](const std::string& line) {  // how it draws, in the trace
         if (links.stack != nullptr && links.stack->trace()) links.stack->trace()->note(line);
     });
-    window->on_dump_state([folder](const MachineSnapshot& state, std::string& why) {
+    window->on_dump_state([folder](const pc::MachineSnapshot& state, std::string& why) {
         return write_state_folder(state, folder, why);
     });
     window->resume_when([] { return stop_signal() != 0; });
@@ -174,4 +174,4 @@ ChosenStage choose_stage(ProgramOptions& options, const ProgramInfo& info, Stand
     return chosen;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -16,7 +16,7 @@
 #include "host/launch/stage.h"
 #include "host/launch/standard_streams.h"
 
-namespace pc {
+namespace host {
 
 class HostStack;
 
@@ -37,4 +37,4 @@ struct ChosenStage {
 ChosenStage choose_stage(ProgramOptions& options, const ProgramInfo& info, StandardInput input,
                          StageLinks& links);
 
-}  // namespace pc
+}  // namespace host

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -59,4 +59,4 @@ int UniqueFd::release() {
     return std::exchange(fd_, -1);
 }
 
-}  // namespace pc
+}  // namespace host

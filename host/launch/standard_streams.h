@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace pc {
+namespace host {
 
 // What standard input was at start.
 enum class StandardInput : uint8_t {
@@ -38,4 +38,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -114,4 +114,4 @@ std::string in_our_words(const CLI::ParseError& error) {
     return std::string(what);  // already ours (the options' own checks) or one we have no words for
 }
 
-}  // namespace pc
+}  // namespace host

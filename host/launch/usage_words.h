@@ -8,8 +8,8 @@
 
 #include <string>
 
-namespace pc {
+namespace host {
 
 std::string in_our_words(const CLI::ParseError& error);
 
-}  // namespace pc
+}  // namespace host

@@ -7,7 +7,7 @@
 #include "host/terminal/notes.h"
 #include "host/launch/window_settings.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -43,7 +43,7 @@ bool toggle_recording(RecordingHost& recorded, const std::string& folder,
     return true;
 }
 
-std::string write_state_folder(const MachineSnapshot& state, const std::string& folder,
+std::string write_state_folder(const pc::MachineSnapshot& state, const std::string& folder,
                                std::string& why) {
     const std::string path = first_free(folder, "state", {});
     if (path.empty()) {
@@ -67,4 +67,4 @@ void save_placement(const ProgramOptions& o, const WindowPlacement& p) {
     if (!save_window_settings(o.settings_path, kept, problem)) note(problem);
 }
 
-}  // namespace pc
+}  // namespace host

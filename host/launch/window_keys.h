@@ -11,7 +11,7 @@
 #include "host/launch/window_options.h"
 #include "pc/machine_snapshot.h"
 
-namespace pc {
+namespace host {
 
 // F10 in the window, on the machine's thread: starts a recording in the first
 // free recording-NNNN.FORMAT of `folder`, or ends the one that runs, and says
@@ -22,11 +22,11 @@ bool toggle_recording(RecordingHost& recorded, const std::string& folder,
 // The state the inspector shows, in the first free state-NNNN of `folder`
 // (the current one when empty): the folder written, or an empty string with
 // the reason.
-std::string write_state_folder(const MachineSnapshot& state, const std::string& folder,
+std::string write_state_folder(const pc::MachineSnapshot& state, const std::string& folder,
                                std::string& why);
 
 // The window's size, place and full screen, into the settings file (when the
 // options name one), beside the user's own choices there.
 void save_placement(const ProgramOptions& options, const WindowPlacement& placement);
 
-}  // namespace pc
+}  // namespace host

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace pc {
+namespace host {
 
 enum class Scaling : uint8_t {
     Sharp,    // crisp, even cells; only the output pixel on each edge blended, by area
@@ -78,4 +78,15 @@ struct WindowPlacement {
     bool fullscreen = false;
 };
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using Look [[deprecated("now host::Look")]] = host::Look;
+using Presentation [[deprecated("now host::Presentation")]] = host::Presentation;
+using Renderer [[deprecated("now host::Renderer")]] = host::Renderer;
+using Scaling [[deprecated("now host::Scaling")]] = host::Scaling;
+using WindowOptions [[deprecated("now host::WindowOptions")]] = host::WindowOptions;
+using WindowPlacement [[deprecated("now host::WindowPlacement")]] = host::WindowPlacement;
 }  // namespace pc

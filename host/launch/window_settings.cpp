@@ -14,7 +14,7 @@
 #include "host/files/within_time.h"
 #include "host/launch/window_settings_text.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -199,4 +199,4 @@ bool save_window_settings(const std::string& path, const WindowSettings& s, std:
     return outcome->saved;
 }
 
-}  // namespace pc
+}  // namespace host

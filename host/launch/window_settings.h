@@ -24,7 +24,7 @@
 #include <optional>
 #include <string>
 
-namespace pc {
+namespace host {
 
 struct WindowSettings {
     std::optional<int> width, height;  // the window's size when not full screen
@@ -69,4 +69,4 @@ inline constexpr std::chrono::milliseconds kSavePatience{1000};
 bool save_window_settings(const std::string& path, const WindowSettings& settings,
                           std::string& problem, std::chrono::milliseconds patience = kSavePatience);
 
-}  // namespace pc
+}  // namespace host

@@ -4,7 +4,7 @@
 #include <set>
 #include <sstream>
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -184,4 +184,4 @@ std::string merged_settings_text(const std::string& old_text, const WindowSettin
     return text;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -8,7 +8,7 @@
 
 #include "host/launch/window_settings.h"
 
-namespace pc {
+namespace host {
 
 // One line of the file as read: which key of [window] it sets, when it is one
 // that was understood.
@@ -30,4 +30,4 @@ std::vector<SettingsLine> parse_settings_text(const std::string& text, WindowSet
 // added), every other line as it was; `old_text` itself when nothing changed.
 std::string merged_settings_text(const std::string& old_text, const WindowSettings& settings);
 
-}  // namespace pc
+}  // namespace host

@@ -4,21 +4,21 @@
 
 #include "pc/sound_rate.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 constexpr uint32_t kBytesPerSample = 2;
-constexpr uint32_t kStartBytes = kSampleHz * kBytesPerSample / 70;          // a refresh
-constexpr uint32_t kMostAheadBytes = kSampleHz * kBytesPerSample * 3 / 20;  // 150 ms
+constexpr uint32_t kStartBytes = pc::kSampleHz * kBytesPerSample / 70;          // a refresh
+constexpr uint32_t kMostAheadBytes = pc::kSampleHz * kBytesPerSample * 3 / 20;  // 150 ms
 }  // namespace
 
-AudioOut::AudioOut(Host& inner) : ForwardingHost(inner) {
+AudioOut::AudioOut(pc::Host& inner) : pc::ForwardingHost(inner) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why_ = std::string("no sound: ") + SDL_GetError();
         return;
     }
     SDL_AudioSpec want{};
-    want.freq = static_cast<int>(kSampleHz);
+    want.freq = static_cast<int>(pc::kSampleHz);
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 512;
@@ -44,7 +44,7 @@ void AudioOut::play_samples(const int16_t* samples, size_t count) {
             started_ = true;
         }
     }
-    ForwardingHost::play_samples(samples, count);
+    pc::ForwardingHost::play_samples(samples, count);
 }
 
-}  // namespace pc
+}  // namespace host

@@ -13,11 +13,11 @@
 
 #include "pc/forwarding_host.h"
 
-namespace pc {
+namespace host {
 
-class AudioOut final : public ForwardingHost {
+class AudioOut final : public pc::ForwardingHost {
 public:
-    explicit AudioOut(Host& inner);
+    explicit AudioOut(pc::Host& inner);
     ~AudioOut() override;
     AudioOut(const AudioOut&) = delete;
     AudioOut& operator=(const AudioOut&) = delete;
@@ -26,7 +26,7 @@ public:
     bool playing() const { return device_ != 0; }
     const std::string& why_silent() const { return why_; }
 
-    bool wants_sound() const override { return playing() || ForwardingHost::wants_sound(); }
+    bool wants_sound() const override { return playing() || pc::ForwardingHost::wants_sound(); }
     void play_samples(const int16_t* samples, size_t count) override;
 
 private:
@@ -35,4 +35,4 @@ private:
     std::string why_;
 };
 
-}  // namespace pc
+}  // namespace host

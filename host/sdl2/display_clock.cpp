@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pc {
+namespace host {
 
 uint64_t DisplayTimeline::machine_at(uint64_t real_ns) const {
     const uint64_t since = real_ns > base_real_ ? real_ns - base_real_ : 0;
@@ -63,4 +63,4 @@ void DisplayClock::vsync() {
     vsynced_.notify_all();
 }
 
-}  // namespace pc
+}  // namespace host

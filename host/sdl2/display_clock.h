@@ -18,7 +18,7 @@
 
 #include "pc/clock.h"
 
-namespace pc {
+namespace host {
 
 // The arithmetic, on plain nanosecond counts, so it can be checked exactly.
 class DisplayTimeline {
@@ -41,7 +41,7 @@ private:
     bool locked_ = false;  // refreshes follow vsyncs
 };
 
-class DisplayClock final : public Clock {
+class DisplayClock final : public pc::Clock {
 public:
     DisplayClock();
     uint64_t now_ns() const override;
@@ -59,4 +59,4 @@ private:
     DisplayTimeline timeline_;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -6,14 +6,14 @@
 
 #include "pc/dac.h"
 
-namespace pc {
+namespace host {
 
-ArgbTable argb_table(const std::array<DacColor, 256>& dac, uint8_t pixel_mask) {
+ArgbTable argb_table(const std::array<pc::DacColor, 256>& dac, uint8_t pixel_mask) {
     ArgbTable table;
     for (int i = 0; i < 256; ++i) {
-        const DacColor c = dac[static_cast<uint8_t>(i & pixel_mask)];
-        table[i] = 0xFF000000u | uint32_t{expand_6_to_8(c.r)} << 16 |
-                   uint32_t{expand_6_to_8(c.g)} << 8 | uint32_t{expand_6_to_8(c.b)};
+        const pc::DacColor c = dac[static_cast<uint8_t>(i & pixel_mask)];
+        table[i] = 0xFF000000u | uint32_t{pc::expand_6_to_8(c.r)} << 16 |
+                   uint32_t{pc::expand_6_to_8(c.g)} << 8 | uint32_t{pc::expand_6_to_8(c.b)};
     }
     return table;
 }
@@ -21,9 +21,9 @@ ArgbTable argb_table(const std::array<DacColor, 256>& dac, uint8_t pixel_mask) {
 namespace {
 
 void convert_lookup(const uint8_t* src, uint8_t* out, size_t pitch, const ArgbTable& table) {
-    for (int y = 0; y < kScreenHeight; ++y, src += kScreenWidth, out += pitch) {
+    for (int y = 0; y < pc::kScreenHeight; ++y, src += pc::kScreenWidth, out += pitch) {
         // Rows at any address: stores through memcpy, not a cast pointer.
-        for (int x = 0; x < kScreenWidth; ++x) std::memcpy(out + x * 4, &table[src[x]], 4);
+        for (int x = 0; x < pc::kScreenWidth; ++x) std::memcpy(out + x * 4, &table[src[x]], 4);
     }
 }
 
@@ -36,7 +36,7 @@ void convert_lookup(const uint8_t* src, uint8_t* out, size_t pitch, const ArgbTa
 class PairTable {
 public:
     // The table for these registers, or null while they have not stayed long enough.
-    const uint64_t* lookup(const std::array<DacColor, 256>& dac, uint8_t pixel_mask) {
+    const uint64_t* lookup(const std::array<pc::DacColor, 256>& dac, uint8_t pixel_mask) {
         const bool same =
             seen_ && mask_ == pixel_mask && std::memcmp(dac_.data(), dac.data(), sizeof dac_) == 0;
         if (!same) {
@@ -70,7 +70,7 @@ private:
         built_ = true;
     }
 
-    std::array<DacColor, 256> dac_{};
+    std::array<pc::DacColor, 256> dac_{};
     uint8_t mask_ = 0;
     bool seen_ = false;
     bool built_ = false;
@@ -80,8 +80,8 @@ private:
 
 // Eight indexes per load, four pair lookups, four 8-byte stores.
 void convert_pairs(const uint8_t* src, uint8_t* out, size_t pitch, const uint64_t* pairs) {
-    for (int y = 0; y < kScreenHeight; ++y, src += kScreenWidth, out += pitch) {
-        for (int x = 0; x < kScreenWidth; x += 8) {
+    for (int y = 0; y < pc::kScreenHeight; ++y, src += pc::kScreenWidth, out += pitch) {
+        for (int x = 0; x < pc::kScreenWidth; x += 8) {
             uint64_t keys;
             std::memcpy(&keys, src + x, sizeof keys);
             for (int k = 0; k < 4; ++k) {
@@ -94,7 +94,8 @@ void convert_pairs(const uint8_t* src, uint8_t* out, size_t pitch, const uint64_
 
 }  // namespace
 
-void convert_frame_argb(const Frame& frame, void* out, size_t pitch_bytes, ConversionPath path) {
+void convert_frame_argb(const pc::Frame& frame, void* out, size_t pitch_bytes,
+                        ConversionPath path) {
     auto* to = static_cast<uint8_t*>(out);
     if (path == ConversionPath::Pairs) {
         // A palette that stays needs only its pair table, not even the single one.
@@ -108,13 +109,13 @@ void convert_frame_argb(const Frame& frame, void* out, size_t pitch_bytes, Conve
     convert_lookup(frame.pixels, to, pitch_bytes, table);
 }
 
-void convert_frame_argb(const Frame& frame, void* out, size_t pitch_bytes) {
+void convert_frame_argb(const pc::Frame& frame, void* out, size_t pitch_bytes) {
     convert_frame_argb(frame, out, pitch_bytes, ConversionPath::Pairs);
 }
 
-void convert_frame_rgb(const Frame& frame, uint8_t* out) {
+void convert_frame_rgb(const pc::Frame& frame, uint8_t* out) {
     const ArgbTable table = argb_table(*frame.dac, frame.pixel_mask);
-    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i, out += 3) {
+    for (int i = 0; i < pc::kScreenWidth * pc::kScreenHeight; ++i, out += 3) {
         const uint32_t argb = table[frame.pixels[i]];
         out[0] = static_cast<uint8_t>(argb >> 16);
         out[1] = static_cast<uint8_t>(argb >> 8);
@@ -122,4 +123,4 @@ void convert_frame_rgb(const Frame& frame, uint8_t* out) {
     }
 }
 
-}  // namespace pc
+}  // namespace host

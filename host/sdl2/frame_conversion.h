@@ -12,12 +12,12 @@
 
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 using ArgbTable = std::array<uint32_t, 256>;
 
 // 0xFFRRGGBB of every palette index after the pixel mask.
-ArgbTable argb_table(const std::array<DacColor, 256>& dac, uint8_t pixel_mask);
+ArgbTable argb_table(const std::array<pc::DacColor, 256>& dac, uint8_t pixel_mask);
 
 // The ways through a frame: one lookup a pixel; the same until a palette has
 // stayed kFramesBeforePairTable frames, then two pixels a lookup through a
@@ -27,11 +27,11 @@ inline constexpr int kFramesBeforePairTable = 40;
 
 // The whole frame as ARGB8888; `pitch_bytes` is the distance between rows of
 // `out`. Rows may start at any address.
-void convert_frame_argb(const Frame& frame, void* out, size_t pitch_bytes);
+void convert_frame_argb(const pc::Frame& frame, void* out, size_t pitch_bytes);
 // The same through a given path (tests, benchmarks).
-void convert_frame_argb(const Frame& frame, void* out, size_t pitch_bytes, ConversionPath path);
+void convert_frame_argb(const pc::Frame& frame, void* out, size_t pitch_bytes, ConversionPath path);
 
 // The whole frame as packed 8-bit RGB, 320 × 200 × 3 bytes (for screenshots).
-void convert_frame_rgb(const Frame& frame, uint8_t* out);
+void convert_frame_rgb(const pc::Frame& frame, uint8_t* out);
 
-}  // namespace pc
+}  // namespace host

@@ -1,6 +1,6 @@
 #include "host/sdl2/frame_exchange.h"
 
-namespace pc {
+namespace host {
 
 void FrameExchange::publish() {
     slots_[back_].number = ++published_;
@@ -17,4 +17,4 @@ bool FrameExchange::take() {
     return true;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -14,9 +14,9 @@
 
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
-struct FrameSlot : FrameCopy {
+struct FrameSlot : pc::FrameCopy {
     uint64_t number = 0;  // 1, 2, ... in the order published
 };
 
@@ -42,4 +42,4 @@ private:
     uint64_t published_ = 0;          // writer's count
 };
 
-}  // namespace pc
+}  // namespace host

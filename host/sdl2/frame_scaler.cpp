@@ -6,7 +6,7 @@
 
 #include "host/sdl2/frame_conversion.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -80,10 +80,10 @@ ScalerTables make_scaler_tables(const Rect& dest, Scaling scaling, Look look) {
     // Integer scaling's rows are whole multiples; its columns (the width at
     // 4:3, 5/6 of the row factor) get the sharp scaling's even cells.
     const Scaling across = scaling == Scaling::Integer ? Scaling::Sharp : scaling;
-    t.columns = scale_taps(kScreenWidth, dest.w, across);
-    t.rows = scale_taps(kScreenHeight, dest.h, scaling);
+    t.columns = scale_taps(pc::kScreenWidth, dest.w, across);
+    t.rows = scale_taps(pc::kScreenHeight, dest.h, scaling);
     if (look == Look::Crt) {
-        t.levels = scan_line_levels(kScreenHeight, dest.h);
+        t.levels = scan_line_levels(pc::kScreenHeight, dest.h);
         if (std::all_of(t.levels.begin(), t.levels.end(), [](uint16_t v) { return v == 256; }))
             t.levels.clear();
     }
@@ -110,7 +110,7 @@ const uint32_t* FrameScaler::line(const uint8_t* indexes, const uint32_t* palett
     uint32_t* out = lines_[slot].data();
     if (line_row_[slot] == row) return out;
     line_row_[slot] = row;
-    const uint8_t* src = indexes + size_t(row) * kScreenWidth;
+    const uint8_t* src = indexes + size_t(row) * pc::kScreenWidth;
     for (const ScalerTables::Run& run : tables_.runs) {
         const uint32_t a = palette[src[run.tap.first]];
         const uint32_t c =
@@ -167,7 +167,7 @@ void FrameScaler::draw(const uint8_t* indexes, const uint32_t* palette, const So
     if (band_start >= 0) bands.emplace_back(band_start, h);
 }
 
-void draw_picture_rgb(const Frame& frame, int w, int h, Scaling scaling, Look look,
+void draw_picture_rgb(const pc::Frame& frame, int w, int h, Scaling scaling, Look look,
                       bool shadow_mask, uint8_t* rgb) {
     FrameScaler scaler;
     scaler.set_tables(make_scaler_tables({0, 0, w, h}, scaling, look));
@@ -193,4 +193,4 @@ void draw_picture_rgb(const Frame& frame, int w, int h, Scaling scaling, Look lo
     }
 }
 
-}  // namespace pc
+}  // namespace host

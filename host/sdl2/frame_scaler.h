@@ -20,7 +20,7 @@
 #include "host/launch/window_options.h"
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 struct ScaleTap {
     uint16_t first = 0;   // source pixel
@@ -88,10 +88,10 @@ private:
 // The whole frame as the window draws it at `w` × `h` (its picture filling
 // that size), as packed 8-bit RGB; with the CRT look and `shadow_mask` (the GL
 // path's) also the mask's stripes. For the screenshots' 4:3 copy.
-void draw_picture_rgb(const Frame& frame, int w, int h, Scaling scaling, Look look,
+void draw_picture_rgb(const pc::Frame& frame, int w, int h, Scaling scaling, Look look,
                       bool shadow_mask, uint8_t* rgb);
 
 // The shadow mask's light for the two phosphors a column is not (the GL program's too).
 inline constexpr float kShadowMaskLevel = 0.85f;
 
-}  // namespace pc
+}  // namespace host

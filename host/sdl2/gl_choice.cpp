@@ -2,7 +2,7 @@
 
 #include <sys/resource.h>
 
-namespace pc {
+namespace host {
 
 GlChoice choose_gl(Renderer asked, std::optional<uint64_t> address_space) {
     if (asked == Renderer::Software) return {false, "as asked", false};
@@ -22,4 +22,4 @@ std::optional<uint64_t> address_space_limit() {
     return static_cast<uint64_t>(limit.rlim_cur);
 }
 
-}  // namespace pc
+}  // namespace host

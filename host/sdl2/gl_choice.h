@@ -11,7 +11,7 @@
 
 #include "host/launch/window_options.h"
 
-namespace pc {
+namespace host {
 
 // Below this much address space GL is not tried (llvmpipe failed from 450 MB
 // to 2 GB; it ran at 2.5 GB and above).
@@ -29,4 +29,4 @@ GlChoice choose_gl(Renderer asked, std::optional<uint64_t> address_space);
 // The process's address space limit (RLIMIT_AS), none when unlimited.
 std::optional<uint64_t> address_space_limit();
 
-}  // namespace pc
+}  // namespace host

@@ -10,7 +10,7 @@
 #include "host/sdl2/frame_conversion.h"
 #include "pc/text_screen.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -243,7 +243,7 @@ bool GlPresenter::build(std::string& why) {
     }
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.ActiveTexture(GL_TEXTURE0);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, kScreenWidth, kScreenHeight, 0, GL_RED_INTEGER,
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, pc::kScreenWidth, pc::kScreenHeight, 0, GL_RED_INTEGER,
                   GL_UNSIGNED_BYTE, nullptr);
     gl.ActiveTexture(GL_TEXTURE1);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, 256, 1, 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
@@ -311,7 +311,7 @@ void GlPresenter::clear() {
     SDL_GL_SwapWindow(window_);
 }
 
-void GlPresenter::show_text(const TextFrame& frame, const ScalerTables& tables) {
+void GlPresenter::show_text(const pc::TextFrame& frame, const ScalerTables& tables) {
     Gl& gl = *gl_;
     const Size out = output_size();
     gl.Viewport(0, 0, out.w, out.h);
@@ -325,18 +325,18 @@ void GlPresenter::show_text(const TextFrame& frame, const ScalerTables& tables) 
         if (!gl.text_texture) {
             gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, kTextScreenWidth, kTextScreenHeight, 0,
+            gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, pc::kTextScreenWidth, pc::kTextScreenHeight, 0,
                           GL_RED_INTEGER, GL_UNSIGNED_BYTE, nullptr);
             gl.text_texture = true;
         }
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kTextScreenWidth, kTextScreenHeight,
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pc::kTextScreenWidth, pc::kTextScreenHeight,
                          GL_RED_INTEGER, GL_UNSIGNED_BYTE, frame.pixels);
         uint8_t rgba[256 * 4] = {};
         for (int i = 0; i < 16; ++i) {
-            const DacColor c = (*frame.dac)[static_cast<size_t>(i)];
-            rgba[i * 4 + 0] = expand_6_to_8(c.r);
-            rgba[i * 4 + 1] = expand_6_to_8(c.g);
-            rgba[i * 4 + 2] = expand_6_to_8(c.b);
+            const pc::DacColor c = (*frame.dac)[static_cast<size_t>(i)];
+            rgba[i * 4 + 0] = pc::expand_6_to_8(c.r);
+            rgba[i * 4 + 1] = pc::expand_6_to_8(c.g);
+            rgba[i * 4 + 2] = pc::expand_6_to_8(c.b);
             rgba[i * 4 + 3] = 255;
         }
         gl.ActiveTexture(GL_TEXTURE1);
@@ -355,7 +355,7 @@ void GlPresenter::show_text(const TextFrame& frame, const ScalerTables& tables) 
     SDL_GL_SwapWindow(window_);
 }
 
-void GlPresenter::show(const Frame& frame, const ScalerTables& tables) {
+void GlPresenter::show(const pc::Frame& frame, const ScalerTables& tables) {
     Gl& gl = *gl_;
     const Size out = output_size();
     gl.Viewport(0, 0, out.w, out.h);
@@ -372,8 +372,8 @@ void GlPresenter::show(const Frame& frame, const ScalerTables& tables) {
             rgba[i * 4 + 3] = 255;
         }
         gl.ActiveTexture(GL_TEXTURE0);
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kScreenWidth, kScreenHeight, GL_RED_INTEGER,
-                         GL_UNSIGNED_BYTE, frame.pixels);
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pc::kScreenWidth, pc::kScreenHeight,
+                         GL_RED_INTEGER, GL_UNSIGNED_BYTE, frame.pixels);
         gl.ActiveTexture(GL_TEXTURE1);
         gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, rgba);
         gl.Uniform4i(gl.dest, tables.dest.x, tables.dest.y, tables.dest.w, tables.dest.h);
@@ -385,4 +385,4 @@ void GlPresenter::show(const Frame& frame, const ScalerTables& tables) {
     SDL_GL_SwapWindow(window_);
 }
 
-}  // namespace pc
+}  // namespace host

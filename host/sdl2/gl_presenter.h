@@ -14,7 +14,7 @@
 
 struct SDL_Window;
 
-namespace pc {
+namespace host {
 
 class GlPresenter final : public Presenter {
 public:
@@ -32,8 +32,8 @@ public:
 
     std::string description() const override;
     Size output_size() const override;
-    void show(const Frame& frame, const ScalerTables& tables) override;
-    void show_text(const TextFrame& frame, const ScalerTables& tables) override;
+    void show(const pc::Frame& frame, const ScalerTables& tables) override;
+    void show_text(const pc::TextFrame& frame, const ScalerTables& tables) override;
     void invalidate() override {}
     void set_vsync(bool on) override;
     // Clears the drawable to black and presents it.
@@ -53,4 +53,4 @@ private:
     uint64_t tables_serial_ = ~uint64_t{0};
 };
 
-}  // namespace pc
+}  // namespace host

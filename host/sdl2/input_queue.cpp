@@ -1,6 +1,6 @@
 #include "host/sdl2/input_queue.h"
 
-namespace pc {
+namespace host {
 
 void InputQueue::push(const Event& e) {
     {
@@ -18,7 +18,7 @@ void InputQueue::interrupt() {
     arrived_.notify_one();
 }
 
-void InputQueue::drain(InputSink& sink) {
+void InputQueue::drain(pc::InputSink& sink) {
     taken_.clear();
     {
         const std::lock_guard lock(mutex_);
@@ -41,4 +41,4 @@ void InputQueue::wait(uint64_t timeout_ns) {
     interrupted_ = false;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -14,9 +14,9 @@
 
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
-class InputQueue final : public InputSink {
+class InputQueue final : public pc::InputSink {
 public:
     // InputSink, for the window's thread.
     void scancode(uint8_t code) override { push({Kind::Scancode, code}); }
@@ -27,7 +27,7 @@ public:
     void window_closed() override { push({Kind::Close}); }
 
     // For the machine's thread: delivers everything waiting, in order.
-    void drain(InputSink& sink);
+    void drain(pc::InputSink& sink);
     // Returns once input is waiting or `timeout_ns` has passed.
     void wait(uint64_t timeout_ns);
     // Wakes a wait() with nothing to deliver (the window closed, the program is ending).
@@ -49,4 +49,4 @@ private:
     bool interrupted_ = false;
 };
 
-}  // namespace pc
+}  // namespace host

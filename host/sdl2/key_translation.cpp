@@ -4,7 +4,7 @@
 
 #include <SDL_scancode.h>
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -14,30 +14,30 @@ static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_ESCAPE == 41 && SDL_SCANCODE_K
               SDL_SCANCODE_LCTRL == 224 && SDL_SCANCODE_RGUI == 231);
 
 constexpr auto kByScancode = [] {
-    std::array<const KeyInfo*, SDL_NUM_SCANCODES> table{};
-    for (const KeyInfo& key : kKeys) table[key.usb_usage] = &key;
+    std::array<const pc::KeyInfo*, SDL_NUM_SCANCODES> table{};
+    for (const pc::KeyInfo& key : pc::kKeys) table[key.usb_usage] = &key;
     return table;
 }();
 
-const KeyInfo* key_at(int sdl_scancode) {
+const pc::KeyInfo* key_at(int sdl_scancode) {
     if (sdl_scancode < 0 || sdl_scancode >= SDL_NUM_SCANCODES) return nullptr;
     return kByScancode[static_cast<size_t>(sdl_scancode)];
 }
 
 }  // namespace
 
-Set1Key set1_key(int sdl_scancode) {
-    const KeyInfo* key = key_at(sdl_scancode);
-    return key ? key->set1 : Set1Key{};
+pc::Set1Key set1_key(int sdl_scancode) {
+    const pc::KeyInfo* key = key_at(sdl_scancode);
+    return key ? key->set1 : pc::Set1Key{};
 }
 
 int keydown_ascii(int sdl_scancode, int sdl_keycode, bool ctrl) {
-    const KeyInfo* key = key_at(sdl_scancode);
+    const pc::KeyInfo* key = key_at(sdl_scancode);
     if (key != nullptr && key->keystroke > 0) return key->keystroke;  // Esc, Enter, Backspace, Tab
     if (ctrl && sdl_keycode >= 'a' && sdl_keycode <= 'z') return 1 + (sdl_keycode - 'a');
-    if (key == nullptr || key->keystroke == keystroke::kText)
+    if (key == nullptr || key->keystroke == pc::keystroke::kText)
         return -1;  // typed text comes as such
-    return key->keystroke == keystroke::kNone ? -1 : 0;
+    return key->keystroke == pc::keystroke::kNone ? -1 : 0;
 }
 
-}  // namespace pc
+}  // namespace host

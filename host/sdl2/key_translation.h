@@ -8,10 +8,10 @@
 
 #include "pc/set1_keys.h"
 
-namespace pc {
+namespace host {
 
 // The key at an SDL scancode, from the PC's key table (pc/set1_keys.h).
-Set1Key set1_key(int sdl_scancode);
+pc::Set1Key set1_key(int sdl_scancode);
 
 // The keystroke's ASCII code when the key itself decides it: Esc 27, Enter 13,
 // Backspace 8, Tab 9, Ctrl+letter 1..26 (the letter the layout puts on the key,
@@ -20,4 +20,4 @@ Set1Key set1_key(int sdl_scancode);
 // the layout, as text input) or makes no keystroke (Shift, Ctrl, Alt, the locks).
 int keydown_ascii(int sdl_scancode, int sdl_keycode, bool ctrl);
 
-}  // namespace pc
+}  // namespace host

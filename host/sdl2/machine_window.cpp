@@ -15,7 +15,7 @@
 #include "pc/input_status.h"
 #include "pc/pausable_clock.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -28,9 +28,9 @@ constexpr int kFontPoints = 11;
 #endif
 constexpr uint32_t kBackground = 0xFF202020, kDim = 0xFF909090, kAlert = 0xFFFFC040;
 
-uint32_t rgb_of(DacColor c) {
-    return 0xFF000000u | uint32_t(expand_6_to_8(c.r)) << 16 | uint32_t(expand_6_to_8(c.g)) << 8 |
-           expand_6_to_8(c.b);
+uint32_t rgb_of(pc::DacColor c) {
+    return 0xFF000000u | uint32_t(pc::expand_6_to_8(c.r)) << 16 |
+           uint32_t(pc::expand_6_to_8(c.g)) << 8 | pc::expand_6_to_8(c.b);
 }
 
 void fill(SDL_Surface* s, int x, int y, int w, int h, uint32_t argb) {
@@ -54,13 +54,14 @@ uint32_t window_of(const SDL_Event& e) {
 }
 
 // The picture's `i`th: 0 the video frame, then the screen-sized heap blocks.
-const std::vector<uint8_t>* picture_pixels(const MachineSnapshot& s, int i, std::string& label) {
+const std::vector<uint8_t>* picture_pixels(const pc::MachineSnapshot& s, int i,
+                                           std::string& label) {
     if (i == 0) {
         label = "screen A000";
         return &s.screen;
     }
     int n = 0;
-    for (const HeapBlockView& b : s.heap) {
+    for (const pc::HeapBlockView& b : s.heap) {
         if (b.pixels.empty() || ++n != i) continue;
         char segment[8];
         std::snprintf(segment, sizeof segment, " %04X", b.segment);
@@ -117,28 +118,28 @@ void MachineWindow::open(uint32_t beside) {
     const SDL_Point at = place_beside(beside);
     window_ = SDL_CreateWindow("Inspector", at.x, at.y, L::kWidth, L::kHeight, SDL_WINDOW_SHOWN);
     if (!window_) {
-        pc::note(std::string("inspector: cannot open its window: ") + SDL_GetError());
+        host::note(std::string("inspector: cannot open its window: ") + SDL_GetError());
         return;
     }
 #ifdef WAVE_INSPECTOR_TEXT
     if (!ttf_started_) ttf_started_ = TTF_Init() == 0;
     if (ttf_started_ && !font_) font_ = TTF_OpenFont(kFontPath, kFontPoints);
-    if (!font_) pc::note(std::string("inspector: no text: cannot open ") + kFontPath);
+    if (!font_) host::note(std::string("inspector: no text: cannot open ") + kFontPath);
 #else
-    pc::note("inspector: built without SDL_ttf: pictures only, no text");
+    host::note("inspector: built without SDL_ttf: pictures only, no text");
 #endif
     link_.set_open(true);
     dirty_ = true;
 }
 
 void MachineWindow::release() {
-    if (PausableClock* clock = link_.clock()) clock->resume();
+    if (pc::PausableClock* clock = link_.clock()) clock->resume();
 }
 
 void MachineWindow::close() {
     if (!window_) return;
     link_.set_open(false);
-    if (PausableClock* clock = link_.clock()) clock->resume();  // never left stopped unseen
+    if (pc::PausableClock* clock = link_.clock()) clock->resume();  // never left stopped unseen
 #ifdef WAVE_INSPECTOR_TEXT
     if (font_) TTF_CloseFont(font_);
 #endif
@@ -151,7 +152,7 @@ void MachineWindow::close() {
 
 bool MachineWindow::handle(const SDL_Event& event) {
     if (!window_ || window_of(event) != window_id()) return false;
-    PausableClock* clock = link_.clock();
+    pc::PausableClock* clock = link_.clock();
     switch (event.type) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
@@ -181,7 +182,7 @@ bool MachineWindow::handle(const SDL_Event& event) {
                     if (!clock) break;
                     if (!clock->paused()) clock->pause();
                     // To the start of the next refresh: the program runs exactly one.
-                    clock->step_to(RetraceTiming::next_frame(clock->now_ns()));
+                    clock->step_to(pc::RetraceTiming::next_frame(clock->now_ns()));
                     dirty_ = true;
                     break;
                 case SDL_SCANCODE_D:
@@ -204,7 +205,7 @@ bool MachineWindow::handle(const SDL_Event& event) {
 }
 
 void MachineWindow::note(std::string line) {
-    pc::note("inspector: " + line);
+    host::note("inspector: " + line);
     note_ = std::move(line);
     dirty_ = true;
 }
@@ -238,7 +239,7 @@ void MachineWindow::text(int x, int y, const std::string& line, uint32_t colour)
 }
 
 std::string MachineWindow::status_lines() const {
-    const MachineSnapshot& s = *shown_;
+    const pc::MachineSnapshot& s = *shown_;
     double rate = 0;
     if (rate_.size() >= 2 && rate_.back().first > rate_.front().first)
         rate = double(rate_.back().second - rate_.front().second) * 1e9 /
@@ -256,10 +257,10 @@ std::string MachineWindow::status_lines() const {
 
 std::string MachineWindow::hover_line() const {
     const L::Hit hit = L::hit(mouse_x_, mouse_y_);
-    const MachineSnapshot& s = *shown_;
+    const pc::MachineSnapshot& s = *shown_;
     char text[160];
     if (hit.kind == L::Hit::Colour) {
-        const DacColor c = s.dac[hit.index];
+        const pc::DacColor c = s.dac[hit.index];
         std::snprintf(text, sizeof text, "colour %u: %u %u %u (of 63)", hit.index, c.r, c.g, c.b);
         return text;
     }
@@ -268,7 +269,7 @@ std::string MachineWindow::hover_line() const {
         hit.kind == L::Hit::Pixel ? picture_pixels(s, hit.picture, label) : nullptr;
     if (!pixels) return {};
     const uint8_t index = (*pixels)[hit.offset];
-    const DacColor c = s.dac[index & s.pixel_mask];
+    const pc::DacColor c = s.dac[index & s.pixel_mask];
     std::snprintf(text, sizeof text, "%s +%u (%d, %d): index %u = %u %u %u", label.c_str(),
                   hit.offset, hit.x, hit.y, index, c.r, c.g, c.b);
     return text;
@@ -284,14 +285,14 @@ void MachineWindow::draw() {
 #else
     const int line = 14;
 #endif
-    PausableClock* clock = link_.clock();
+    pc::PausableClock* clock = link_.clock();
     const bool paused = clock && clock->paused();
     if (!shown_) {
         text(L::kMargin, L::kMargin, "waiting for the program's next frame", kDim);
         SDL_UpdateWindowSurface(window_);
         return;
     }
-    const MachineSnapshot& s = *shown_;
+    const pc::MachineSnapshot& s = *shown_;
 
     // The colour registers; those changed since the frame before framed in white.
     text(L::grid().x, L::kMargin, "colour registers");
@@ -348,7 +349,7 @@ void MachineWindow::draw() {
     // The heap's blocks and the last trace lines.
     y = L::heap().y;
     text(L::heap().x, y, "heap: segment, bytes, name");
-    for (const HeapBlockView& b : s.heap) {
+    for (const pc::HeapBlockView& b : s.heap) {
         y += line;
         char entry[96];
         if (b.bytes == 0)
@@ -373,4 +374,4 @@ void MachineWindow::draw() {
     SDL_UpdateWindowSurface(window_);
 }
 
-}  // namespace pc
+}  // namespace host

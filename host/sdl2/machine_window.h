@@ -27,7 +27,7 @@ struct SDL_Window;
 union SDL_Event;
 typedef struct _TTF_Font TTF_Font;  // NOLINT(bugprone-reserved-identifier): SDL_ttf's name
 
-namespace pc {
+namespace host {
 
 class MachineWindow {
 public:
@@ -62,7 +62,7 @@ private:
     SDL_Window* window_ = nullptr;
     TTF_Font* font_ = nullptr;
     bool ttf_started_ = false;
-    std::shared_ptr<const MachineSnapshot> shown_;
+    std::shared_ptr<const pc::MachineSnapshot> shown_;
     uint64_t seen_ = 0;
     int mouse_x_ = -1, mouse_y_ = -1;
     bool dirty_ = false;
@@ -70,4 +70,4 @@ private:
     std::deque<std::pair<uint64_t, uint64_t>> rate_;  // (machine ns, frames) of the last second
 };
 
-}  // namespace pc
+}  // namespace host

@@ -1,6 +1,6 @@
 #include "host/sdl2/machine_window_layout.h"
 
-namespace pc {
+namespace host {
 
 MachineWindowLayout::Hit MachineWindowLayout::hit(int px, int py) {
     Hit h;
@@ -22,4 +22,4 @@ MachineWindowLayout::Hit MachineWindowLayout::hit(int px, int py) {
     return h;
 }
 
-}  // namespace pc
+}  // namespace host

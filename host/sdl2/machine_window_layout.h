@@ -15,14 +15,14 @@
 
 #include "pc/video_frame.h"
 
-namespace pc {
+namespace host {
 
 struct MachineWindowLayout {
     static constexpr int kMargin = 8;
     static constexpr int kLabel = 18;  // a line of text above each picture
     static constexpr int kCell = 20;   // a palette entry's square
     static constexpr int kGrid = 16 * kCell;
-    static constexpr int kPictureW = kScreenWidth, kPictureH = kScreenHeight;
+    static constexpr int kPictureW = pc::kScreenWidth, kPictureH = pc::kScreenHeight;
     static constexpr int kPictures = 4;  // the screen and up to three buffers
     static constexpr int kWidth = kMargin + kGrid + 2 * (kMargin + kPictureW) + kMargin;
     static constexpr int kTextTop = kMargin + 2 * (kLabel + kPictureH + kMargin) + kLabel;
@@ -58,4 +58,4 @@ struct MachineWindowLayout {
     static Hit hit(int px, int py);
 };
 
-}  // namespace pc
+}  // namespace host

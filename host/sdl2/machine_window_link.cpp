@@ -1,16 +1,16 @@
 #include "host/sdl2/machine_window_link.h"
 
-namespace pc {
+namespace host {
 
-std::shared_ptr<const MachineSnapshot> MachineWindowLink::take_if_newer(uint64_t& seen) const {
+std::shared_ptr<const pc::MachineSnapshot> MachineWindowLink::take_if_newer(uint64_t& seen) const {
     std::lock_guard lock(mutex_);
     if (serial_ == seen) return nullptr;
     seen = serial_;
     return newest_;
 }
 
-void MachineWindowLink::publish(MachineSnapshot snapshot) {
-    auto shared = std::make_shared<const MachineSnapshot>(std::move(snapshot));
+void MachineWindowLink::publish(pc::MachineSnapshot snapshot) {
+    auto shared = std::make_shared<const pc::MachineSnapshot>(std::move(snapshot));
     {
         std::lock_guard lock(mutex_);
         newest_ = std::move(shared);
@@ -19,4 +19,4 @@ void MachineWindowLink::publish(MachineSnapshot snapshot) {
     if (wake_) wake_();
 }
 
-}  // namespace pc
+}  // namespace host

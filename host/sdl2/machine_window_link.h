@@ -17,8 +17,10 @@
 #include "pc/machine_snapshot.h"
 
 namespace pc {
-
 class PausableClock;
+}  // namespace pc
+
+namespace host {
 
 class MachineWindowLink {
 public:
@@ -27,20 +29,20 @@ public:
     // Called on the machine's thread after each publish (to wake the window).
     void on_publish(std::function<void()> wake) { wake_ = std::move(wake); }
     // The newest snapshot when it is newer than `seen` (then `seen` is updated).
-    std::shared_ptr<const MachineSnapshot> take_if_newer(uint64_t& seen) const;
+    std::shared_ptr<const pc::MachineSnapshot> take_if_newer(uint64_t& seen) const;
 
     // --- The machine's side ---
     bool open() const { return open_.load(std::memory_order_relaxed); }
-    void publish(MachineSnapshot snapshot);
+    void publish(pc::MachineSnapshot snapshot);
 
     // The machine's clock when it can pause (else null): the window pauses,
     // steps and resumes through it.
-    void set_clock(PausableClock* clock) { clock_ = clock; }
-    PausableClock* clock() const { return clock_; }
+    void set_clock(pc::PausableClock* clock) { clock_ = clock; }
+    pc::PausableClock* clock() const { return clock_; }
 
     // Writes a snapshot to files (set by whoever can; called on the window's
     // thread): the folder written, or an empty string with the reason.
-    using Dumper = std::function<std::string(const MachineSnapshot&, std::string& why)>;
+    using Dumper = std::function<std::string(const pc::MachineSnapshot&, std::string& why)>;
     void set_dumper(Dumper dumper) { dumper_ = std::move(dumper); }
     const Dumper& dumper() const { return dumper_; }
 
@@ -48,10 +50,16 @@ private:
     std::atomic<bool> open_{false};
     std::function<void()> wake_;
     mutable std::mutex mutex_;
-    std::shared_ptr<const MachineSnapshot> newest_;
+    std::shared_ptr<const pc::MachineSnapshot> newest_;
     uint64_t serial_ = 0;
-    PausableClock* clock_ = nullptr;
+    pc::PausableClock* clock_ = nullptr;
     Dumper dumper_;
 };
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using MachineWindowLink [[deprecated("now host::MachineWindowLink")]] = host::MachineWindowLink;
 }  // namespace pc

@@ -9,7 +9,7 @@
 #include "host/sdl2/frame_scaler.h"
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 class Presenter {
 public:
@@ -19,13 +19,13 @@ public:
     // The drawable's size in pixels.
     virtual Size output_size() const = 0;
     // Draws `frame` through `tables` (made for output_size()) and presents it.
-    virtual void show(const Frame& frame, const ScalerTables& tables) = 0;
+    virtual void show(const pc::Frame& frame, const ScalerTables& tables) = 0;
     // Draws the whole text screen through `tables` (text_picture.h) and presents it.
-    virtual void show_text(const TextFrame& frame, const ScalerTables& tables) = 0;
+    virtual void show_text(const pc::TextFrame& frame, const ScalerTables& tables) = 0;
     // The window was exposed or resized: the next show() draws everything.
     virtual void invalidate() = 0;
     // Whether presents wait for the display's refresh, from now on.
     virtual void set_vsync(bool /*on*/) {}
 };
 
-}  // namespace pc
+}  // namespace host

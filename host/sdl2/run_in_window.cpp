@@ -11,7 +11,7 @@
 #include "host/sdl2/x11_errors.h"
 #include "pc/pausable_clock.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -34,7 +34,7 @@ struct WindowStage::Parts {
     Parts(const std::string& title, const WindowOptions& options)
         : settings(viewer_settings(title, options)),
           follows_display(settings.presentation == Presentation::Display),
-          machine_clock(follows_display ? static_cast<Clock&>(display_clock) : real_clock),
+          machine_clock(follows_display ? static_cast<pc::Clock&>(display_clock) : real_clock),
           window(link, settings, follows_display ? &display_clock : nullptr, &inspector),
           host(link, machine_clock, settings.text_in_window),
           inspected(host, inspector) {
@@ -46,10 +46,10 @@ struct WindowStage::Parts {
     SdlVideo video;  // started first, stopped last
     ViewerSettings settings;
     bool follows_display;
-    RealClock real_clock;
+    pc::RealClock real_clock;
     DisplayClock display_clock;
     // The inspector pauses and steps the machine's time through this.
-    PausableClock machine_clock;
+    pc::PausableClock machine_clock;
     MachineWindowLink inspector;
     WindowLink link;
     WindowThread window;
@@ -73,7 +73,7 @@ WindowStage::~WindowStage() {
         keep_placement_(*parts_->window.last_placement());
 }
 
-Host& WindowStage::host() {
+pc::Host& WindowStage::host() {
     return parts_->inspected;
 }
 
@@ -114,4 +114,4 @@ void WindowStage::finish_output() {
     parts_->host.finish_output();
 }
 
-}  // namespace pc
+}  // namespace host

@@ -20,7 +20,7 @@
 #include "host/sdl2/machine_window_link.h"
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 // What happens when the X server fails us (x11_errors.h): called on the main
 // thread, must not return.
@@ -35,7 +35,7 @@ public:
     WindowStage(const WindowStage&) = delete;
     WindowStage& operator=(const WindowStage&) = delete;
 
-    Host& host() override;
+    pc::Host& host() override;
     // F10 in the window, on the machine's thread: starts or stops a recording;
     // returns whether one runs now (the title says so).
     void on_record_key(std::function<bool()> toggle);
@@ -68,4 +68,11 @@ private:
     std::function<void(const WindowPlacement&)> keep_placement_;
 };
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using DisplayLost [[deprecated("now host::DisplayLost")]] = host::DisplayLost;
+using WindowStage [[deprecated("now host::WindowStage")]] = host::WindowStage;
 }  // namespace pc

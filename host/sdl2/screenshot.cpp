@@ -10,7 +10,7 @@
 #include "host/files/file_writer.h"
 #include "host/sdl2/frame_conversion.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -54,12 +54,12 @@ bool write_png(files::FileWriter& out, const uint8_t* rgb, int width, int height
 std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::string& error,
                             const uint8_t* wide_rgb) {
     const std::string base = folder.empty() ? std::string() : folder + "/";
-    std::vector<uint8_t> wide(size_t{kScreenWidth} * kAcross * kScreenHeight * kDown * 3);
+    std::vector<uint8_t> wide(size_t{pc::kScreenWidth} * kAcross * pc::kScreenHeight * kDown * 3);
     if (wide_rgb != nullptr) std::memcpy(wide.data(), wide_rgb, wide.size());
-    for (int y = 0; wide_rgb == nullptr && y < kScreenHeight * kDown; ++y) {
-        const uint8_t* row = rgb + size_t(y / kDown) * kScreenWidth * 3;
-        uint8_t* out = wide.data() + size_t(y) * kScreenWidth * kAcross * 3;
-        for (int x = 0; x < kScreenWidth * kAcross; ++x)
+    for (int y = 0; wide_rgb == nullptr && y < pc::kScreenHeight * kDown; ++y) {
+        const uint8_t* row = rgb + size_t(y / kDown) * pc::kScreenWidth * 3;
+        uint8_t* out = wide.data() + size_t(y) * pc::kScreenWidth * kAcross * 3;
+        for (int x = 0; x < pc::kScreenWidth * kAcross; ++x)
             std::memcpy(out + x * 3, row + (x / kAcross) * 3, 3);
     }
 
@@ -69,11 +69,12 @@ std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::
     files::FileWriter frame, picture;
     const std::string first = base + "screenshot-0001.png";
     if (!frame.open(first, error) || !picture.open(first, error)) return {};
-    if (!write_png(frame, rgb, kScreenWidth, kScreenHeight, true) && !frame.failed()) {
+    if (!write_png(frame, rgb, pc::kScreenWidth, pc::kScreenHeight, true) && !frame.failed()) {
         error = "cannot write " + first + ": the PNG could not be encoded";
         return {};
     }
-    if (!write_png(picture, wide.data(), kScreenWidth * kAcross, kScreenHeight * kDown, false) &&
+    if (!write_png(picture, wide.data(), pc::kScreenWidth * kAcross, pc::kScreenHeight * kDown,
+                   false) &&
         !picture.failed()) {
         error = "cannot write " + first + ": the PNG could not be encoded";
         return {};
@@ -92,10 +93,10 @@ std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::
         if (wide_claimed == files::FileWriter::Claim::Failed) return {};
         // The frame's writer has given its file away: it is written anew.
         if (!frame.open(first, error)) return {};
-        write_png(frame, rgb, kScreenWidth, kScreenHeight, true);
+        write_png(frame, rgb, pc::kScreenWidth, pc::kScreenHeight, true);
     }
     error = "no free screenshot name left in " + (folder.empty() ? std::string(".") : folder);
     return {};
 }
 
-}  // namespace pc
+}  // namespace host

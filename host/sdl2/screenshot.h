@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace pc {
+namespace host {
 
 // Writes `rgb` (320 × 200 × 3 bytes, 8-bit RGB) under the first free number in
 // `folder`. `wide_rgb`, when given, is the 4:3 picture as the window draws it
@@ -21,4 +21,4 @@ inline constexpr int kWideWidth = 1600, kWideHeight = 1200;
 std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::string& error,
                             const uint8_t* wide_rgb = nullptr);
 
-}  // namespace pc
+}  // namespace host

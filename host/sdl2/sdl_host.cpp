@@ -7,20 +7,20 @@
 #include "host/terminal/notes.h"
 #include "pc/machine.h"
 
-namespace pc {
+namespace host {
 
-SdlHost::SdlHost(WindowLink& link, Clock& clock, bool text_in_window)
+SdlHost::SdlHost(WindowLink& link, pc::Clock& clock, bool text_in_window)
     : link_(link), clock_(clock), text_in_window_(text_in_window) {}
 
 SdlHost::~SdlHost() {
     finish_output();
 }
 
-bool SdlHost::set_mode(VideoMode mode, std::string& why) {
+bool SdlHost::set_mode(pc::VideoMode mode, std::string& why) {
     if (!link_.set_mode(mode, why)) return false;
-    if (mode == VideoMode::Graphics && window_path_) window_path_(why);
+    if (mode == pc::VideoMode::Graphics && window_path_) window_path_(why);
     why.clear();
-    if (mode == VideoMode::Text && mode_ == VideoMode::Graphics && !text_in_window_) {
+    if (mode == pc::VideoMode::Text && mode_ == pc::VideoMode::Graphics && !text_in_window_) {
         // What was typed into the terminal while the window had the keys was
         // not meant for the shell, nor for the program's console.
         terminal_.discard_pending();
@@ -30,19 +30,19 @@ bool SdlHost::set_mode(VideoMode mode, std::string& why) {
     return true;
 }
 
-void SdlHost::present(const Frame& frame) {
-    if (mode_ != VideoMode::Graphics) return;
+void SdlHost::present(const pc::Frame& frame) {
+    if (mode_ != pc::VideoMode::Graphics) return;
     if (!shown_.keep_if_changed(frame)) return;
-    static_cast<FrameCopy&>(link_.frames.back()) = shown_.frame();
+    static_cast<pc::FrameCopy&>(link_.frames.back()) = shown_.frame();
     link_.frames.publish();
     link_.frame_published();
 }
 
-void SdlHost::present_text(const TextFrame& frame) {
-    if (mode_ == VideoMode::Text && text_in_window_) link_.publish_text(frame);
+void SdlHost::present_text(const pc::TextFrame& frame) {
+    if (mode_ == pc::VideoMode::Text && text_in_window_) link_.publish_text(frame);
 }
 
-void SdlHost::pump(InputSink& sink) {
+void SdlHost::pump(pc::InputSink& sink) {
     if (link_.take_record_key() && toggle_recording_) link_.show_recording(toggle_recording_());
     if (window_has_keys()) {
         link_.input.drain(sink);
@@ -71,4 +71,4 @@ void SdlHost::finish_output() {
     end_console_line();
 }
 
-}  // namespace pc
+}  // namespace host

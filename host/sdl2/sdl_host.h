@@ -28,12 +28,12 @@
 #include "pc/frame_memory.h"
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
-class SdlHost final : public Host {
+class SdlHost final : public pc::Host {
 public:
     // `clock` is the machine's time (the real clock, or one that follows the display).
-    SdlHost(WindowLink& link, Clock& clock, bool text_in_window = false);
+    SdlHost(WindowLink& link, pc::Clock& clock, bool text_in_window = false);
 
     // F10 in the window: called on the machine's thread, returns whether a
     // recording runs now (shown in the window's title).
@@ -44,13 +44,13 @@ public:
     }
     ~SdlHost() override;
 
-    Clock& clock() override { return clock_; }
-    bool set_mode(VideoMode mode, std::string& why) override;
-    void present(const Frame& frame) override;
-    void pump(InputSink& sink) override;
+    pc::Clock& clock() override { return clock_; }
+    bool set_mode(pc::VideoMode mode, std::string& why) override;
+    void present(const pc::Frame& frame) override;
+    void pump(pc::InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
     bool shows_text_screen() const override { return text_in_window_; }
-    void present_text(const TextFrame& frame) override;
+    void present_text(const pc::TextFrame& frame) override;
     bool input_ended() const override { return !window_has_keys() && terminal_.ended(); }
     bool has_mouse() const override { return true; }
     void show_pointer(bool shown) override { link_.set_cursor(shown); }
@@ -63,17 +63,17 @@ public:
     void finish_output();
 
 private:
-    bool window_has_keys() const { return mode_ == VideoMode::Graphics || text_in_window_; }
+    bool window_has_keys() const { return mode_ == pc::VideoMode::Graphics || text_in_window_; }
 
     WindowLink& link_;
-    Clock& clock_;
+    pc::Clock& clock_;
     bool text_in_window_;
     TerminalInput terminal_;
-    VideoMode mode_ = VideoMode::Text;
+    pc::VideoMode mode_ = pc::VideoMode::Text;
     std::function<bool()> toggle_recording_;
     std::function<void(const std::string&)> window_path_;
 
-    FrameMemory shown_;  // the frame last published
+    pc::FrameMemory shown_;  // the frame last published
 };
 
-}  // namespace pc
+}  // namespace host

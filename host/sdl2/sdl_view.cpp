@@ -20,7 +20,7 @@
 #include "host/sdl2/window_place.h"
 #include "host/terminal/notes.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -204,7 +204,7 @@ const ScalerTables& SdlView::tables() {
     return tables_;
 }
 
-void SdlView::show(const Frame& frame) {
+void SdlView::show(const pc::Frame& frame) {
     if (!is_open()) return;
     presenter_->show(frame, tables());
     if (trim_memory_) {
@@ -213,7 +213,7 @@ void SdlView::show(const Frame& frame) {
     }
 }
 
-void SdlView::show_text(const TextFrame& frame) {
+void SdlView::show_text(const pc::TextFrame& frame) {
     if (!is_open()) return;
     const Size out = presenter_->output_size();
     if (out.w != text_tables_for_.w || out.h != text_tables_for_.h) {
@@ -292,7 +292,7 @@ FramePoint SdlView::frame_point(int window_x, int window_y) const {
     // Window coordinates are in points; the letterbox is in drawable pixels.
     const double x = (window_x + 0.5) * out.w / win_w;
     const double y = (window_y + 0.5) * out.h / win_h;
-    return pc::frame_point(dest_for(out), x, y);
+    return host::frame_point(dest_for(out), x, y);
 }
 
 uint64_t SdlView::refresh_interval_ns() const {
@@ -309,4 +309,4 @@ uint64_t SdlView::refresh_interval_ns() const {
     return 1'000'000'000u / static_cast<uint64_t>(hz);
 }
 
-}  // namespace pc
+}  // namespace host

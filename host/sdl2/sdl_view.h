@@ -23,7 +23,7 @@
 
 struct SDL_Window;
 
-namespace pc {
+namespace host {
 
 class SdlView {
 public:
@@ -40,9 +40,9 @@ public:
     // SDL's id of the window, 0 while closed.
     uint32_t window_id() const;
 
-    void show(const Frame& frame);
+    void show(const pc::Frame& frame);
     // The text screen, in the same 4:3 rectangle as the frame.
-    void show_text(const TextFrame& frame);
+    void show_text(const pc::TextFrame& frame);
     // The window was exposed: the next show() draws all of it again.
     void redraw();
     // After the window's size changed: held to its display, memory given back.
@@ -107,4 +107,4 @@ private:
     bool started_ = false;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -2,26 +2,27 @@
 
 #include "pc/machine.h"
 
-namespace pc {
+namespace host {
 
-void SnapshotHost::attached(Machine& machine) {
+void SnapshotHost::attached(pc::Machine& machine) {
     ring_.tap(machine.trace(), machine.clock());
 }
 
-void SnapshotHost::detaching(Machine& machine) {
+void SnapshotHost::detaching(pc::Machine& machine) {
     ring_.untap(machine.trace());
 }
 
-void SnapshotHost::present(const Frame& frame) {
+void SnapshotHost::present(const pc::Frame& frame) {
     ++presented_;
     if (link_.open() && machine() != nullptr) {
-        MachineSnapshot snapshot = take_snapshot(*machine(), &ring_, presented_, &previous_dac_);
+        pc::MachineSnapshot snapshot =
+            pc::take_snapshot(*machine(), &ring_, presented_, &previous_dac_);
         previous_dac_ = snapshot.dac;
         link_.publish(std::move(snapshot));
     } else {
         previous_dac_ = *frame.dac;
     }
-    ForwardingHost::present(frame);
+    pc::ForwardingHost::present(frame);
 }
 
-}  // namespace pc
+}  // namespace host

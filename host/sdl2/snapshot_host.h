@@ -11,22 +11,23 @@
 #include "pc/trace_ring.h"
 #include "pc/forwarding_host.h"
 
-namespace pc {
+namespace host {
 
-class SnapshotHost final : public ForwardingHost {
+class SnapshotHost final : public pc::ForwardingHost {
 public:
-    SnapshotHost(Host& inner, MachineWindowLink& link) : ForwardingHost(inner), link_(link) {}
+    SnapshotHost(pc::Host& inner, MachineWindowLink& link)
+        : pc::ForwardingHost(inner), link_(link) {}
 
-    void present(const Frame& frame) override;
+    void present(const pc::Frame& frame) override;
 
 private:
-    void attached(Machine& machine) override;
-    void detaching(Machine& machine) override;
+    void attached(pc::Machine& machine) override;
+    void detaching(pc::Machine& machine) override;
 
     MachineWindowLink& link_;
-    TraceRing ring_;
+    pc::TraceRing ring_;
     uint64_t presented_ = 0;
-    std::array<DacColor, 256> previous_dac_{};
+    std::array<pc::DacColor, 256> previous_dac_{};
 };
 
-}  // namespace pc
+}  // namespace host

@@ -7,7 +7,7 @@
 
 #include "host/sdl2/text_picture.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -50,7 +50,7 @@ SDL_Surface* SoftwarePresenter::target(SDL_Surface* window_surface) {
     return shadow_;
 }
 
-void SoftwarePresenter::show_text(const TextFrame& frame, const ScalerTables& tables) {
+void SoftwarePresenter::show_text(const pc::TextFrame& frame, const ScalerTables& tables) {
     SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
     if (window_surface == nullptr) return;
     SDL_Surface* target = this->target(window_surface);
@@ -60,10 +60,10 @@ void SoftwarePresenter::show_text(const TextFrame& frame, const ScalerTables& ta
         return;  // tables for another size: the window changed meanwhile
     std::array<uint32_t, 16> colours{};
     for (size_t i = 0; i < colours.size(); ++i) {
-        const DacColor c = (*frame.dac)[i];
-        colours[i] =
-            SDL_MapRGB(target->format, expand_6_to_8(c.r), expand_6_to_8(c.g), expand_6_to_8(c.b)) |
-            target->format->Amask;
+        const pc::DacColor c = (*frame.dac)[i];
+        colours[i] = SDL_MapRGB(target->format, pc::expand_6_to_8(c.r), pc::expand_6_to_8(c.g),
+                                pc::expand_6_to_8(c.b)) |
+                     target->format->Amask;
     }
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
     std::memset(target->pixels, 0, size_t(target->pitch) * size_t(target->h));
@@ -79,7 +79,7 @@ void SoftwarePresenter::show_text(const TextFrame& frame, const ScalerTables& ta
     have_last_ = false;
 }
 
-void SoftwarePresenter::show(const Frame& frame, const ScalerTables& tables) {
+void SoftwarePresenter::show(const pc::Frame& frame, const ScalerTables& tables) {
     SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
     if (window_surface == nullptr) return;
     if (window_surface != surface_ || tables.serial != scaler_.tables().serial) {
@@ -105,10 +105,10 @@ void SoftwarePresenter::show(const Frame& frame, const ScalerTables& tables) {
         }
     } else {
         bool any = false;
-        for (int y = 0; y < kScreenHeight; ++y) {
-            const size_t at = size_t(y) * kScreenWidth;
+        for (int y = 0; y < pc::kScreenHeight; ++y) {
+            const size_t at = size_t(y) * pc::kScreenWidth;
             damage.row[y] =
-                std::memcmp(frame.pixels + at, last_pixels_.data() + at, kScreenWidth) != 0;
+                std::memcmp(frame.pixels + at, last_pixels_.data() + at, pc::kScreenWidth) != 0;
             any = any || damage.row[y];
         }
         if (!any) return;  // the same picture: nothing to draw or send
@@ -147,4 +147,4 @@ void SoftwarePresenter::show(const Frame& frame, const ScalerTables& tables) {
     }
 }
 
-}  // namespace pc
+}  // namespace host

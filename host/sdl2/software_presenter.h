@@ -15,7 +15,7 @@
 struct SDL_Window;
 struct SDL_Surface;
 
-namespace pc {
+namespace host {
 
 class SoftwarePresenter final : public Presenter {
 public:
@@ -27,8 +27,8 @@ public:
 
     std::string description() const override;
     Size output_size() const override;
-    void show(const Frame& frame, const ScalerTables& tables) override;
-    void show_text(const TextFrame& frame, const ScalerTables& tables) override;
+    void show(const pc::Frame& frame, const ScalerTables& tables) override;
+    void show_text(const pc::TextFrame& frame, const ScalerTables& tables) override;
     void invalidate() override { full_ = true; }
 
 private:
@@ -43,10 +43,10 @@ private:
     const void* surface_ = nullptr;  // the window surface last drawn, to notice a new one
     bool full_ = true;
     bool have_last_ = false;
-    std::array<uint8_t, kScreenWidth * kScreenHeight> last_pixels_{};
+    std::array<uint8_t, pc::kScreenWidth * pc::kScreenHeight> last_pixels_{};
     ArgbTable last_argb_{};
     std::array<uint32_t, 256> palette_{};  // in the target's layout
     std::vector<std::pair<int, int>> bands_;
 };
 
-}  // namespace pc
+}  // namespace host

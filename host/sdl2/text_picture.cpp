@@ -5,7 +5,7 @@
 
 #include "pc/text_screen.h"
 
-namespace pc {
+namespace host {
 
 ScalerTables make_text_tables(const Rect& dest, Scaling scaling) {
     ScalerTables t;
@@ -15,8 +15,8 @@ ScalerTables make_text_tables(const Rect& dest, Scaling scaling) {
         return t;
     }
     const Scaling used = scaling == Scaling::Integer ? Scaling::Sharp : scaling;
-    t.columns = scale_taps(kTextScreenWidth, dest.w, used);
-    t.rows = scale_taps(kTextScreenHeight, dest.h, used);
+    t.columns = scale_taps(pc::kTextScreenWidth, dest.w, used);
+    t.rows = scale_taps(pc::kTextScreenHeight, dest.h, used);
     return t;
 }
 
@@ -28,7 +28,7 @@ void draw_text_picture(const uint8_t* indexes, const uint32_t* palette, const Sc
     std::vector<uint8_t> first(bytes), second(bytes);
     // One source row scaled across.
     const auto across = [&](int row, uint8_t* line) {
-        const uint8_t* src = indexes + size_t(row) * kTextScreenWidth;
+        const uint8_t* src = indexes + size_t(row) * pc::kTextScreenWidth;
         for (int x = 0; x < w; ++x) {
             const ScaleTap& tap = tables.columns[static_cast<size_t>(x)];
             uint32_t a = palette[src[tap.first] & 15];
@@ -56,4 +56,4 @@ void draw_text_picture(const uint8_t* indexes, const uint32_t* palette, const Sc
     }
 }
 
-}  // namespace pc
+}  // namespace host

@@ -11,7 +11,7 @@
 #include "host/sdl2/frame_scaler.h"
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 // Taps of the text screen's columns and rows over `dest` (integer scaling's
 // rows drawn as sharp: 400 rows rarely divide the window). No scan lines.
@@ -23,4 +23,4 @@ ScalerTables make_text_tables(const Rect& dest, Scaling scaling);
 void draw_text_picture(const uint8_t* indexes, const uint32_t* palette, const ScalerTables& tables,
                        uint8_t* out, size_t pitch);
 
-}  // namespace pc
+}  // namespace host

@@ -5,7 +5,7 @@
 
 #include "host/sdl2/frame_conversion.h"
 
-namespace pc {
+namespace host {
 
 Rect letterbox_4_3(int w, int h) {
     if (w <= 0 || h <= 0) return {0, 0, 0, 0};
@@ -19,15 +19,15 @@ Rect letterbox_4_3(int w, int h) {
 }
 
 Size sharp_factors(const Rect& dest) {
-    return {std::max(1, (dest.w + kScreenWidth - 1) / kScreenWidth),
-            std::max(1, (dest.h + kScreenHeight - 1) / kScreenHeight)};
+    return {std::max(1, (dest.w + pc::kScreenWidth - 1) / pc::kScreenWidth),
+            std::max(1, (dest.h + pc::kScreenHeight - 1) / pc::kScreenHeight)};
 }
 
 FramePoint frame_point(const Rect& dest, double x, double y) {
     if (dest.w <= 0 || dest.h <= 0) return {0, 0};
-    const int fx = static_cast<int>(std::floor((x - dest.x) * kScreenWidth / dest.w));
-    const int fy = static_cast<int>(std::floor((y - dest.y) * kScreenHeight / dest.h));
-    return {std::clamp(fx, 0, kScreenWidth - 1), std::clamp(fy, 0, kScreenHeight - 1)};
+    const int fx = static_cast<int>(std::floor((x - dest.x) * pc::kScreenWidth / dest.w));
+    const int fy = static_cast<int>(std::floor((y - dest.y) * pc::kScreenHeight / dest.h));
+    return {std::clamp(fx, 0, pc::kScreenWidth - 1), std::clamp(fy, 0, pc::kScreenHeight - 1)};
 }
 
 Size default_window_size(int usable_w, int usable_h) {
@@ -38,9 +38,9 @@ Size default_window_size(int usable_w, int usable_h) {
     return {640, 480};
 }
 
-}  // namespace pc
+}  // namespace host
 
-namespace pc {
+namespace host {
 
 Size fit_inside_4_3(int w, int h) {
     const Rect r = letterbox_4_3(std::max(w, kMinimumWindow.w), std::max(h, kMinimumWindow.h));
@@ -56,14 +56,14 @@ Rect integer_rect(int w, int h) {
     // integer_width(f) <= w exactly when 800 f <= 3 w + 1.
     const int64_t across = (int64_t{std::max(w, 0)} * 3 + 1) / 800;
     const int factor =
-        static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(h / kScreenHeight, across)));
-    const int rw = integer_width(factor), rh = factor * kScreenHeight;
+        static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(h / pc::kScreenHeight, across)));
+    const int rw = integer_width(factor), rh = factor * pc::kScreenHeight;
     return {(w - rw) / 2, (h - rh) / 2, rw, rh};
 }
 
-}  // namespace pc
+}  // namespace host
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -119,4 +119,4 @@ Rect place_window(Size size, std::optional<Point> at, const Borders& frame,
     return {static_cast<int>(left + b.left), static_cast<int>(top + b.top), fit.w, fit.h};
 }
 
-}  // namespace pc
+}  // namespace host

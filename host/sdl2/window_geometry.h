@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace pc {
+namespace host {
 
 struct Rect {
     int x, y, w, h;
@@ -74,4 +74,4 @@ struct Borders {
 Rect place_window(Size size, std::optional<Point> at, const Borders& frame,
                   const std::vector<Rect>& usable, bool keep_4_3);
 
-}  // namespace pc
+}  // namespace host

@@ -9,7 +9,7 @@
 
 #include "pc/text_screen.h"
 
-namespace pc {
+namespace host {
 
 WindowLink::WindowLink() : wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
@@ -34,18 +34,18 @@ void WindowLink::poke_fd() {
     }
 }
 
-void WindowLink::publish_text(const TextFrame& frame) {
+void WindowLink::publish_text(const pc::TextFrame& frame) {
     {
         const std::lock_guard lock(mutex_);
         text_pixels_.assign(frame.pixels,
-                            frame.pixels + size_t{kTextScreenWidth} * kTextScreenHeight);
+                            frame.pixels + size_t{pc::kTextScreenWidth} * pc::kTextScreenHeight);
         text_dac_ = *frame.dac;
         text_fresh_ = true;
     }
     wake();
 }
 
-bool WindowLink::take_text(std::vector<uint8_t>& pixels, std::array<DacColor, 256>& dac) {
+bool WindowLink::take_text(std::vector<uint8_t>& pixels, std::array<pc::DacColor, 256>& dac) {
     const std::lock_guard lock(mutex_);
     if (!text_fresh_) return false;
     text_fresh_ = false;
@@ -54,7 +54,7 @@ bool WindowLink::take_text(std::vector<uint8_t>& pixels, std::array<DacColor, 25
     return true;
 }
 
-bool WindowLink::set_mode(VideoMode mode, std::string& why) {
+bool WindowLink::set_mode(pc::VideoMode mode, std::string& why) {
     std::unique_lock lock(mutex_);
     if (abandoned_) {
         why = "the window is lost";
@@ -168,4 +168,4 @@ void WindowLink::wait_for_work(int timeout_ms, int also_fd) {
     poked_ = false;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -20,7 +20,7 @@
 #include "host/sdl2/input_queue.h"
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 class WindowLink {
 public:
@@ -35,14 +35,14 @@ public:
     // --- The machine's thread ---
     // Asks the window's thread for `mode`; false with the reason when it cannot
     // be shown. Once the window is open, `why` says how it draws (one line).
-    bool set_mode(VideoMode mode, std::string& why);
+    bool set_mode(pc::VideoMode mode, std::string& why);
     // After frames.publish(): wakes the window's thread if it sleeps. (Never
     // through SDL's own wake-up, an event sent to the window over a second X
     // connection: a window closed meanwhile makes that a fatal BadWindow.)
     void frame_published() { wake(); }
     // The text screen, when the window shows it: kept under the lock (it
     // changes seldom), and the window's thread woken.
-    void publish_text(const TextFrame& frame);
+    void publish_text(const pc::TextFrame& frame);
     void set_cursor(bool shown);
     void set_title(std::string title);
     // Whether a recording runs, for the window's title.
@@ -57,7 +57,7 @@ public:
 
     // --- The window's thread ---
     struct Work {
-        std::optional<VideoMode> mode;  // answer with answer_mode()
+        std::optional<pc::VideoMode> mode;  // answer with answer_mode()
         std::optional<bool> cursor;
         std::optional<std::string> title;
         std::optional<bool> recording;
@@ -71,7 +71,7 @@ public:
     void press_record_key() { record_key_ = true; }
     // The newest text screen into `pixels` and `dac` when one was published
     // since the last take.
-    bool take_text(std::vector<uint8_t>& pixels, std::array<DacColor, 256>& dac);
+    bool take_text(std::vector<uint8_t>& pixels, std::array<pc::DacColor, 256>& dac);
 
 private:
     void wake();
@@ -79,13 +79,13 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::optional<VideoMode> mode_request_;
+    std::optional<pc::VideoMode> mode_request_;
     std::optional<bool> cursor_request_;
     std::optional<std::string> title_request_;
     std::optional<bool> recording_request_;
     std::atomic<bool> record_key_{false};
     std::vector<uint8_t> text_pixels_;
-    std::array<DacColor, 256> text_dac_{};
+    std::array<pc::DacColor, 256> text_dac_{};
     bool text_fresh_ = false;
     bool answered_ = false;
     bool answer_ok_ = false;
@@ -96,4 +96,4 @@ private:
     int wake_fd_ = -1;    // an eventfd, readable while poked: the thread sleeps in poll()
 };
 
-}  // namespace pc
+}  // namespace host

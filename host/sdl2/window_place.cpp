@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-namespace pc {
+namespace host {
 
 std::vector<Rect> usable_displays() {
     std::vector<Rect> out;
@@ -30,4 +30,4 @@ Rect settle_window_place(SDL_Window* window, Size size, std::optional<Point> at,
     return want;
 }
 
-}  // namespace pc
+}  // namespace host

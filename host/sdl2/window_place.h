@@ -12,7 +12,7 @@
 
 struct SDL_Window;
 
-namespace pc {
+namespace host {
 
 // Each display's usable area (the desktop less panels and docks), the primary first.
 std::vector<Rect> usable_displays();
@@ -22,4 +22,4 @@ std::vector<Rect> usable_displays();
 Rect settle_window_place(SDL_Window* window, Size size, std::optional<Point> at,
                          const std::vector<Rect>& displays, bool keep_4_3);
 
-}  // namespace pc
+}  // namespace host

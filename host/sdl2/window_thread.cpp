@@ -18,7 +18,7 @@
 #include "pc/input_status.h"
 #include "pc/keyboard.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -97,7 +97,7 @@ void WindowThread::show_text() {
     have_text_ = have_text_ || fresh;
     const bool again = std::exchange(redraw_, false);
     if (have_text_ && (fresh || again)) {
-        view_.show_text(TextFrame{text_pixels_.data(), &text_dac_});
+        view_.show_text(pc::TextFrame{text_pixels_.data(), &text_dac_});
     } else {
         sleep_until_woken();
     }
@@ -139,7 +139,7 @@ void WindowThread::serve(const WindowLink::Work& work) {
     if (work.recording) recording_ = *work.recording;
     if (work.title || work.recording) view_.set_title(shown_title());
     if (work.mode) {
-        if (*work.mode == VideoMode::Graphics) {
+        if (*work.mode == pc::VideoMode::Graphics) {
             std::string why;
             const bool ok =
                 view_.is_open() || view_.open(shown_title(), options_.vsync, options_.window, why);
@@ -208,7 +208,7 @@ void WindowThread::present_for_display() {
         return;
     }
     const double display_hz = 1e9 / with_vsync;
-    const double machine_hz = 1e9 / static_cast<double>(RetraceTiming::kFrameNs);
+    const double machine_hz = 1e9 / static_cast<double>(pc::RetraceTiming::kFrameNs);
     if (std::abs(display_hz / machine_hz - 1) > 0.01) {
         char line[160];
         std::snprintf(line, sizeof line,
@@ -220,7 +220,7 @@ void WindowThread::present_for_display() {
 }
 
 void WindowThread::handle(const SDL_Event& event) {
-    InputSink& sink = link_.input;
+    pc::InputSink& sink = link_.input;
     switch (event.type) {
         case SDL_QUIT:
             if (inspector_) inspector_->release();
@@ -273,7 +273,7 @@ void WindowThread::handle(const SDL_Event& event) {
 }
 
 void WindowThread::key_down(const SDL_KeyboardEvent& key) {
-    InputSink& sink = link_.input;
+    pc::InputSink& sink = link_.input;
     const SDL_Scancode sc = key.keysym.scancode;
     const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
     const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
@@ -293,9 +293,9 @@ void WindowThread::key_down(const SDL_KeyboardEvent& key) {
         return;
     }
     // A held key repeats as the keyboard's typematic does: make code and keystroke again.
-    const Set1Key set1 = set1_key(sc);
+    const pc::Set1Key set1 = set1_key(sc);
     if (set1.code != 0) {
-        if (set1.extended) sink.scancode(scan::kExtended);
+        if (set1.extended) sink.scancode(pc::scan::kExtended);
         sink.scancode(set1.code);
         last_scan_ = set1.code;
     }
@@ -312,10 +312,10 @@ void WindowThread::key_up(const SDL_KeyboardEvent& key) {
     }
     // A quick tap's release may arrive with its press: the keyboard controller
     // holds it until the program has seen the press.
-    const Set1Key set1 = set1_key(static_cast<int>(sc));
+    const pc::Set1Key set1 = set1_key(static_cast<int>(sc));
     if (set1.code == 0) return;
-    if (set1.extended) link_.input.scancode(scan::kExtended);
-    link_.input.scancode(set1.code | scan::kBreak);
+    if (set1.extended) link_.input.scancode(pc::scan::kExtended);
+    link_.input.scancode(set1.code | pc::scan::kBreak);
 }
 
 void WindowThread::text(const char* utf8) {
@@ -333,7 +333,7 @@ void WindowThread::save_screenshot() {
         say("screenshot: no frame shown yet\n");
         return;
     }
-    std::vector<uint8_t> rgb(size_t{kScreenWidth} * kScreenHeight * 3);
+    std::vector<uint8_t> rgb(size_t{pc::kScreenWidth} * pc::kScreenHeight * 3);
     convert_frame_rgb(shown.view(), rgb.data());
     // The 4:3 copy as the window draws it at that size, with its look.
     std::vector<uint8_t> wide(size_t{kWideWidth} * kWideHeight * 3);
@@ -342,7 +342,7 @@ void WindowThread::save_screenshot() {
     std::string error;
     const std::string& folder = options_.window.screenshot_folder;
     const std::string path =
-        pc::save_screenshot(folder.empty() ? "." : folder, rgb.data(), error, wide.data());
+        host::save_screenshot(folder.empty() ? "." : folder, rgb.data(), error, wide.data());
     if (path.empty()) {
         say("screenshot not saved: " + error + "\n");
         return;
@@ -352,4 +352,4 @@ void WindowThread::save_screenshot() {
     say("screenshot saved to " + (ec ? path : absolute.string()) + "\n");
 }
 
-}  // namespace pc
+}  // namespace host

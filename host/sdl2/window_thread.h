@@ -34,7 +34,7 @@
 union SDL_Event;
 struct SDL_KeyboardEvent;
 
-namespace pc {
+namespace host {
 
 // What the window's thread is told at its start.
 struct ViewerSettings {
@@ -92,7 +92,7 @@ private:
     bool showing_text_ = false;  // the window shows the text screen now
     bool have_text_ = false;     // one was published
     std::vector<uint8_t> text_pixels_;
-    std::array<DacColor, 256> text_dac_{};
+    std::array<pc::DacColor, 256> text_dac_{};
 
     // Vsync detection for the `display` presentation.
     bool vsync_checked_ = false;
@@ -107,4 +107,4 @@ private:
     std::bitset<512> host_keys_down_;  // their releases are not the program's either
 };
 
-}  // namespace pc
+}  // namespace host

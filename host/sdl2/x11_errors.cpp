@@ -7,7 +7,7 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -41,4 +41,4 @@ void install_x11_error_handlers(void (*lost)(const char* line)) {
     XSetErrorHandler(on_error);
 }
 
-}  // namespace pc
+}  // namespace host

@@ -5,7 +5,7 @@
 // files, restores the terminal and ends with its own status for it.
 #pragma once
 
-namespace pc {
+namespace host {
 
 // Installs the handlers when SDL's video runs on X11 and `lost` is given;
 // does nothing otherwise.
@@ -13,4 +13,4 @@ namespace pc {
 // cannot go on, and no destructor may touch the display.
 void install_x11_error_handlers(void (*lost)(const char* line));
 
-}  // namespace pc
+}  // namespace host

@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -58,4 +58,4 @@ int console_write_error() {
     return g_error.load();
 }
 
-}  // namespace pc
+}  // namespace host

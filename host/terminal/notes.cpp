@@ -9,7 +9,7 @@
 #include "host/files/file_notes.h"
 #include "host/terminal/console_output.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::string shown(std::string_view bytes, size_t most) {
     return out;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc {
+namespace host {
 
 // The name notes start with (the program's command); set once at the edge.
 void set_note_name(std::string name);
@@ -21,4 +21,4 @@ void note(std::string_view line);
 // "..." when some were left off.
 std::string shown(std::string_view bytes, size_t most = 64);
 
-}  // namespace pc
+}  // namespace host

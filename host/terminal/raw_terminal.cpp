@@ -8,7 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -96,4 +96,4 @@ int terminal_resumes() {
     return g_resumes;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -8,7 +8,9 @@
 // again with reenter_terminal_now() after `fg`.
 #pragma once
 
-namespace pc {
+#include <utility>
+
+namespace host {
 
 class RawTerminal {
 public:
@@ -37,4 +39,30 @@ void set_terminal_screen(const char* enter, const char* leave);
 // How often the terminal was taken back after a stop: the screen needs drawing again.
 int terminal_resumes();
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using RawTerminal [[deprecated("now host::RawTerminal")]] = host::RawTerminal;
+template <typename... Args>
+[[deprecated("now host::reenter_terminal_now")]] auto reenter_terminal_now(Args&&... args)
+    -> decltype(host::reenter_terminal_now(std::forward<Args>(args)...)) {
+    return host::reenter_terminal_now(std::forward<Args>(args)...);
+}
+template <typename... Args>
+[[deprecated("now host::restore_terminal_now")]] auto restore_terminal_now(Args&&... args)
+    -> decltype(host::restore_terminal_now(std::forward<Args>(args)...)) {
+    return host::restore_terminal_now(std::forward<Args>(args)...);
+}
+template <typename... Args>
+[[deprecated("now host::set_terminal_screen")]] auto set_terminal_screen(Args&&... args)
+    -> decltype(host::set_terminal_screen(std::forward<Args>(args)...)) {
+    return host::set_terminal_screen(std::forward<Args>(args)...);
+}
+template <typename... Args>
+[[deprecated("now host::terminal_resumes")]] auto terminal_resumes(Args&&... args)
+    -> decltype(host::terminal_resumes(std::forward<Args>(args)...)) {
+    return host::terminal_resumes(std::forward<Args>(args)...);
+}
 }  // namespace pc

@@ -8,18 +8,18 @@
 
 #include "pc/keyboard.h"
 
-namespace pc {
+namespace host {
 
 namespace {
-constexpr uint8_t kLeftShift = key("ShiftLeft").code;
+constexpr uint8_t kLeftShift = pc::key("ShiftLeft").code;
 constexpr int kTerminalBurst = 64;  // an escape sequence arrives whole
 }  // namespace
 
-void deliver_typed_byte(uint8_t byte, InputSink& sink) {
+void deliver_typed_byte(uint8_t byte, pc::InputSink& sink) {
     // The terminal turns Enter into a line feed; the PC's Enter key types 13.
     if (byte == '\n') byte = '\r';
     bool shifted = false;
-    const uint8_t scan = scancode_for_ascii(byte, &shifted);
+    const uint8_t scan = pc::scancode_for_ascii(byte, &shifted);
     if (scan == 0) {  // no key types it: a keystroke only
         sink.keystroke(byte, 0);
         return;
@@ -27,8 +27,8 @@ void deliver_typed_byte(uint8_t byte, InputSink& sink) {
     if (shifted) sink.scancode(kLeftShift);
     sink.scancode(scan);
     sink.keystroke(byte, scan);
-    sink.scancode(scan | scan::kBreak);
-    if (shifted) sink.scancode(kLeftShift | scan::kBreak);
+    sink.scancode(scan | pc::scan::kBreak);
+    if (shifted) sink.scancode(kLeftShift | pc::scan::kBreak);
 }
 
 TerminalInput::TerminalInput(int fd) : fd_(fd), terminal_(isatty(fd) == 1), raw_(fd) {}
@@ -49,7 +49,7 @@ int TerminalInput::read_waiting(uint8_t* buffer, int capacity) {
     return 0;
 }
 
-void TerminalInput::pump(InputSink& sink) {
+void TerminalInput::pump(pc::InputSink& sink) {
     uint8_t bytes[kTerminalBurst];
     const int n = read_waiting(bytes, terminal_ ? kTerminalBurst : 1);
     for (int i = 0; i < n; ++i) deliver_typed_byte(bytes[i], sink);
@@ -66,4 +66,4 @@ void TerminalInput::wait(uint64_t timeout_ns) {
     poll(&p, 1, static_cast<int>(ms > 60'000 ? 60'000 : ms));
 }
 
-}  // namespace pc
+}  // namespace host

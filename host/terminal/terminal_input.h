@@ -8,17 +8,18 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "host/terminal/raw_terminal.h"
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 class TerminalInput {
 public:
     explicit TerminalInput(int fd = 0);
 
-    void pump(InputSink& sink);
+    void pump(pc::InputSink& sink);
     // Blocks until a byte may be read, for at most `timeout_ns`.
     void wait(uint64_t timeout_ns);
     bool ended() const { return ended_; }
@@ -37,6 +38,17 @@ private:
 };
 
 // The scan codes and the keystroke of one typed byte.
-void deliver_typed_byte(uint8_t byte, InputSink& sink);
+void deliver_typed_byte(uint8_t byte, pc::InputSink& sink);
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using TerminalInput [[deprecated("now host::TerminalInput")]] = host::TerminalInput;
+template <typename... Args>
+[[deprecated("now host::deliver_typed_byte")]] auto deliver_typed_byte(Args&&... args)
+    -> decltype(host::deliver_typed_byte(std::forward<Args>(args)...)) {
+    return host::deliver_typed_byte(std::forward<Args>(args)...);
+}
 }  // namespace pc

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace pc {
+namespace host {
 
 namespace {
 
-constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
+constexpr int kWidth = pc::kScreenWidth, kHeight = pc::kScreenHeight;
 
 // Source pixels whose centres lie in [i n / d, (i + 1) n / d): from first(i) to first(i + 1).
 std::vector<uint16_t> centre_bounds(int n, int d) {
@@ -83,13 +83,13 @@ uint32_t HalfBlocks::quantised(uint32_t rgb) const {
     return uint32_t(best);
 }
 
-void HalfBlocks::set_frame(const std::array<uint8_t, kScreenBytes>& pixels,
-                           const std::array<DacColor, 256>& dac, uint8_t pixel_mask) {
+void HalfBlocks::set_frame(const std::array<uint8_t, pc::kScreenBytes>& pixels,
+                           const std::array<pc::DacColor, 256>& dac, uint8_t pixel_mask) {
     uint32_t rgb[256];
     for (int i = 0; i < 256; ++i) {
-        const DacColor c = dac[static_cast<uint8_t>(i & pixel_mask)];
-        rgb[i] = uint32_t{expand_6_to_8(c.r)} << 16 | uint32_t{expand_6_to_8(c.g)} << 8 |
-                 uint32_t{expand_6_to_8(c.b)};
+        const pc::DacColor c = dac[static_cast<uint8_t>(i & pixel_mask)];
+        rgb[i] = uint32_t{pc::expand_6_to_8(c.r)} << 16 | uint32_t{pc::expand_6_to_8(c.g)} << 8 |
+                 uint32_t{pc::expand_6_to_8(c.b)};
     }
     const int cols = std::max(where_.cols, 1), halves = std::max(where_.rows, 1) * 2;
     std::vector<uint32_t> sums(size_t(cols) * 3);
@@ -183,4 +183,4 @@ bool HalfBlocks::write_changes(size_t budget, std::string& out) {
     return true;
 }
 
-}  // namespace pc
+}  // namespace host

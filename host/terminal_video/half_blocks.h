@@ -15,7 +15,7 @@
 #include "host/terminal_video/terminal_picture.h"
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 class HalfBlocks {
 public:
@@ -25,8 +25,8 @@ public:
     TerminalColours colours() const { return colours_; }
 
     // Takes the newest frame.
-    void set_frame(const std::array<uint8_t, kScreenBytes>& pixels,
-                   const std::array<DacColor, 256>& dac, uint8_t pixel_mask);
+    void set_frame(const std::array<uint8_t, pc::kScreenBytes>& pixels,
+                   const std::array<pc::DacColor, 256>& dac, uint8_t pixel_mask);
     // Forgets what the terminal shows (it was cleared).
     void forget_shown();
 
@@ -46,4 +46,4 @@ private:
     static constexpr uint32_t kUnknown = 0xFFFFFFFFu;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -5,14 +5,14 @@
 #include "host/terminal_video/terminal_host.h"
 #include "host/terminal_video/terminal_screen.h"
 
-namespace pc {
+namespace host {
 
 struct TerminalStage::Parts {
     Parts(TerminalKeyFds keys, const TerminalChoice& asked)
         : screen(link, detect_terminal_caps(asked)),
           host(link, real_clock, keys.console_fd, keys.picture_fd) {}
 
-    RealClock real_clock;
+    pc::RealClock real_clock;
     TerminalLink link;
     TerminalScreen screen;
     TerminalHost host;
@@ -31,7 +31,7 @@ TerminalStage::TerminalStage(std::unique_ptr<Parts> parts) : parts_(std::move(pa
 
 TerminalStage::~TerminalStage() = default;
 
-Host& TerminalStage::host() {
+pc::Host& TerminalStage::host() {
     return parts_->host;
 }
 
@@ -47,4 +47,4 @@ void TerminalStage::finish_output() {
     parts_->host.finish_output();
 }
 
-}  // namespace pc
+}  // namespace host

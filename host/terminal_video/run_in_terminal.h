@@ -15,7 +15,7 @@
 #include "host/terminal_video/terminal_picture.h"
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 // Where the keys are read from: the console's typed bytes in text mode and
 // the picture's keys in mode 13h; standard input or the controlling terminal.
@@ -34,7 +34,7 @@ public:
     TerminalStage(const TerminalStage&) = delete;
     TerminalStage& operator=(const TerminalStage&) = delete;
 
-    Host& host() override;
+    pc::Host& host() override;
     void serve() override;
     void end() override;
     // Once serve() has returned: what was held while the picture was up, and
@@ -47,4 +47,11 @@ private:
     std::unique_ptr<Parts> parts_;
 };
 
+}  // namespace host
+
+// The names these had before the hosts had a namespace of their own,
+// kept for programs written against them until the next release.
+namespace pc {
+using TerminalKeyFds [[deprecated("now host::TerminalKeyFds")]] = host::TerminalKeyFds;
+using TerminalStage [[deprecated("now host::TerminalStage")]] = host::TerminalStage;
 }  // namespace pc

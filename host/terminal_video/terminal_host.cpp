@@ -14,9 +14,9 @@
 #include "host/terminal/console_output.h"
 #include "host/terminal/notes.h"
 
-namespace pc {
+namespace host {
 
-TerminalHost::TerminalHost(TerminalLink& link, Clock& clock, int console_fd, int keys_fd)
+TerminalHost::TerminalHost(TerminalLink& link, pc::Clock& clock, int console_fd, int keys_fd)
     : link_(link), clock_(clock), terminal_(console_fd), keys_fd_(keys_fd) {
     if (keys_fd_ != console_fd) keys_raw_.emplace(keys_fd_);
 }
@@ -28,9 +28,9 @@ uint64_t TerminalHost::now_ns() const {
                                      .count());
 }
 
-bool TerminalHost::set_mode(VideoMode mode, std::string& why) {
+bool TerminalHost::set_mode(pc::VideoMode mode, std::string& why) {
     if (mode == mode_) return true;
-    if (mode == VideoMode::Graphics) {
+    if (mode == pc::VideoMode::Graphics) {
         if (isatty(STDOUT_FILENO) != 1) {
             why = "standard output is not a terminal";
             return false;
@@ -47,14 +47,14 @@ bool TerminalHost::set_mode(VideoMode mode, std::string& why) {
     return true;
 }
 
-void TerminalHost::present(const Frame& frame) {
-    if (mode_ != VideoMode::Graphics) return;
+void TerminalHost::present(const pc::Frame& frame) {
+    if (mode_ != pc::VideoMode::Graphics) return;
     if (!shown_.keep_if_changed(frame)) return;
     link_.publish(frame);
 }
 
-void TerminalHost::pump(InputSink& sink) {
-    if (mode_ == VideoMode::Text) {
+void TerminalHost::pump(pc::InputSink& sink) {
+    if (mode_ == pc::VideoMode::Text) {
         terminal_.pump(sink);
         return;
     }
@@ -78,7 +78,7 @@ void TerminalHost::pump(InputSink& sink) {
 }
 
 void TerminalHost::wait_input(uint64_t timeout_ns) {
-    if (mode_ == VideoMode::Text) {
+    if (mode_ == pc::VideoMode::Text) {
         terminal_.wait(timeout_ns);
         return;
     }
@@ -94,7 +94,7 @@ void TerminalHost::wait_input(uint64_t timeout_ns) {
 
 void TerminalHost::write_stdout(std::string_view text) {
     if (text.empty()) return;
-    if (mode_ == VideoMode::Graphics) {
+    if (mode_ == pc::VideoMode::Graphics) {
         held_.append(text);
         return;
     }
@@ -106,9 +106,9 @@ void TerminalHost::write_diagnostic(std::string_view text) {
 }
 
 void TerminalHost::finish_output() {
-    mode_ = VideoMode::Text;
+    mode_ = pc::VideoMode::Text;
     if (!held_.empty()) write_stdout(std::exchange(held_, {}));
     end_console_line();
 }
 
-}  // namespace pc
+}  // namespace host

@@ -23,18 +23,18 @@
 #include "pc/frame_memory.h"
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
-class TerminalHost final : public Host {
+class TerminalHost final : public pc::Host {
 public:
     // `console_fd`: where text mode's typed bytes are read from; `keys_fd`:
     // the terminal mode 13h's keys are read from.
-    TerminalHost(TerminalLink& link, Clock& clock, int console_fd = 0, int keys_fd = 0);
+    TerminalHost(TerminalLink& link, pc::Clock& clock, int console_fd = 0, int keys_fd = 0);
 
-    Clock& clock() override { return clock_; }
-    bool set_mode(VideoMode mode, std::string& why) override;
-    void present(const Frame& frame) override;
-    void pump(InputSink& sink) override;
+    pc::Clock& clock() override { return clock_; }
+    bool set_mode(pc::VideoMode mode, std::string& why) override;
+    void present(const pc::Frame& frame) override;
+    void pump(pc::InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
     bool input_ended() const override { return terminal_.ended() || keys_ended_; }
     bool has_mouse() const override { return false; }
@@ -49,16 +49,16 @@ private:
     uint64_t now_ns() const;
 
     TerminalLink& link_;
-    Clock& clock_;
+    pc::Clock& clock_;
     TerminalInput terminal_;
     int keys_fd_;
     std::optional<RawTerminal> keys_raw_;  // a terminal other than the console's
     TerminalKeys keys_;
     bool keys_ended_ = false;  // standard input ended while the picture was up
-    VideoMode mode_ = VideoMode::Text;
+    pc::VideoMode mode_ = pc::VideoMode::Text;
     std::string held_;  // printed while the picture was up
 
-    FrameMemory shown_;  // the frame last published
+    pc::FrameMemory shown_;  // the frame last published
 };
 
-}  // namespace pc
+}  // namespace host

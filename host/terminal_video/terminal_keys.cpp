@@ -5,23 +5,25 @@
 #include "host/terminal/terminal_input.h"
 #include "pc/keyboard.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
 constexpr char kEsc = 0x1B;
 
-using SequenceKey = Set1Key;
+using SequenceKey = pc::Set1Key;
 
-constexpr SequenceKey kUp = key("ArrowUp"), kDown = key("ArrowDown"), kRight = key("ArrowRight"),
-                      kLeft = key("ArrowLeft"), kHome = key("Home"), kEnd = key("End");
+constexpr SequenceKey kUp = pc::key("ArrowUp"), kDown = pc::key("ArrowDown"),
+                      kRight = pc::key("ArrowRight"), kLeft = pc::key("ArrowLeft"),
+                      kHome = pc::key("Home"), kEnd = pc::key("End");
 constexpr SequenceKey kNone{};
-constexpr SequenceKey kEnter = key("Enter"), kBackspace = key("Backspace");
+constexpr SequenceKey kEnter = pc::key("Enter"), kBackspace = pc::key("Backspace");
 
 SequenceKey function_key(int n) {  // F1..F12
-    static constexpr SequenceKey kF[] = {key("F1"), key("F2"),  key("F3"),  key("F4"),
-                                         key("F5"), key("F6"),  key("F7"),  key("F8"),
-                                         key("F9"), key("F10"), key("F11"), key("F12")};
+    static constexpr SequenceKey kF[] = {pc::key("F1"),  pc::key("F2"),  pc::key("F3"),
+                                         pc::key("F4"),  pc::key("F5"),  pc::key("F6"),
+                                         pc::key("F7"),  pc::key("F8"),  pc::key("F9"),
+                                         pc::key("F10"), pc::key("F11"), pc::key("F12")};
     return n >= 1 && n <= 12 ? kF[n - 1] : kNone;
 }
 
@@ -47,12 +49,12 @@ SequenceKey tilde_key(int n) {
     switch (n) {
         case 1:
         case 7: return kHome;
-        case 2: return key("Insert");
-        case 3: return key("Delete");
+        case 2: return pc::key("Insert");
+        case 3: return pc::key("Delete");
         case 4:
         case 8: return kEnd;
-        case 5: return key("PageUp");
-        case 6: return key("PageDown");
+        case 5: return pc::key("PageUp");
+        case 6: return pc::key("PageDown");
         case 11:
         case 12:
         case 13:
@@ -69,21 +71,21 @@ SequenceKey tilde_key(int n) {
     }
 }
 
-void deliver(SequenceKey key, InputSink& sink) {
+void deliver(SequenceKey key, pc::InputSink& sink) {
     if (key.code != 0) deliver_key(key.code, key.extended, 0, sink);
 }
 
 }  // namespace
 
-void deliver_key(uint8_t scan, bool extended, uint8_t ascii, InputSink& sink) {
-    if (extended) sink.scancode(scan::kExtended);
+void deliver_key(uint8_t scan, bool extended, uint8_t ascii, pc::InputSink& sink) {
+    if (extended) sink.scancode(pc::scan::kExtended);
     sink.scancode(scan);
     sink.keystroke(ascii, scan);
-    if (extended) sink.scancode(scan::kExtended);
-    sink.scancode(scan | scan::kBreak);
+    if (extended) sink.scancode(pc::scan::kExtended);
+    sink.scancode(scan | pc::scan::kBreak);
 }
 
-void TerminalKeys::feed(const uint8_t* bytes, int count, uint64_t now_ns, InputSink& sink) {
+void TerminalKeys::feed(const uint8_t* bytes, int count, uint64_t now_ns, pc::InputSink& sink) {
     for (int i = 0; i < count; ++i) {
         const char c = static_cast<char>(bytes[i]);
         if (discarding_) {  // the rest of an overlong sequence, up to its final byte
@@ -108,24 +110,24 @@ void TerminalKeys::feed(const uint8_t* bytes, int count, uint64_t now_ns, InputS
     }
 }
 
-void TerminalKeys::tick(uint64_t now_ns, InputSink& sink) {
+void TerminalKeys::tick(uint64_t now_ns, pc::InputSink& sink) {
     if (!pending_.empty() && now_ns >= since_ns_ + kEscTimeoutNs) parse(sink, true);
 }
 
-void TerminalKeys::parse(InputSink& sink, bool timed_out) {
+void TerminalKeys::parse(pc::InputSink& sink, bool timed_out) {
     // pending_ starts with ESC.
     const size_t n = pending_.size();
     if (n == 1) {
         if (timed_out) {
             pending_.clear();
-            deliver_key(scan::kEsc, false, 27, sink);
+            deliver_key(pc::scan::kEsc, false, 27, sink);
         }
         return;
     }
     const char kind = pending_[1];
     if (kind == kEsc) {  // Esc pressed twice: the first was a key
         pending_.erase(0, 1);
-        deliver_key(scan::kEsc, false, 27, sink);
+        deliver_key(pc::scan::kEsc, false, 27, sink);
         return parse(sink, timed_out);
     }
     if (kind == 'O') {  // SS3: one letter follows
@@ -164,4 +166,4 @@ void TerminalKeys::parse(InputSink& sink, bool timed_out) {
     if (n > 32 || timed_out) pending_.clear();
 }
 
-}  // namespace pc
+}  // namespace host

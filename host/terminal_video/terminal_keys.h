@@ -16,21 +16,21 @@
 
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 class TerminalKeys {
 public:
     static constexpr uint64_t kEscTimeoutNs = 50'000'000;  // as terminal editors wait
 
     // Takes bytes read at `now_ns` and delivers every key they complete.
-    void feed(const uint8_t* bytes, int count, uint64_t now_ns, InputSink& sink);
+    void feed(const uint8_t* bytes, int count, uint64_t now_ns, pc::InputSink& sink);
     // Delivers a lone Esc whose time is up.
-    void tick(uint64_t now_ns, InputSink& sink);
+    void tick(uint64_t now_ns, pc::InputSink& sink);
     // When tick() has something to decide (0: nothing pending).
     uint64_t deadline_ns() const { return pending_.empty() ? 0 : since_ns_ + kEscTimeoutNs; }
 
 private:
-    void parse(InputSink& sink, bool timed_out);
+    void parse(pc::InputSink& sink, bool timed_out);
 
     std::string pending_;  // an escape sequence so far
     uint64_t since_ns_ = 0;
@@ -38,6 +38,6 @@ private:
 };
 
 // One key with no ASCII of its own (arrows, function keys) or Esc/Enter: make, keystroke, break.
-void deliver_key(uint8_t scan, bool extended, uint8_t ascii, InputSink& sink);
+void deliver_key(uint8_t scan, bool extended, uint8_t ascii, pc::InputSink& sink);
 
-}  // namespace pc
+}  // namespace host

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cstring>
 
-namespace pc {
+namespace host {
 
-void TerminalLink::publish(const Frame& frame) {
+void TerminalLink::publish(const pc::Frame& frame) {
     {
         std::lock_guard lock(mutex_);
         frame_.assign(frame);
@@ -77,4 +77,4 @@ void TerminalLink::screen_switched() {
     changed_.notify_all();
 }
 
-}  // namespace pc
+}  // namespace host

@@ -16,14 +16,14 @@
 
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
-using TerminalFrame = FrameCopy;
+using TerminalFrame = pc::FrameCopy;
 
 class TerminalLink {
 public:
     // --- The machine's thread ---
-    void publish(const Frame& frame);
+    void publish(const pc::Frame& frame);
     // Takes the screen for the picture (true) or gives it back to the console's
     // text; returns once the drawing thread has done so.
     void show_picture(bool shown);
@@ -63,4 +63,4 @@ private:
 inline constexpr char kDrainedQuestion[] = "\x1b[5n";
 inline constexpr char kDrainedAnswer[] = "\x1b[0n";
 
-}  // namespace pc
+}  // namespace host

@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace pc {
+namespace host {
 
 TerminalCaps detect_terminal_caps(const TerminalChoice& asked) {
     TerminalCaps caps;
@@ -147,8 +147,8 @@ void TerminalPicture::configure(const Placement& where) {
 
 const std::string& TerminalPicture::draw(const uint8_t* rgb, const Placement& where) {
     configure(where);
-    chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGB8, rgb, kScreenWidth, kScreenHeight,
-                                 kScreenWidth * 3);
+    chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGB8, rgb, pc::kScreenWidth,
+                                 pc::kScreenHeight, pc::kScreenWidth * 3);
     GString* printed = chafa_canvas_print(chafa_->canvas, chafa_->info);
     const std::string_view text(printed->str, printed->len);
 
@@ -176,4 +176,4 @@ const std::string& TerminalPicture::draw(const uint8_t* rgb, const Placement& wh
     return out_;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace pc {
+namespace host {
 
 enum class TerminalPixels : uint8_t { Blocks, Sixels, Kitty, Iterm2 };
 enum class TerminalColours : uint8_t { Direct, Indexed256, Indexed16 };
@@ -72,4 +72,4 @@ private:
     std::string out_;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -15,7 +15,7 @@
 
 #include "host/terminal/raw_terminal.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -227,10 +227,10 @@ void TerminalScreen::draw(bool again) {
     }
     uint8_t* out = rgb_.data();
     for (const uint8_t index : frame_.pixels) {
-        const DacColor c = frame_.dac[index & frame_.pixel_mask];
-        *out++ = expand_6_to_8(c.r);
-        *out++ = expand_6_to_8(c.g);
-        *out++ = expand_6_to_8(c.b);
+        const pc::DacColor c = frame_.dac[index & frame_.pixel_mask];
+        *out++ = pc::expand_6_to_8(c.r);
+        *out++ = pc::expand_6_to_8(c.g);
+        *out++ = pc::expand_6_to_8(c.b);
     }
     const std::string& drawing = picture_.draw(rgb_.data(), placement_);
     if (drawing == last_) return;
@@ -238,4 +238,4 @@ void TerminalScreen::draw(bool again) {
     last_ = drawing;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -24,7 +24,7 @@
 #include "host/terminal_video/terminal_link.h"
 #include "host/terminal_video/terminal_picture.h"
 
-namespace pc {
+namespace host {
 
 class TerminalScreen {
 public:
@@ -65,4 +65,4 @@ private:
     int resumes_ = 0;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -13,7 +13,7 @@ EM_JS(void, page_ended, (int status), { window.wavePage.ended(status); });
 // clang-format on
 
 namespace {
-pc::WebHost* g_host = nullptr;
+host::WebHost* g_host = nullptr;
 uint32_t g_hash_count = 0;  // asked for before the host exists
 std::string g_hashes;       // kept when the program has ended
 }  // namespace
@@ -40,7 +40,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_frame_hashes() {
 }
 }
 
-namespace pc {
+namespace host {
 
 int run_in_page(const std::function<int()>& program) {
     // The launcher's runner, on this thread: the page has no threads (its waits
@@ -60,4 +60,4 @@ int run_in_page(const std::function<int()>& program) {
     return status;
 }
 
-}  // namespace pc
+}  // namespace host

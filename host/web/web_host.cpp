@@ -23,7 +23,7 @@ EM_JS(void, page_set_title, (const char* text, int length), {
 });
 // clang-format on
 
-namespace pc {
+namespace host {
 
 PageClock::PageClock() : start_ms_(emscripten_get_now()) {}
 
@@ -49,19 +49,20 @@ int64_t PageClock::calendar_seconds() const {
 
 WebHost::WebHost() = default;
 
-bool WebHost::set_mode(VideoMode mode, std::string& /*why*/) {
-    if (mode != mode_) page_set_mode(mode == VideoMode::Graphics ? 1 : 0);
+bool WebHost::set_mode(pc::VideoMode mode, std::string& /*why*/) {
+    if (mode != mode_) page_set_mode(mode == pc::VideoMode::Graphics ? 1 : 0);
     mode_ = mode;
     return true;
 }
 
 namespace {
 
-uint64_t frame_hash(const Frame& frame) {
+uint64_t frame_hash(const pc::Frame& frame) {
     uint64_t h = 14695981039346656037ull;
     const auto mix = [&h](uint8_t v) { h = (h ^ v) * 1099511628211ull; };
-    for (size_t i = 0; i < kScreenBytes; ++i) {
-        const DacColor c = (*frame.dac)[static_cast<uint8_t>(frame.pixels[i] & frame.pixel_mask)];
+    for (size_t i = 0; i < pc::kScreenBytes; ++i) {
+        const pc::DacColor c =
+            (*frame.dac)[static_cast<uint8_t>(frame.pixels[i] & frame.pixel_mask)];
         mix(static_cast<uint8_t>(c.r & 63));
         mix(static_cast<uint8_t>(c.g & 63));
         mix(static_cast<uint8_t>(c.b & 63));
@@ -71,7 +72,7 @@ uint64_t frame_hash(const Frame& frame) {
 
 }  // namespace
 
-void WebHost::present(const Frame& frame) {
+void WebHost::present(const pc::Frame& frame) {
     ++presented_;
     if (presented_ <= hash_count_) {
         char line[40];
@@ -80,11 +81,12 @@ void WebHost::present(const Frame& frame) {
                       static_cast<unsigned long long>(frame_hash(frame)));
         frame_hashes_ += line;
     }
-    if (mode_ != VideoMode::Graphics) return;
+    if (mode_ != pc::VideoMode::Graphics) return;
     std::array<uint32_t, 256> colours;
     for (int i = 0; i < 256; ++i) {
-        const DacColor c = (*frame.dac)[static_cast<uint8_t>(i & frame.pixel_mask)];
-        const uint8_t rgba[4] = {expand_6_to_8(c.r), expand_6_to_8(c.g), expand_6_to_8(c.b), 0xFF};
+        const pc::DacColor c = (*frame.dac)[static_cast<uint8_t>(i & frame.pixel_mask)];
+        const uint8_t rgba[4] = {pc::expand_6_to_8(c.r), pc::expand_6_to_8(c.g),
+                                 pc::expand_6_to_8(c.b), 0xFF};
         std::memcpy(&colours[static_cast<size_t>(i)], rgba, 4);
     }
     if (drawn_ && colours == colours_ &&
@@ -112,13 +114,13 @@ void WebHost::key_up(int scan, bool extended) {
     keys_.push_back({false, static_cast<uint8_t>(scan), extended, -1});
 }
 
-void WebHost::pump(InputSink& sink) {
+void WebHost::pump(pc::InputSink& sink) {
     // As the window host: make (again on repeat) and keystroke, break on release;
     // a release that comes with its press is held by the keyboard controller.
     for (const Key& k : keys_) {
         if (k.scan != 0) {
-            if (k.extended) sink.scancode(scan::kExtended);
-            sink.scancode(k.down ? k.scan : static_cast<uint8_t>(k.scan | scan::kBreak));
+            if (k.extended) sink.scancode(pc::scan::kExtended);
+            sink.scancode(k.down ? k.scan : static_cast<uint8_t>(k.scan | pc::scan::kBreak));
         }
         if (k.down && k.ascii >= 0) sink.keystroke(static_cast<uint8_t>(k.ascii), k.scan);
     }
@@ -143,4 +145,4 @@ void WebHost::set_title(std::string_view title) {
     page_set_title(title.data(), static_cast<int>(title.size()));
 }
 
-}  // namespace pc
+}  // namespace host

@@ -21,11 +21,11 @@
 #include "pc/clock.h"
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
 // The machine's time in the page: the browser's monotonic clock, and sleeps
 // that yield to the browser.
-class PageClock final : public Clock {
+class PageClock final : public pc::Clock {
 public:
     PageClock();
     uint64_t now_ns() const override;
@@ -36,14 +36,14 @@ private:
     double start_ms_;
 };
 
-class WebHost final : public Host {
+class WebHost final : public pc::Host {
 public:
     WebHost();
 
-    Clock& clock() override { return clock_; }
-    bool set_mode(VideoMode mode, std::string& why) override;
-    void present(const Frame& frame) override;
-    void pump(InputSink& sink) override;
+    pc::Clock& clock() override { return clock_; }
+    bool set_mode(pc::VideoMode mode, std::string& why) override;
+    void present(const pc::Frame& frame) override;
+    void pump(pc::InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
     bool input_ended() const override { return false; }
     bool has_mouse() const override { return false; }
@@ -74,11 +74,11 @@ private:
     };
 
     PageClock clock_;
-    VideoMode mode_ = VideoMode::Text;
+    pc::VideoMode mode_ = pc::VideoMode::Text;
     std::vector<Key> keys_;
-    std::array<uint8_t, kScreenBytes * 4> rgba_{};
-    std::array<uint8_t, kScreenBytes> indexes_{};  // of the frame in rgba_
-    std::array<uint32_t, 256> colours_{};          // RGBA in memory order, of the frame in rgba_
+    std::array<uint8_t, pc::kScreenBytes * 4> rgba_{};
+    std::array<uint8_t, pc::kScreenBytes> indexes_{};  // of the frame in rgba_
+    std::array<uint32_t, 256> colours_{};  // RGBA in memory order, of the frame in rgba_
     bool fresh_ = false;
     bool drawn_ = false;  // rgba_ holds a frame
     uint64_t presented_ = 0;
@@ -86,4 +86,4 @@ private:
     std::string frame_hashes_;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -20,12 +20,12 @@
 #include "tests/support/pcx_files.h"
 #include "wave_demo/wave.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 using testing_support::Apng;
 
-constexpr uint64_t kF = RetraceTiming::kFrameNs;
+constexpr uint64_t kF = pc::RetraceTiming::kFrameNs;
 constexpr double kTick = 1.0 / 125875;
 
 // Refresh `k`'s exact time from the recording's start.
@@ -33,12 +33,12 @@ double refresh_s(uint64_t k) {
     return double(k) * 1796.0 / 125875.0;
 }
 
-std::vector<uint8_t> rgb_of(const uint8_t* pixels, const std::array<DacColor, 256>& dac,
+std::vector<uint8_t> rgb_of(const uint8_t* pixels, const std::array<pc::DacColor, 256>& dac,
                             uint8_t mask) {
-    std::vector<uint8_t> rgb(kScreenBytes * 3);
+    std::vector<uint8_t> rgb(pc::kScreenBytes * 3);
     const auto widen = [](uint8_t v) { return uint8_t(((v & 63) << 2) | ((v & 63) >> 4)); };
-    for (size_t i = 0; i < kScreenBytes; ++i) {
-        const DacColor c = dac[pixels[i] & mask];
+    for (size_t i = 0; i < pc::kScreenBytes; ++i) {
+        const pc::DacColor c = dac[pixels[i] & mask];
         rgb[3 * i] = widen(c.r);
         rgb[3 * i + 1] = widen(c.g);
         rgb[3 * i + 2] = widen(c.b);
@@ -85,9 +85,9 @@ void expect_pictures(const Shown& s, const std::vector<Expected>& expected) {
 }
 
 struct Picture {
-    std::vector<uint8_t> pixels = std::vector<uint8_t>(kScreenBytes);
-    std::array<DacColor, 256> dac{};
-    Frame frame() const { return {pixels.data(), &dac, 0xFF}; }
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(pc::kScreenBytes);
+    std::array<pc::DacColor, 256> dac{};
+    pc::Frame frame() const { return {pixels.data(), &dac, 0xFF}; }
     std::vector<uint8_t> rgb() const { return rgb_of(pixels.data(), dac, 0xFF); }
 };
 
@@ -95,7 +95,7 @@ Picture picture(int seed) {
     Picture p;
     for (int i = 0; i < 256; ++i)
         p.dac[size_t(i)] = {uint8_t(i / 4), uint8_t((i / 4 + seed * 5) & 63), uint8_t(63 - i / 4)};
-    for (size_t i = 0; i < kScreenBytes; ++i)
+    for (size_t i = 0; i < pc::kScreenBytes; ++i)
         p.pixels[i] = uint8_t(i / 320 + (i % 320) / 16 + size_t(seed) * 9);
     // A little of the picture changes from one seed to the next.
     for (size_t i = 0; i < 400; ++i) p.pixels[size_t(seed) * 1000 + i] ^= 0x55;
@@ -221,7 +221,7 @@ TEST(ApngRecorder, TheDemoRecordedHoldsEveryFrameShownAtItsRefresh) {
     std::string why;
     EXPECT_TRUE(recorded.start(path, why)) << why;
     {
-        Machine machine(recorded, MachineOptions{.deadline_ns = 3600ull * 1'000'000'000});
+        pc::Machine machine(recorded, pc::MachineOptions{.deadline_ns = 3600ull * 1'000'000'000});
         gfx::physicalscreen = gfx::virtualscreen = {};
         wave::SPEED = 20;
         EXPECT_EQ(wave::main(), 0);
@@ -238,4 +238,4 @@ TEST(ApngRecorder, TheDemoRecordedHoldsEveryFrameShownAtItsRefresh) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

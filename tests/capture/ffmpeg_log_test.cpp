@@ -18,7 +18,7 @@ extern "C" {
 #include "host/capture/video_recorder.h"
 #include "pc/input_status.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 const char* x264_name(void*) {
@@ -88,20 +88,20 @@ TEST(FfmpegLog, AnMp4RecordingWritesNothingToStandardError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing routed yet
     const std::string path = ::testing::TempDir() + "quiet-" + std::to_string(::getpid()) + ".mp4";
     const auto record = [&] {
-        std::vector<uint8_t> pixels(kScreenBytes, 7);
-        std::array<DacColor, 256> dac{};
+        std::vector<uint8_t> pixels(pc::kScreenBytes, 7);
+        std::array<pc::DacColor, 256> dac{};
         std::string why;
         VideoRecorder recorder;
         if (!recorder.open(path, RecordFormat::Mp4, {320, 240}, why)) std::_Exit(1);
         for (int n = 0; n < 30; ++n) {
             pixels[size_t(n)] = uint8_t(n);
-            recorder.add({pixels.data(), &dac, 0xFF}, uint64_t(n) * RetraceTiming::kFrameNs);
+            recorder.add({pixels.data(), &dac, 0xFF}, uint64_t(n) * pc::RetraceTiming::kFrameNs);
         }
-        std::_Exit(recorder.finish(31 * RetraceTiming::kFrameNs, why) ? 0 : 2);
+        std::_Exit(recorder.finish(31 * pc::RetraceTiming::kFrameNs, why) ? 0 : 2);
     };
     EXPECT_EXIT(record(), ::testing::ExitedWithCode(0), "^$");
     std::remove(path.c_str());
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

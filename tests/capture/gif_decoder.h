@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace pc::test {
+namespace host::test {
 
 struct ShownFrame {
     std::array<uint8_t, 320 * 200> pixels{};
@@ -63,4 +63,4 @@ inline bool decode_gif(const std::string& path, std::vector<ShownFrame>& frames,
     return why.empty();
 }
 
-}  // namespace pc::test
+}  // namespace host::test

@@ -25,7 +25,7 @@
 #include "tests/support/killed_outright.h"
 #include "tests/support/pcx_files.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 constexpr uint64_t kMs = 1'000'000;
@@ -42,7 +42,7 @@ struct Presented {
 std::array<uint8_t, 768> shown_colours(const CapturedFrame& f) {
     std::array<uint8_t, 768> rgb{};
     for (int i = 0; i < 256; ++i) {
-        const DacColor c = f.dac[static_cast<size_t>(i & f.pixel_mask)];
+        const pc::DacColor c = f.dac[static_cast<size_t>(i & f.pixel_mask)];
         rgb[3 * i] = expand(c.r);
         rgb[3 * i + 1] = expand(c.g);
         rgb[3 * i + 2] = expand(c.b);
@@ -60,7 +60,7 @@ protected:
         });
         std::string why;
         ASSERT_TRUE(recorded.start(path, why)) << why;
-        machine = std::make_unique<Machine>(recorded);
+        machine = std::make_unique<pc::Machine>(recorded);
         dos::REGS regs;
         regs.ax = 0x0013;
         dos::int86(0x10, regs);
@@ -127,7 +127,7 @@ protected:
     std::string path;
     HeadlessHost headless;
     RecordingHost recorded{headless};
-    std::unique_ptr<Machine> machine;
+    std::unique_ptr<pc::Machine> machine;
     std::vector<Presented> presented;
 };
 
@@ -207,7 +207,7 @@ TEST(GifRecorder, ADelayLongerThanTheFieldHoldsIsSplit) {
     const std::string path = ::testing::TempDir() + "long-" + std::to_string(::getpid()) + ".gif";
     std::array<uint8_t, 320 * 200> pixels{};
     pixels[123] = 5;
-    std::array<DacColor, 256> dac{};
+    std::array<pc::DacColor, 256> dac{};
     GifRecorder recorder;
     std::string why;
     ASSERT_TRUE(recorder.open(path, why)) << why;
@@ -245,9 +245,9 @@ struct TestFrame {
         pixels.fill(static_cast<uint8_t>(n));
         for (size_t i = 0; i < 256; ++i) dac[i] = {uint8_t(i & 63), uint8_t(n & 63), 0};
     }
-    Frame frame() const { return {pixels.data(), &dac, 0xFF}; }
+    pc::Frame frame() const { return {pixels.data(), &dac, 0xFF}; }
     std::array<uint8_t, 320 * 200> pixels{};
-    std::array<DacColor, 256> dac{};
+    std::array<pc::DacColor, 256> dac{};
 };
 
 // What was at the path before a recording stays when the recording shows no
@@ -332,4 +332,4 @@ TEST(GifRecorder, AFileThatCannotBeCreatedSaysWhy) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -23,14 +23,14 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 
-namespace pc {
+namespace host {
 namespace {
 
-constexpr uint64_t kF = RetraceTiming::kFrameNs;
+constexpr uint64_t kF = pc::RetraceTiming::kFrameNs;
 
 // A clock that runs while the program works, as the real one does: every look
 // at it costs some microseconds.
-class RunningClock final : public Clock {
+class RunningClock final : public pc::Clock {
 public:
     uint64_t now_ns() const override { return now_ += 7'000; }
     void wait_until(uint64_t deadline_ns) override { now_ = std::max(now_, deadline_ns) + 40'000; }
@@ -45,19 +45,19 @@ private:
 };
 
 // A window stand-in: input arrives at real times, whatever the machine does.
-class RunningHostBase : public Host {
+class RunningHostBase : public pc::Host {
 public:
     struct Input {
         uint64_t at;
-        std::function<void(InputSink&)> deliver;
+        std::function<void(pc::InputSink&)> deliver;
     };
-    std::multimap<uint64_t, std::function<void(InputSink&)>> inputs;
+    std::multimap<uint64_t, std::function<void(pc::InputSink&)>> inputs;
     RunningClock running;
 
-    Clock& clock() override { return running; }
-    bool set_mode(VideoMode, std::string&) override { return true; }
-    void present(const Frame&) override {}
-    void pump(InputSink& sink) override {
+    pc::Clock& clock() override { return running; }
+    bool set_mode(pc::VideoMode, std::string&) override { return true; }
+    void present(const pc::Frame&) override {}
+    void pump(pc::InputSink& sink) override {
         const uint64_t now = running.now_ns();
         while (!inputs.empty() && inputs.begin()->first <= now) {
             inputs.begin()->second(sink);
@@ -77,14 +77,14 @@ public:
 using RunningHost = RunningHostBase;
 
 // Records each frame presented through it with its refresh.
-class FrameLog final : public ForwardingHost {
+class FrameLog final : public pc::ForwardingHost {
 public:
-    using ForwardingHost::ForwardingHost;
+    using pc::ForwardingHost::ForwardingHost;
     std::vector<std::pair<uint64_t, std::vector<uint8_t>>> frames;
-    void present(const Frame& frame) override {
-        frames.emplace_back(Machine::current().clock().now_ns() / kF,
-                            std::vector<uint8_t>(frame.pixels, frame.pixels + kScreenBytes));
-        ForwardingHost::present(frame);
+    void present(const pc::Frame& frame) override {
+        frames.emplace_back(pc::Machine::current().clock().now_ns() / kF,
+                            std::vector<uint8_t>(frame.pixels, frame.pixels + pc::kScreenBytes));
+        pc::ForwardingHost::present(frame);
     }
 };
 
@@ -104,9 +104,9 @@ void program(uint8_t red_of_a = 63) {
     dos::int86(0x33, r);
     uint8_t colour = 1;
     for (int loop = 0; loop < 2000; ++loop) {
-        if (dos::inp(0x60) == scan::kEsc) break;
+        if (dos::inp(0x60) == pc::scan::kEsc) break;
         while (dos::kbhit()) colour = static_cast<uint8_t>(dos::getch());
-        if (dos::inp(0x60) == (0x1E | scan::kBreak)) colour ^= 0x80;  // a released
+        if (dos::inp(0x60) == (0x1E | pc::scan::kBreak)) colour ^= 0x80;  // a released
         r.ax = 3;
         dos::int86(0x33, r);
         const uint16_t x = r.cx / 2, y = r.dx;
@@ -131,21 +131,21 @@ std::string read_all(const std::string& path) {
 // Typed and moved at odd times, some in mid-refresh, then the window closed.
 void busy_person(RunningHost& window) {
     const auto key = [&](uint64_t at, uint8_t code, int ascii = -1, bool extended = false) {
-        window.inputs.emplace(at, [=](InputSink& s) {
-            if (extended) s.scancode(scan::kExtended);
+        window.inputs.emplace(at, [=](pc::InputSink& s) {
+            if (extended) s.scancode(pc::scan::kExtended);
             s.scancode(code);
             if (ascii >= 0) s.keystroke(static_cast<uint8_t>(ascii), code);
         });
     };
     const auto mouse = [&](uint64_t at, int x, int y, uint8_t b) {
-        window.inputs.emplace(at, [=](InputSink& s) { s.pointer(x, y, b); });
+        window.inputs.emplace(at, [=](pc::InputSink& s) { s.pointer(x, y, b); });
     };
     mouse(20 * kF + 3'333'333, 40, 30, 0);
     key(31 * kF + 1'000, 0x1E, 'a');
     mouse(33 * kF + 7'000'000, 41, 31, 1);
-    key(34 * kF + 9'000'000, 0x1E | scan::kBreak);
+    key(34 * kF + 9'000'000, 0x1E | pc::scan::kBreak);
     key(35 * kF, 0x48, 0, true);
-    key(35 * kF + 3'000'000, 0x48 | scan::kBreak, -1, true);
+    key(35 * kF + 3'000'000, 0x48 | pc::scan::kBreak, -1, true);
     key(36 * kF + 500, 0x2A);
     key(36 * kF + 501, 0x30, 'B');
     key(37 * kF + 2'000'000, 0xB0);
@@ -154,7 +154,7 @@ void busy_person(RunningHost& window) {
     mouse(40 * kF + 12'000'000, 200, 150, 0);
     for (int n = 0; n < 30; ++n)
         mouse(41 * kF + uint64_t(n) * 5'100'000, 100 + n, 90 - n, n % 3 ? 0 : 2);
-    window.inputs.emplace(60 * kF + 11'111, [](InputSink& s) { s.window_closed(); });
+    window.inputs.emplace(60 * kF + 11'111, [](pc::InputSink& s) { s.window_closed(); });
 }
 
 TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
@@ -169,7 +169,7 @@ TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
         std::string why;
         ASSERT_TRUE(saving.start(path, "test", why)) << why;
         {
-            Machine machine(log);
+            pc::Machine machine(log);
             program();
             ASSERT_TRUE(saving.finish(why)) << why;
         }
@@ -192,7 +192,7 @@ TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
     KeyScriptHost scripted(headless, script);
     FrameLog replay(scripted);
     {
-        Machine machine(replay);
+        pc::Machine machine(replay);
         program();
     }
     ASSERT_EQ(replay.frames.size(), shown.size());
@@ -217,11 +217,11 @@ std::pair<int, bool> replay_checked(const std::string& saved, const std::string&
     int stopped = -1;
     bool well = false;
     {
-        Machine machine(scripted);
+        pc::Machine machine(scripted);
         testing::internal::CaptureStderr();
         try {
             program(red_of_a);
-        } catch (const MachineStopped& stop) {
+        } catch (const pc::MachineStopped& stop) {
             stopped = stop.status();
         }
         well = scripted.finish();
@@ -238,7 +238,7 @@ TEST(KeySaving, ASavedRunWithChecksPassesItsReplayAndFailsItWhenAColourChanges) 
         KeySavingHost saving(window);
         std::string why;
         ASSERT_TRUE(saving.start(path, "test", why, 5)) << why;
-        Machine machine(saving);
+        pc::Machine machine(saving);
         program();
         ASSERT_TRUE(saving.finish(why)) << why;
     }
@@ -269,7 +269,8 @@ std::string keys_and_ends() {
     std::string seen = "time " + std::to_string(dos::time());
     for (int n = 0; n < 8; ++n) {
         const int key = dos::getch();
-        const auto at = static_cast<unsigned long long>(Machine::current().clock().now_ns() / kF);
+        const auto at =
+            static_cast<unsigned long long>(pc::Machine::current().clock().now_ns() / kF);
         char line[48];
         if (key < 0)
             std::snprintf(line, sizeof line, " end@%llu", at);
@@ -290,15 +291,15 @@ TEST(KeySaving, WhatElseTheRunDependedOnIsSavedAndReplayed) {
     };
     EndedThenKeys window;
     window.running.calendar = 1'000'000'000;
-    window.inputs.emplace(6 * kF, [](InputSink& s) { s.keystroke('q', 0x10); });
-    window.inputs.emplace(9 * kF, [](InputSink& s) { s.keystroke(27, 0x01); });
+    window.inputs.emplace(6 * kF, [](pc::InputSink& s) { s.keystroke('q', 0x10); });
+    window.inputs.emplace(9 * kF, [](pc::InputSink& s) { s.keystroke(27, 0x01); });
     const std::string path = temp_path("ends.keys");
     std::string live;
     {
         KeySavingHost saving(window);
         std::string why;
         ASSERT_TRUE(saving.start(path, "test", why)) << why;
-        Machine machine(saving);
+        pc::Machine machine(saving);
         live = keys_and_ends();
         ASSERT_TRUE(saving.finish(why)) << why;
     }
@@ -315,7 +316,7 @@ TEST(KeySaving, WhatElseTheRunDependedOnIsSavedAndReplayed) {
     KeyScriptHost scripted(headless, script);
     std::string replayed;
     {
-        Machine machine(scripted);
+        pc::Machine machine(scripted);
         replayed = keys_and_ends();
     }
     EXPECT_EQ(replayed, live);
@@ -335,7 +336,7 @@ TEST(KeySaving, TheSavedScriptReadsAsOneWouldWriteIt) {
     std::string why;
     ASSERT_TRUE(saving.start(path, "prog", why)) << why;
     {
-        Machine machine(saving);
+        pc::Machine machine(saving);
         for (int n = 0; n < 6; ++n) dos::delay(10);
         dos::kbhit();
         dos::kbhit();
@@ -364,4 +365,4 @@ TEST(KeySaving, TheSavedScriptReadsAsOneWouldWriteIt) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

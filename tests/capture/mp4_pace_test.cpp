@@ -6,7 +6,7 @@
 
 #include "host/capture/video_recorder.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 TEST(Mp4Pace, ThreadsGrowWithThePictureUpToTheProcessors) {
@@ -68,4 +68,4 @@ TEST(Mp4Pace, ARecordingTooLargeToKeepUpIsRefusedWithTheLargestThatDoes) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

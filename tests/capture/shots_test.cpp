@@ -14,7 +14,7 @@
 #include "pc/machine.h"
 #include "tests/support/png_reader.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 TEST(FrameList, ReadsNumbersOrEveryN) {
@@ -67,7 +67,7 @@ TEST(Shots, TheChosenFramesAreWrittenAsIndexedPngsOfTheFrame) {
     ASSERT_TRUE(parse_frame_list("2,4", list, why));
     ShotsHost shots(host, list, folder);
     {
-        Machine machine(shots);
+        pc::Machine machine(shots);
         dos::REGS r{};
         r.ax = 0x13;
         dos::int86(0x10, r);
@@ -97,14 +97,14 @@ TEST(Shots, TheChosenFramesAreWrittenAsIndexedPngsOfTheFrame) {
     EXPECT_EQ(png.palette[7].blue, 130);
     EXPECT_EQ(png.phys_x * 5, png.phys_y * 6);  // 6 per unit across, 5 down: 5:6 pixels
     ASSERT_EQ(png.pixels.size(), 64000u);
-    std::vector<uint8_t> expected(kScreenBytes, 0);
+    std::vector<uint8_t> expected(pc::kScreenBytes, 0);
     for (int n = 1; n <= 4; ++n) expected[size_t(n)] = 7;
     EXPECT_TRUE(png.pixels == expected);
 
     // A folder that cannot take them: said once, shots stop.
     ShotsHost nowhere(host, list, folder + "/missing");
     {
-        Machine machine(nowhere);
+        pc::Machine machine(nowhere);
         dos::REGS r{};
         r.ax = 0x13;
         dos::int86(0x10, r);
@@ -119,4 +119,4 @@ TEST(Shots, TheChosenFramesAreWrittenAsIndexedPngsOfTheFrame) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -19,7 +19,7 @@
 #include "pc/machine.h"
 #include "tests/support/png_reader.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 using testing_support::PngFile;
@@ -51,15 +51,15 @@ TEST_F(StateDump, TheListedFrameCarriesTheBuffersPaletteHeapAndTrace) {
     ASSERT_TRUE(parse_frame_list("2", frames, why)) << why;
     StateDumpHost dumping(headless, frames, folder);
     std::vector<uint8_t> buffer_at_2(64000), screen_at_2(64000);
-    std::array<DacColor, 256> dac_at_2{};
+    std::array<pc::DacColor, 256> dac_at_2{};
     {
-        Machine machine(dumping);
+        pc::Machine machine(dumping);
         dos::REGS regs;
         regs.ax = 0x0013;
         dos::int86(0x10, regs);
-        const far_ptr<uint8_t> buffer = dos::farmalloc(64000 + 640);
+        const pc::far_ptr<uint8_t> buffer = dos::farmalloc(64000 + 640);
         dos::name_block(buffer, "virtualscreen");
-        const far_ptr<uint8_t> small = dos::farmalloc(100);  // not screen-sized: listed only
+        const pc::far_ptr<uint8_t> small = dos::farmalloc(100);  // not screen-sized: listed only
         ASSERT_TRUE(buffer && small);
         for (int frame = 1; frame <= 3; ++frame) {
             for (uint32_t i = 0; i < 64000; ++i) {
@@ -69,8 +69,8 @@ TEST_F(StateDump, TheListedFrameCarriesTheBuffersPaletteHeapAndTrace) {
             dos::outp(0x3C8, uint8_t(frame));
             for (int c = 0; c < 3; ++c) dos::outp(0x3C9, uint8_t(10 * frame + c));
             if (frame == 2) {
-                far_read(buffer_at_2.data(), buffer, 64000);
-                far_read(screen_at_2.data(), dos::video_frame(), 64000);
+                pc::far_read(buffer_at_2.data(), buffer, 64000);
+                pc::far_read(screen_at_2.data(), dos::video_frame(), 64000);
                 dac_at_2 = machine.dac().entries();
             }
             machine.present();
@@ -91,15 +91,15 @@ TEST_F(StateDump, TheListedFrameCarriesTheBuffersPaletteHeapAndTrace) {
         EXPECT_EQ(png.height, 200u);
         EXPECT_TRUE(png.pixels == *expected) << file;
         ASSERT_EQ(png.palette.size(), 256u) << file;
-        EXPECT_EQ(png.palette[2].red, expand_6_to_8(20)) << file;
-        EXPECT_EQ(png.palette[2].blue, expand_6_to_8(22)) << file;
+        EXPECT_EQ(png.palette[2].red, pc::expand_6_to_8(20)) << file;
+        EXPECT_EQ(png.palette[2].blue, pc::expand_6_to_8(22)) << file;
         EXPECT_EQ(png.phys_x * 5, png.phys_y * 6) << file << ": pixels 5 wide for 6 high";
     }
     const std::string dac = read_text(at + "dac.txt");
     EXPECT_NE(dac.find("mask FF\n"), std::string::npos);
     char line[32];
     for (int i : {0, 2, 3, 255}) {
-        const DacColor c = dac_at_2[size_t(i)];
+        const pc::DacColor c = dac_at_2[size_t(i)];
         std::snprintf(line, sizeof line, "\n%3d %2u %2u %2u\n", i, c.r, c.g, c.b);
         EXPECT_NE(dac.find(line), std::string::npos) << line;
     }
@@ -125,7 +125,7 @@ TEST_F(StateDump, AFolderThatCannotBeMadeIsNamed) {
     std::string why;
     StateDumpHost dumping(headless, FrameList{{1}, 0}, "/proc/no-such/dump");
     {
-        Machine machine(dumping);
+        pc::Machine machine(dumping);
         dos::REGS regs;
         regs.ax = 0x0013;
         dos::int86(0x10, regs);
@@ -155,4 +155,4 @@ TEST(FrameListText, SpacesTheEndOfAListAndALongMistake) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

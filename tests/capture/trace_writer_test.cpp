@@ -6,17 +6,17 @@
 #include <cerrno>
 #include <cstring>
 
-namespace pc {
+namespace host {
 namespace {
 
 TEST(TraceWriter, AFullDiskIsNamedWhenTheTraceCloses) {
     TraceWriter trace(kTraceAll);
     std::string why;
     ASSERT_TRUE(trace.open("/dev/full", why)) << why;
-    for (int i = 0; i < 100; ++i) trace.event({TraceEvent::Kind::Out, 0x3C8, uint16_t(i)});
+    for (int i = 0; i < 100; ++i) trace.event({pc::TraceEvent::Kind::Out, 0x3C8, uint16_t(i)});
     EXPECT_FALSE(trace.close(why));
     EXPECT_EQ(why, "cannot write /dev/full: " + std::string(std::strerror(ENOSPC)));
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -21,14 +21,14 @@
 #include "tests/support/pcx_files.h"
 #include "wave_demo/wave.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 using testing_support::decode_video;
 using testing_support::DecodedFrame;
 using testing_support::VideoStream;
 
-constexpr uint64_t kF = RetraceTiming::kFrameNs;
+constexpr uint64_t kF = pc::RetraceTiming::kFrameNs;
 // The least PSNR an MP4 frame has against the exact frame scaled as it is: of
 // its brightness, where the pixels' edges show, on any picture; of its colours
 // on the demo's picture (yuv420p keeps colour at half the resolution, so a
@@ -36,10 +36,10 @@ constexpr uint64_t kF = RetraceTiming::kFrameNs;
 constexpr double kMinLumaPsnr = 40.0, kMinDemoPsnr = 32.0;
 
 struct Picture {
-    std::vector<uint8_t> pixels = std::vector<uint8_t>(kScreenBytes);
-    std::array<DacColor, 256> dac{};
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(pc::kScreenBytes);
+    std::array<pc::DacColor, 256> dac{};
     uint8_t mask = 0xFF;
-    Frame frame() const { return {pixels.data(), &dac, mask}; }
+    pc::Frame frame() const { return {pixels.data(), &dac, mask}; }
 };
 
 // Pixel art: shaded blocks with one-pixel outlines and dots, in colours that
@@ -61,12 +61,12 @@ Picture picture(int seed) {
 }
 
 // 8-bit RGB of a frame, as the window shows it.
-std::vector<uint8_t> rgb_of(const uint8_t* pixels, const std::array<DacColor, 256>& dac,
+std::vector<uint8_t> rgb_of(const uint8_t* pixels, const std::array<pc::DacColor, 256>& dac,
                             uint8_t mask) {
-    std::vector<uint8_t> rgb(kScreenBytes * 3);
+    std::vector<uint8_t> rgb(pc::kScreenBytes * 3);
     const auto widen = [](uint8_t v) { return uint8_t(((v & 63) << 2) | ((v & 63) >> 4)); };
-    for (size_t i = 0; i < kScreenBytes; ++i) {
-        const DacColor c = dac[pixels[i] & mask];
+    for (size_t i = 0; i < pc::kScreenBytes; ++i) {
+        const pc::DacColor c = dac[pixels[i] & mask];
         rgb[3 * i] = widen(c.r);
         rgb[3 * i + 1] = widen(c.g);
         rgb[3 * i + 2] = widen(c.b);
@@ -286,7 +286,8 @@ protected:
         std::string why;
         EXPECT_TRUE(recorded.start(path, why)) << why;
         {
-            Machine machine(recorded, MachineOptions{.deadline_ns = 3600ull * 1'000'000'000});
+            pc::Machine machine(recorded,
+                                pc::MachineOptions{.deadline_ns = 3600ull * 1'000'000'000});
             gfx::physicalscreen = gfx::virtualscreen = {};
             wave::SPEED = 20;
             EXPECT_EQ(wave::main(), 0);
@@ -316,4 +317,4 @@ TEST_F(RecordedDemo, TheMp4HoldsEveryFrameShownAtItsTimestampCloseToTheExactFram
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -46,9 +46,9 @@ struct Kept final : pc::ForwardingHost {
 
 TEST(WavRecording, HoldsEverySampleTheMachineMadeUnderAPlayersHeader) {
     const std::string path = temp_path("tone.wav");
-    pc::HeadlessHost headless;
+    host::HeadlessHost headless;
     Kept kept(headless);
-    pc::RecordingHost recorded(kept);
+    host::RecordingHost recorded(kept);
     std::string why;
     ASSERT_TRUE(recorded.start(path, why)) << why;
     {
@@ -84,7 +84,7 @@ TEST(WavRecording, HoldsEverySampleTheMachineMadeUnderAPlayersHeader) {
 
 TEST(WavRecording, NoSoundMadeWritesNoFileAndSaysWhy) {
     const std::string path = temp_path("none.wav");
-    pc::WavRecorder recorder;
+    host::WavRecorder recorder;
     std::string why;
     ASSERT_TRUE(recorder.open(path, why)) << why;
     EXPECT_FALSE(recorder.finish(0, why));
@@ -93,7 +93,7 @@ TEST(WavRecording, NoSoundMadeWritesNoFileAndSaysWhy) {
 }
 
 TEST(WavRecording, ADeviceThatFailsIsNamed) {
-    pc::WavRecorder recorder;
+    host::WavRecorder recorder;
     std::string why;
     ASSERT_TRUE(recorder.open("/dev/full", why)) << why;
     const std::vector<int16_t> some(48'000, 100);

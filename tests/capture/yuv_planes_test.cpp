@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-namespace pc {
+namespace host {
 namespace {
 
 TEST(Bt709Limited, TheCornersOfTheColourCube) {
@@ -136,4 +136,4 @@ TEST(YuvPlanes, ANewPaletteIsTakenUpAtItsFrame) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

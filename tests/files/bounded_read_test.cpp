@@ -7,7 +7,7 @@
 
 #include "tests/files/scratch_folder.h"
 
-namespace files::test {
+namespace host::files::test {
 namespace {
 
 using Reader = ScratchFolder;
@@ -80,4 +80,4 @@ TEST_F(Reader, AFifoSaysWhatItWaitsForAndIsBoundedToo) {
 }
 
 }  // namespace
-}  // namespace files::test
+}  // namespace host::files::test

@@ -13,7 +13,7 @@
 #include "tests/files/scratch_folder.h"
 #include "tests/support/killed_outright.h"
 
-namespace files::test {
+namespace host::files::test {
 namespace {
 
 using Writer = ScratchFolder;
@@ -181,4 +181,4 @@ TEST_F(Writer, ANewNameIsClaimedOnlyWhereNothingIs) {
 }
 
 }  // namespace
-}  // namespace files::test
+}  // namespace host::files::test

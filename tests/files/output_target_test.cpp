@@ -8,7 +8,7 @@
 #include "host/files/file_writer.h"
 #include "tests/files/scratch_folder.h"
 
-namespace files::test {
+namespace host::files::test {
 namespace {
 
 using Target = ScratchFolder;
@@ -181,4 +181,4 @@ TEST_F(Target, TwoPathsLeadToOneFileExistingOrNot) {
 }
 
 }  // namespace
-}  // namespace files::test
+}  // namespace host::files::test

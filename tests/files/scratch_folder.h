@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace files::test {
+namespace host::files::test {
 
 class ScratchFolder : public ::testing::Test {
 protected:
@@ -51,4 +51,4 @@ protected:
     std::string dir;
 };
 
-}  // namespace files::test
+}  // namespace host::files::test

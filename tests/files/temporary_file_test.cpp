@@ -10,7 +10,7 @@
 #include "host/files/file_writer.h"
 #include "tests/files/scratch_folder.h"
 
-namespace files::test {
+namespace host::files::test {
 namespace {
 
 using Temporary = ScratchFolder;
@@ -142,4 +142,4 @@ TEST_F(Temporary, AnotherUsersLeftoverIsKept) {
 }
 
 }  // namespace
-}  // namespace files::test
+}  // namespace host::files::test

@@ -27,7 +27,7 @@ struct FrameHash {
 };
 
 // FNV-1a over the frame's 64000 pixels as 8-bit RGB through its DAC.
-inline uint64_t frame_hash(const pc::CapturedFrame& f) {
+inline uint64_t frame_hash(const host::CapturedFrame& f) {
     uint64_t h = 14695981039346656037ull;
     const auto mix = [&h](uint8_t v) { h = (h ^ v) * 1099511628211ull; };
     for (size_t i = 0; i < 64000; ++i) {
@@ -44,7 +44,7 @@ inline std::vector<FrameHash> gallery_frame_hashes(const std::string& folder) {
     std::vector<FrameHash> out;
     constexpr uint64_t kLast = kHashedFrames[sizeof kHashedFrames / sizeof kHashedFrames[0] - 1];
     for (int scene = 0; scene < 8; ++scene) {
-        GalleryRun run(folder, [&](const pc::CapturedFrame& f, int s, uint64_t n) {
+        GalleryRun run(folder, [&](const host::CapturedFrame& f, int s, uint64_t n) {
             if (s != scene) return true;
             for (const uint64_t at : kHashedFrames) {
                 if (n == at) out.push_back({scene + 1, n, frame_hash(f)});

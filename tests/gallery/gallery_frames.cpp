@@ -33,7 +33,7 @@ uint8_t expand(uint8_t v) {
     return static_cast<uint8_t>((v << 2) | (v >> 4));
 }
 
-Rgb to_rgb(const pc::CapturedFrame& f) {
+Rgb to_rgb(const host::CapturedFrame& f) {
     Rgb out(64000 * 3);
     for (size_t i = 0; i < 64000; ++i) {
         const pc::DacColor c = f.dac[f.pixels[i] & f.pixel_mask];
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         const uint64_t first = std::strtoull(argv[4], nullptr, 10),
                        count = std::strtoull(argv[5], nullptr, 10);
         const std::string prefix = argv[6];
-        gallery_testing::GalleryRun run(dir, [&](const pc::CapturedFrame& f, int s, uint64_t n) {
+        gallery_testing::GalleryRun run(dir, [&](const host::CapturedFrame& f, int s, uint64_t n) {
             if (s != scene) return true;
             if (n >= first && n < first + count) {
                 const Rgb rgb = to_rgb(f);
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         gallery_testing::GalleryRun* running = nullptr;
         gallery_testing::GalleryRun run(
             dir,
-            [&](const pc::CapturedFrame& f, int s, uint64_t n) {
+            [&](const host::CapturedFrame& f, int s, uint64_t n) {
                 if (s != scene) return true;
                 if (pointer && n == 2) running->host().move_pointer(px, py, 0);
                 if (pointer && n == 3 && buttons != 0)

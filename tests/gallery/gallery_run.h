@@ -29,14 +29,14 @@ class GalleryRun {
 public:
     // Return false to press Esc (the gallery then ends at its next look at the keys).
     using OnFrame =
-        std::function<bool(const pc::CapturedFrame&, int scene, uint64_t number_in_scene)>;
+        std::function<bool(const host::CapturedFrame&, int scene, uint64_t number_in_scene)>;
 
     // With `mouse` the machine has a mouse (the driver answers its reset).
     GalleryRun(const std::string& folder, OnFrame on_frame, bool mouse = false)
         : folder_(folder), on_frame_(std::move(on_frame)) {
         host_.set_mouse(mouse);
         machine_ = std::make_unique<pc::Machine>(host_);
-        host_.on_present([this](const pc::CapturedFrame& f, uint64_t) {
+        host_.on_present([this](const host::CapturedFrame& f, uint64_t) {
             const int scene = scene_of(host_.title());
             if (scene != scene_) {
                 scene_ = scene;
@@ -55,7 +55,7 @@ public:
     }
     ~GalleryRun() { machine_.reset(); }
 
-    pc::HeadlessHost& host() { return host_; }
+    host::HeadlessHost& host() { return host_; }
     pc::Machine& machine() { return *machine_; }
     bool ran_away() const { return presented_ > kRunaway; }
 
@@ -73,7 +73,7 @@ private:
     static constexpr uint64_t kRunaway = 200000;
     std::string folder_;
     OnFrame on_frame_;
-    pc::HeadlessHost host_;
+    host::HeadlessHost host_;
     std::unique_ptr<pc::Machine> machine_;
     int scene_ = -1;
     uint64_t in_scene_ = 0;

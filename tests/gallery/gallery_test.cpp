@@ -17,7 +17,7 @@ namespace {
 
 using gallery_testing::GalleryRun;
 
-void press(pc::HeadlessHost& host, int16_t key) {
+void press(host::HeadlessHost& host, int16_t key) {
     if (key >= 256) {
         host.key_down(static_cast<uint8_t>(key - 256), 0);
         host.key_up(static_cast<uint8_t>(key - 256));
@@ -53,7 +53,7 @@ TEST(Gallery, KeysMoveBetweenScenesAndEscLeavesInTextMode) {
     std::vector<int> reached;
     std::vector<std::string> titles;
     GalleryRun* running = nullptr;
-    GalleryRun run(GALLERY_DIR, [&](const pc::CapturedFrame&, int scene, uint64_t) {
+    GalleryRun run(GALLERY_DIR, [&](const host::CapturedFrame&, int scene, uint64_t) {
         if (++since > 3000) return false;  // a step that never comes
         if (scene != steps[step].scene || since < 8) return true;
         reached.push_back(scene);
@@ -135,7 +135,7 @@ TEST(Gallery, EveryScenesRunsForHundredsOfFramesInsideItsBuffers) {
         GalleryRun* running = nullptr;
         GalleryRun run(
             GALLERY_DIR,
-            [&](const pc::CapturedFrame&, int scene, uint64_t n) {
+            [&](const host::CapturedFrame&, int scene, uint64_t n) {
                 if (!planted) {  // the buffers exist by the first frame
                     for (const Slack& s : slack()) {
                         testing_support::claim_slack(
@@ -178,7 +178,7 @@ TEST(Gallery, EveryScenesRunsForHundredsOfFramesInsideItsBuffers) {
 TEST(Gallery, StartedAwayFromItsPicturesItSaysWhichIsMissingAndStaysInTextMode) {
     testing_support::ScratchDir empty;
     GalleryRun run(empty.path().string(),
-                   [](const pc::CapturedFrame&, int, uint64_t) { return true; });
+                   [](const host::CapturedFrame&, int, uint64_t) { return true; });
     EXPECT_EQ(run.run(), 2);
     EXPECT_EQ(
         run.host().stdout_text(),
@@ -191,7 +191,7 @@ TEST(Gallery, AStormOfKeysInOneFrameIsTakenInTurnAndEscStillLeaves) {
     const std::string storm = "12345678 8765432 1 2 3 4 5 6 7 8 h+-ma";
     bool sent = false;
     GalleryRun* running = nullptr;
-    GalleryRun run(GALLERY_DIR, [&](const pc::CapturedFrame&, int scene, uint64_t n) {
+    GalleryRun run(GALLERY_DIR, [&](const host::CapturedFrame&, int scene, uint64_t n) {
         if (scene == 1 && n == 5 && !sent) {
             for (const char c : storm) running->host().type(static_cast<uint8_t>(c));
             running->host().key_down(0x4D, 0);  // Right, beyond what the key buffer holds
@@ -210,7 +210,7 @@ TEST(Gallery, FireHeightStaysWithinItsRange) {
     for (const int16_t key : {gallery::kKeyUp, gallery::kKeyDown}) {
         GalleryRun* running = nullptr;
         int16_t highest = -1000, lowest = 1000;
-        GalleryRun run(GALLERY_DIR, [&](const pc::CapturedFrame&, int scene, uint64_t n) {
+        GalleryRun run(GALLERY_DIR, [&](const host::CapturedFrame&, int scene, uint64_t n) {
             if (scene != 2) return true;
             if (n > 0) {
                 highest = std::max<int16_t>(highest, gfx::FIRE_HEIGHT);

@@ -24,7 +24,7 @@ struct Shot {
 };
 
 // Keys and pointer moves for a run, keyed by the scene's present number.
-using Script = std::function<void(pc::HeadlessHost&, uint64_t number_in_scene)>;
+using Script = std::function<void(host::HeadlessHost&, uint64_t number_in_scene)>;
 
 // The scene's first `count` presents (scene counts from 0), reached with its digit key.
 inline std::vector<Shot> record_scene(int scene, uint64_t count, const Script& script = {},
@@ -33,7 +33,7 @@ inline std::vector<Shot> record_scene(int scene, uint64_t count, const Script& s
     GalleryRun* running = nullptr;
     GalleryRun run(
         GALLERY_DIR,
-        [&](const pc::CapturedFrame& f, int s, uint64_t n) {
+        [&](const host::CapturedFrame& f, int s, uint64_t n) {
             if (s != scene) return true;
             shots.push_back({f.pixels, f.dac, running->host().virtual_clock().now_ns()});
             if (script) script(running->host(), n);
@@ -65,7 +65,7 @@ public:
         machine_.reset();
     }
     pc::Machine& machine() { return *machine_; }
-    pc::HeadlessHost& host() { return host_; }
+    host::HeadlessHost& host() { return host_; }
     static std::array<uint8_t, 64000> screen(gfx::far_ptr<uint8_t> p) {
         std::array<uint8_t, 64000> out;
         dos::far_read(out.data(), p, 64000);
@@ -76,7 +76,7 @@ public:
     gfx::far_ptr<uint8_t> sheet;
 
 private:
-    pc::HeadlessHost host_;
+    host::HeadlessHost host_;
     std::unique_ptr<pc::Machine> machine_;
     char previous_[4096];
 };

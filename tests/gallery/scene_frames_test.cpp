@@ -148,7 +148,7 @@ TEST(SceneFrames, MouseArrowSitsWhereFunctionThreePutsIt) {
         SCOPED_TRACE(testing::Message() << "pointer at " << c.x << ", " << c.y);
         const auto shots = record_scene(
             7, kFrames,
-            [&](pc::HeadlessHost& h, uint64_t n) {
+            [&](host::HeadlessHost& h, uint64_t n) {
                 if (n == 2) h.move_pointer(c.x, c.y, 0);
             },
             true);

@@ -132,7 +132,7 @@ TEST_F(Effect1, HundredOutlinesEachShownAndFollowedByItsPause) {
     };
     std::vector<int> presents_after_pause(101);
     int wrong_frames = 0;
-    host.on_present([&](const pc::CapturedFrame& f, uint64_t) {
+    host.on_present([&](const host::CapturedFrame& f, uint64_t) {
         const auto& events = machine->trace().events();
         const int pauses = static_cast<int>(std::count_if(
             events.begin(), events.end(),

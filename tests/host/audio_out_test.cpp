@@ -21,9 +21,9 @@ struct Below final : pc::ForwardingHost {
 
 TEST(AudioOut, PlaysOnADeviceAndPassesTheSamplesOn) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    pc::HeadlessHost headless;
+    host::HeadlessHost headless;
     Below below(headless);
-    pc::AudioOut audio(below);
+    host::AudioOut audio(below);
     ASSERT_TRUE(audio.playing()) << audio.why_silent();
     EXPECT_TRUE(audio.wants_sound());
     {
@@ -37,8 +37,8 @@ TEST(AudioOut, PlaysOnADeviceAndPassesTheSamplesOn) {
 
 TEST(AudioOut, WithoutADeviceIsSilentAndAsksForNoSound) {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    pc::HeadlessHost headless;
-    pc::AudioOut audio(headless);
+    host::HeadlessHost headless;
+    host::AudioOut audio(headless);
     EXPECT_FALSE(audio.playing());
     EXPECT_FALSE(audio.why_silent().empty());
     EXPECT_FALSE(audio.wants_sound());

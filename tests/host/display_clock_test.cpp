@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pc {
+namespace host {
 namespace {
 
 constexpr uint64_t F = DisplayTimeline::kFrameNs;
@@ -60,4 +60,4 @@ TEST(DisplayTimeline, RealTimeOfAMachineTimeInvertsTheMapping) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -9,20 +9,20 @@
 
 #include "pc/dac.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 TEST(SixToEightBits, ReplicationMatchesRoundedScalingWithinOneAndKeepsTheEnds) {
     int previous = -1;
     for (int v = 0; v < 64; ++v) {
-        const int replicated = expand_6_to_8(static_cast<uint8_t>(v));
+        const int replicated = pc::expand_6_to_8(static_cast<uint8_t>(v));
         const int rounded = static_cast<int>(std::lround(v * 255.0 / 63.0));
         EXPECT_LE(std::abs(replicated - rounded), 1) << "v = " << v;
         EXPECT_GT(replicated, previous) << "v = " << v;
         previous = replicated;
     }
-    EXPECT_EQ(expand_6_to_8(0), 0);
-    EXPECT_EQ(expand_6_to_8(63), 255);
+    EXPECT_EQ(pc::expand_6_to_8(0), 0);
+    EXPECT_EQ(pc::expand_6_to_8(63), 255);
 }
 
 struct Case {
@@ -31,7 +31,7 @@ struct Case {
 };
 
 TEST(FrameConversion, LooksUpEachPixelThroughTheMaskAndTheExpandedDac) {
-    std::array<DacColor, 256> dac{};
+    std::array<pc::DacColor, 256> dac{};
     dac[0x05] = {63, 0, 32};
     dac[0x15] = {1, 2, 3};
     dac[0x35] = {16, 48, 63};
@@ -44,11 +44,11 @@ TEST(FrameConversion, LooksUpEachPixelThroughTheMaskAndTheExpandedDac) {
         {0xF5, 0x00, 0xFF000000},  // every pixel is entry 0
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> pixels(kScreenWidth * kScreenHeight, c.pixel);
+        std::vector<uint8_t> pixels(pc::kScreenWidth * pc::kScreenHeight, c.pixel);
         // Rows further apart than the frame is wide: the gaps stay untouched.
-        constexpr size_t kPitch = kScreenWidth * 4 + 16;
-        std::vector<uint8_t> out(kPitch * kScreenHeight, 0xAB);
-        convert_frame_argb(Frame{pixels.data(), &dac, c.mask}, out.data(), kPitch);
+        constexpr size_t kPitch = pc::kScreenWidth * 4 + 16;
+        std::vector<uint8_t> out(kPitch * pc::kScreenHeight, 0xAB);
+        convert_frame_argb(pc::Frame{pixels.data(), &dac, c.mask}, out.data(), kPitch);
         for (int y : {0, 99, 199}) {
             for (int x : {0, 160, 319}) {
                 uint32_t got;
@@ -56,11 +56,11 @@ TEST(FrameConversion, LooksUpEachPixelThroughTheMaskAndTheExpandedDac) {
                 EXPECT_EQ(got, c.argb)
                     << std::hex << "pixel " << int(c.pixel) << " mask " << int(c.mask);
             }
-            EXPECT_EQ(out[y * kPitch + kScreenWidth * 4], 0xAB);
+            EXPECT_EQ(out[y * kPitch + pc::kScreenWidth * 4], 0xAB);
         }
 
-        std::vector<uint8_t> rgb(kScreenWidth * kScreenHeight * 3);
-        convert_frame_rgb(Frame{pixels.data(), &dac, c.mask}, rgb.data());
+        std::vector<uint8_t> rgb(pc::kScreenWidth * pc::kScreenHeight * 3);
+        convert_frame_rgb(pc::Frame{pixels.data(), &dac, c.mask}, rgb.data());
         const size_t last = rgb.size() - 3;
         EXPECT_EQ(rgb[last], uint8_t(c.argb >> 16));
         EXPECT_EQ(rgb[last + 1], uint8_t(c.argb >> 8));
@@ -69,20 +69,20 @@ TEST(FrameConversion, LooksUpEachPixelThroughTheMaskAndTheExpandedDac) {
 }
 
 TEST(FrameConversion, KeepsEveryPixelInPlace) {
-    std::array<DacColor, 256> dac{};
+    std::array<pc::DacColor, 256> dac{};
     for (int i = 0; i < 256; ++i)
         dac[i] = {uint8_t(i & 63), uint8_t(i >> 2), uint8_t(63 - (i & 63))};
-    std::vector<uint8_t> pixels(kScreenWidth * kScreenHeight);
+    std::vector<uint8_t> pixels(pc::kScreenWidth * pc::kScreenHeight);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + i / 320);
     std::vector<uint32_t> out(pixels.size());
-    convert_frame_argb(Frame{pixels.data(), &dac, 0xFF}, out.data(), kScreenWidth * 4);
+    convert_frame_argb(pc::Frame{pixels.data(), &dac, 0xFF}, out.data(), pc::kScreenWidth * 4);
     for (size_t i = 0; i < pixels.size(); i += 997) {
-        const DacColor c = dac[pixels[i]];
-        EXPECT_EQ(out[i] >> 16 & 0xFF, expand_6_to_8(c.r)) << i;
-        EXPECT_EQ(out[i] >> 8 & 0xFF, expand_6_to_8(c.g)) << i;
-        EXPECT_EQ(out[i] & 0xFF, expand_6_to_8(c.b)) << i;
+        const pc::DacColor c = dac[pixels[i]];
+        EXPECT_EQ(out[i] >> 16 & 0xFF, pc::expand_6_to_8(c.r)) << i;
+        EXPECT_EQ(out[i] >> 8 & 0xFF, pc::expand_6_to_8(c.g)) << i;
+        EXPECT_EQ(out[i] & 0xFF, pc::expand_6_to_8(c.b)) << i;
     }
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

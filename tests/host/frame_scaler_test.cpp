@@ -10,7 +10,7 @@
 #include "host/sdl2/frame_conversion.h"
 #include "host/sdl2/frame_scaler.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 struct AxisCase {
@@ -210,4 +210,4 @@ TEST(FrameScaler, DrawsOnlyTheRowsOfChangedSourceRows) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pc {
+namespace host {
 namespace {
 
 TEST(GlChoice, UnderALimitedAddressSpaceGlIsNotTouched) {
@@ -40,4 +40,4 @@ TEST(GlChoice, UnderALimitedAddressSpaceGlIsNotTouched) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -9,12 +9,12 @@
 
 #include "host/terminal_video/terminal_link.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 struct Picture {
     std::array<uint8_t, 320 * 200> pixels{};
-    std::array<DacColor, 256> dac{};
+    std::array<pc::DacColor, 256> dac{};
     Picture() {
         for (int i = 0; i < 256; ++i)
             dac[i] = {uint8_t(i & 63), uint8_t((i * 3) & 63), uint8_t((i * 7) & 63)};
@@ -65,7 +65,7 @@ struct Cells {
     }
 };
 
-uint32_t rgb(const DacColor& c) {
+uint32_t rgb(const pc::DacColor& c) {
     return uint32_t(c.r << 2 | c.r >> 4) << 16 | uint32_t(c.g << 2 | c.g >> 4) << 8 |
            uint32_t(c.b << 2 | c.b >> 4);
 }
@@ -156,4 +156,4 @@ TEST(TerminalLinkReplies, StatusAnswersAreTakenOutOfTheKeys) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -13,7 +13,7 @@
 #include "pc/set1_keys.h"
 #include "tests/host/recording_sink.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 struct Place {
@@ -50,7 +50,7 @@ TEST(KeyTable, EveryScriptKeyIsWhatTheWindowAndTheTerminalSend) {
         const KeyStroke k = script.steps.at(0).key;
         EXPECT_FALSE(k.shifted);
 
-        const Set1Key window = set1_key(place.usb_usage);
+        const pc::Set1Key window = set1_key(place.usb_usage);
         EXPECT_EQ(window.code, k.scan);
         EXPECT_EQ(window.extended, k.extended);
         // The window's keystroke: the key's own, or the text it types (Space).
@@ -77,13 +77,13 @@ TEST(KeyTable, EveryScriptKeyIsWhatTheWindowAndTheTerminalSend) {
 TEST(KeyTable, EveryScriptNameIsCheckedAboveAndNamesOneKey) {
     std::set<std::string> listed, named;
     for (const Place& place : kPlaces) listed.insert(place.script);
-    for (const KeyInfo& key : kKeys) {
+    for (const pc::KeyInfo& key : pc::kKeys) {
         if (key.script.empty()) continue;
         EXPECT_TRUE(named.insert(std::string(key.script)).second) << key.script << " twice";
     }
     EXPECT_EQ(named, listed);
-    for (const KeyInfo& key : kKeys) {  // one place per usage
-        for (const KeyInfo& other : kKeys) {
+    for (const pc::KeyInfo& key : pc::kKeys) {  // one place per usage
+        for (const pc::KeyInfo& other : pc::kKeys) {
             if (&key != &other) {
                 EXPECT_NE(key.usb_usage, other.usb_usage) << key.code;
             }
@@ -92,4 +92,4 @@ TEST(KeyTable, EveryScriptNameIsCheckedAboveAndNamesOneKey) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

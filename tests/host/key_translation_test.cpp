@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace pc {
+namespace host {
 namespace {
 
 // Keys by USB HID usage (keyboard page), which is what SDL scancodes are.
@@ -54,7 +54,7 @@ TEST(KeyTranslation, KeysGiveTheirSet1CodesWithE0BeforeTheEnhancedOnes) {
         {kUp, 0x48, true},
     };
     for (const Case& c : cases) {
-        const Set1Key k = set1_key(c.hid);
+        const pc::Set1Key k = set1_key(c.hid);
         EXPECT_EQ(k.code, c.code) << "HID " << c.hid;
         EXPECT_EQ(k.extended, c.extended) << "HID " << c.hid;
     }
@@ -131,10 +131,10 @@ TEST(KeyTranslation, EveryKeyMatchesTheSet1Chart) {
         {0x5B, true, 227},  {0x5C, true, 231},
         {0x5D, true, 101},  // left and right Windows keys, Menu
     };
-    std::vector<Set1Key> want(1024, Set1Key{0, false});
+    std::vector<pc::Set1Key> want(1024, pc::Set1Key{0, false});
     for (const ChartKey& k : kChart) want[static_cast<size_t>(k.hid)] = {k.code, k.extended};
     for (int hid = 0; hid < static_cast<int>(want.size()); ++hid) {
-        const Set1Key got = set1_key(hid);
+        const pc::Set1Key got = set1_key(hid);
         EXPECT_EQ(got.code, want[static_cast<size_t>(hid)].code) << "HID " << hid;
         EXPECT_EQ(got.extended, want[static_cast<size_t>(hid)].extended) << "HID " << hid;
     }
@@ -173,4 +173,4 @@ TEST(KeyTranslation, KeysThatDecideTheirOwnAsciiCodeGiveItOtherKeysLeaveItToTheT
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace pc {
+namespace host {
 namespace {
 
 // What note() writes, read back from a pipe put where standard error was.
@@ -53,4 +53,4 @@ TEST(Notes, BytesFromOutsideAreShownEscapedAndCutShort) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -8,9 +8,9 @@
 
 #include "pc/host.h"
 
-namespace pc::test {
+namespace host::test {
 
-class RecordingSink final : public InputSink {
+class RecordingSink final : public pc::InputSink {
 public:
     // "s1E" a scan code, "k61/1E" a keystroke (ASCII/scan), "p10,20/1" a pointer, "close".
     std::vector<std::string> events;
@@ -33,4 +33,4 @@ public:
     void window_closed() override { events.emplace_back("close"); }
 };
 
-}  // namespace pc::test
+}  // namespace host::test

@@ -10,7 +10,7 @@
 
 #include "tests/support/png_reader.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,4 +88,4 @@ TEST_F(Screenshot, AFolderThatCannotBeWrittenGivesAReasonAndNoFile) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

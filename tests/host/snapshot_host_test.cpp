@@ -13,11 +13,11 @@
 #include "pc/input_status.h"
 #include "pc/machine.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 // A program that changes register `frame` at each of its frames.
-void paint_frames(Machine& machine, HeadlessHost& headless, int frames) {
+void paint_frames(pc::Machine& machine, HeadlessHost& headless, int frames) {
     dos::REGS regs;
     regs.ax = 0x0013;
     dos::int86(0x10, regs);
@@ -26,7 +26,7 @@ void paint_frames(Machine& machine, HeadlessHost& headless, int frames) {
         dos::outp(0x3C8, uint8_t(frame));
         for (int c = 0; c < 3; ++c) dos::outp(0x3C9, uint8_t(frame + c));
         machine.present();
-        headless.virtual_clock().advance(RetraceTiming::kFrameNs);
+        headless.virtual_clock().advance(pc::RetraceTiming::kFrameNs);
     }
 }
 
@@ -35,7 +35,7 @@ TEST(Inspector, SeesEachPresentedFrameAndChangesNothingTheProgramSees) {
         uint64_t at_ns;
         std::vector<uint8_t> pixels;
     };
-    const auto run = [](bool open, std::vector<MachineSnapshot>* snapshots) {
+    const auto run = [](bool open, std::vector<pc::MachineSnapshot>* snapshots) {
         HeadlessHost headless;
         std::vector<Seen> seen;
         headless.on_present([&](const CapturedFrame& f, uint64_t) {
@@ -48,11 +48,11 @@ TEST(Inspector, SeesEachPresentedFrameAndChangesNothingTheProgramSees) {
             if (auto s = link.take_if_newer(taken)) snapshots->push_back(*s);
         });
         SnapshotHost inspected(headless, link);
-        Machine machine(inspected);
+        pc::Machine machine(inspected);
         paint_frames(machine, headless, 3);
         return seen;
     };
-    std::vector<MachineSnapshot> none, snapshots;
+    std::vector<pc::MachineSnapshot> none, snapshots;
     const std::vector<Seen> closed = run(false, &none), opened = run(true, &snapshots);
     EXPECT_TRUE(none.empty()) << "a closed inspector is given nothing";
     ASSERT_EQ(closed.size(), opened.size());
@@ -62,7 +62,7 @@ TEST(Inspector, SeesEachPresentedFrameAndChangesNothingTheProgramSees) {
     }
     ASSERT_EQ(snapshots.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        const MachineSnapshot& s = snapshots[i];
+        const pc::MachineSnapshot& s = snapshots[i];
         const uint8_t frame = uint8_t(i + 1);
         EXPECT_EQ(s.frames_presented, i + 1);
         EXPECT_EQ(s.refresh, i);
@@ -79,4 +79,4 @@ TEST(Inspector, SeesEachPresentedFrameAndChangesNothingTheProgramSees) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -11,7 +11,7 @@
 
 #include "recording_sink.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 using Events = std::vector<std::string>;
@@ -144,4 +144,4 @@ TEST(TerminalInput, BytesNoKeyTypesArriveAsKeystrokesOnly) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -10,7 +10,7 @@
 #include "host/terminal_video/terminal_picture.h"
 #include "recording_sink.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 using Events = std::vector<std::string>;
@@ -142,4 +142,4 @@ TEST(TerminalPicture, ThePictureIsCentredAtFourToThree) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -12,16 +12,16 @@
 
 #include "pc/text_screen.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 // A screen of every colour index, changing at each pixel and each row; high
 // bits set on some, which the drawing must mask away.
 std::vector<uint8_t> test_screen() {
-    std::vector<uint8_t> s(size_t{kTextScreenWidth} * kTextScreenHeight);
-    for (int y = 0; y < kTextScreenHeight; ++y) {
-        for (int x = 0; x < kTextScreenWidth; ++x)
-            s[size_t(y) * kTextScreenWidth + x] =
+    std::vector<uint8_t> s(size_t{pc::kTextScreenWidth} * pc::kTextScreenHeight);
+    for (int y = 0; y < pc::kTextScreenHeight; ++y) {
+        for (int x = 0; x < pc::kTextScreenWidth; ++x)
+            s[size_t(y) * pc::kTextScreenWidth + x] =
                 static_cast<uint8_t>((x * 7 + y * 3) % 16 + (x % 5 == 0 ? 0xF0 : 0));
     }
     return s;
@@ -53,12 +53,13 @@ TEST(TextPicture, WholeFactorsGiveSolidBlocksOfEachTextPixel) {
                  {2, 3, Scaling::Nearest},
                  {3, 2, Scaling::Integer}};
     for (const auto& c : cases) {
-        const int w = kTextScreenWidth * c.fx, h = kTextScreenHeight * c.fy;
+        const int w = pc::kTextScreenWidth * c.fx, h = pc::kTextScreenHeight * c.fy;
         const auto out = draw(screen, w, h, c.scaling);
         int wrong = 0;
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                const uint8_t index = screen[size_t(y / c.fy) * kTextScreenWidth + x / c.fx] & 15;
+                const uint8_t index =
+                    screen[size_t(y / c.fy) * pc::kTextScreenWidth + x / c.fx] & 15;
                 wrong += out[size_t(y) * w + x] != palette[index];
             }
         }
@@ -88,7 +89,7 @@ TEST(TextPicture, BetweenWholeFactorsOnlyEdgesBlendAndNearestNeverDoes) {
         } else {
             // At most the one row across each of the 399 edges between text rows.
             EXPECT_GT(blended_rows, 0);
-            EXPECT_LE(blended_rows, kTextScreenHeight - 1);
+            EXPECT_LE(blended_rows, pc::kTextScreenHeight - 1);
         }
     }
 }
@@ -104,4 +105,4 @@ TEST(TextPicture, NoRectangleDrawsNothing) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace pc {
+namespace host {
 namespace {
 
 struct LetterboxCase {
@@ -70,9 +70,9 @@ TEST(WindowGeometry, DefaultWindowIsTheLargestOfThreeSizesThatFits) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host
 
-namespace pc {
+namespace host {
 namespace {
 
 TEST(WindowGeometry, ADesktopTooSmallForTheWindowGetsTheLargest4To3ThatFits) {
@@ -88,9 +88,9 @@ TEST(WindowGeometry, ADesktopTooSmallForTheWindowGetsTheLargest4To3ThatFits) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host
 
-namespace pc {
+namespace host {
 namespace {
 
 // The integer scaling keeps the picture 4:3 at every size: a whole number of
@@ -132,9 +132,9 @@ TEST(WindowGeometry, IntegerScalingKeepsTheShapeAtEverySize) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host
 
-namespace pc {
+namespace host {
 namespace {
 
 // Where the window goes: the saved client position comes back to the pixel,
@@ -257,4 +257,4 @@ TEST(WindowPlace, WhereItIsPutIsWhereItIsPutAgain) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

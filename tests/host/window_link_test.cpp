@@ -20,12 +20,12 @@
 #include "pc/text_screen.h"
 #include "tests/host/recording_sink.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 void fill(FrameSlot& slot, uint8_t value) {
     slot.pixels.fill(value);
-    slot.dac.fill(DacColor{value, value, value});
+    slot.dac.fill(pc::DacColor{value, value, value});
 }
 
 TEST(FrameExchange, TheReaderTakesTheNewestFrameOnce) {
@@ -133,10 +133,10 @@ private:
 // machine to oversleep now and then); a present that waited for the window
 // would put frame k at k × 40 ms, 50 ms late by frame 2 and 0.5 s by frame 20.
 TEST(WindowHost, ASlowWindowCostsTheProgramNoTime) {
-    constexpr uint64_t F = RetraceTiming::kFrameNs;
+    constexpr uint64_t F = pc::RetraceTiming::kFrameNs;
     constexpr uint64_t kTolerance = 50'000'000;
     constexpr int kFrames = 20;
-    RealClock clock;
+    pc::RealClock clock;
     WindowLink link;
     std::vector<uint64_t> reached;
     uint64_t first = 0;
@@ -144,7 +144,7 @@ TEST(WindowHost, ASlowWindowCostsTheProgramNoTime) {
     {
         {
             SdlHost host(link, clock);
-            Machine machine(host);
+            pc::Machine machine(host);
             dos::REGS r;
             r.ax = 0x13;
             dos::int86(0x10, r);
@@ -177,10 +177,10 @@ TEST(WindowHost, ASlowWindowCostsTheProgramNoTime) {
 TEST(WindowHost, TheTextScreenInTheWindowShowsTheConsoleAndTakesItsKeys) {
     for (const bool in_window : {true, false}) {
         SCOPED_TRACE(in_window ? "text in the window" : "text in the terminal");
-        VirtualClock clock;
+        pc::VirtualClock clock;
         WindowLink link;
         std::vector<uint8_t> pixels;
-        std::array<DacColor, 256> dac{};
+        std::array<pc::DacColor, 256> dac{};
         bool published = false;
         SdlHost host(link, clock, in_window);
         EXPECT_EQ(host.shows_text_screen(), in_window);
@@ -195,20 +195,20 @@ TEST(WindowHost, TheTextScreenInTheWindowShowsTheConsoleAndTakesItsKeys) {
         });
         int16_t key = 0;
         {
-            Machine machine(host);
+            pc::Machine machine(host);
             dos::printf("Hi");
             key = dos::getch();
         }
         window.join();
         EXPECT_EQ(key, 'x');
         EXPECT_FALSE(host.input_ended());
-        ASSERT_EQ(pixels.size(), size_t{kTextScreenWidth} * kTextScreenHeight);
+        ASSERT_EQ(pixels.size(), size_t{pc::kTextScreenWidth} * pc::kTextScreenHeight);
         // 'H' and 'i' drawn in the first two cells of row 0, in grey on black.
         for (int cell = 0; cell < 3; ++cell) {
             int lit = 0;
             for (int y = 0; y < 16; ++y) {
                 for (int x = 0; x < 9; ++x)
-                    lit += pixels[size_t(y) * kTextScreenWidth + cell * 9 + x] == 7;
+                    lit += pixels[size_t(y) * pc::kTextScreenWidth + cell * 9 + x] == 7;
             }
             if (cell < 2) {
                 EXPECT_GT(lit, 8) << "cell " << cell;
@@ -221,4 +221,4 @@ TEST(WindowHost, TheTextScreenInTheWindowShowsTheConsoleAndTakesItsKeys) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

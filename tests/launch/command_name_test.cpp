@@ -21,7 +21,7 @@ TEST(CommandName, IsTheLastPartOfHowTheProgramWasStarted) {
         {long_name.c_str(), "built"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(pc::command_name(c.argv0, "built"), c.name) << (c.argv0 ? c.argv0 : "(none)");
+        EXPECT_EQ(host::command_name(c.argv0, "built"), c.name) << (c.argv0 ? c.argv0 : "(none)");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace pc {
+namespace host {
 namespace {
 
 constexpr const char* kNoDisplay = "no display available (DISPLAY is not set)";
@@ -121,4 +121,4 @@ TEST(HostChoice, OnePlaceOneReason) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -13,7 +13,7 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 std::string read_text(const std::string& path) {
@@ -59,7 +59,7 @@ TEST_F(Stack, TheTraceFileAndTheStateDumpSeeTheSameEventsAtTheMachinesTime) {
     std::string why;
     ASSERT_TRUE(stack.open(why)) << why;
     {
-        Machine machine(stack.top(), MachineOptions{.paced = false});
+        pc::Machine machine(stack.top(), pc::MachineOptions{.paced = false});
         write_ports_half_a_second_apart();
         stack.finish();
     }
@@ -77,15 +77,15 @@ TEST_F(Stack, SecondsAreCountedOnTheMachinesClock) {
     HostStack stack(headless, options, info);
     std::string why;
     ASSERT_TRUE(stack.open(why)) << why;
-    Machine machine(stack.top(), MachineOptions{.paced = false});
+    pc::Machine machine(stack.top(), pc::MachineOptions{.paced = false});
     int delays = 0;
     try {
         for (; delays < 100; ++delays) dos::delay(100);
-    } catch (const MachineStopped& stop) {
+    } catch (const pc::MachineStopped& stop) {
         EXPECT_EQ(stop.status(), 0) << stop.what();
     }
     EXPECT_EQ(delays, 9) << "the tenth stopped as it reached one second";
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -23,10 +23,10 @@
 #include "pc/input_status.h"
 #include "pc/machine.h"
 
-namespace pc {
+namespace host {
 namespace {
 
-constexpr uint64_t kF = RetraceTiming::kFrameNs;
+constexpr uint64_t kF = pc::RetraceTiming::kFrameNs;
 constexpr uint64_t kHold = kF * 3 / 2;
 
 KeyScript parsed(const std::string& text) {
@@ -361,15 +361,15 @@ protected:
         script = parsed(text);
         host.set_mouse(true);
         scripted = std::make_unique<KeyScriptHost>(host, script);
-        machine = std::make_unique<Machine>(*scripted,
-                                            MachineOptions{.deadline_ns = 3600ull * 1'000'000'000});
+        machine = std::make_unique<pc::Machine>(
+            *scripted, pc::MachineOptions{.deadline_ns = 3600ull * 1'000'000'000});
     }
     void TearDown() override { machine.reset(); }
 
     HeadlessHost host;
     KeyScript script;
     std::unique_ptr<KeyScriptHost> scripted;
-    std::unique_ptr<Machine> machine;
+    std::unique_ptr<pc::Machine> machine;
 };
 
 TEST_F(KeyScriptRun, KeystrokesArriveAtTheirMachineTimesAndInputEndsWithTheScript) {
@@ -437,14 +437,14 @@ TEST_F(KeyScriptRun, TheMouseReachesTheDriverAtItsTimes) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host
 
-namespace pc {
+namespace host {
 namespace {
 
 // A program that sets pixel (0, 0) to k and presents it at refresh k, for
 // k = 1 .. 10, and writes colour register 5 at refresh 4 only.
-void count_frames(Machine& machine) {
+void count_frames(pc::Machine& machine) {
     dos::REGS regs;
     regs.ax = 0x0013;
     dos::int86(0x10, regs);
@@ -478,11 +478,11 @@ Checked check_counting(const std::string& text, bool stop_at_failure) {
     KeyScriptHost scripted(host, script, {stop_at_failure});
     Checked out;
     {
-        Machine machine(scripted);
+        pc::Machine machine(scripted);
         testing::internal::CaptureStderr();
         try {
             count_frames(machine);
-        } catch (const MachineStopped& stop) {
+        } catch (const pc::MachineStopped& stop) {
             out.stopped = stop.status();
         }
         out.finished_well = scripted.finish();
@@ -561,9 +561,9 @@ TEST(KeyScriptChecks, TheStateAndWhatDiffersAreWrittenBesideTheScript) {
     HeadlessHost host;
     KeyScriptHost scripted(host, script, {true});
     {
-        Machine machine(scripted);
+        pc::Machine machine(scripted);
         testing::internal::CaptureStderr();
-        EXPECT_THROW(count_frames(machine), MachineStopped);
+        EXPECT_THROW(count_frames(machine), pc::MachineStopped);
         testing::internal::GetCapturedStderr();
     }
     for (const char* name : {"screen.png", "dac.txt", "machine.txt", "differs.png"})
@@ -611,9 +611,9 @@ TEST(KeyScriptTimes, ShotsAndRecordingsAreTakenAtTheirTimes) {
              why = "not recording";
              return false;
          }});
-    std::array<DacColor, 256> dac{};
+    std::array<pc::DacColor, 256> dac{};
     {
-        Machine machine(scripted);
+        pc::Machine machine(scripted);
         testing::internal::CaptureStderr();
         count_frames(machine);
         scripted.finish();
@@ -629,13 +629,13 @@ TEST(KeyScriptTimes, ShotsAndRecordingsAreTakenAtTheirTimes) {
     // Each shot is the frame presented at its time: pixel (0, 0) holds 3, then 7.
     for (const auto& [name, index] :
          {std::pair{std::string("three.png"), 3}, std::pair{std::string("seven.png"), 7}}) {
-        const DacColor c = dac[static_cast<size_t>(index)];
-        const std::array<uint8_t, 3> want = {expand_6_to_8(c.r), expand_6_to_8(c.g),
-                                             expand_6_to_8(c.b)};
+        const pc::DacColor c = dac[static_cast<size_t>(index)];
+        const std::array<uint8_t, 3> want = {pc::expand_6_to_8(c.r), pc::expand_6_to_8(c.g),
+                                             pc::expand_6_to_8(c.b)};
         EXPECT_EQ(first_pixel(folder + name), want) << name;
     }
     std::filesystem::remove_all(folder);
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -17,7 +17,7 @@
 
 #include "tests/files/scratch_folder.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 const ProgramInfo kInfo{"demo", "Demo", "A demo."};
@@ -225,7 +225,7 @@ TEST(ProgramOptions, MistakesPrintTheUsageLineAndExit2) {
 
 // Every folder a run writes into is there before the run starts: a missing
 // one is refused at once (status 2), not at the first shot of a long run.
-class OutputFolders : public files::test::ScratchFolder {};
+class OutputFolders : public host::files::test::ScratchFolder {};
 
 TEST_F(OutputFolders, AFolderThatIsNotThereIsRefusedBeforeTheRun) {
     ASSERT_EQ(::mkdir(at("shots").c_str(), 0755), 0);
@@ -274,7 +274,7 @@ TEST_F(OutputFolders, AFolderThatCannotBeWrittenIsSaidAsSuch) {
 // Bytes from files and the environment come back escaped and bounded: an
 // ESC in a value never reaches the user's terminal, a file's contents are
 // not repeated.
-class ShownBytes : public files::test::ScratchFolder {};
+class ShownBytes : public host::files::test::ScratchFolder {};
 
 TEST_F(ShownBytes, FilesAndTheEnvironmentAreShownEscapedAndNotEchoed) {
     put(at("passwords"), "root:x:0:0:root:/root:/bin/bash\n");
@@ -521,4 +521,4 @@ TEST(ProgramOptions, VersionNamesTheProgram) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -16,7 +16,7 @@
 #include "pc/input_status.h"
 #include "pc/machine.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 using namespace dos;
@@ -52,7 +52,7 @@ int two_presents_a_refresh() {
     for (uint8_t n = 0;; ++n) {
         if (kbhit() && getch() == 27) return 0;
         video_frame()[0] = n;
-        Machine::current().present();
+        pc::Machine::current().present();
         inp(0x60);  // one refresh
     }
 }
@@ -91,7 +91,7 @@ TEST(WaysOut, TheLimitsEndTheRunWithStatus0AndTheFilesFinished) {
         host.keep_input_open(true);
         const Outcome r = run(host, {.frames = {}, .seconds_ns = 2'000'000'000}, frames_until_esc);
         EXPECT_EQ(r.status, 0);
-        EXPECT_NEAR(static_cast<double>(r.frames), 2e9 / RetraceTiming::kFrameNs, 2);
+        EXPECT_NEAR(static_cast<double>(r.frames), 2e9 / pc::RetraceTiming::kFrameNs, 2);
         EXPECT_TRUE(r.finished);
     }
     {
@@ -100,7 +100,7 @@ TEST(WaysOut, TheLimitsEndTheRunWithStatus0AndTheFilesFinished) {
         host.keep_input_open(true);
         const Outcome r = run(host, {.frames = 30, .seconds_ns = {}}, two_presents_a_refresh);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(host.virtual_clock().now_ns(), 30 * RetraceTiming::kFrameNs);
+        EXPECT_EQ(host.virtual_clock().now_ns(), 30 * pc::RetraceTiming::kFrameNs);
         EXPECT_GT(r.frames, 30u);
         EXPECT_TRUE(r.finished);
     }
@@ -154,4 +154,4 @@ TEST(WaysOutDeathTest, AStopSignalOrARequestEndsTheProgramWithItsStatusAfterItsF
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

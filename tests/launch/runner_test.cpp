@@ -11,7 +11,7 @@
 #include "host/launch/exit_status.h"
 #include "pc/dos.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 void set_mode_13h() {
@@ -43,7 +43,7 @@ TEST(Runner, EveryWayAProgramEndsHasItsStatus) {
          },
          kExitDeadline},
         {"a stop a host asked for", false, UINT64_MAX,
-         []() -> int { throw MachineStopped(130, "interrupted"); }, 130},
+         []() -> int { throw pc::MachineStopped(130, "interrupted"); }, 130},
         {"memory it could not have", false, UINT64_MAX, []() -> int { throw std::bad_alloc(); },
          kExitOutOfMemory},
     };
@@ -77,4 +77,4 @@ TEST(Runner, MemoryThatCannotBeHadIsOneLineWithTheFilesFinished) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

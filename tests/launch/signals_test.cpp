@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace pc {
+namespace host {
 namespace {
 
 constexpr int kExitCase = 0;  // std::exit instead of a signal
@@ -237,4 +237,4 @@ TEST(TerminalJobControl, CtrlZGivesTheShellItsTerminalAndFgTakesItBack) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -31,7 +31,7 @@ std::string complaint(std::vector<std::string> args) {
     try {
         app.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::ParseError& e) {
-        return pc::in_our_words(e);
+        return host::in_our_words(e);
     }
     return "(accepted)";
 }
@@ -69,7 +69,7 @@ TEST(UsageWords, AValueOfAMegabyteIsSaidInTimeAndWhole) {
 
 TEST(UsageWords, OurOwnChecksPassThroughAsTheyAre) {
     const CLI::ValidationError own("--window", "expected WIDTHxHEIGHT in pixels, found 5");
-    EXPECT_EQ(pc::in_our_words(own), std::string(own.what()));
+    EXPECT_EQ(host::in_our_words(own), std::string(own.what()));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <iterator>
 #include <vector>
 
-namespace pc {
+namespace host {
 namespace {
 
 class Settings : public ::testing::Test {
@@ -320,4 +320,4 @@ TEST_F(Settings, AFolderThatCannotBeMadeIsReported) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -20,7 +20,7 @@ TEST(ChimeExample, FindsTheCardPlaysTheScaleAndTheChord) {
     gfx::create_screen(0);
     EXPECT_TRUE(chime::fm_card_present());
     uint64_t lit_frames = 0;
-    pc.headless.on_present([&](const pc::CapturedFrame& frame, uint64_t) {
+    pc.headless.on_present([&](const host::CapturedFrame& frame, uint64_t) {
         // While a note of the scale sounds, one bar (colour 14) is lit.
         if (std::count(frame.pixels.begin(), frame.pixels.end(), 14) > 0) ++lit_frames;
     });

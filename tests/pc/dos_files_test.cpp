@@ -40,7 +40,7 @@ TEST_F(DosFileOpens, WhatIsNotAFileIsRefusedAtOnceAndNamed) {
         {"/dev/zero", "rb", ENXIO, "a device, not a file: not opened\n"},
     };
     for (const Case& c : cases) {
-        pc::HeadlessHost host;
+        host::HeadlessHost host;
         pc::Machine machine(host);
         errno = 0;
         EXPECT_EQ(dos::fopen(c.path.c_str(), c.mode), nullptr) << c.path << " " << c.mode;
@@ -53,7 +53,7 @@ TEST_F(DosFileOpens, WhatIsNotAFileIsRefusedAtOnceAndNamed) {
 
 TEST_F(DosFileOpens, RegularFilesOpenInEveryMode) {
     std::ofstream(at("data.bin")) << "abc";
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     const auto read_all = [&] {
         dos::FILE* f = dos::fopen(at("data.bin").c_str(), "rb");

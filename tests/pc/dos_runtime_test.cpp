@@ -110,7 +110,7 @@ TEST_F(Runtime, AModeTheHostCannotShowStopsTheProgramWithItsStatus) {
 TEST(MachineLifetime, OneMachineIsInstalledWhileItLives) {
     EXPECT_FALSE(pc::Machine::installed());
     {
-        pc::HeadlessHost host;
+        host::HeadlessHost host;
         pc::Machine machine(host);
         EXPECT_TRUE(pc::Machine::installed());
         EXPECT_EQ(&pc::Machine::current(), &machine);
@@ -119,7 +119,7 @@ TEST(MachineLifetime, OneMachineIsInstalledWhileItLives) {
 }
 
 TEST(MachineDeadline, AProgramThatNeverEndsIsStoppedAtItsDeadline) {
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host, pc::MachineOptions{.deadline_ns = 1'000'000'000});
     uint64_t frames = 0;
     try {
@@ -151,7 +151,7 @@ TEST_F(DosNames, NamesMatchIgnoringCaseInTheSameFolder) {
     // Only the last component is matched.
     EXPECT_EQ(pc::resolve_dos_name(folder + "X/classifi.pcx"), folder + "X/classifi.pcx");
 
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     dos::FILE* f = dos::fopen((folder + "/CLASSIFI.pcx").c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -160,7 +160,7 @@ TEST_F(DosNames, NamesMatchIgnoringCaseInTheSameFolder) {
 }
 
 TEST_F(DosNames, FarReadsWrapInsideTheSegment) {
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host);
     dos::FILE* f = dos::fopen((dir / "Classifi.PCX").c_str(), "rb");
     ASSERT_NE(f, nullptr);

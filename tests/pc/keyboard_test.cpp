@@ -145,7 +145,7 @@ TEST(KeyboardPacing, AFrameLoopRunsOncePerRefreshHoweverOftenItReadsThePort) {
     constexpr uint64_t kLoops = 141;  // two machine seconds
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        pc::HeadlessHost host;
+        host::HeadlessHost host;
         pc::Machine machine(host, pc::MachineOptions{.deadline_ns = 10'000'000'000});
         dos::REGS r;
         r.ax = 0x13;
@@ -178,7 +178,7 @@ TEST(KeyboardPacing, ASpinOnThePortSleepsAndSeesAKeyWithinARefresh) {
             for (const uint64_t into : {uint64_t{0}, F / 2, F - 1}) {
                 SCOPED_TRACE(testing::Message() << "graphics " << graphics << ", refresh " << k
                                                 << ", " << into << " ns into it");
-                pc::HeadlessHost host;
+                host::HeadlessHost host;
                 pc::Machine machine(host, pc::MachineOptions{.deadline_ns = 10'000'000'000});
                 if (graphics) {
                     dos::REGS r;

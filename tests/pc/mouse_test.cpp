@@ -18,7 +18,7 @@ dos::REGS mouse_call(uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
 
 TEST(MouseDriver, ResetReportsPresenceAndButtons) {
     for (bool present : {true, false}) {
-        pc::HeadlessHost host;
+        host::HeadlessHost host;
         host.set_mouse(present);
         pc::Machine machine(host);
         const dos::REGS r = mouse_call(0);
@@ -36,7 +36,7 @@ protected:
         machine = std::make_unique<pc::Machine>(host);
         mouse_call(0);
     }
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     std::unique_ptr<pc::Machine> machine;
 };
 
@@ -100,7 +100,7 @@ TEST_F(Mouse, AClickBetweenTwoPollsIsSeenOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        pc::HeadlessHost clicks;
+        host::HeadlessHost clicks;
         clicks.set_mouse(true);
         pc::Machine m(clicks);
         mouse_call(0);

@@ -66,7 +66,7 @@ TEST(StatusPortReads, SparseReadsNeverWaitCloseOnesPoll) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.gap_ns);
-        pc::HeadlessHost host;
+        host::HeadlessHost host;
         pc::Machine machine(host);
         auto& clock = host.virtual_clock();
         clock.wait_until(F / 3);  // outside a retrace
@@ -136,7 +136,7 @@ TEST(StatusPortWaits, RightAfterTheProgramSawARetraceEndWithIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lead_in);
         for (const bool start_wait : {false, true}) {
-            pc::HeadlessHost host;
+            host::HeadlessHost host;
             pc::Machine machine(host);
             auto& clock = host.virtual_clock();
             c.before(clock);
@@ -171,7 +171,7 @@ private:
 
 class OversleepingHost final : public pc::ForwardingHost {
 public:
-    OversleepingHost(pc::HeadlessHost& inner, uint64_t overrun_ns)
+    OversleepingHost(host::HeadlessHost& inner, uint64_t overrun_ns)
         : ForwardingHost(inner), clock_(inner.virtual_clock(), overrun_ns) {}
     pc::Clock& clock() override { return clock_; }
 
@@ -186,7 +186,7 @@ TEST(StatusPortWaits, AWaitThatOversleptTheRetraceStillSeesIt) {
     constexpr uint64_t F = RetraceTiming::kFrameNs;
     for (const uint64_t overrun : {uint64_t{10'000}, uint64_t{100'000}, uint64_t{2'000'000}}) {
         SCOPED_TRACE(overrun);
-        pc::HeadlessHost headless;
+        host::HeadlessHost headless;
         OversleepingHost host(headless, overrun);
         pc::Machine machine(host, pc::MachineOptions{.deadline_ns = 1'000'000'000});
         dos::REGS r;

@@ -31,7 +31,7 @@ public:
 };
 
 struct SoundMachine {
-    pc::HeadlessHost headless;
+    host::HeadlessHost headless;
     KeptSamples host{headless};
     std::unique_ptr<pc::Machine> machine =
         std::make_unique<pc::Machine>(host, pc::MachineOptions{.paced = false});

@@ -249,7 +249,7 @@ TEST(SpeakerSound, LongWaitsAreHandedOverASecondAtATime) {
         void play_samples(const int16_t*, size_t count) override { given += count; }
         size_t given = 0;
     };
-    pc::HeadlessHost headless;
+    host::HeadlessHost headless;
     Silent silent(headless);
     {
         pc::Machine machine(silent, pc::MachineOptions{.paced = false});

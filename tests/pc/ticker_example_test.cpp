@@ -43,7 +43,7 @@ private:
 
 class WatchedHost final : public pc::ForwardingHost {
 public:
-    WatchedHost(pc::HeadlessHost& inner, WatchedClock& clock)
+    WatchedHost(host::HeadlessHost& inner, WatchedClock& clock)
         : ForwardingHost(inner), clock_(clock) {}
     pc::Clock& clock() override { return clock_; }
 
@@ -64,15 +64,15 @@ struct TickerRun {
 };
 
 // Runs the ticker for `seconds` of machine time with `script` playing keys.
-TickerRun run_ticker(uint64_t stop_ns, const std::function<void(pc::HeadlessHost&)>& script) {
+TickerRun run_ticker(uint64_t stop_ns, const std::function<void(host::HeadlessHost&)>& script) {
     TickerRun run;
-    pc::HeadlessHost headless;
+    host::HeadlessHost headless;
     WatchedClock clock(headless.virtual_clock(), 10 * kSecond, [&] {
         run.ticks_at_10s = ticker::ticks();
         run.bios_ticks_at_10s = pc::bios_data::read32(pc::bios_data::kTimerTicks);
     });
     WatchedHost host(headless, clock);
-    headless.on_present([&](const pc::CapturedFrame& f, uint64_t) {
+    headless.on_present([&](const host::CapturedFrame& f, uint64_t) {
         for (const uint8_t p : f.pixels)
             run.frames_digest = (run.frames_digest ^ p) * 0x100000001b3;
         ++run.frames;
@@ -104,7 +104,7 @@ bool shows(const pc::FrameCopy& f, int row, int column, const std::string& text,
 }
 
 TEST(TickerExample, CountsItsThousandHertzTicksExactlyOnMachineTime) {
-    const TickerRun run = run_ticker(10 * kSecond + kSecond / 2, [](pc::HeadlessHost&) {});
+    const TickerRun run = run_ticker(10 * kSecond + kSecond / 2, [](host::HeadlessHost&) {});
     EXPECT_TRUE(run.stopped_at_deadline);
     // 1193 cycles of 1 193 182 Hz is 1000.15 Hz: from the cycle after the
     // timer was set, at machine time 0, 10 s hold 10 001 ticks (10 001.5).
@@ -116,7 +116,7 @@ TEST(TickerExample, CountsItsThousandHertzTicksExactlyOnMachineTime) {
 }
 
 TEST(TickerExample, ShowsEveryScanCodeAndTheSameFramesOnEveryRun) {
-    auto keys = [](pc::HeadlessHost& h) {
+    auto keys = [](host::HeadlessHost& h) {
         h.key_down(0x1E, 'a', 2 * kSecond);
         h.key_up(0x1E, 2 * kSecond);  // a tap in one burst: the break is seen too
         h.key_down(0x30, 'b', 3 * kSecond);
@@ -134,7 +134,7 @@ TEST(TickerExample, ShowsEveryScanCodeAndTheSameFramesOnEveryRun) {
 }
 
 TEST(TickerExample, EscPutsTheTimerAndVectorsBack) {
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     host.press_esc(kSecond);
     pc::Machine machine(host, pc::MachineOptions{.deadline_ns = 5 * kSecond});
     const auto bios08 = dos::getvect(0x08), bios09 = dos::getvect(0x09);

@@ -152,7 +152,7 @@ TEST(TextScreenPresented, OnceForEachChangeAndAfterEachModeSet) {
         uint8_t first_pixel = 0;
         pc::DacColor first_colour{};
     };
-    pc::HeadlessHost headless;
+    host::HeadlessHost headless;
     TextHost host(headless);
     pc::Machine machine(host);
     dos::printf("\xDB");

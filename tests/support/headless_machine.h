@@ -21,7 +21,7 @@ protected:
     }
     void TearDown() override { machine.reset(); }
 
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     std::unique_ptr<pc::Machine> machine;
 };
 

@@ -60,13 +60,13 @@ protected:
     // A fresh machine on a fresh host, for one run of the demo.
     void restart(pc::MachineOptions options = {}) {
         machine.reset();
-        host = std::make_unique<pc::HeadlessHost>();
+        host = std::make_unique<host::HeadlessHost>();
         options.deadline_ns =
             24ull * 3600 * 1'000'000'000;  // a demo that never ends fails the test
         machine = std::make_unique<pc::Machine>(*host, options);
         gfx::physicalscreen = gfx::virtualscreen = {};
         // Present 0 is the loader's retrace wait; present n + 1 ends demo frame n.
-        host->on_present([this](const pc::CapturedFrame& f, uint64_t number) {
+        host->on_present([this](const host::CapturedFrame& f, uint64_t number) {
             if (number == 0) return;
             const long frame = static_cast<long>(number) - 1;
             if (check) check(frame, f.pixels);
@@ -83,7 +83,7 @@ protected:
     testing_support::ScratchDir dir;
     char previous_dir[4096];
     std::vector<uint8_t> picture;
-    std::unique_ptr<pc::HeadlessHost> host;
+    std::unique_ptr<host::HeadlessHost> host;
     std::unique_ptr<pc::Machine> machine;
     long stop_after = 0;  // Esc arrives at the end of this frame
     std::map<long, std::function<void()>>
@@ -100,7 +100,7 @@ TEST_F(WaveDemo, SineTableTruncatesTowardZero) {
 
 TEST_F(WaveDemo, PrintsItsTextsWaitsForAKeyThenShowsThePicture) {
     host->type('x', 2'000'000'000);
-    host->on_present([&](const pc::CapturedFrame&, uint64_t number) {
+    host->on_present([&](const host::CapturedFrame&, uint64_t number) {
         if (number == 0) {
             EXPECT_GE(host->virtual_clock().now_ns(), 2'000'000'000u);
         }

@@ -12,10 +12,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: still_frame out.ppm\n");
         return 2;
     }
-    pc::HeadlessHost host;
-    pc::CapturedFrame still;
+    host::HeadlessHost host;
+    host::CapturedFrame still;
     host.type('x');
-    host.on_present([&](const pc::CapturedFrame& frame, uint64_t number) {
+    host.on_present([&](const host::CapturedFrame& frame, uint64_t number) {
         if (number == 2) {
             still = frame;
             host.press_esc();

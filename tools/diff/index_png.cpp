@@ -74,7 +74,7 @@ bool write_rgb_png(const std::string& path, const std::vector<uint8_t>& rgb, uin
         why = "cannot encode " + path + ": " + image.message;
         return false;
     }
-    return files::write_whole_file(path, bytes.data(), size, why);
+    return host::files::write_whole_file(path, bytes.data(), size, why);
 }
 
 }  // namespace wave_diff

@@ -8,7 +8,7 @@
 namespace pcxtool {
 
 EngineLoad load_with_engine(const std::string& path) {
-    pc::HeadlessHost host;
+    host::HeadlessHost host;
     pc::Machine machine(host, pc::MachineOptions{.paced = false});
     EngineLoad load;
     if (gfx::create_screen(1) != 0) {

@@ -165,10 +165,10 @@ int shared(const FromPngOptions& o) {
     std::vector<std::string> outputs;
     for (const std::string& in : o.inputs) {
         const std::string out = pcx_beside(in);
-        if (out == in || files::lead_to_one_file(out, in))
+        if (out == in || host::files::lead_to_one_file(out, in))
             throw std::runtime_error(in + ": already ends in .pcx, so it would be its own output");
         for (const std::string& earlier : outputs)
-            if (earlier == out || files::lead_to_one_file(earlier, out))
+            if (earlier == out || host::files::lead_to_one_file(earlier, out))
                 throw std::runtime_error(out +
                                          ": two of the pictures would both be written to it; "
                                          "give them names that differ before the ending");

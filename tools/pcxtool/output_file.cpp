@@ -32,7 +32,7 @@ Format output_format(const std::string& path, Format usual) {
 
 void write_file_whole(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::string why;
-    if (!files::write_whole_file(path, bytes.data(), bytes.size(), why)) {
+    if (!host::files::write_whole_file(path, bytes.data(), bytes.size(), why)) {
         // The caller names the file: only the reason is kept, and where a
         // link led ("cannot write it (a link to /home/ann/real.pcx): ...").
         for (const char* verb : {"cannot write ", "cannot create "}) {

@@ -1,5 +1,5 @@
 // pcxtool's outputs: the format a name asks for, and the file written through
-// the project's safe writer (files::FileWriter: a regular file replaced only
+// the project's safe writer (host::files::FileWriter: a regular file replaced only
 // once the new one is whole, a device or FIFO written in place, a symbolic
 // link followed from the folder that holds it, another user's link in a
 // shared folder refused).

@@ -42,7 +42,7 @@ std::vector<uint8_t> read_whole_file(const std::string& path) {
     const auto say_the_wait = [](const std::string& note) {
         std::fprintf(stderr, "pcxtool: %s\n", note.c_str());
     };
-    if (!files::read_bounded_file(path, kMaxInputBytes, bytes, why, say_the_wait)) {
+    if (!host::files::read_bounded_file(path, kMaxInputBytes, bytes, why, say_the_wait)) {
         // The caller names the file: only the reason is kept.
         const std::string prefix = "cannot read " + path + ": ";
         throw PcxError("cannot read it: " +

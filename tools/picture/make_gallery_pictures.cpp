@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
             picture::encode_pcx_256(p.pixels.data(), p.width, p.height, palette.data());
         const std::string path = command.path + "/" + p.name;
         std::string why;
-        if (!files::write_whole_file(path, file.data(), file.size(), why)) {
+        if (!host::files::write_whole_file(path, file.data(), file.size(), why)) {
             std::fprintf(stderr, "make_gallery_pictures: %s\n", why.c_str());
             return 1;
         }

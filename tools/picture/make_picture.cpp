@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> file =
         picture::encode_pcx_256(p.pixels.data(), p.kWidth, p.kHeight, p.palette.data());
     std::string why;
-    if (!files::write_whole_file(command.path, file.data(), file.size(), why)) {
+    if (!host::files::write_whole_file(command.path, file.data(), file.size(), why)) {
         std::fprintf(stderr, "make_picture: %s\n", why.c_str());
         return 1;
     }

@@ -75,7 +75,7 @@ int showcase() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const pc::ProgramInfo info{"pc_showcase", "PC showcase",
-                               "Colour bars of the emulated PC that answer the keyboard."};
-    return pc::run_program(argc, argv, info, showcase);
+    const host::ProgramInfo info{"pc_showcase", "PC showcase",
+                                 "Colour bars of the emulated PC that answer the keyboard."};
+    return host::run_program(argc, argv, info, showcase);
 }

@@ -30,5 +30,5 @@ int16_t probe() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run_program(argc, argv, {"diff_probe", "Diff probe", "A dot a refresh"}, probe);
+    return host::run_program(argc, argv, {"diff_probe", "Diff probe", "A dot a refresh"}, probe);
 }

@@ -72,6 +72,53 @@ void filter_row(const uint8_t* row, const uint8_t* above, size_t bytes, std::vec
     out.insert(out.end(), trial[best].begin(), trial[best].end());
 }
 
+struct Rectangle {
+    int x, y, w, h;
+};
+
+// Where `shown` differs from `before`, rows of RGB across the screen; one
+// pixel that stays when nothing changed.
+Rectangle changed_rectangle(const uint8_t* shown, const uint8_t* before) {
+    int x0 = kWidth, y0 = kHeight, x1 = 0, y1 = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        const size_t row = size_t(y) * kWidth * 3;
+        if (std::memcmp(&shown[row], &before[row], kWidth * 3) == 0) continue;
+        y0 = std::min(y0, y);
+        y1 = y + 1;
+        int left = 0, right = kWidth;
+        while (std::memcmp(&shown[row + size_t(left) * 3], &before[row + size_t(left) * 3], 3) == 0)
+            ++left;
+        while (std::memcmp(&shown[row + size_t(right - 1) * 3],
+                           &before[row + size_t(right - 1) * 3], 3) == 0)
+            --right;
+        x0 = std::min(x0, left);
+        x1 = std::max(x1, right);
+    }
+    if (x1 <= x0) return {0, 0, 1, 1};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The rectangle's rows of `rgb`, each after its filter type.
+std::vector<uint8_t> filtered_rows(const uint8_t* rgb, const Rectangle& r) {
+    std::vector<uint8_t> filtered;
+    filtered.reserve(size_t(r.h) * (size_t(r.w) * 3 + 1));
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const uint8_t* row = &rgb[(size_t(y) * kWidth + size_t(r.x)) * 3];
+        filter_row(row, y > r.y ? row - kWidth * 3 : nullptr, size_t(r.w) * 3, filtered);
+    }
+    return filtered;
+}
+
+// `bytes` deflated, after four bytes left for a sequence number; empty when
+// zlib fails.
+std::vector<uint8_t> deflated(const uint8_t* bytes, size_t size) {
+    uLongf packed_size = compressBound(uLong(size));
+    std::vector<uint8_t> data(4 + packed_size);
+    if (compress2(data.data() + 4, &packed_size, bytes, uLong(size), 6) != Z_OK) return {};
+    data.resize(4 + packed_size);
+    return data;
+}
+
 }  // namespace
 
 ApngRecorder::~ApngRecorder() {
@@ -138,71 +185,17 @@ void ApngRecorder::write_pending(uint64_t end_refresh) {
 
 void ApngRecorder::write_frame(const Rgb& rgb, uint64_t end_units) {
     // The rectangle that differs from what the canvas shows (all of it at first).
-    int x0 = 0, y0 = 0, x1 = kWidth, y1 = kHeight;
-    if (have_written_) {
-        x0 = kWidth, y0 = kHeight, x1 = 0, y1 = 0;
-        for (int y = 0; y < kHeight; ++y) {
-            const size_t row = size_t(y) * kWidth * 3;
-            if (std::memcmp(&rgb[row], &written_[row], kWidth * 3) == 0) continue;
-            y0 = std::min(y0, y);
-            y1 = y + 1;
-            int left = 0, right = kWidth;
-            while (std::memcmp(&rgb[row + size_t(left) * 3], &written_[row + size_t(left) * 3],
-                               3) == 0)
-                ++left;
-            while (std::memcmp(&rgb[row + size_t(right - 1) * 3],
-                               &written_[row + size_t(right - 1) * 3], 3) == 0)
-                --right;
-            x0 = std::min(x0, left);
-            x1 = std::max(x1, right);
-        }
-        if (x1 <= x0) x0 = y0 = 0, x1 = y1 = 1;  // nothing changed: one pixel that stays
-    }
+    const Rectangle changed = have_written_ ? changed_rectangle(rgb.data(), written_.data())
+                                            : Rectangle{0, 0, kWidth, kHeight};
     const uint64_t delay = end_units - written_units_;
     // Pieces of at most 65535/65535 s, as equal as whole units make them.
     const uint64_t pieces = std::max<uint64_t>(1, (delay + kApngDelayDen - 1) / kApngDelayDen);
-    const int w = x1 - x0, h = y1 - y0;
-
-    if (!have_written_) {
-        chunks_.insert(chunks_.end(), kSignature, kSignature + 8);
-        std::vector<uint8_t> header;
-        put32(header, kWidth);
-        put32(header, kHeight);
-        header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, no interlace
-        add_chunk("IHDR", header);
-        std::vector<uint8_t> animation;
-        put32(animation, kCountToCome);
-        put32(animation, 0);  // loops for ever
-        add_chunk("acTL", animation);
-        // Pixels per unit, no unit: 6 across for every 5 down makes each pixel 5:6.
-        std::vector<uint8_t> shape;
-        put32(shape, 6);
-        put32(shape, 5);
-        shape.push_back(0);
-        add_chunk("pHYs", shape);
-    }
-    add_frame_control(x0, y0, w, h, delay / pieces);
-
-    std::vector<uint8_t> filtered;
-    filtered.reserve(size_t(h) * (size_t(w) * 3 + 1));
-    for (int y = y0; y < y1; ++y) {
-        const uint8_t* row = &rgb[(size_t(y) * kWidth + size_t(x0)) * 3];
-        filter_row(row, y > y0 ? row - kWidth * 3 : nullptr, size_t(w) * 3, filtered);
-    }
-    uLongf packed_size = compressBound(uLong(filtered.size()));
-    std::vector<uint8_t> data(4 + packed_size);
-    if (compress2(data.data() + 4, &packed_size, filtered.data(), uLong(filtered.size()), 6) !=
-        Z_OK)
-        return note_error("cannot compress a frame for", 0);
-    data.resize(4 + packed_size);
-    if (!have_written_) {
-        data.erase(data.begin(), data.begin() + 4);  // IDAT has no sequence number
-        add_chunk("IDAT", data);
-    } else {
-        const uint32_t s = sequence_++;
-        for (int i = 0; i < 4; ++i) data[size_t(i)] = uint8_t(s >> (24 - 8 * i));
-        add_chunk("fdAT", data);
-    }
+    if (!have_written_) add_file_header();
+    add_frame_control(changed.x, changed.y, changed.w, changed.h, delay / pieces);
+    const std::vector<uint8_t> filtered = filtered_rows(rgb.data(), changed);
+    std::vector<uint8_t> data = deflated(filtered.data(), filtered.size());
+    if (data.empty()) return note_error("cannot compress a frame for", 0);
+    add_image_data(std::move(data));
     written_ = rgb;
     have_written_ = true;
     written_units_ += delay / pieces;
@@ -211,16 +204,46 @@ void ApngRecorder::write_frame(const Rgb& rgb, uint64_t end_units) {
         const uint64_t piece_delay = delay * (piece + 1) / pieces - delay * piece / pieces;
         add_frame_control(0, 0, 1, 1, piece_delay);
         const uint8_t pixel[4] = {0, rgb[0], rgb[1], rgb[2]};  // filter none
-        uLongf size = compressBound(4);
-        std::vector<uint8_t> one(4 + size);
-        compress2(one.data() + 4, &size, pixel, 4, 6);
-        one.resize(4 + size);
-        const uint32_t s = sequence_++;
-        for (int i = 0; i < 4; ++i) one[size_t(i)] = uint8_t(s >> (24 - 8 * i));
-        add_chunk("fdAT", one);
+        std::vector<uint8_t> one = deflated(pixel, sizeof pixel);
+        if (one.empty()) return note_error("cannot compress a frame for", 0);
+        add_image_data(std::move(one));
         written_units_ += piece_delay;
     }
     flush_chunks();
+}
+
+// What comes before the first frame: the signature, the image's shape, the
+// animation and the pixels' aspect.
+void ApngRecorder::add_file_header() {
+    chunks_.insert(chunks_.end(), kSignature, kSignature + 8);
+    std::vector<uint8_t> header;
+    put32(header, kWidth);
+    put32(header, kHeight);
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, no interlace
+    add_chunk("IHDR", header);
+    std::vector<uint8_t> animation;
+    put32(animation, kCountToCome);
+    put32(animation, 0);  // loops for ever
+    add_chunk("acTL", animation);
+    // Pixels per unit, no unit: 6 across for every 5 down makes each pixel 5:6.
+    std::vector<uint8_t> shape;
+    put32(shape, 6);
+    put32(shape, 5);
+    shape.push_back(0);
+    add_chunk("pHYs", shape);
+}
+
+// Deflated pixels (after four bytes kept for it, see deflated()): the first
+// frame's IDAT, which has no sequence number, or a later one's fdAT.
+void ApngRecorder::add_image_data(std::vector<uint8_t> data) {
+    if (!have_written_) {
+        data.erase(data.begin(), data.begin() + 4);
+        add_chunk("IDAT", data);
+        return;
+    }
+    const uint32_t s = sequence_++;
+    for (int i = 0; i < 4; ++i) data[size_t(i)] = uint8_t(s >> (24 - 8 * i));
+    add_chunk("fdAT", data);
 }
 
 void ApngRecorder::add_frame_control(int x, int y, int w, int h, uint64_t delay_units) {

@@ -57,6 +57,8 @@ private:
     using Rgb = std::array<uint8_t, pc::kScreenBytes * 3>;
     void write_pending(uint64_t end_refresh);
     void write_frame(const Rgb& rgb, uint64_t end_units);
+    void add_file_header();
+    void add_image_data(std::vector<uint8_t> data);
     void add_chunk(const char* type, const std::vector<uint8_t>& data);
     void add_frame_control(int x, int y, int w, int h, uint64_t delay_units);
     void flush_chunks();

@@ -70,17 +70,31 @@ void OutputTarget::close() {
     existing_ = {};
 }
 
-bool OutputTarget::refuse(std::string& why, const std::string& reason) {
+// The names still to look up, in order, and what the walk has met so far.
+struct OutputTarget::Walk {
+    const Caller& caller;
+    std::string& why;
+    std::deque<std::string> names;
+    int links = 0;  // followed so far
+};
+
+OutputTarget::Step OutputTarget::refuse(std::string& why, const std::string& reason) {
     why = "cannot write " + named() + ": " + reason;
     close();
-    return false;
+    return Step::Refused;
 }
 
-bool OutputTarget::move_to(int folder, std::string& why) {
+OutputTarget::Step OutputTarget::cannot_create(std::string& why, int error_number) {
+    why = "cannot create " + named() + ": " + std::strerror(error_number);
+    close();
+    return Step::Refused;
+}
+
+OutputTarget::Step OutputTarget::move_to(int folder, std::string& why) {
     if (folder < 0) return refuse(why, std::strerror(errno));
     ::close(folder_fd_);
     folder_fd_ = folder;
-    return true;
+    return Step::Onward;
 }
 
 bool OutputTarget::resolve(const std::string& path, std::string& why, const Caller& caller) {
@@ -91,110 +105,112 @@ bool OutputTarget::resolve(const std::string& path, std::string& why, const Call
         why = "cannot write a file with no name";
         return false;
     }
-    std::deque<std::string> names;
-    push_names(path, names);
+    Walk walk{caller, why, {}, 0};
+    push_names(path, walk.names);
     folder_fd_ = ::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd_ < 0) return refuse(why, std::strerror(errno));
-    int links = 0;
+    Step step = folder_fd_ < 0 ? refuse(why, std::strerror(errno)) : Step::Onward;
     // Name by name from the folder reached so far, as the kernel walks a path,
     // never through a link unread.
-    while (!names.empty()) {
-        leaf_ = std::move(names.front());
-        names.pop_front();
-        const bool last = names.empty();
-        if (leaf_ == "." || leaf_ == "..") {
-            if (last) return refuse(why, "it is a folder");
-            if (leaf_ == ".." &&
-                !move_to(::openat(folder_fd_, "..", O_PATH | O_DIRECTORY | O_CLOEXEC), why))
-                return false;
-            continue;
-        }
-        struct stat st {};
-        if (::fstatat(folder_fd_, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT && last) {
-                kind_ = Kind::Nothing;
-                return true;
-            }
-            if (errno == ENOENT || errno == ENOTDIR) {
-                why = "cannot create " + named() + ": " + std::strerror(errno);
-                close();
-                return false;
-            }
-            return refuse(why, std::strerror(errno));
-        }
-        if (S_ISLNK(st.st_mode)) {
-            struct stat holder {};
-            if (::fstat(folder_fd_, &holder) != 0) return refuse(why, std::strerror(errno));
-            const uid_t owner = caller.link_owner ? caller.link_owner(st) : st.st_uid;
-            if (!may_follow_link(holder, owner, caller.uid)) {
-                return refuse(why, "it is a link in a folder anyone may write (" +
-                                       name_of_descriptor(folder_fd_) +
-                                       "), put there by another user: not followed");
-            }
-            if (++links > kMaxLinks) return refuse(why, std::strerror(ELOOP));
-            through_link_ = true;
-            if (on_proc(folder_fd_)) {
-                // /proc/self, an open file's own link: only the kernel knows
-                // where it leads.
-                magic_ = true;
-                const int reached = ::openat(folder_fd_, leaf_.c_str(), O_PATH | O_CLOEXEC);
-                struct stat at {};
-                if (reached < 0 || ::fstat(reached, &at) != 0) {
-                    if (reached >= 0) ::close(reached);
-                    return refuse(why, std::strerror(errno));
-                }
-                if (!last) {
-                    if (!S_ISDIR(at.st_mode)) {
-                        ::close(reached);
-                        return refuse(why, std::strerror(ENOTDIR));
-                    }
-                    if (!move_to(reached, why)) return false;
-                    continue;
-                }
-                object_fd_ = reached;
-                existing_ = at;
-                const mode_t m = at.st_mode;
-                if (!S_ISREG(m) && !S_ISCHR(m) && !S_ISFIFO(m)) return refuse(why, kind_of(m));
-                kind_ = Kind::InPlace;
-                return true;
-            }
-            char text[PATH_MAX];
-            const ssize_t n = ::readlinkat(folder_fd_, leaf_.c_str(), text, sizeof text - 1);
-            if (n <= 0) return refuse(why, std::strerror(n < 0 ? errno : ENOENT));
-            const std::string_view target(text, static_cast<size_t>(n));
-            push_names(target, names);
-            if (target[0] == '/' && !move_to(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), why))
-                return false;
-            if (names.empty()) return refuse(why, "it is a folder");  // a link to "/"
-            continue;
-        }
-        if (!last) {
-            if (!S_ISDIR(st.st_mode)) {
-                why = "cannot create " + named() + ": " + std::strerror(ENOTDIR);
-                close();
-                return false;
-            }
-            if (!move_to(::openat(folder_fd_, leaf_.c_str(),
-                                  O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC),
-                         why))
-                return false;
-            continue;
-        }
-        if (S_ISREG(st.st_mode)) {
-            kind_ = Kind::Regular;
-            existing_ = st;
-            return true;
-        }
-        if (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) return refuse(why, kind_of(st.st_mode));
-        object_fd_ = ::openat(folder_fd_, leaf_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (object_fd_ < 0 || ::fstat(object_fd_, &existing_) != 0)
-            return refuse(why, std::strerror(errno));
-        if (!S_ISCHR(existing_.st_mode) && !S_ISFIFO(existing_.st_mode))
-            return refuse(why, kind_of(existing_.st_mode));
-        kind_ = Kind::InPlace;
-        return true;
+    while (step == Step::Onward && !walk.names.empty()) step = take_name(walk);
+    if (step == Step::Onward) step = refuse(why, "it is a folder");  // "/", or only slashes
+    return step == Step::Found;
+}
+
+OutputTarget::Step OutputTarget::take_name(Walk& walk) {
+    leaf_ = std::move(walk.names.front());
+    walk.names.pop_front();
+    const bool last = walk.names.empty();
+    if (leaf_ == "." || leaf_ == "..") {
+        if (last) return refuse(walk.why, "it is a folder");
+        if (leaf_ == "..")
+            return move_to(::openat(folder_fd_, "..", O_PATH | O_DIRECTORY | O_CLOEXEC), walk.why);
+        return Step::Onward;
     }
-    return refuse(why, "it is a folder");  // "/", or only slashes
+    struct stat st {};
+    if (::fstatat(folder_fd_, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT && last) {
+            kind_ = Kind::Nothing;
+            return Step::Found;
+        }
+        if (errno == ENOENT || errno == ENOTDIR) return cannot_create(walk.why, errno);
+        return refuse(walk.why, std::strerror(errno));
+    }
+    if (S_ISLNK(st.st_mode)) return follow_link(st, walk);
+    if (last) return reach_end(st, walk.why);
+    if (!S_ISDIR(st.st_mode)) return cannot_create(walk.why, ENOTDIR);
+    return move_to(
+        ::openat(folder_fd_, leaf_.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC),
+        walk.why);
+}
+
+OutputTarget::Step OutputTarget::check_link_owner(const struct stat& link, Walk& walk) {
+    struct stat holder {};
+    if (::fstat(folder_fd_, &holder) != 0) return refuse(walk.why, std::strerror(errno));
+    const uid_t owner = walk.caller.link_owner ? walk.caller.link_owner(link) : link.st_uid;
+    if (!may_follow_link(holder, owner, walk.caller.uid)) {
+        return refuse(walk.why, "it is a link in a folder anyone may write (" +
+                                    name_of_descriptor(folder_fd_) +
+                                    "), put there by another user: not followed");
+    }
+    return Step::Onward;
+}
+
+OutputTarget::Step OutputTarget::follow_link(const struct stat& link, Walk& walk) {
+    if (const Step allowed = check_link_owner(link, walk); allowed != Step::Onward) return allowed;
+    if (++walk.links > kMaxLinks) return refuse(walk.why, std::strerror(ELOOP));
+    through_link_ = true;
+    if (on_proc(folder_fd_)) return follow_proc_link(walk.names.empty(), walk.why);
+    char text[PATH_MAX];
+    const ssize_t n = ::readlinkat(folder_fd_, leaf_.c_str(), text, sizeof text - 1);
+    if (n <= 0) return refuse(walk.why, std::strerror(n < 0 ? errno : ENOENT));
+    const std::string_view target(text, static_cast<size_t>(n));
+    push_names(target, walk.names);
+    const Step step = target[0] == '/'
+                          ? move_to(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), walk.why)
+                          : Step::Onward;
+    if (step == Step::Onward && walk.names.empty())
+        return refuse(walk.why, "it is a folder");  // a link to "/"
+    return step;
+}
+
+OutputTarget::Step OutputTarget::follow_proc_link(bool last, std::string& why) {
+    // /proc/self, an open file's own link: only the kernel knows where it leads.
+    magic_ = true;
+    const int reached = ::openat(folder_fd_, leaf_.c_str(), O_PATH | O_CLOEXEC);
+    struct stat at {};
+    if (reached < 0 || ::fstat(reached, &at) != 0) {
+        if (reached >= 0) ::close(reached);
+        return refuse(why, std::strerror(errno));
+    }
+    if (!last) {
+        if (!S_ISDIR(at.st_mode)) {
+            ::close(reached);
+            return refuse(why, std::strerror(ENOTDIR));
+        }
+        return move_to(reached, why);
+    }
+    object_fd_ = reached;
+    existing_ = at;
+    const mode_t m = at.st_mode;
+    if (!S_ISREG(m) && !S_ISCHR(m) && !S_ISFIFO(m)) return refuse(why, kind_of(m));
+    kind_ = Kind::InPlace;
+    return Step::Found;
+}
+
+OutputTarget::Step OutputTarget::reach_end(const struct stat& st, std::string& why) {
+    if (S_ISREG(st.st_mode)) {
+        kind_ = Kind::Regular;
+        existing_ = st;
+        return Step::Found;
+    }
+    if (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) return refuse(why, kind_of(st.st_mode));
+    object_fd_ = ::openat(folder_fd_, leaf_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (object_fd_ < 0 || ::fstat(object_fd_, &existing_) != 0)
+        return refuse(why, std::strerror(errno));
+    if (!S_ISCHR(existing_.st_mode) && !S_ISFIFO(existing_.st_mode))
+        return refuse(why, kind_of(existing_.st_mode));
+    kind_ = Kind::InPlace;
+    return Step::Found;
 }
 
 std::string OutputTarget::written_path() const {

@@ -89,9 +89,24 @@ public:
     Identity identity() const;
 
 private:
-    bool refuse(std::string& why, const std::string& reason);
+    // How the walk of a path goes on after one of its names.
+    enum class Step : uint8_t { Onward, Found, Refused };
+    struct Walk;
+
+    // The next name, looked at in the folder reached so far.
+    Step take_name(Walk& walk);
+    // The link just met, if the rule for shared folders lets it be followed.
+    Step follow_link(const struct stat& link, Walk& walk);
+    Step check_link_owner(const struct stat& link, Walk& walk);
+    // A link within /proc, followed by the kernel.
+    Step follow_proc_link(bool last, std::string& why);
+    // The last name, not a link: a file to replace, or a device or FIFO.
+    Step reach_end(const struct stat& st, std::string& why);
+
+    Step refuse(std::string& why, const std::string& reason);
+    Step cannot_create(std::string& why, int error_number);
     // Makes `folder` (a new descriptor, or -1 with errno) the folder reached.
-    bool move_to(int folder, std::string& why);
+    Step move_to(int folder, std::string& why);
 
     Kind kind_ = Kind::Nothing;
     int folder_fd_ = -1;

@@ -75,18 +75,18 @@ std::string usage_line(const std::string& name) {
 
 // Written for people: grouped, short lines, what the environment and the
 // settings file hold. Every option the parser knows is here (a test checks).
-std::string help_text(const ProgramInfo& info) {
-    const std::string& n = info.name;
-    return info.description + "\n\n" + "usage: " + n +
-           " [OPTIONS]\n"
-           "\n"
-           "Where it is shown (default: a window; the terminal when there is no display)\n"
+// Each group ends with the blank line that parts it from the next.
+const char* help_where_shown() {
+    return "Where it is shown (default: a window; the terminal when there is no display)\n"
            "  --video window        only the window\n"
            "  --video terminal      mode 13h drawn in the terminal\n"
            "  --headless            no display: the machine's own clock, as fast as it goes;\n"
            "                        standard output shows what the program prints\n"
-           "\n"
-           "The window\n"
+           "\n";
+}
+
+const char* help_window() {
+    return "The window\n"
            "  --fullscreen          start in full screen (Alt+Enter or F11 toggles it)\n"
            "  --window WxH          its size in pixels, e.g. 1280x800\n"
            "  --scaling MODE        sharp: crisp even cells, only the pixel on each edge\n"
@@ -108,8 +108,11 @@ std::string help_text(const ProgramInfo& info) {
            "                        when standard output is one, else the window\n"
            "                        window: drawn in the window, its keys the window's\n"
            "                        terminal: the terminal the program was started from\n"
-           "\n"
-           "Running (every host)\n"
+           "\n";
+}
+
+const char* help_running() {
+    return "Running (every host)\n"
            "  --keys SCRIPT         keys to press, as a script (below); @FILE reads a file\n"
            "  --frames N            end after N refreshes (70.086 a second) of machine time\n"
            "  --seconds S           end after S seconds of machine time\n"
@@ -118,8 +121,11 @@ std::string help_text(const ProgramInfo& info) {
            "                        (default off)\n"
            "  --check               the first expectation of the key script not met ends\n"
            "                        the run (status 7), its state written beside the script\n"
-           "\n"
-           "What is written about a run\n"
+           "\n";
+}
+
+const char* help_outputs() {
+    return "What is written about a run\n"
            "  --record FILE         every frame the program shows, from its start:\n"
            "                        .mp4 (H.264, 4:3), .mkv (lossless, exact), .png or\n"
            "                        .apng (animated PNG, exact), else GIF\n"
@@ -139,12 +145,18 @@ std::string help_text(const ProgramInfo& info) {
            "\n"
            "  --help                this text\n"
            "  --version             the version\n"
-           "\n"
-           "Keys in the window: Alt+Enter or F11 full screen, F12 a screenshot, F10 starts\n"
+           "\n";
+}
+
+const char* help_window_keys() {
+    return "Keys in the window: Alt+Enter or F11 full screen, F12 a screenshot, F10 starts\n"
            "and stops a recording (recording-NNNN.gif beside the screenshots), F9 opens\n"
            "the inspector (Space pauses, N steps a refresh, D writes the state).\n"
-           "\n"
-           "Key scripts: statements separated by ; or lines, # starts a comment.\n"
+           "\n";
+}
+
+const char* help_key_scripts() {
+    return "Key scripts: statements separated by ; or lines, # starts a comment.\n"
            "  key NAME [xN]   press a key N times: a character, or Esc Enter Space Tab\n"
            "                  Backspace Up Down Left Right Home End PgUp PgDn Insert\n"
            "                  Delete F1..F12; 3 refreshes a press\n"
@@ -158,12 +170,18 @@ std::string help_text(const ProgramInfo& info) {
            "  expect pixel X Y = C     expect colour I = R G B     expect port HHH written\n"
            "  shot NAME       the frame shown as a PNG; record start FILE, record stop\n"
            "  e.g. --keys 'wait 70; key + x20; wait 140; key Esc'\n"
-           "\n"
-           "Recordings keep each frame and its colours; GIF delays are in hundredths and\n"
+           "\n";
+}
+
+const char* help_recordings() {
+    return "Recordings keep each frame and its colours; GIF delays are in hundredths and\n"
            "viewers slow delays under 2, so a recording shows at most 50 frames a second\n"
            "(a 70 Hz program loses 2 of every 7 frames, evenly) and keeps time.\n"
-           "\n"
-           "Environment (the command line wins)\n"
+           "\n";
+}
+
+const char* help_environment() {
+    return "Environment (the command line wins)\n"
            "  PC_VIDEO=window|terminal     as --video\n"
            "  PC_UNPACED=1                 as --unpaced\n"
            "  PC_PRESENT=machine|display   as --present\n"
@@ -171,13 +189,19 @@ std::string help_text(const ProgramInfo& info) {
            "  PC_TERMINAL_PIXELS=blocks|sixels|kitty|iterm2\n"
            "  PC_TERMINAL_COLOURS=direct|256|16\n"
            "                               what the terminal's picture is drawn with\n"
-           "\n"
-           "Settings: the window's size, place and full screen are remembered in\n"
+           "\n";
+}
+
+const char* help_settings() {
+    return "Settings: the window's size, place and full screen are remembered in\n"
            "$XDG_CONFIG_HOME/wave-engine/window.ini (else ~/.config/wave-engine/), with\n"
            "renderer = auto|gl|software, record_format = gif|mp4|mkv and\n"
            "text_screen = auto|window|terminal if you add them.\n"
-           "\n"
-           "Every folder an output goes into must be there before the run (--dump-state\n"
+           "\n";
+}
+
+const char* help_folders_and_status() {
+    return "Every folder an output goes into must be there before the run (--dump-state\n"
            "makes its own DIR, in a folder that is there).\n"
            "\n"
            "Exit status: the program's own; 2 a mistake in the options, or an output's\n"
@@ -185,6 +209,13 @@ std::string help_text(const ProgramInfo& info) {
            "a trace, standard output) not written completely; 6 memory ran out. Ended by\n"
            "Ctrl+C, SIGTERM or SIGHUP, the program ends by that signal once its files are\n"
            "finished.\n";
+}
+
+std::string help_text(const ProgramInfo& info) {
+    return info.description + "\n\nusage: " + info.name + " [OPTIONS]\n\n" + help_where_shown() +
+           help_window() + help_running() + help_outputs() + help_window_keys() +
+           help_key_scripts() + help_recordings() + help_environment() + help_settings() +
+           help_folders_and_status();
 }
 
 // One environment value of a fixed set; an unknown one is said and ignored.

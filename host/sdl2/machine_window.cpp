@@ -275,34 +275,18 @@ std::string MachineWindow::hover_line() const {
     return text;
 }
 
-void MachineWindow::draw() {
-    dirty_ = false;
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface) return;
-    fill(surface, 0, 0, surface->w, surface->h, kBackground);
-#ifdef WAVE_INSPECTOR_TEXT
-    const int line = font_ ? TTF_FontLineSkip(font_) : 14;
-#else
-    const int line = 14;
-#endif
-    pc::PausableClock* clock = link_.clock();
-    const bool paused = clock && clock->paused();
-    if (!shown_) {
-        text(L::kMargin, L::kMargin, "waiting for the program's next frame", kDim);
-        SDL_UpdateWindowSurface(window_);
-        return;
-    }
-    const pc::MachineSnapshot& s = *shown_;
-
-    // The colour registers; those changed since the frame before framed in white.
+// The colour registers; those changed since the frame before framed in white.
+void MachineWindow::draw_registers(SDL_Surface* surface, const pc::MachineSnapshot& s) {
     text(L::grid().x, L::kMargin, "colour registers");
     for (int i = 0; i < 256; ++i) {
         const int x = L::grid().x + i % 16 * L::kCell, y = L::grid().y + i / 16 * L::kCell;
         if (s.changed[size_t(i)]) fill(surface, x, y, L::kCell, L::kCell, 0xFFFFFFFF);
         fill(surface, x + 2, y + 2, L::kCell - 4, L::kCell - 4, rgb_of(s.dac[size_t(i)]));
     }
+}
 
-    // The pictures with the colours the adapter shows (the pixel mask applied).
+// The pictures with the colours the adapter shows (the pixel mask applied).
+void MachineWindow::draw_pictures(SDL_Surface* surface, const pc::MachineSnapshot& s) {
     uint32_t shown_colours[256];
     for (int i = 0; i < 256; ++i) shown_colours[i] = rgb_of(s.dac[size_t(i & s.pixel_mask)]);
     SDL_Surface* picture =
@@ -325,8 +309,12 @@ void MachineWindow::draw() {
         SDL_BlitSurface(picture, nullptr, surface, &at);
     }
     if (picture) SDL_FreeSurface(picture);
+}
 
-    // The machine, what is hovered, the keys.
+// The machine, what is hovered, the keys.
+void MachineWindow::draw_status(int line) {
+    pc::PausableClock* clock = link_.clock();
+    const bool paused = clock && clock->paused();
     int y = L::status().y;
     std::string status = status_lines();
     for (size_t from = 0; from <= status.size();) {
@@ -345,9 +333,11 @@ void MachineWindow::draw() {
     text(L::status().x, y, hover_line());
     y += line;
     text(L::status().x, y, note_.substr(0, 48), kDim);
+}
 
-    // The heap's blocks and the last trace lines.
-    y = L::heap().y;
+// The heap's blocks, one a line.
+void MachineWindow::draw_heap(const pc::MachineSnapshot& s, int line) {
+    int y = L::heap().y;
     text(L::heap().x, y, "heap: segment, bytes, name");
     for (const pc::HeapBlockView& b : s.heap) {
         y += line;
@@ -359,6 +349,10 @@ void MachineWindow::draw() {
                           b.name.empty() ? "-" : b.name.c_str());
         text(L::heap().x, y, entry, b.bytes ? 0xFFD8D8D8 : kDim);
     }
+}
+
+// The last trace lines that fit.
+void MachineWindow::draw_trace(const pc::MachineSnapshot& s, int line) {
     const int rows = std::max(1, L::trace().h / line - 1);
     std::vector<std::string> lines;
     for (size_t from = 0; from < s.trace.size();) {
@@ -366,11 +360,33 @@ void MachineWindow::draw() {
         lines.push_back(s.trace.substr(from, std::min<size_t>(end - from, 46)));
         from = end + 1;
     }
-    y = L::trace().y;
+    int y = L::trace().y;
     text(L::trace().x, y, "last port accesses and interrupts");
     const size_t first = lines.size() > size_t(rows) ? lines.size() - size_t(rows) : 0;
     for (size_t i = first; i < lines.size(); ++i) text(L::trace().x, y += line, lines[i], kDim);
+}
 
+void MachineWindow::draw() {
+    dirty_ = false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    fill(surface, 0, 0, surface->w, surface->h, kBackground);
+#ifdef WAVE_INSPECTOR_TEXT
+    const int line = font_ ? TTF_FontLineSkip(font_) : 14;
+#else
+    const int line = 14;
+#endif
+    if (!shown_) {
+        text(L::kMargin, L::kMargin, "waiting for the program's next frame", kDim);
+        SDL_UpdateWindowSurface(window_);
+        return;
+    }
+    const pc::MachineSnapshot& s = *shown_;
+    draw_registers(surface, s);
+    draw_pictures(surface, s);
+    draw_status(line);
+    draw_heap(s, line);
+    draw_trace(s, line);
     SDL_UpdateWindowSurface(window_);
 }
 

@@ -23,6 +23,7 @@
 
 #include "host/sdl2/machine_window_link.h"
 
+struct SDL_Surface;
 struct SDL_Window;
 union SDL_Event;
 typedef struct _TTF_Font TTF_Font;  // NOLINT(bugprone-reserved-identifier): SDL_ttf's name
@@ -53,6 +54,11 @@ private:
     void open(uint32_t beside);
     void close();
     void draw();
+    void draw_registers(SDL_Surface* surface, const pc::MachineSnapshot& s);
+    void draw_pictures(SDL_Surface* surface, const pc::MachineSnapshot& s);
+    void draw_status(int line);
+    void draw_heap(const pc::MachineSnapshot& s, int line);
+    void draw_trace(const pc::MachineSnapshot& s, int line);
     void text(int x, int y, const std::string& line, uint32_t colour = 0xFFD8D8D8);
     std::string hover_line() const;
     std::string status_lines() const;

@@ -241,124 +241,206 @@ bool parse_keystroke(const std::vector<Token>& tokens, KeyStep& step, KeyScriptE
     return no_more(tokens, 3, error);
 }
 
+// Each verb's parser fills `step`, and `lasts` with the machine time it takes.
+using StatementParser = bool (*)(const std::vector<Token>& tokens, KeyStep& step, KeyScript& script,
+                                 uint64_t& lasts, KeyScriptError& error);
+
+bool parse_key_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript&, uint64_t& lasts,
+                    KeyScriptError& error) {
+    if (!parse_key_statement(tokens, step, error)) return false;
+    if (step.kind == KeyStep::Kind::Press) lasts = step.repeat * kPressNs;
+    return true;
+}
+
+bool parse_wait_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript&, uint64_t& lasts,
+                     KeyScriptError& error) {
+    if (tokens.size() < 2) return fail(error, tokens[0], "'wait' needs a time");
+    step.kind = KeyStep::Kind::Wait;
+    if (!parse_wait(tokens[1], step.wait_ns, error) || !no_more(tokens, 2, error)) return false;
+    lasts = step.wait_ns;
+    return true;
+}
+
+bool parse_close_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript&, uint64_t& lasts,
+                      KeyScriptError& error) {
+    step.kind = KeyStep::Kind::Close;
+    if (!no_more(tokens, 1, error)) return false;
+    lasts = kRefreshNs;
+    return true;
+}
+
+bool parse_mouse_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript& script, uint64_t&,
+                      KeyScriptError& error) {
+    if (!parse_mouse(tokens, step, error)) return false;
+    script.mouse = true;
+    return true;
+}
+
+bool parse_click_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript& script,
+                      uint64_t& lasts, KeyScriptError& error) {
+    script.mouse = true;
+    step.kind = KeyStep::Kind::Click;
+    step.button = 1;
+    size_t next = 1;
+    if (tokens.size() > 1 && parse_button(tokens[1], step.button)) next = 2;
+    if (!parse_repeat(tokens, next, step.repeat, error)) return false;
+    lasts = step.repeat * kPressNs;
+    return true;
+}
+
+bool parse_scancode_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript&, uint64_t&,
+                         KeyScriptError& error) {
+    step.kind = KeyStep::Kind::Scancode;
+    if (tokens.size() < 2 || !parse_hex_byte(tokens[1].text, step.key.scan)) {
+        return fail(error, tokens.size() > 1 ? tokens[1] : tokens[0],
+                    "'scancode' needs a byte in hex (scancode E0)");
+    }
+    return no_more(tokens, 2, error);
+}
+
+bool parse_keystroke_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript&, uint64_t&,
+                          KeyScriptError& error) {
+    return parse_keystroke(tokens, step, error);
+}
+
+bool parse_after_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript&, uint64_t&,
+                      KeyScriptError& error) {
+    step.kind = KeyStep::Kind::Polls;
+    if (tokens.size() < 3 || !parse_count(tokens[1].text, kMaxRepeat, step.repeat) ||
+        tokens[2].text != "polls") {
+        return fail(error, tokens.size() > 1 ? tokens[1] : tokens[0],
+                    "expected after N polls, N from 1 to " + std::to_string(kMaxRepeat));
+    }
+    return no_more(tokens, 3, error);
+}
+
+bool parse_expect_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript& script,
+                       uint64_t&, KeyScriptError& error) {
+    const Token& verb = tokens[0];
+    step.kind = KeyStep::Kind::Expect;
+    std::vector<std::string_view> words;
+    for (size_t i = 1; i < tokens.size(); ++i) words.push_back(tokens[i].text);
+    Expectation expected;
+    size_t bad = 0;
+    std::string why;
+    if (!parse_expectation(words, expected, bad, why)) {
+        const Token& at = bad < words.size() ? tokens[bad + 1] : verb;
+        return fail(error, at, why + (bad < words.size() ? ", found " + quote(at.text) : ""));
+    }
+    expected.line = verb.line;
+    step.check = static_cast<uint32_t>(script.expectations.size());
+    script.expectations.push_back(expected);
+    return true;
+}
+
+bool parse_input_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript&, uint64_t&,
+                      KeyScriptError& error) {
+    step.kind = KeyStep::Kind::InputEnds;
+    step.repeat = 0;
+    if (tokens.size() < 2 || tokens[1].text != "ends")
+        return fail(error, tokens.size() > 1 ? tokens[1] : tokens[0], "expected input ends");
+    if (tokens.size() > 2 &&
+        (tokens.size() < 5 || tokens[2].text != "after" ||
+         !parse_count(tokens[3].text, kMaxRepeat, step.repeat) || tokens[4].text != "looks")) {
+        return fail(error, tokens[2],
+                    "expected input ends after N looks, N from 1 to " + std::to_string(kMaxRepeat));
+    }
+    return no_more(tokens, tokens.size() > 2 ? 5 : 2, error);
+}
+
+bool parse_calendar_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript& script,
+                         uint64_t&, KeyScriptError& error) {
+    step.kind = KeyStep::Kind::Calendar;
+    // Up to 12 digits: to the year 33658.
+    const std::string_view digits = tokens.size() > 1 ? tokens[1].text : std::string_view{};
+    bool ok = !digits.empty() && digits.size() <= 12 && (digits == "0" || digits[0] != '0');
+    int64_t seconds = 0;
+    for (const char c : digits) {
+        ok = ok && c >= '0' && c <= '9';
+        if (!ok) break;  // nothing more is read of a word that is not a number
+        seconds = seconds * 10 + (c - '0');
+    }
+    if (!ok)
+        return fail(error, tokens.size() > 1 ? tokens[1] : tokens[0],
+                    "'calendar' needs the seconds since 1970 (calendar 1798761600)");
+    if (!no_more(tokens, 2, error)) return false;
+    script.calendar = seconds;
+    return true;
+}
+
+bool parse_end_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript&, uint64_t&,
+                    KeyScriptError& error) {
+    step.kind = KeyStep::Kind::End;
+    return no_more(tokens, 1, error);
+}
+
+bool parse_shot_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript& script, uint64_t&,
+                     KeyScriptError& error) {
+    step.kind = KeyStep::Kind::Shot;
+    if (tokens.size() < 2) return fail(error, tokens[0], "'shot' needs a file name");
+    if (!no_more(tokens, 2, error)) return false;
+    std::string name(tokens[1].text);
+    if (name.find('.', name.rfind('/') + 1) == std::string::npos) name += ".png";
+    step.check = static_cast<uint32_t>(script.names.size());
+    script.names.push_back(std::move(name));
+    return true;
+}
+
+bool parse_record_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript& script,
+                       uint64_t&, KeyScriptError& error) {
+    if (tokens.size() >= 2 && tokens[1].text == "stop") {
+        step.kind = KeyStep::Kind::RecordStop;
+        return no_more(tokens, 2, error);
+    }
+    if (tokens.size() >= 3 && tokens[1].text == "start") {
+        step.kind = KeyStep::Kind::RecordStart;
+        if (!no_more(tokens, 3, error)) return false;
+        step.check = static_cast<uint32_t>(script.names.size());
+        script.names.emplace_back(tokens[2].text);
+        return true;
+    }
+    return fail(error, tokens.size() > 1 ? tokens[1] : tokens[0],
+                "expected record start FILE or record stop");
+}
+
+struct Verb {
+    const char* word;
+    StatementParser parse;
+};
+
+constexpr std::array<Verb, 14> kVerbs{{
+    {"key", parse_key_verb},
+    {"wait", parse_wait_verb},
+    {"close", parse_close_verb},
+    {"mouse", parse_mouse_verb},
+    {"click", parse_click_verb},
+    {"scancode", parse_scancode_verb},
+    {"keystroke", parse_keystroke_verb},
+    {"after", parse_after_verb},
+    {"expect", parse_expect_verb},
+    {"input", parse_input_verb},
+    {"calendar", parse_calendar_verb},
+    {"end", parse_end_verb},
+    {"shot", parse_shot_verb},
+    {"record", parse_record_verb},
+}};
+
 bool parse_statement(const std::vector<Token>& tokens, KeyScript& script, KeyScriptError& error) {
     if (tokens.empty()) return true;
     const Token& verb = tokens[0];
-    KeyStep step;
-    uint64_t lasts = 0;
-    if (verb.text == "key") {
-        if (!parse_key_statement(tokens, step, error)) return false;
-        if (step.kind == KeyStep::Kind::Press) lasts = step.repeat * kPressNs;
-    } else if (verb.text == "wait") {
-        if (tokens.size() < 2) return fail(error, verb, "'wait' needs a time");
-        step.kind = KeyStep::Kind::Wait;
-        if (!parse_wait(tokens[1], step.wait_ns, error) || !no_more(tokens, 2, error)) return false;
-        lasts = step.wait_ns;
-    } else if (verb.text == "close") {
-        step.kind = KeyStep::Kind::Close;
-        if (!no_more(tokens, 1, error)) return false;
-        lasts = kRefreshNs;
-    } else if (verb.text == "mouse") {
-        if (!parse_mouse(tokens, step, error)) return false;
-        script.mouse = true;
-    } else if (verb.text == "click") {
-        script.mouse = true;
-        step.kind = KeyStep::Kind::Click;
-        step.button = 1;
-        size_t next = 1;
-        if (tokens.size() > 1 && parse_button(tokens[1], step.button)) next = 2;
-        if (!parse_repeat(tokens, next, step.repeat, error)) return false;
-        lasts = step.repeat * kPressNs;
-    } else if (verb.text == "scancode") {
-        step.kind = KeyStep::Kind::Scancode;
-        if (tokens.size() < 2 || !parse_hex_byte(tokens[1].text, step.key.scan)) {
-            return fail(error, tokens.size() > 1 ? tokens[1] : verb,
-                        "'scancode' needs a byte in hex (scancode E0)");
-        }
-        if (!no_more(tokens, 2, error)) return false;
-    } else if (verb.text == "keystroke") {
-        if (!parse_keystroke(tokens, step, error)) return false;
-    } else if (verb.text == "after") {
-        step.kind = KeyStep::Kind::Polls;
-        if (tokens.size() < 3 || !parse_count(tokens[1].text, kMaxRepeat, step.repeat) ||
-            tokens[2].text != "polls") {
-            return fail(error, tokens.size() > 1 ? tokens[1] : verb,
-                        "expected after N polls, N from 1 to " + std::to_string(kMaxRepeat));
-        }
-        if (!no_more(tokens, 3, error)) return false;
-    } else if (verb.text == "expect") {
-        step.kind = KeyStep::Kind::Expect;
-        std::vector<std::string_view> words;
-        for (size_t i = 1; i < tokens.size(); ++i) words.push_back(tokens[i].text);
-        Expectation expected;
-        size_t bad = 0;
-        std::string why;
-        if (!parse_expectation(words, expected, bad, why)) {
-            const Token& at = bad < words.size() ? tokens[bad + 1] : verb;
-            return fail(error, at, why + (bad < words.size() ? ", found " + quote(at.text) : ""));
-        }
-        expected.line = verb.line;
-        step.check = static_cast<uint32_t>(script.expectations.size());
-        script.expectations.push_back(expected);
-    } else if (verb.text == "input") {
-        step.kind = KeyStep::Kind::InputEnds;
-        step.repeat = 0;
-        if (tokens.size() < 2 || tokens[1].text != "ends")
-            return fail(error, tokens.size() > 1 ? tokens[1] : verb, "expected input ends");
-        if (tokens.size() > 2 &&
-            (tokens.size() < 5 || tokens[2].text != "after" ||
-             !parse_count(tokens[3].text, kMaxRepeat, step.repeat) || tokens[4].text != "looks")) {
-            return fail(
-                error, tokens[2],
-                "expected input ends after N looks, N from 1 to " + std::to_string(kMaxRepeat));
-        }
-        if (!no_more(tokens, tokens.size() > 2 ? 5 : 2, error)) return false;
-    } else if (verb.text == "calendar") {
-        step.kind = KeyStep::Kind::Calendar;
-        // Up to 12 digits: to the year 33658.
-        const std::string_view digits = tokens.size() > 1 ? tokens[1].text : std::string_view{};
-        bool ok = !digits.empty() && digits.size() <= 12 && (digits == "0" || digits[0] != '0');
-        int64_t seconds = 0;
-        for (const char c : digits) {
-            ok = ok && c >= '0' && c <= '9';
-            if (!ok) break;  // nothing more is read of a word that is not a number
-            seconds = seconds * 10 + (c - '0');
-        }
-        if (!ok)
-            return fail(error, tokens.size() > 1 ? tokens[1] : verb,
-                        "'calendar' needs the seconds since 1970 (calendar 1798761600)");
-        if (!no_more(tokens, 2, error)) return false;
-        script.calendar = seconds;
-    } else if (verb.text == "end") {
-        step.kind = KeyStep::Kind::End;
-        if (!no_more(tokens, 1, error)) return false;
-    } else if (verb.text == "shot") {
-        step.kind = KeyStep::Kind::Shot;
-        if (tokens.size() < 2) return fail(error, verb, "'shot' needs a file name");
-        if (!no_more(tokens, 2, error)) return false;
-        std::string name(tokens[1].text);
-        if (name.find('.', name.rfind('/') + 1) == std::string::npos) name += ".png";
-        step.check = static_cast<uint32_t>(script.names.size());
-        script.names.push_back(std::move(name));
-    } else if (verb.text == "record") {
-        if (tokens.size() >= 2 && tokens[1].text == "stop") {
-            step.kind = KeyStep::Kind::RecordStop;
-            if (!no_more(tokens, 2, error)) return false;
-        } else if (tokens.size() >= 3 && tokens[1].text == "start") {
-            step.kind = KeyStep::Kind::RecordStart;
-            if (!no_more(tokens, 3, error)) return false;
-            step.check = static_cast<uint32_t>(script.names.size());
-            script.names.emplace_back(tokens[2].text);
-        } else {
-            return fail(error, tokens.size() > 1 ? tokens[1] : verb,
-                        "expected record start FILE or record stop");
-        }
-    } else {
+    StatementParser parse = nullptr;
+    for (const Verb& v : kVerbs) {
+        if (verb.text == v.word) parse = v.parse;
+    }
+    if (parse == nullptr) {
         return fail(error, verb,
                     "expected key, wait, close, mouse, click, scancode, keystroke, after, "
                     "expect, shot, record, input, calendar or end, found " +
                         quote(verb.text));
     }
+    KeyStep step;
+    uint64_t lasts = 0;
+    if (!parse(tokens, step, script, lasts, error)) return false;
     if (lasts > kMaxScriptNs - script.duration_ns) {
         return fail(error, verb,
                     "the script would last more than " +
@@ -484,23 +566,60 @@ void KeyScriptPlayer::emit_pointer() {
     queue_[queued_ - 1].y = y_;
 }
 
+void KeyScriptPlayer::key_down(const KeyStroke& k, bool with_shift) {
+    if (with_shift && k.shifted) emit(ScriptEvent::Kind::Scancode, kLeftShift);
+    if (k.extended) emit(ScriptEvent::Kind::Scancode, pc::scan::kExtended);
+    emit(ScriptEvent::Kind::Scancode, k.scan);
+    if (k.ascii >= 0) emit(ScriptEvent::Kind::Keystroke, static_cast<uint8_t>(k.ascii), k.scan);
+}
+
+void KeyScriptPlayer::key_up(const KeyStroke& k, bool with_shift) {
+    if (k.extended) emit(ScriptEvent::Kind::Scancode, pc::scan::kExtended);
+    emit(ScriptEvent::Kind::Scancode, static_cast<uint8_t>(k.scan | pc::scan::kBreak));
+    if (with_shift && k.shifted) emit(ScriptEvent::Kind::Scancode, kLeftShift | pc::scan::kBreak);
+}
+
+// One press of a key or a button: down, held, up, and a rest as long.
+// Returns whether that was the step's last press.
+bool KeyScriptPlayer::press(const KeyStep& step) {
+    const bool key = step.kind == KeyStep::Kind::Press;
+    const uint8_t held = buttons_;
+    if (key) {
+        key_down(step.key, true);
+    } else {
+        buttons_ |= step.button;
+        emit_pointer();
+    }
+    at_ += kHoldNs;
+    polls_ = 0;
+    if (key) {
+        key_up(step.key, true);
+    } else {
+        buttons_ = held;
+        emit_pointer();
+    }
+    at_ += kHoldNs;
+    return ++repeat_done_ >= step.repeat;
+}
+
+// An event for the host to take, naming the check, picture or recording.
+void KeyScriptPlayer::emit_for_host(const KeyStep& step) {
+    using K = KeyStep::Kind;
+    using E = ScriptEvent::Kind;
+    emit(step.kind == K::Expect        ? E::Expect
+         : step.kind == K::Shot        ? E::Shot
+         : step.kind == K::RecordStart ? E::RecordStart
+                                       : E::RecordStop,
+         0);
+    queue_[queued_ - 1].check = step.check;
+}
+
 // Fills the queue with the events of the current step's next press (or its
 // only action), and moves the time on past it.
 void KeyScriptPlayer::expand(const KeyStep& step) {
     using K = KeyStep::Kind;
     using E = ScriptEvent::Kind;
     const KeyStroke& k = step.key;
-    const auto down = [&](bool with_shift) {
-        if (with_shift && k.shifted) emit(E::Scancode, kLeftShift);
-        if (k.extended) emit(E::Scancode, pc::scan::kExtended);
-        emit(E::Scancode, k.scan);
-        if (k.ascii >= 0) emit(E::Keystroke, static_cast<uint8_t>(k.ascii), k.scan);
-    };
-    const auto up = [&](bool with_shift) {
-        if (k.extended) emit(E::Scancode, pc::scan::kExtended);
-        emit(E::Scancode, static_cast<uint8_t>(k.scan | pc::scan::kBreak));
-        if (with_shift && k.shifted) emit(E::Scancode, kLeftShift | pc::scan::kBreak);
-    };
     bool done = true;
     switch (step.kind) {
         case K::Wait:
@@ -512,8 +631,8 @@ void KeyScriptPlayer::expand(const KeyStep& step) {
             at_ += kRefreshNs;
             polls_ = 0;
             break;
-        case K::KeyDown: down(false); break;
-        case K::KeyUp: up(false); break;
+        case K::KeyDown: key_down(k, false); break;
+        case K::KeyUp: key_up(k, false); break;
         case K::Scancode: emit(E::Scancode, k.scan); break;
         case K::Keystroke: emit(E::Keystroke, static_cast<uint8_t>(k.ascii), k.scan); break;
         case K::Move:
@@ -540,36 +659,9 @@ void KeyScriptPlayer::expand(const KeyStep& step) {
         case K::Expect:
         case K::Shot:
         case K::RecordStart:
-        case K::RecordStop:
-            emit(step.kind == K::Expect        ? E::Expect
-                 : step.kind == K::Shot        ? E::Shot
-                 : step.kind == K::RecordStart ? E::RecordStart
-                                               : E::RecordStop,
-                 0);
-            queue_[queued_ - 1].check = step.check;
-            break;
+        case K::RecordStop: emit_for_host(step); break;
         case K::Press:
-        case K::Click: {
-            const bool key = step.kind == K::Press;
-            const uint8_t held = buttons_;
-            if (key) {
-                down(true);
-            } else {
-                buttons_ |= step.button;
-                emit_pointer();
-            }
-            at_ += kHoldNs;
-            polls_ = 0;
-            if (key) {
-                up(true);
-            } else {
-                buttons_ = held;
-                emit_pointer();
-            }
-            at_ += kHoldNs;
-            done = ++repeat_done_ >= step.repeat;
-            break;
-        }
+        case K::Click: done = press(step); break;
     }
     if (done) {
         ++step_;

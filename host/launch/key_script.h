@@ -179,6 +179,10 @@ public:
 private:
     void emit(ScriptEvent::Kind kind, uint8_t a, uint8_t b = 0);
     void emit_pointer();
+    void key_down(const KeyStroke& k, bool with_shift);
+    void key_up(const KeyStroke& k, bool with_shift);
+    bool press(const KeyStep& step);
+    void emit_for_host(const KeyStep& step);
     void expand(const KeyStep& step);
 
     const KeyScript& script_;

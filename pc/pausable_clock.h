@@ -30,6 +30,10 @@ public:
     void step_to(uint64_t machine_ns);
     void resume();
     bool paused() const;
+    // Until machine time reaches `machine_ns` every wait passes at once (the
+    // time jumps to its deadline, as on the headless machine); there the clock
+    // pauses. `--goto` in the window: the inspector opens on that refresh.
+    void run_ahead_to(uint64_t machine_ns);
     // While a wait stands paused, `check` is asked every 50 ms; true resumes
     // the clock (the program was asked to stop, and must be able to). Set
     // before the program runs.
@@ -37,12 +41,15 @@ public:
 
 private:
     uint64_t now_locked() const;
+    // Machine time goes on from `machine_ns` at the inner clock's now.
+    void set_shift(uint64_t machine_ns);
 
     Clock& inner_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    uint64_t offset_ = 0;         // inner time spent paused so far
+    int64_t shift_ = 0;           // machine time less inner time: paused (-), run ahead (+)
     uint64_t hold_ = UINT64_MAX;  // machine time stands here; UINT64_MAX: running
+    uint64_t ahead_to_ = 0;       // waits pass at once until here
     std::function<bool()> resume_when_;
 };
 

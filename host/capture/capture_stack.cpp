@@ -4,8 +4,9 @@ namespace host {
 
 bool CaptureStack::wrap(pc::Host& host, const CaptureOptions& options, std::string& why) {
     pc::Host* below = &host;
-    if (!options.save_keys.empty()) {
+    if (!options.save_keys.empty() || options.keep_input) {
         below = &saved_.emplace(*below);
+        if (options.keep_input) saved_->keep_in(*options.keep_input);
         if (!saved_->start(options.save_keys, options.program, why, options.save_checks_every))
             return false;
     }

@@ -27,6 +27,7 @@ struct CaptureOptions {
     uint64_t save_checks_every = 0;  // refreshes between the saved script's checks; 0: none
     FrameList shots;
     std::string shots_folder;
+    InputLog* keep_input = nullptr;  // the input kept in memory as well (a window's run)
 };
 
 class CaptureStack {

@@ -5,6 +5,7 @@
 
 #include "host/capture/frame_digest.h"
 #include "host/capture/key_names.h"
+#include "host/capture/script_wait.h"
 #include "pc/input_status.h"
 #include "pc/keyboard.h"
 
@@ -13,21 +14,6 @@ namespace host {
 namespace {
 
 constexpr uint64_t kRefreshNs = pc::RetraceTiming::kFrameNs;
-
-// A wait as the script reads it: whole refreshes when it is some, else
-// milliseconds to the nanosecond.
-std::string wait_statement(uint64_t ns) {
-    if (ns % kRefreshNs == 0) return "wait " + std::to_string(ns / kRefreshNs);
-    std::string text = "wait " + std::to_string(ns / 1'000'000);
-    if (const uint64_t rest = ns % 1'000'000) {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, ".%06llu", static_cast<unsigned long long>(rest));
-        std::string fraction = digits;
-        while (fraction.back() == '0') fraction.pop_back();
-        text += fraction;
-    }
-    return text + "ms";
-}
 
 std::string hex(uint8_t v) {
     char text[4];
@@ -46,7 +32,9 @@ const char* button_name(int bit) {
 // takes the player to the event's time.
 class KeySavingHost::Saver final : public pc::InputSink {
 public:
-    explicit Saver(files::FileWriter& out) : out_(out) {}
+    explicit Saver(KeySavingHost& owner) : owner_(owner) {}
+    // The machine time the script has reached.
+    uint64_t reached() const { return at_; }
 
     void begin_pump(pc::InputSink* sink, uint64_t now, uint32_t polls) {
         sink_ = sink;
@@ -63,14 +51,14 @@ public:
     void at_time(uint64_t at, const std::string& statement) {
         if (at < at_) return;
         if (at > at_) {
-            write(wait_statement(at - at_));
+            write_raw(wait_statements(at - at_));
             at_ = at;
             at_polls_ = 0;
         }
         write(statement);
     }
     void end(uint64_t now) {
-        if (now > at_) write(wait_statement(now - at_));
+        if (now > at_) write_raw(wait_statements(now - at_));
         at_ = std::max(at_, now);
     }
 
@@ -150,7 +138,7 @@ private:
     }
     void line(const std::string& statement) {
         if (now_ > at_) {
-            write(wait_statement(now_ - at_));
+            write_raw(wait_statements(now_ - at_));
             at_ = now_;
             at_polls_ = 0;
         }
@@ -163,10 +151,11 @@ private:
     }
     void write(std::string text) {
         text += '\n';
-        out_.write(text.data(), text.size());
+        owner_.emit(text);
     }
+    void write_raw(const std::string& lines) { owner_.emit(lines); }
 
-    files::FileWriter& out_;
+    KeySavingHost& owner_;
     pc::InputSink* sink_ = nullptr;
     uint64_t now_ = 0;
     uint32_t polls_ = 0;
@@ -181,7 +170,7 @@ private:
     uint8_t buttons_ = 0;
 };
 
-KeySavingHost::KeySavingHost(pc::Host& inner) : pc::ForwardingHost(inner) {
+KeySavingHost::KeySavingHost(pc::Host& inner) : pc::ForwardingHost(inner), below_(inner) {
     if (!dynamic_cast<pc::VirtualClock*>(&inner.clock()))
         stepped_ = std::make_unique<SteppedClock>(inner.clock());
 }
@@ -197,7 +186,7 @@ bool KeySavingHost::start(const std::string& path, const std::string& program, s
         why = "the keys are already being saved";
         return false;
     }
-    if (!out_.open(path, why)) return false;
+    if (!path.empty() && !out_.open(path, why)) return false;
     // The calendar at machine time 0, whatever the time is now.
     const int64_t calendar =
         clock().calendar_seconds() - static_cast<int64_t>(machine_time() / 1'000'000'000u);
@@ -207,8 +196,9 @@ bool KeySavingHost::start(const std::string& path, const std::string& program, s
                              program + " --keys @" + path + " (add --headless for no window)\n" +
                              "calendar " + std::to_string(calendar) + "\n" +
                              (inner().has_mouse() ? "mouse present\n" : "");
-    out_.write(head.data(), head.size());
-    saver_ = std::make_unique<Saver>(out_);
+    emit(head);
+    saver_ = std::make_unique<Saver>(*this);
+    publish();
     checks_every_ns_ = checks_every * kRefreshNs;
     next_check_ns_ = checks_every_ns_;
     return true;
@@ -219,13 +209,26 @@ bool KeySavingHost::finish(std::string& why) {
     write_checks(machine_time(), true);
     saver_->end(machine_time());
     if (ended_from_outside_) saver_->at_time(machine_time(), "end");
+    publish();
     saver_.reset();
-    return out_.commit(why);
+    return !out_.is_open() || out_.commit(why);
 }
 
 void KeySavingHost::discard() {
     saver_.reset();
-    out_.abandon();
+    if (out_.is_open()) out_.abandon();
+}
+
+void KeySavingHost::emit(std::string_view text) {
+    if (out_.is_open()) out_.write(text.data(), text.size());
+    if (log_) log_->write(text);
+}
+
+void KeySavingHost::publish() const {
+    if (!log_ || !saver_ || log_->publish(saver_->reached())) return;
+    below_.write_diagnostic(
+        "the run's input kept for going back passed its limit: later refreshes cannot be made "
+        "again\n");
 }
 
 pc::Clock& KeySavingHost::clock() {
@@ -250,6 +253,7 @@ void KeySavingHost::present(const pc::Frame& frame) {
         }
         write_checks(now, false);
         shown_->assign(frame);
+        publish();
     }
     pc::ForwardingHost::present(frame);
 }
@@ -261,6 +265,7 @@ void KeySavingHost::pump(pc::InputSink& sink) {
     saver_->begin_pump(&sink, now, polls_.look(now));
     pc::ForwardingHost::pump(*saver_);
     saver_->end_pump();
+    publish();
 }
 
 bool KeySavingHost::input_ended() const {
@@ -271,6 +276,7 @@ bool KeySavingHost::input_ended() const {
         saver_->at_time(now, looks_before
                                  ? "input ends after " + std::to_string(looks_before) + " looks"
                                  : std::string("input ends"));
+        publish();
     }
     return true;
 }

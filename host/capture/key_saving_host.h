@@ -27,7 +27,9 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "host/capture/input_log.h"
 #include "host/capture/stepped_clock.h"
 #include "host/files/file_writer.h"
 #include "pc/forwarding_host.h"
@@ -39,8 +41,9 @@ public:
     explicit KeySavingHost(pc::Host& inner);
     ~KeySavingHost() override;
 
-    // Creates `path`; false with the reason.
-    // `checks_every`: refreshes between `expect frame` lines; 0: none.
+    // Creates `path` (none when empty: the script goes only to the log kept,
+    // keep_in); false with the reason. `checks_every`: refreshes between `expect frame` lines; 0:
+    // none.
     bool start(const std::string& path, const std::string& program, std::string& why,
                uint64_t checks_every = 0);
     // Ends the script at the machine time now and names the file; false with
@@ -52,6 +55,8 @@ public:
     // Stops saving and leaves whatever had the name (the run did not start).
     void discard();
     bool saving() const { return saver_ != nullptr; }
+    // The script is kept in `log` as well, as it goes (call before start).
+    void keep_in(InputLog& log) { log_ = &log; }
 
     pc::Clock& clock() override;
     void present(const pc::Frame& frame) override;
@@ -64,12 +69,18 @@ public:
 private:
     class Saver;
 
+    // Text for the file and the log.
+    void emit(std::string_view text);
+    // What was emitted becomes the log's, after each look at the input.
+    void publish() const;
     // Writes the checks due before `now` (at or before it when `ending`).
     void write_checks(uint64_t now, bool ending);
 
     std::unique_ptr<SteppedClock> stepped_;  // over a running clock only
     std::unique_ptr<Saver> saver_;
     files::FileWriter out_;
+    InputLog* log_ = nullptr;
+    pc::Host& below_;  // where the log's one line about its limit goes
     PollCounter polls_;
     mutable PollCounter end_looks_;  // looks at the input's end before this one at its time
     bool ended_from_outside_ = false;

@@ -7,7 +7,9 @@
 //   ShotsHost          --shots
 //   KeyScriptTimes     the script's checks, shots and recordings, taken before
 //                      the layers under it see the frame that follows their time
+//   DelayedRecordHost  --record-from: the recording started at its refresh
 //   StateDumpHost      --dump-state
+//   RefreshStateHost   --goto off the window: the state of its refresh
 //   (the trace)        --trace: the file put in the machine's way as it starts
 //   RunControl         signals, --frames, --seconds, stops asked from elsewhere
 //
@@ -24,6 +26,9 @@
 #include <vector>
 
 #include "host/capture/capture_stack.h"
+#include "host/capture/delayed_record_host.h"
+#include "host/capture/input_log.h"
+#include "host/capture/refresh_state_host.h"
 #include "host/capture/state_dump_host.h"
 #include "host/capture/trace_writer.h"
 #include "host/launch/key_script_host.h"
@@ -46,6 +51,8 @@ public:
     pc::Host& top() { return *control_; }
     RunControl& control() { return *control_; }
     RecordingHost& recorder() { return capture_.recording(); }
+    // A window's run: its input so far (ProgramOptions::keep_input), else null.
+    const InputLog* kept_input() const { return kept_.get(); }
     TraceWriter* trace() { return trace_.get(); }
 
     // On the machine's thread as the program ends, however it ends: every
@@ -70,6 +77,9 @@ private:
         return made;
     }
 
+    // --goto's state, where it was asked for; false when it was not written.
+    bool write_refresh_state(std::string& why);
+
     // A view of a host owned elsewhere (the capture stack's top), as a layer.
     struct View final : pc::ForwardingHost {
         using pc::ForwardingHost::ForwardingHost;
@@ -82,6 +92,9 @@ private:
     CaptureStack capture_;                           // between the key script and the top
     KeyScriptHost* scripted_ = nullptr;
     StateDumpHost* dumping_ = nullptr;
+    std::unique_ptr<InputLog> kept_;
+    DelayedRecordHost* delayed_record_ = nullptr;
+    RefreshStateHost* refresh_state_ = nullptr;
     RunControl* control_ = nullptr;
     std::unique_ptr<TraceWriter> trace_;
     bool finished_ = false;

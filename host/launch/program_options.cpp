@@ -121,6 +121,12 @@ const char* help_running() {
            "                        (default off)\n"
            "  --check               the first expectation of the key script not met ends\n"
            "                        the run (status 7), its state written beside the script\n"
+           "  --goto REFRESH        run unpaced and unshown to that refresh: the window\n"
+           "                        opens there, paused, in the inspector; headless ends\n"
+           "                        there, its state into DIR/refresh-NNNNNN/ with\n"
+           "                        --dump-state\n"
+           "  --state-fd N          with --goto, headless: that refresh's state written to\n"
+           "                        descriptor N (what the window's step back reads)\n"
            "\n";
 }
 
@@ -133,6 +139,9 @@ const char* help_outputs() {
            "                        most 4096x3072 pixels: the encoder holds about 130\n"
            "                        bytes a pixel, 1.6 GB at that size)\n"
            "  --record-format FMT   what F10 records: gif (default), mp4, mkv\n"
+           "  --record-from N       --record starts at refresh N, not at the start\n"
+           "  --keep-last S         what Shift+F10 saves: the last S seconds (60), made\n"
+           "                        again from the run's input; also saved as it ends\n"
            "  --save-keys FILE      what is done (keys, mouse, closing) as a key script\n"
            "                        that --keys @FILE plays back to the same frames\n"
            "  --checks 'every N'    with --save-keys: expect the frame shown every N\n"
@@ -150,8 +159,10 @@ const char* help_outputs() {
 
 const char* help_window_keys() {
     return "Keys in the window: Alt+Enter or F11 full screen, F12 a screenshot, F10 starts\n"
-           "and stops a recording (recording-NNNN.gif beside the screenshots), F9 opens\n"
-           "the inspector (Space pauses, N steps a refresh, D writes the state).\n"
+           "and stops a recording (recording-NNNN.gif beside the screenshots), Shift+F10\n"
+           "saves the last 60 seconds as one, F9 opens the inspector (Space pauses, N\n"
+           "steps a refresh, Left or B goes one back, a click on the scale to any\n"
+           "refresh, D writes the state).\n"
            "\n";
 }
 
@@ -233,6 +244,18 @@ std::optional<std::string> env_choice(const std::optional<std::string>& value, c
 }
 
 }  // namespace
+
+std::optional<uint64_t> keep_last_span(std::string text) {
+    if (!text.empty() && text.back() == 's') text.pop_back();
+    if (text.empty() || text.size() > 12 ||
+        text.find_first_not_of("0123456789.") != std::string::npos)
+        return std::nullopt;
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(seconds >= 1) || seconds > kMaxKeepLastSeconds)
+        return std::nullopt;
+    return static_cast<uint64_t>(std::llround(seconds * 1e9));
+}
 
 const char* program_version() {
     return WAVE_VERSION;
@@ -323,6 +346,11 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
     std::string audio = "off";
     app.add_option("--audio", audio)->check(CLI::IsMember({"on", "off"}).description(""));
     app.add_flag("--check", o.run.check);
+    uint64_t goto_refresh = 0;
+    int state_fd = -1;
+    auto* goto_opt = app.add_option("--goto", goto_refresh)
+                         ->check(CLI::Range(uint64_t{0}, uint64_t{1'000'000'000}));
+    app.add_option("--state-fd", state_fd)->check(CLI::Range(3, 1 << 20))->needs(goto_opt);
 
     // What is written about a run.
     std::vector<std::string> filter;
@@ -333,6 +361,11 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
     auto* record_size_opt =
         app.add_option("--record-size", record_size)
             ->check(CLI::Validator([](std::string& v) { return record_size_error(v); }, ""));
+    uint64_t record_from = 0;
+    auto* record_from_opt = app.add_option("--record-from", record_from)
+                                ->check(CLI::Range(uint64_t{0}, uint64_t{1'000'000'000}));
+    std::string keep_last;
+    auto* keep_last_opt = app.add_option("--keep-last", keep_last);
     auto* save_keys_opt = app.add_option("--save-keys", o.save_keys);
     std::vector<std::string> checks;
     app.add_option("--checks", checks)->expected(1, 2)->needs(save_keys_opt);
@@ -436,6 +469,30 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
         o.save_checks_every = every.every;
     }
     if (*frames_opt) o.run.frames = frames;
+    if (*goto_opt) {
+        o.goto_refresh = goto_refresh;
+        o.window.goto_refresh = goto_refresh;
+        o.window.paused = true;  // the window opens on it in the inspector
+    }
+    o.state_fd = state_fd;
+    if (*record_from_opt) o.record_from = record_from;
+    if (*keep_last_opt) {
+        const std::optional<uint64_t> ns = keep_last_span(keep_last);
+        if (!ns) {
+            result.exit_status = kExitUsage;
+            result.err = info.name + ": --keep-last: expected seconds from 1 to " +
+                         std::to_string(kMaxKeepLastSeconds) + " (60 or 60s), found " +
+                         shown(keep_last, 20) + "\n" + usage_line(info.name);
+            return result;
+        }
+        o.keep_last_ns = *ns;
+        o.window_only.emplace_back("--keep-last");
+    }
+    if (o.record_from && o.record.empty()) {
+        result.exit_status = kExitUsage;
+        result.err = info.name + ": --record-from needs --record FILE\n" + usage_line(info.name);
+        return result;
+    }
     if (*seconds_opt) o.run.seconds_ns = static_cast<uint64_t>(std::llround(seconds * 1e9));
     if (!filter.empty()) {
         o.trace_kinds = 0;

@@ -64,6 +64,13 @@ struct ProgramOptions {
     uint8_t trace_kinds = kTraceAll;
     std::optional<FrameList> dump_frames;  // --dump-state: at these frames ...
     std::string dump_folder;               // ... into this folder
+    std::optional<uint64_t> goto_refresh;  // --goto: the run goes to this refresh
+    int state_fd = -1;                     // --state-fd: --goto's state written there
+    std::optional<uint64_t> record_from;   // --record-from: --record starts at this refresh
+    std::optional<uint64_t> keep_last_ns;  // --keep-last: what Shift+F10 and the end save
+    // A window's run: its input is kept in memory, so any refresh of it can be
+    // made again (the inspector's step back, Shift+F10). Set by the launcher.
+    bool keep_input = false;
 
     // The window-only options given on the command line ("--fullscreen", ...):
     // refused where no window is shown.
@@ -117,6 +124,11 @@ inline constexpr int kMaxWindowPosition = 32767;  // X11 keeps positions in 16 b
 inline constexpr int kMaxRecordSide = 4096;
 inline constexpr int64_t kMaxRecordPixels = int64_t{4096} * 3072;
 inline constexpr const char* kMaxRecordArea = "4096x3072";
+// --keep-last: an hour, made again in one replay.
+inline constexpr int kMaxKeepLastSeconds = 3600;
+inline constexpr uint64_t kDefaultKeepLastNs = 60'000'000'000;
+// "60" or "60s", 1 to kMaxKeepLastSeconds: the span in nanoseconds, or none.
+std::optional<uint64_t> keep_last_span(std::string text);
 
 // The project's version, for --version.
 const char* program_version();

@@ -116,6 +116,8 @@ int run_program(int argc, char** argv, const ProgramInfo& built,
         if (!audio->playing()) note("audio: " + audio->why_silent());
         bottom = &*audio;
     }
+    // A window's run keeps its input, so any refresh of it can be made again.
+    options->keep_input = dynamic_cast<WindowStage*>(chosen.stage.get()) != nullptr;
     HostStack stack(*bottom, *options, info);
     if (std::string why; !stack.open(why)) {
         note(why);

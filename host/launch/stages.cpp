@@ -7,6 +7,7 @@
 #include "host/launch/headless_stage.h"
 #include "host/launch/host_choice.h"
 #include "host/launch/host_stack.h"
+#include "host/launch/replay_child.h"
 #include "host/terminal/notes.h"
 #include "host/launch/signals.h"
 #include "host/launch/stage_run.h"
@@ -52,6 +53,16 @@ std::unique_ptr<Stage> open_window(const StageSetup& setup, std::string& why) {
     window->on_dump_state([folder](const pc::MachineSnapshot& state, std::string& why) {
         return write_state_folder(state, folder, why);
     });
+    const std::string program = setup.info.name;
+    window->on_past_state(
+        [&links, program](uint64_t refresh, pc::MachineSnapshot& state, std::string& why) {
+            const InputLog* kept = links.stack != nullptr ? links.stack->kept_input() : nullptr;
+            if (kept == nullptr) {
+                why = "the run's input is not kept";
+                return false;
+            }
+            return replay_state(*kept, program, refresh, state, why);
+        });
     window->resume_when([] { return stop_signal() != 0; });
     window->on_closed([&o](const WindowPlacement& placement) { save_placement(o, placement); });
     return window;
@@ -104,7 +115,7 @@ Keys find_keys(StandardInput input, bool window, HostKind asked) {
 
 // A headless run that nothing but the program ends.
 bool runs_without_end(const ProgramOptions& o) {
-    if (o.run.frames || o.run.seconds_ns) return false;
+    if (o.run.frames || o.run.seconds_ns || o.goto_refresh) return false;
     for (const KeyStep& step : o.run.keys.steps) {
         if (step.kind == KeyStep::Kind::Close || step.kind == KeyStep::Kind::End) return false;
         const bool esc = step.key.scan == 0x01 && !step.key.extended;

@@ -68,7 +68,8 @@ struct WindowOptions {
     bool unpaced = false;           // the machine unpaced: the window follows the newest frame
     std::string screenshot_folder;  // empty: the current folder
     bool remember = true;           // keep the window's size, place and full screen between runs
-    bool paused = false;            // start with the machine paused and the inspector open
+    std::optional<uint64_t> goto_refresh;   // --goto: run ahead to it, then paused as --paused
+    bool paused = false;                    // start with the machine paused and the inspector open
     std::optional<TextScreen> text_screen;  // none: the settings file's, else auto
 };
 

@@ -10,6 +10,7 @@
 #endif
 
 #include "host/sdl2/machine_window_layout.h"
+#include "host/sdl2/refresh_scale.h"
 #include "host/terminal/notes.h"
 #include "pc/dac.h"
 #include "pc/input_status.h"
@@ -147,6 +148,8 @@ void MachineWindow::close() {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     shown_.reset();
+    past_.leave();
+    past_shown_.reset();
     rate_.clear();
 }
 
@@ -163,12 +166,25 @@ bool MachineWindow::handle(const SDL_Event& event) {
         case SDL_MOUSEMOTION:
             mouse_x_ = event.motion.x;
             mouse_y_ = event.motion.y;
+            if (dragging_) handle_scale(event.motion.x, false);
             dirty_ = true;
             break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT &&
+                RefreshScale::bar().contains(event.button.x, event.button.y))
+                handle_scale(event.button.x, true);
+            break;
+        case SDL_MOUSEBUTTONUP: dragging_ = false; break;
         case SDL_KEYDOWN:
             if (event.key.repeat != 0 && event.key.keysym.scancode != SDL_SCANCODE_N &&
-                event.key.keysym.scancode != SDL_SCANCODE_RIGHT)
+                event.key.keysym.scancode != SDL_SCANCODE_RIGHT &&
+                event.key.keysym.scancode != SDL_SCANCODE_LEFT &&
+                event.key.keysym.scancode != SDL_SCANCODE_B)
                 break;
+            if (handle_past_key(event.key.keysym.scancode)) {
+                dirty_ = true;
+                break;
+            }
             switch (event.key.keysym.scancode) {
                 case SDL_SCANCODE_SPACE:
                     if (clock && clock->paused())
@@ -189,7 +205,7 @@ bool MachineWindow::handle(const SDL_Event& event) {
                     if (!shown_) break;
                     if (const auto& dump = link_.dumper()) {
                         std::string why;
-                        const std::string folder = dump(*shown_, why);
+                        const std::string folder = dump(drawn(), why);
                         note(folder.empty() ? "state not written: " + why
                                             : "state written to " + folder);
                     }
@@ -219,6 +235,7 @@ void MachineWindow::update() {
             rate_.pop_front();
         dirty_ = true;
     }
+    take_past();
     if (dirty_) draw();
 }
 
@@ -239,7 +256,7 @@ void MachineWindow::text(int x, int y, const std::string& line, uint32_t colour)
 }
 
 std::string MachineWindow::status_lines() const {
-    const pc::MachineSnapshot& s = *shown_;
+    const pc::MachineSnapshot& s = drawn();
     double rate = 0;
     if (rate_.size() >= 2 && rate_.back().first > rate_.front().first)
         rate = double(rate_.back().second - rate_.front().second) * 1e9 /
@@ -257,7 +274,7 @@ std::string MachineWindow::status_lines() const {
 
 std::string MachineWindow::hover_line() const {
     const L::Hit hit = L::hit(mouse_x_, mouse_y_);
-    const pc::MachineSnapshot& s = *shown_;
+    const pc::MachineSnapshot& s = drawn();
     char text[160];
     if (hit.kind == L::Hit::Colour) {
         const pc::DacColor c = s.dac[hit.index];
@@ -381,10 +398,11 @@ void MachineWindow::draw() {
         SDL_UpdateWindowSurface(window_);
         return;
     }
-    const pc::MachineSnapshot& s = *shown_;
+    const pc::MachineSnapshot& s = drawn();
     draw_registers(surface, s);
     draw_pictures(surface, s);
     draw_status(line);
+    draw_past(surface, line);
     draw_heap(s, line);
     draw_trace(s, line);
     SDL_UpdateWindowSurface(window_);

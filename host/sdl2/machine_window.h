@@ -11,8 +11,12 @@
 // index and 6-bit values; hovering a pixel its offset, index and colour.
 //
 // Its keys: Space pauses and resumes the machine (its clock stops), N or Right
-// steps one refresh while paused, D writes the state shown to files, F9 or Esc
-// closes the inspector. Nothing here changes the program's frames or timing.
+// steps one refresh while paused, Left or B goes one refresh back and a click
+// or drag on the scale under the status to any refresh of the run so far
+// (machine_window_past.cpp: the state made again by a headless replay, shown
+// exactly; Right steps on to the live one, Space goes straight back to it), D
+// writes the state shown to files, F9 or Esc closes the inspector. Nothing
+// here changes the program's frames or timing.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +26,7 @@
 #include <utility>
 
 #include "host/sdl2/machine_window_link.h"
+#include "host/sdl2/past_states.h"
 
 struct SDL_Surface;
 struct SDL_Window;
@@ -63,6 +68,13 @@ private:
     std::string hover_line() const;
     std::string status_lines() const;
     void note(std::string line);
+    // The step back (machine_window_past.cpp).
+    bool handle_past_key(int scancode);
+    void handle_scale(int x, bool press);
+    void take_past();
+    void draw_past(SDL_Surface* surface, int line);
+    // What is drawn: the past state gone back to, else the live one.
+    const pc::MachineSnapshot& drawn() const { return past_shown_ ? *past_shown_ : *shown_; }
 
     MachineWindowLink& link_;
     SDL_Window* window_ = nullptr;
@@ -74,6 +86,9 @@ private:
     bool dirty_ = false;
     std::string note_;                                // the last thing said (a dump)
     std::deque<std::pair<uint64_t, uint64_t>> rate_;  // (machine ns, frames) of the last second
+    PastStates past_{link_};
+    std::shared_ptr<const pc::MachineSnapshot> past_shown_;
+    bool dragging_ = false;  // along the refresh scale
 };
 
 }  // namespace host

@@ -46,6 +46,16 @@ public:
     void set_dumper(Dumper dumper) { dumper_ = std::move(dumper); }
     const Dumper& dumper() const { return dumper_; }
 
+    // Makes the state of an earlier refresh of the run (set by whoever can;
+    // called on the step back's own thread, past_states.h): false with the reason.
+    using PastState = std::function<bool(uint64_t refresh, pc::MachineSnapshot&, std::string& why)>;
+    void set_past_state(PastState past) { past_ = std::move(past); }
+    const PastState& past_state() const { return past_; }
+    // Wakes the window as a publish does (any thread).
+    void wake() const {
+        if (wake_) wake_();
+    }
+
 private:
     std::atomic<bool> open_{false};
     std::function<void()> wake_;
@@ -54,6 +64,7 @@ private:
     uint64_t serial_ = 0;
     pc::PausableClock* clock_ = nullptr;
     Dumper dumper_;
+    PastState past_;
 };
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include "host/sdl2/window_link.h"
 #include "host/sdl2/window_thread.h"
 #include "host/sdl2/x11_errors.h"
+#include "pc/input_status.h"
 #include "pc/pausable_clock.h"
 
 namespace host {
@@ -38,7 +39,10 @@ struct WindowStage::Parts {
           window(link, settings, follows_display ? &display_clock : nullptr, &inspector),
           host(link, machine_clock, settings.text_in_window),
           inspected(host, inspector) {
-        if (options.paused) machine_clock.pause();
+        if (options.goto_refresh)  // paused at the end of that refresh
+            machine_clock.run_ahead_to((*options.goto_refresh + 1) * pc::RetraceTiming::kFrameNs);
+        else if (options.paused)
+            machine_clock.pause();
         inspector.set_clock(&machine_clock);
         inspector.on_publish([this] { link.frame_published(); });  // the window draws it
     }
@@ -79,6 +83,10 @@ pc::Host& WindowStage::host() {
 
 void WindowStage::on_dump_state(MachineWindowLink::Dumper dump) {
     parts_->inspector.set_dumper(std::move(dump));
+}
+
+void WindowStage::on_past_state(MachineWindowLink::PastState past) {
+    parts_->inspector.set_past_state(std::move(past));
 }
 
 void WindowStage::resume_when(std::function<bool()> asked_to_stop) {

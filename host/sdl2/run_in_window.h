@@ -43,6 +43,8 @@ public:
     void on_window_path(std::function<void(const std::string&)> said);
     // D in the inspector: writes the state it shows (machine_window_link.h).
     void on_dump_state(MachineWindowLink::Dumper dump);
+    // Left, B and the scale in the inspector: makes an earlier refresh's state.
+    void on_past_state(MachineWindowLink::PastState past);
     // Whether the program has been asked to stop (a signal): a machine the
     // inspector paused then goes on, so that it can stop.
     void resume_when(std::function<bool()> asked_to_stop);

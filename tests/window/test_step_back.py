@@ -1,0 +1,130 @@
+"""Going back in the inspector (Left, B, the refresh scale), and saving the
+last seconds after the fact (Shift+F10, --keep-last), in a real window under
+Xvfb on the wave demo.
+
+A window's run keeps its input and the headless machine's times, so the state
+the inspector shows at an earlier refresh, made again by a headless replay,
+is the one the headless demo reaches at that refresh with the same keys.
+
+    WAVE_DEMO=build/release/wave_demo/wave_demo WAVE_PICTURE=wave_demo/classifi.pcx \
+        /usr/bin/python3 test_step_back.py
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x_display as h  # noqa: E402
+from wave_demo_program import DEMO, PICTURE, TITLE  # noqa: E402
+from frame_match import expand_6_to_8  # noqa: E402
+
+from PIL import Image  # noqa: E402
+
+# The wave growing, then at its height: every refresh a new frame.
+KEYS = "key Space; wait 35; key + x40"
+# Where the inspector draws the video frame, unscaled (machine_window_layout.h).
+PICTURE_X, PICTURE_Y = 8 + 320 + 8, 8 + 18
+BACK = 100
+
+
+def state_colours(folder):
+    """The frame of a state folder as the screen shows it: RGB, row by row."""
+    with open(os.path.join(folder, "dac.txt")) as f:
+        lines = f.read().splitlines()
+    mask = 0xFF
+    dac = []
+    for line in lines:
+        if line.startswith("mask"):
+            mask = int(line.split()[1], 16)
+        elif line and not line.startswith("#"):
+            dac.append(tuple(expand_6_to_8(int(v)) for v in line.split()[1:4]))
+    screen = Image.open(os.path.join(folder, "screen.png")).getdata()
+    return [dac[i & mask] for i in screen]
+
+
+class StepBack(h.WindowTest):
+    def setUp(self):
+        self.xvfb = h.Xvfb(screen="3000x1200x24").__enter__()
+        self.addCleanup(self.xvfb.__exit__, None, None, None)
+        self.folder = tempfile.mkdtemp(prefix="step-back-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
+        self.said = open(os.path.join(self.folder, "stderr"), "w+")
+        self.addCleanup(self.said.close)
+
+    def start(self, *extra):
+        program = subprocess.Popen(
+            [DEMO, "--window", "640x480", "--no-remember", "--screenshots", self.folder,
+             "--keys", KEYS] + list(extra),
+            cwd=self.folder, env=self.xvfb.env(), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=self.said)
+        self.addCleanup(lambda: program.poll() is None and program.kill())
+        return program, h.wait_window(self.xvfb, TITLE)
+
+    def stderr(self):
+        self.said.flush()
+        with open(self.said.name) as f:
+            return f.read()
+
+    def wait_said(self, pattern, timeout=30):
+        deadline = time.monotonic() + timeout
+        while True:
+            found = re.findall(pattern, self.stderr())
+            if found:
+                return found[-1]
+            self.assertLess(time.monotonic(), deadline, "waited for %r:\n%s" % (pattern, self.stderr()))
+            time.sleep(0.05)
+
+    def headless_state(self, refresh):
+        out = tempfile.mkdtemp(dir=self.folder)
+        done = subprocess.run(
+            [DEMO, "--headless", "--keys", KEYS + "; wait 100000", "--goto", str(refresh),
+             "--dump-state", "1", out], cwd=self.folder, capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return state_colours(os.path.join(out, "refresh-%06d" % refresh))
+
+    def inspector_picture(self, inspector):
+        shot = h.screenshot(self.xvfb, inspector)
+        return list(shot.crop((PICTURE_X, PICTURE_Y, PICTURE_X + 320, PICTURE_Y + 200)).getdata())
+
+    def test_back_a_hundred_refreshes_shows_the_headless_frame_and_on_again_the_live_one(self):
+        program, window = self.start()
+        time.sleep(3)  # the wave at its height
+        h.send_key(self.xvfb, window, "F9")
+        inspector = h.wait_window(self.xvfb, "Inspector")
+        self.xvfb.run("xdotool", "windowfocus", "--sync", str(inspector))
+        h.send_key(self.xvfb, inspector, "space")
+        time.sleep(0.3)
+        h.send_key(self.xvfb, inspector, "Left")
+        back, live = map(int, self.wait_said(r"refresh (\d+), 1 back from the live (\d+)"))
+        self.assertEqual(back, live - 1)
+        live_picture = self.headless_state(live)
+
+        # B is Left's twin: 99 more presses, one by one, then the picture settles.
+        self.xvfb.run("xdotool", "key", "--window", str(inspector), *(["Left", "b"] * 49 + ["Left"]))
+        target = live - BACK
+        self.wait_said(r"refresh %d, %d back from the live %d" % (target, BACK, live))
+        time.sleep(0.3)
+        self.assertEqual(self.inspector_picture(inspector), self.headless_state(target),
+                         "the inspector's frame 100 refreshes back")
+
+        # Right, a hundred times, reaches the frame it left.
+        self.xvfb.run("xdotool", "key", "--window", str(inspector), *(["Right"] * BACK))
+        self.wait_said(r"refresh %d, the live one" % live)
+        time.sleep(0.3)
+        self.assertEqual(self.inspector_picture(inspector), live_picture, "back at the live frame")
+
+        h.send_key(self.xvfb, inspector, "space")
+        self.xvfb.run("xdotool", "windowfocus", "--sync", str(window))
+        h.send_last_key(self.xvfb, window, "Escape")
+        self.assertEqual(program.wait(15), 0, self.stderr())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -35,7 +35,7 @@ void PausableClock::wait_until(uint64_t deadline_ns) {
             } else if (changed_.wait_for(lock, std::chrono::milliseconds(50)) ==
                            std::cv_status::timeout &&
                        hold_ < deadline_ns && resume_when_()) {
-                set_shift(hold_);
+                set_shift(now_locked());
                 hold_ = UINT64_MAX;
                 ahead_to_ = 0;
             }
@@ -61,9 +61,11 @@ void PausableClock::step_to(uint64_t machine_ns) {
         std::lock_guard lock(mutex_);
         if (hold_ == UINT64_MAX) return;
         hold_ = std::max(hold_, machine_ns);
-        // At once, even when the pause began before the inner clock got there.
-        const int64_t machine = static_cast<int64_t>(inner_.now_ns()) + shift_;
-        if (machine < static_cast<int64_t>(hold_)) set_shift(hold_);
+        // At once, even when the pause began before the inner clock got there
+        // (but not past the inner clock's own time).
+        const uint64_t inner = inner_.now_ns();
+        if (inner >= hold_ && static_cast<int64_t>(inner) + shift_ < static_cast<int64_t>(hold_))
+            set_shift(hold_);
     }
     changed_.notify_all();
 }
@@ -73,7 +75,7 @@ void PausableClock::resume() {
         std::lock_guard lock(mutex_);
         if (hold_ == UINT64_MAX) return;
         // From here the machine's time goes on from where it stood.
-        set_shift(hold_);
+        set_shift(now_locked());
         hold_ = UINT64_MAX;
         ahead_to_ = 0;
     }

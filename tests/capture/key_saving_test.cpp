@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "host/capture/input_log.h"
+#include "host/capture/script_wait.h"
 #include "host/headless/headless_host.h"
 #include "host/launch/key_script.h"
 #include "host/launch/key_script_host.h"
@@ -362,6 +364,117 @@ TEST(KeySaving, TheSavedScriptReadsAsOneWouldWriteIt) {
                   "keystroke 00 48\n"
                   "wait 2.927508ms\n");  // to the end, at 60 ms
     ::unlink(path.c_str());
+}
+
+// What a window's run keeps in memory (input_log.h): taken while the program
+// runs, at refresh 45, as the inspector's thread takes it, the script replays
+// headless to the frames the run showed up to there; once the run is over, it
+// holds what the saved file holds, byte for byte.
+TEST(KeySaving, TheInputKeptInMemoryReplaysToTheFramesShownUpToWhenItWasTaken) {
+    RunningHost window;
+    busy_person(window);
+    const std::string path = temp_path("kept.keys");
+    InputLog kept;
+    std::string at_45;
+    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> shown;
+    {
+        KeySavingHost saving(window);
+        saving.keep_in(kept);
+        FrameLog log(saving);
+        // Takes the kept script at the first frame of refresh 45, to its end.
+        struct Taker final : pc::ForwardingHost {
+            Taker(pc::Host& inner, const InputLog& kept, std::string& into)
+                : pc::ForwardingHost(inner), kept_(kept), into_(into) {}
+            void present(const pc::Frame& frame) override {
+                if (into_.empty() && machine_time() >= 45 * kF) {
+                    std::string why;
+                    EXPECT_TRUE(kept_.script_until(46 * kF, into_, why)) << why;
+                }
+                pc::ForwardingHost::present(frame);
+            }
+            const InputLog& kept_;
+            std::string& into_;
+        } taker(log, kept, at_45);
+        std::string why;
+        ASSERT_TRUE(saving.start(path, "test", why)) << why;
+        {
+            pc::Machine machine(taker);
+            program();
+            ASSERT_TRUE(saving.finish(why)) << why;
+        }
+        shown = log.frames;
+    }
+    std::string whole, why;
+    ASSERT_TRUE(kept.script_until(0, whole, why)) << why;
+    EXPECT_EQ(whole, read_all(path)) << "the log and the file differ";
+    EXPECT_EQ(kept.reaches_ns(), UINT64_MAX) << "far from its limit";
+
+    ASSERT_FALSE(at_45.empty());
+    EXPECT_EQ(at_45.find("close"), std::string::npos) << "the close at refresh 60 was yet to come";
+    KeyScript script;
+    KeyScriptError error;
+    ASSERT_TRUE(parse_key_script(at_45, script, error)) << error.text() << "\n" << at_45;
+    HeadlessHost headless;
+    headless.set_mouse(true);
+    KeyScriptHost scripted(headless, script);
+    FrameLog replay(scripted);
+    {
+        pc::Machine machine(replay);
+        program();  // to its 2000 loops: the script has played out
+    }
+    size_t compared = 0;
+    for (size_t i = 0; i < shown.size() && shown[i].first < 46; ++i, ++compared) {
+        ASSERT_LT(i, replay.frames.size());
+        EXPECT_EQ(replay.frames[i].first, shown[i].first) << "frame " << i;
+        EXPECT_TRUE(replay.frames[i].second == shown[i].second) << "frame " << i;
+    }
+    EXPECT_GT(compared, 40u);
+    ::unlink(path.c_str());
+}
+
+// Bounded: the look that would pass the limit is not kept, nor anything after
+// it; what came before can still be made again, and later times are refused
+// with the reason, once the machine time passed where the log stopped.
+TEST(KeySaving, AKeptLogPastItsLimitKeepsWhatCameBeforeAndSaysWhyNoMore) {
+    InputLog kept(64);
+    kept.write("calendar 0\n");
+    ASSERT_TRUE(kept.publish(0));
+    kept.write("wait 10\nkey a down\n");
+    ASSERT_TRUE(kept.publish(10 * kF));
+    kept.write("wait 10\nkey a up\nwait 5\nkey b down\nwait 5\nkey b up\nwait 1\n");
+    EXPECT_FALSE(kept.publish(31 * kF)) << "the limit is passed: said once";
+    kept.write("wait 1\n");
+    EXPECT_TRUE(kept.publish(32 * kF)) << "and not again";
+    EXPECT_EQ(kept.reaches_ns(), 10 * kF);
+
+    std::string script, why;
+    ASSERT_TRUE(kept.script_until(10 * kF, script, why)) << why;
+    EXPECT_EQ(script, "calendar 0\nwait 10\nkey a down\n");
+    EXPECT_FALSE(kept.script_until(11 * kF, script, why));
+    EXPECT_NE(why.find("passed 64 bytes"), std::string::npos) << why;
+}
+
+// The wait that takes a kept script to a time: whole refreshes, else to the
+// nanosecond, and split where one statement could not hold it.
+TEST(KeySaving, WaitsToATimeAreWrittenAsTheReaderTakesThem) {
+    const struct {
+        uint64_t ns;
+        const char* text;
+    } cases[] = {
+        {0, ""},
+        {3 * kF, "wait 3\n"},
+        {1'500'000, "wait 1.5ms\n"},
+        {1, "wait 0.000001ms\n"},
+        {86'400'000'000'000 + 2'000'000, "wait 86400000ms\nwait 2ms\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wait_statements(c.ns), c.text) << c.ns;
+        KeyScript script;
+        KeyScriptError error;
+        ASSERT_TRUE(parse_key_script(std::string("calendar 0\n") + c.text, script, error))
+            << error.text();
+        EXPECT_EQ(script.duration_ns, c.ns);
+    }
 }
 
 }  // namespace

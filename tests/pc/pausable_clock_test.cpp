@@ -76,3 +76,29 @@ TEST(PausableClock, AWaitWhilePausedEndsOnlyWhenAStepOrResumeReachesIt) {
 }
 
 }  // namespace
+
+// --goto in the window: waits pass at once up to the refresh asked for, as on
+// the headless machine, and the clock stands paused there; resumed, it goes on
+// with the inner clock from that time, not from the inner clock's.
+TEST(PausableClock, RunAheadPassesWaitsAtOnceAndPausesWhereAsked) {
+    pc::VirtualClock inner;
+    pc::PausableClock clock(inner);
+    clock.run_ahead_to(500 * kMs);
+    clock.wait_until(100 * kMs);
+    EXPECT_EQ(clock.now_ns(), 100 * kMs) << "a wait passes at once";
+    EXPECT_EQ(inner.now_ns(), 0u) << "the inner clock never waited";
+    EXPECT_FALSE(clock.paused());
+
+    std::atomic<bool> done{false};
+    std::thread program([&] {
+        clock.wait_until(700 * kMs);  // past the run ahead: stands at its end
+        done = true;
+    });
+    while (!clock.paused()) std::this_thread::yield();
+    EXPECT_EQ(clock.now_ns(), 500 * kMs) << "paused exactly where asked";
+    EXPECT_FALSE(done.load());
+    clock.resume();
+    inner.advance(200 * kMs);
+    program.join();
+    EXPECT_EQ(clock.now_ns(), 700 * kMs) << "on from where it stood, with the inner clock";
+}

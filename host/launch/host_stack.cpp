@@ -115,6 +115,7 @@ bool HostStack::open(std::string& why) {
 void HostStack::finish() {
     if (finished_) return;
     finished_ = true;
+    if (control_) ended_at_ns_ = control_->clock().now_ns();
     if (scripted_) {
         if (!scripted_->finish()) check_failed_ = true;
         if (!scripted_->files_whole()) failed_ = true;

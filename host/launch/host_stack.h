@@ -66,6 +66,8 @@ public:
     bool report();
     // After finish(): an expectation of the key script was not met under --check.
     bool check_failed() const { return check_failed_; }
+    // After finish(): the machine time the run ended at.
+    uint64_t ended_at_ns() const { return ended_at_ns_; }
 
 private:
     // A decorator on top of the stack so far.
@@ -101,6 +103,7 @@ private:
     std::vector<std::string> lines_;
     bool failed_ = false;
     bool check_failed_ = false;
+    uint64_t ended_at_ns_ = 0;
 };
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include "host/launch/exit_status.h"
 #include "host/launch/finishers.h"
 #include "host/launch/host_stack.h"
+#include "host/launch/kept_spans.h"
 #include "host/terminal/notes.h"
 #include "host/launch/program_folders.h"
 #include "host/launch/signals.h"
@@ -124,6 +125,10 @@ int run_program(int argc, char** argv, const ProgramInfo& built,
         return kExitUsage;
     }
     links.stack = &stack;
+    KeptSpans spans({info.name, options->window.screenshot_folder, options->record_format,
+                     options->record_size});
+    links.spans = &spans;
+    links.keep_last_ns = options->keep_last_ns.value_or(kDefaultKeepLastNs);
     bool files_whole = true;
     at_finish([&] {
         if (wait_for_machine_thread(0)) {
@@ -135,6 +140,10 @@ int run_program(int argc, char** argv, const ProgramInfo& built,
     });
 
     status = run_on_stage(*chosen.stage, machine_run(stack, *options, program));
+    // --keep-last: the run's last seconds, made again now that it has ended.
+    if (options->keep_last_ns && stack.kept_input())
+        spans.save(*stack.kept_input(), stack.ended_at_ns(), *options->keep_last_ns);
+    if (!spans.finish()) files_whole = false;
     if (stack.check_failed() && status == 0) status = kExitCheckFailed;
     chosen.stage.reset();  // the window's place kept, the terminal given back
     return finish(status, files_whole);

@@ -7,6 +7,7 @@
 #include "host/launch/headless_stage.h"
 #include "host/launch/host_choice.h"
 #include "host/launch/host_stack.h"
+#include "host/launch/kept_spans.h"
 #include "host/launch/replay_child.h"
 #include "host/terminal/notes.h"
 #include "host/launch/signals.h"
@@ -46,6 +47,11 @@ std::unique_ptr<Stage> open_window(const StageSetup& setup, std::string& why) {
     const std::string format = o.record_format;
     window->on_record_key([&links, folder, format] {
         return links.stack != nullptr && toggle_recording(links.stack->recorder(), folder, format);
+    });
+    window->on_keep_last_key([&links] {
+        if (links.stack == nullptr || links.spans == nullptr || !links.stack->kept_input()) return;
+        links.spans->save(*links.stack->kept_input(), links.stack->top().clock().now_ns(),
+                          links.keep_last_ns);
     });
     window->on_window_path([&links](const std::string& line) {  // how it draws, in the trace
         if (links.stack != nullptr && links.stack->trace()) links.stack->trace()->note(line);

@@ -19,11 +19,14 @@
 namespace host {
 
 class HostStack;
+class KeptSpans;
 
 // What a stage's own keys reach in the run (F10's recording, the trace's
 // notes): set once the host stack is built, before the program starts.
 struct StageLinks {
     HostStack* stack = nullptr;
+    KeptSpans* spans = nullptr;  // Shift+F10's recordings
+    uint64_t keep_last_ns = kDefaultKeepLastNs;
 };
 
 struct ChosenStage {

@@ -39,8 +39,11 @@ struct WindowStage::Parts {
           window(link, settings, follows_display ? &display_clock : nullptr, &inspector),
           host(link, machine_clock, settings.text_in_window),
           inspected(host, inspector) {
-        if (options.goto_refresh)  // paused at the end of that refresh
-            machine_clock.run_ahead_to((*options.goto_refresh + 1) * pc::RetraceTiming::kFrameNs);
+        // Paused at the very end of that refresh, as a headless run to it
+        // ends: the next refresh's frame is not yet shown.
+        if (options.goto_refresh)
+            machine_clock.run_ahead_to((*options.goto_refresh + 1) * pc::RetraceTiming::kFrameNs -
+                                       1);
         else if (options.paused)
             machine_clock.pause();
         inspector.set_clock(&machine_clock);
@@ -95,6 +98,10 @@ void WindowStage::resume_when(std::function<bool()> asked_to_stop) {
 
 void WindowStage::on_record_key(std::function<bool()> toggle) {
     parts_->host.on_record_key(std::move(toggle));
+}
+
+void WindowStage::on_keep_last_key(std::function<void()> keep) {
+    parts_->host.on_keep_last_key(std::move(keep));
 }
 
 void WindowStage::on_window_path(std::function<void(const std::string&)> said) {

@@ -39,6 +39,8 @@ public:
     // F10 in the window, on the machine's thread: starts or stops a recording;
     // returns whether one runs now (the title says so).
     void on_record_key(std::function<bool()> toggle);
+    // Shift+F10 in the window, on the machine's thread: saves the last seconds.
+    void on_keep_last_key(std::function<void()> keep);
     // How the window draws (one line), each time it opens, on the machine's thread.
     void on_window_path(std::function<void(const std::string&)> said);
     // D in the inspector: writes the state it shows (machine_window_link.h).

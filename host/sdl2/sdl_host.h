@@ -38,6 +38,8 @@ public:
     // F10 in the window: called on the machine's thread, returns whether a
     // recording runs now (shown in the window's title).
     void on_record_key(std::function<bool()> toggle) { toggle_recording_ = std::move(toggle); }
+    // Shift+F10 in the window: called on the machine's thread.
+    void on_keep_last_key(std::function<void()> keep) { keep_last_ = std::move(keep); }
     // Each time the window opens, on the machine's thread: how it draws (one line).
     void on_window_path(std::function<void(const std::string&)> said) {
         window_path_ = std::move(said);
@@ -71,6 +73,7 @@ private:
     TerminalInput terminal_;
     pc::VideoMode mode_ = pc::VideoMode::Text;
     std::function<bool()> toggle_recording_;
+    std::function<void()> keep_last_;
     std::function<void(const std::string&)> window_path_;
 
     pc::FrameMemory shown_;  // the frame last published

@@ -49,6 +49,8 @@ public:
     void show_recording(bool on);
     // F10 was pressed in the window since the last call.
     bool take_record_key() { return record_key_.exchange(false); }
+    // Shift+F10 was pressed in the window since the last call.
+    bool take_keep_last_key() { return keep_last_key_.exchange(false); }
     // The program has returned (or failed): the window's thread winds up.
     void end();
     // The window is lost (any thread): mode requests fail from now on, one
@@ -69,6 +71,7 @@ public:
     // connection) has something to read, for at most `timeout_ms` (-1: no limit).
     void wait_for_work(int timeout_ms, int also_fd = -1);
     void press_record_key() { record_key_ = true; }
+    void press_keep_last_key() { keep_last_key_ = true; }
     // The newest text screen into `pixels` and `dac` when one was published
     // since the last take.
     bool take_text(std::vector<uint8_t>& pixels, std::array<pc::DacColor, 256>& dac);
@@ -84,6 +87,7 @@ private:
     std::optional<std::string> title_request_;
     std::optional<bool> recording_request_;
     std::atomic<bool> record_key_{false};
+    std::atomic<bool> keep_last_key_{false};
     std::vector<uint8_t> text_pixels_;
     std::array<pc::DacColor, 256> text_dac_{};
     bool text_fresh_ = false;

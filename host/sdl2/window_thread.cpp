@@ -285,6 +285,8 @@ void WindowThread::key_down(const SDL_KeyboardEvent& key) {
             if (inspector_) inspector_->toggle(key.windowID);
         } else if (sc == SDL_SCANCODE_F12) {
             save_screenshot();
+        } else if (sc == SDL_SCANCODE_F10 && (key.keysym.mod & KMOD_SHIFT) != 0) {
+            link_.press_keep_last_key();  // the machine's side saves the last seconds
         } else if (sc == SDL_SCANCODE_F10) {
             link_.press_record_key();  // the machine's side starts or stops the recording
         } else {

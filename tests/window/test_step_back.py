@@ -26,6 +26,8 @@ from frame_match import expand_6_to_8  # noqa: E402
 
 from PIL import Image  # noqa: E402
 
+VIDEO_FRAMES = os.path.abspath(os.environ.get("VIDEO_FRAMES", "video_frames"))
+
 # The wave growing, then at its height: every refresh a new frame.
 KEYS = "key Space; wait 35; key + x40"
 # Where the inspector draws the video frame, unscaled (machine_window_layout.h).
@@ -58,10 +60,10 @@ class StepBack(h.WindowTest):
         self.said = open(os.path.join(self.folder, "stderr"), "w+")
         self.addCleanup(self.said.close)
 
-    def start(self, *extra):
+    def start(self, *extra, keys=KEYS):
         program = subprocess.Popen(
             [DEMO, "--window", "640x480", "--no-remember", "--screenshots", self.folder,
-             "--keys", KEYS] + list(extra),
+             "--keys", keys] + list(extra),
             cwd=self.folder, env=self.xvfb.env(), stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL, stderr=self.said)
         self.addCleanup(lambda: program.poll() is None and program.kill())
@@ -124,6 +126,67 @@ class StepBack(h.WindowTest):
         self.xvfb.run("xdotool", "windowfocus", "--sync", str(window))
         h.send_last_key(self.xvfb, window, "Escape")
         self.assertEqual(program.wait(15), 0, self.stderr())
+
+
+    def test_goto_opens_paused_on_that_refresh_in_the_inspector(self):
+        program, window = self.start("--goto", "900")
+        inspector = h.wait_window(self.xvfb, "Inspector")
+        self.xvfb.run("xdotool", "windowfocus", "--sync", str(inspector))
+        expected = self.headless_state(900)
+        deadline = time.monotonic() + 15
+        while self.inspector_picture(inspector) != expected:
+            self.assertLess(time.monotonic(), deadline, "the inspector never showed refresh 900")
+            time.sleep(0.2)
+        # Paused there: a step back goes to 899, as the headless run has it.
+        h.send_key(self.xvfb, inspector, "Left")
+        self.wait_said(r"refresh 899, 1 back from the live 900")
+        time.sleep(0.3)
+        self.assertEqual(self.inspector_picture(inspector), self.headless_state(899))
+        h.send_key(self.xvfb, inspector, "space")  # the live one
+        h.send_key(self.xvfb, inspector, "space")  # resumed
+        self.xvfb.run("xdotool", "windowfocus", "--sync", str(window))
+        h.send_last_key(self.xvfb, window, "Escape")
+        self.assertEqual(program.wait(15), 0, self.stderr())
+
+    def frames(self, path):
+        """(timestamp in ms, hash) of each frame of an MKV."""
+        done = subprocess.run([VIDEO_FRAMES, path], capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return [tuple(int(v, 10 if i == 0 else 16) for i, v in enumerate(line.split()))
+                for line in done.stdout.decode().splitlines() if not line.startswith("#")]
+
+    def assert_span_of(self, kept, whole, start_refresh):
+        """The frames of `kept` are those of the whole run from that refresh on."""
+        start_ms = start_refresh * 1796 / 125875 * 1000
+        first = next(i for i, (pts, _) in enumerate(whole) if pts >= start_ms - 1)
+        self.assertGreater(len(kept), 100)
+        self.assertEqual([h for _, h in kept], [h for _, h in whole[first:first + len(kept)]])
+        # And at the same times, within Matroska's milliseconds.
+        for (pts, _), (at, _) in zip(kept, whole[first:]):
+            self.assertLessEqual(abs(pts - (at - whole[first][0])), 1)
+
+    def test_shift_f10_and_keep_last_save_the_last_seconds_as_the_headless_run_shows_them(self):
+        end = "; wait 420; key Esc"
+        program, window = self.start("--keep-last", "2s", "--record-format", "mkv",
+                                     keys=KEYS + end)
+        time.sleep(3)
+        self.xvfb.run("xdotool", "key", "--window", str(window), "shift+F10")
+        pressed = int(self.wait_said(r"saving the last 2\.0 s \(refresh (\d+) to"))
+        self.wait_said(r"recording saved to \S*recording-0001\.mkv")
+        self.assertEqual(program.wait(30), 0, self.stderr())
+        at_end = int(re.findall(r"saving the last 2\.0 s \(refresh (\d+) to", self.stderr())[-1])
+        self.assertIn("recording saved to %s/recording-0002.mkv" % self.folder, self.stderr())
+
+        whole = os.path.join(self.folder, "whole.mkv")
+        done = subprocess.run([DEMO, "--headless", "--keys", KEYS + end, "--record", whole],
+                              cwd=self.folder, capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        whole_frames = self.frames(whole)
+        self.assert_span_of(self.frames(os.path.join(self.folder, "recording-0001.mkv")),
+                            whole_frames, pressed)
+        kept = self.frames(os.path.join(self.folder, "recording-0002.mkv"))
+        self.assert_span_of(kept, whole_frames, at_end)
+        self.assertEqual(kept[-1][1], whole_frames[-1][1], "up to the run's last frame")
 
 
 if __name__ == "__main__":

@@ -126,7 +126,7 @@ bool run_replay(const ReplayRun& run, std::string* handed_back, std::string& why
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t child = -1;
     const int failed =
-        posix_spawn(&child, "/proc/self/exe", &actions, &attributes, argv.data(), environ);
+        posix_spawn(&child, run.executable.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (failed != 0) {
@@ -153,9 +153,10 @@ bool run_replay(const ReplayRun& run, std::string* handed_back, std::string& why
 }
 
 bool replay_state(const InputLog& log, const std::string& program, uint64_t refresh,
-                  pc::MachineSnapshot& state, std::string& why) {
+                  pc::MachineSnapshot& state, std::string& why, const std::string& executable) {
     ReplayRun run;
     run.program = program;
+    run.executable = executable;
     // A refresh past the end of the run, so the script never plays out before it.
     if (!log.script_until((refresh + 2) * pc::RetraceTiming::kFrameNs, run.script, why))
         return false;

@@ -23,6 +23,7 @@ struct ReplayRun {
     std::string program;                 // the name it says in its messages
     std::string script;                  // the kept input
     std::vector<std::string> arguments;  // after --headless --keys @/dev/fd/3
+    std::string executable = "/proc/self/exe";  // this program, whatever its name
 };
 
 // Runs it to its end; false with the reason. `handed_back`, when given, gets
@@ -32,7 +33,8 @@ bool run_replay(const ReplayRun& run, std::string* handed_back, std::string& why
 // The state of `refresh` of the run whose input `log` kept, as the inspector
 // showed it at that refresh.
 bool replay_state(const InputLog& log, const std::string& program, uint64_t refresh,
-                  pc::MachineSnapshot& state, std::string& why);
+                  pc::MachineSnapshot& state, std::string& why,
+                  const std::string& executable = "/proc/self/exe");
 
 // The frames presented from refresh `from` to machine time `end_ns` of that
 // run, recorded into `path` (its extension the format) at `size`.

@@ -75,6 +75,44 @@ class CaptureOptions(unittest.TestCase):
             self.assertAlmostEqual(int(a.split()[0]) / 1000, int(b.split()[0]) / 125875, delta=0.0006,
                                    msg="frame %d" % n)
 
+    def test_record_from_holds_the_whole_runs_frames_from_that_refresh_on(self):
+        self.assertEqual(self.demo("--keys", KEYS, "--record", "whole.mkv").returncode, 0)
+        done = self.demo("--keys", KEYS, "--record", "late.mp4", "--record-from", "70")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(self.demo("--keys", KEYS, "--record", "late.mkv",
+                                   "--record-from", "70").returncode, 0)
+        whole, _ = self.frames(os.path.join(self.folder, "whole.mkv"))
+        late, _ = self.frames(os.path.join(self.folder, "late.mkv"))
+        starts = [int(line.split()[0]) for line in whole]
+        # The first frame presented at or after refresh 70 (998.8 ms), its time then 0.
+        first = next(i for i, ms in enumerate(starts) if ms >= 998)
+        self.assertEqual([l.split()[1] for l in late], [l.split()[1] for l in whole[first:]])
+        self.assertEqual(int(late[0].split()[0]), 0)
+        mp4, _ = self.frames(os.path.join(self.folder, "late.mp4"))
+        self.assertEqual(len(mp4), len(late))
+
+    def test_goto_ends_at_the_end_of_its_refresh_with_its_state(self):
+        # The state of refresh 90 is the frame presented last in it: frame 92
+        # (two frames of the banner come first); the run then ends.
+        done = self.demo("--keys", KEYS, "--goto", "90", "--dump-state", "every 1", "states",
+                         "--trace", "trace.txt")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        at = os.path.join(self.folder, "states")
+        with open(os.path.join(at, "refresh-000090", "machine.txt")) as f:
+            machine = dict(line.split(" ", 1) for line in f.read().splitlines())
+        self.assertEqual(machine["refresh"], "90")
+        last = sorted(glob.glob(os.path.join(at, "frame-*")))[-1]
+        self.assertEqual(os.path.basename(last), "frame-%06d" % int(machine["frames"]))
+        for name in ("screen.png", "dac.txt", "heap.txt"):
+            with open(os.path.join(last, name), "rb") as a, \
+                    open(os.path.join(at, "refresh-000090", name), "rb") as b:
+                self.assertEqual(a.read(), b.read(), name)
+        # Not a refresh more: nothing traced once refresh 91 begins.
+        with open(os.path.join(self.folder, "trace.txt")) as f:
+            times = [float(line.split()[0]) for line in f]
+        self.assertGreater(max(times), 90 * 1796 / 125875)
+        self.assertLess(max(times), 91 * 1796 / 125875)
+
     def test_a_write_error_is_one_line_and_an_earlier_file_survives(self):
         done = self.demo("--keys", KEYS, "--save-keys", "/dev/full")
         self.assertEqual(done.returncode, 5)  # a file not written completely

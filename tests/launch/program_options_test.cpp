@@ -159,6 +159,31 @@ TEST(ProgramOptions, GoodCommandLines) {
              return o.host == HostKind::Headless && o.record == "a.gif" && o.trace == "t";
          },
          "together"},
+        // Going back and after the fact: --goto opens the window paused there.
+        {{"--goto", "4200"},
+         [](auto& o) {
+             return o.goto_refresh == 4200u && o.window.goto_refresh == 4200u && o.window.paused &&
+                    o.window_only.empty() && o.state_fd == -1;
+         },
+         "goto"},
+        {{"--headless", "--goto", "0", "--state-fd", "4"},
+         [](auto& o) { return o.goto_refresh == 0u && o.state_fd == 4; },
+         "goto's state to a descriptor"},
+        {{"--record", "a.mkv", "--record-from", "700"},
+         [](auto& o) { return o.record_from == 700u; },
+         "record from"},
+        {{"--keep-last", "90s"},
+         [](auto& o) {
+             return o.keep_last_ns == 90'000'000'000u && o.window_only.size() == 1 &&
+                    o.window_only[0] == "--keep-last";
+         },
+         "keep last, a window's option"},
+        {{"--keep-last", "2.5"},
+         [](auto& o) { return o.keep_last_ns == 2'500'000'000u; },
+         "keep last, a fraction"},
+        {{"--keep-last", "3600"},
+         [](auto& o) { return o.keep_last_ns == 3'600'000'000'000u; },
+         "keep last, an hour"},
     };
     for (const Good& c : cases) {
         const ParsedCommandLine r = parse(c.args);
@@ -212,6 +237,15 @@ TEST(ProgramOptions, MistakesPrintTheUsageLineAndExit2) {
         {{"--headless", "--keys", "@/dev/zero"}, "/dev/zero: it holds more than 16777216 bytes"},
         {{"--headless", "--keys", "@/"}, "the key script /: it is a folder"},
         {{"--record"}, "--record"},
+        {{"--headless", "--state-fd", "4"}, "--state-fd"},
+        {{"--headless", "--goto", "1", "--state-fd", "2"}, "--state-fd"},
+        {{"--goto", "-5"}, "--goto"},
+        {{"--record-from", "70"}, "--record-from needs --record FILE"},
+        {{"--keep-last", "0"}, "--keep-last: expected seconds from 1 to 3600"},
+        {{"--keep-last", "3601s"}, "--keep-last: expected seconds"},
+        {{"--keep-last", "1m"}, "found 1m"},
+        {{"--keep-last", "nan"}, "--keep-last"},
+        {{"--keep-last", "1e3"}, "--keep-last"},
     };
     for (const Bad& c : cases) {
         const ParsedCommandLine r = parse(c.args);
@@ -347,6 +381,11 @@ TEST(ProgramOptions, HelpIsWrittenForPeople) {
                              "--shots",
                              "--paused",
                              "--dump-state",
+                             "--goto",
+                             "--state-fd",
+                             "--record-from",
+                             "--keep-last",
+                             "Shift+F10",
                              "mouse X Y",
                              "key NAME down",
                              "PC_VIDEO",

@@ -91,6 +91,11 @@ void PausableClock::run_ahead_to(uint64_t machine_ns) {
     changed_.notify_all();
 }
 
+uint64_t PausableClock::running_ahead_to() const {
+    std::lock_guard lock(mutex_);
+    return hold_ == UINT64_MAX && ahead_to_ > now_locked() ? ahead_to_ : 0;
+}
+
 bool PausableClock::paused() const {
     std::lock_guard lock(mutex_);
     return hold_ != UINT64_MAX;

@@ -34,6 +34,8 @@ public:
     // time jumps to its deadline, as on the headless machine); there the clock
     // pauses. `--goto` in the window: the inspector opens on that refresh.
     void run_ahead_to(uint64_t machine_ns);
+    // Where the clock runs ahead to, while it does (0: it does not).
+    uint64_t running_ahead_to() const;
     // While a wait stands paused, `check` is asked every 50 ms; true resumes
     // the clock (the program was asked to stop, and must be able to). Set
     // before the program runs.

@@ -6,6 +6,7 @@
 #include "host/terminal/console_output.h"
 #include "host/terminal/notes.h"
 #include "pc/machine.h"
+#include "pc/pausable_clock.h"
 
 namespace host {
 
@@ -53,6 +54,15 @@ void SdlHost::pump(pc::InputSink& sink) {
 }
 
 void SdlHost::wait_input(uint64_t timeout_ns) {
+    // --goto: while the clock runs ahead a wait for input passes at once, as
+    // the headless machine's does, up to where the run ahead stops.
+    if (const auto* pausable = dynamic_cast<pc::PausableClock*>(&clock_)) {
+        if (const uint64_t ahead_to = pausable->running_ahead_to()) {
+            const uint64_t now = clock_.now_ns();
+            clock_.wait_until(timeout_ns < ahead_to - now ? now + timeout_ns : ahead_to);
+            return;
+        }
+    }
     if (window_has_keys()) {
         link_.input.wait(timeout_ns);
     } else {

@@ -83,10 +83,10 @@ class StepBack(h.WindowTest):
             self.assertLess(time.monotonic(), deadline, "waited for %r:\n%s" % (pattern, self.stderr()))
             time.sleep(0.05)
 
-    def headless_state(self, refresh):
+    def headless_state(self, refresh, keys=KEYS):
         out = tempfile.mkdtemp(dir=self.folder)
         done = subprocess.run(
-            [DEMO, "--headless", "--keys", KEYS + "; wait 100000", "--goto", str(refresh),
+            [DEMO, "--headless", "--keys", keys + "; wait 100000", "--goto", str(refresh),
              "--dump-state", "1", out], cwd=self.folder, capture_output=True, timeout=60)
         self.assertEqual(done.returncode, 0, done.stderr)
         return state_colours(os.path.join(out, "refresh-%06d" % refresh))
@@ -129,19 +129,23 @@ class StepBack(h.WindowTest):
 
 
     def test_goto_opens_paused_on_that_refresh_in_the_inspector(self):
-        program, window = self.start("--goto", "900")
+        # The banner waits for its key 20 s: a wait for input passes at once too.
+        keys = "wait 20s; " + KEYS
+        started = time.monotonic()
+        program, window = self.start("--goto", "1900", keys=keys)
         inspector = h.wait_window(self.xvfb, "Inspector")
         self.xvfb.run("xdotool", "windowfocus", "--sync", str(inspector))
-        expected = self.headless_state(900)
+        expected = self.headless_state(1900, keys)
         deadline = time.monotonic() + 15
         while self.inspector_picture(inspector) != expected:
-            self.assertLess(time.monotonic(), deadline, "the inspector never showed refresh 900")
+            self.assertLess(time.monotonic(), deadline, "the inspector never showed refresh 1900")
             time.sleep(0.2)
-        # Paused there: a step back goes to 899, as the headless run has it.
+        self.assertLess(time.monotonic() - started, 12, "27 s of machine time, unpaced")
+        # Paused there: a step back goes to 1899, as the headless run has it.
         h.send_key(self.xvfb, inspector, "Left")
-        self.wait_said(r"refresh 899, 1 back from the live 900")
+        self.wait_said(r"refresh 1899, 1 back from the live 1900")
         time.sleep(0.3)
-        self.assertEqual(self.inspector_picture(inspector), self.headless_state(899))
+        self.assertEqual(self.inspector_picture(inspector), self.headless_state(1899, keys))
         h.send_key(self.xvfb, inspector, "space")  # the live one
         h.send_key(self.xvfb, inspector, "space")  # resumed
         self.xvfb.run("xdotool", "windowfocus", "--sync", str(window))

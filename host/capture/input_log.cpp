@@ -19,7 +19,13 @@ bool InputLog::publish(uint64_t script_ns) {
         pending_.clear();
         return false;
     }
-    published_ += pending_;
+    if (!pending_.empty()) {
+        published_ += pending_;
+        if (!looks_.empty() && looks_.back().second == script_ns)
+            looks_.back().first = published_.size();
+        else
+            looks_.emplace_back(published_.size(), script_ns);
+    }
     pending_.clear();
     script_ns_ = script_ns;
     return true;
@@ -37,6 +43,21 @@ bool InputLog::script_until(uint64_t until_ns, std::string& script, std::string&
     }
     script = published_;
     if (until_ns > script_ns_) script += wait_statements(until_ns - script_ns_);
+    return true;
+}
+
+bool InputLog::script_before(uint64_t cut_ns, std::string& script, std::string& why) const {
+    if (!script_until(cut_ns, script, why)) return false;
+    std::lock_guard lock(mutex_);
+    size_t end = 0;
+    uint64_t reached = 0;
+    for (const auto& [offset, at] : looks_) {
+        if (at >= cut_ns && at != 0) break;  // the header, at 0, always stays
+        end = offset;
+        reached = at;
+    }
+    script = published_.substr(0, end);
+    if (cut_ns > reached) script += wait_statements(cut_ns - reached);
     return true;
 }
 

@@ -19,6 +19,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace host {
 
@@ -39,6 +41,9 @@ public:
     // The script up to machine time `until_ns`: what was published, then a wait
     // to that time. False with the reason when the log stopped short of it.
     bool script_until(uint64_t until_ns, std::string& script, std::string& why) const;
+    // Only what reached the program before machine time `cut_ns`, then a wait
+    // to it: the run's input up to there, and nothing after.
+    bool script_before(uint64_t cut_ns, std::string& script, std::string& why) const;
     // The latest time the log reaches for certain: what script_until can make
     // (UINT64_MAX while it still keeps everything).
     uint64_t reaches_ns() const;
@@ -49,6 +54,9 @@ private:
     std::string pending_;  // the machine's thread only
     mutable std::mutex mutex_;
     std::string published_;
+    // Where each look's statements end and the machine time they came at
+    // (looks at one time merged), so the script can be cut at a time.
+    std::vector<std::pair<size_t, uint64_t>> looks_;
     uint64_t script_ns_ = 0;
     bool full_ = false;
 };

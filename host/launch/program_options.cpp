@@ -162,7 +162,7 @@ const char* help_window_keys() {
            "and stops a recording (recording-NNNN.gif beside the screenshots), Shift+F10\n"
            "saves the last 60 seconds as one, F9 opens the inspector (Space pauses, N\n"
            "steps a refresh, Left or B goes one back, a click on the scale to any\n"
-           "refresh, D writes the state).\n"
+           "refresh, Enter there goes on from it, D writes the state).\n"
            "\n";
 }
 

@@ -9,6 +9,7 @@
 #include "host/launch/command_name.h"
 #include "host/launch/exit_status.h"
 #include "host/launch/finishers.h"
+#include "host/launch/go_on_from.h"
 #include "host/launch/host_stack.h"
 #include "host/launch/kept_spans.h"
 #include "host/terminal/notes.h"
@@ -93,7 +94,8 @@ int finish(int status, bool files_whole) {
 
 int run_program(int argc, char** argv, const ProgramInfo& built,
                 const std::function<int()>& program) {
-    const StandardInput input = reserve_standard_streams();  // before anything is opened
+    const StandardInput input = reserve_standard_streams();       // before anything is opened
+    const std::vector<std::string> arguments(argv, argv + argc);  // for going on (Enter)
     // It says the name it was started as; its data is found by the name it was built as.
     ProgramInfo info = built;
     info.name = command_name(argc > 0 ? argv[0] : nullptr, built.name);
@@ -146,6 +148,15 @@ int run_program(int argc, char** argv, const ProgramInfo& built,
     if (!spans.finish()) files_whole = false;
     if (stack.check_failed() && status == 0) status = kExitCheckFailed;
     chosen.stage.reset();  // the window's place kept, the terminal given back
+    if (const uint64_t from = links.go_on_from; from != StageLinks::kNoRefresh) {
+        std::string why;
+        if (files_whole && status == 0 && stack.kept_input()) {
+            std::fflush(stdout);
+            go_on_from(*stack.kept_input(), from, arguments, why);  // returns only when it cannot
+        }
+        note("cannot go on from refresh " + std::to_string(from) + ": " +
+             (why.empty() ? "this run did not end well" : why));
+    }
     return finish(status, files_whole);
 }
 

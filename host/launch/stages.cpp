@@ -9,6 +9,7 @@
 #include "host/launch/host_stack.h"
 #include "host/launch/kept_spans.h"
 #include "host/launch/replay_child.h"
+#include "host/launch/run_control.h"
 #include "host/terminal/notes.h"
 #include "host/launch/signals.h"
 #include "host/launch/stage_run.h"
@@ -69,6 +70,10 @@ std::unique_ptr<Stage> open_window(const StageSetup& setup, std::string& why) {
             }
             return replay_state(*kept, program, refresh, state, why);
         });
+    window->on_go_on([&links](uint64_t refresh) {
+        links.go_on_from = refresh;
+        request_stop(0);  // this run ends, its files finished; then it goes on
+    });
     window->resume_when([] { return stop_signal() != 0; });
     window->on_closed([&o](const WindowPlacement& placement) { save_placement(o, placement); });
     return window;

@@ -9,6 +9,8 @@
 // Linked only into wave_launch, with the window and the terminal.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,6 +29,9 @@ struct StageLinks {
     HostStack* stack = nullptr;
     KeptSpans* spans = nullptr;  // Shift+F10's recordings
     uint64_t keep_last_ns = kDefaultKeepLastNs;
+    // Enter at a past refresh: the refresh the run is to go on from, once ended.
+    std::atomic<uint64_t> go_on_from{kNoRefresh};
+    static constexpr uint64_t kNoRefresh = UINT64_MAX;
 };
 
 struct ChosenStage {

@@ -14,7 +14,8 @@
 // steps one refresh while paused, Left or B goes one refresh back and a click
 // or drag on the scale under the status to any refresh of the run so far
 // (machine_window_past.cpp: the state made again by a headless replay, shown
-// exactly; Right steps on to the live one, Space goes straight back to it), D
+// exactly; Right steps on to the live one, Space goes straight back to it,
+// Enter goes on from there: the program started again, replayed to it), D
 // writes the state shown to files, F9 or Esc closes the inspector. Nothing
 // here changes the program's frames or timing.
 #pragma once

@@ -51,6 +51,11 @@ public:
     using PastState = std::function<bool(uint64_t refresh, pc::MachineSnapshot&, std::string& why)>;
     void set_past_state(PastState past) { past_ = std::move(past); }
     const PastState& past_state() const { return past_; }
+    // Enter at a past refresh: the run is to go on from there (set by whoever
+    // can; called on the window's thread).
+    using GoOn = std::function<void(uint64_t refresh)>;
+    void set_go_on(GoOn go_on) { go_on_ = std::move(go_on); }
+    const GoOn& go_on() const { return go_on_; }
     // Wakes the window as a publish does (any thread).
     void wake() const {
         if (wake_) wake_();
@@ -65,6 +70,7 @@ private:
     pc::PausableClock* clock_ = nullptr;
     Dumper dumper_;
     PastState past_;
+    GoOn go_on_;
 };
 
 }  // namespace host

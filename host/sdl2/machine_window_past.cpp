@@ -2,7 +2,8 @@
 // refresh of the run so far, Right on again to the live one, Space straight
 // back to it. The live machine stays paused where it was meanwhile: a past
 // state is shown, not run from (its program's own stack cannot be wound back
-// in this process), so the machine goes on from the live one.
+// in this process). Enter at a past refresh has the launcher end this run and
+// start the program again on the input up to there (host/launch/go_on_from.h).
 #include <SDL.h>
 
 #include <cstdio>
@@ -55,6 +56,14 @@ bool MachineWindow::handle_past_key(int scancode) {
             if (!wanted) return false;
             past_.leave();  // back to the live state, still paused
             return true;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            if (!wanted || !past_shown_ || !link_.go_on()) return wanted.has_value();
+            note("going on from refresh " + std::to_string(*wanted) +
+                 ": the program starts again, replayed to there");
+            link_.go_on()(*wanted);
+            release();  // the paused machine goes on, so that it can stop
+            return true;
         default: return false;
     }
 }
@@ -104,7 +113,7 @@ void MachineWindow::draw_past(SDL_Surface* surface, int line) {
     if (wanted) {
         say = past_shown_ && past_shown_->refresh == *wanted
                   ? "refresh " + std::to_string(*wanted) + " of " + std::to_string(live) +
-                        ": Right on, Space live"
+                        ": Right on, Space live, Enter go on here"
                   : "making refresh " + std::to_string(*wanted) + " again ...";
     }
     text(bar.x, bar.y - line - 2, say, wanted ? kAlert : kDim);

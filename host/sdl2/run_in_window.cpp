@@ -92,6 +92,10 @@ void WindowStage::on_past_state(MachineWindowLink::PastState past) {
     parts_->inspector.set_past_state(std::move(past));
 }
 
+void WindowStage::on_go_on(MachineWindowLink::GoOn go_on) {
+    parts_->inspector.set_go_on(std::move(go_on));
+}
+
 void WindowStage::resume_when(std::function<bool()> asked_to_stop) {
     parts_->machine_clock.resume_when(std::move(asked_to_stop));
 }

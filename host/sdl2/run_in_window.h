@@ -47,6 +47,8 @@ public:
     void on_dump_state(MachineWindowLink::Dumper dump);
     // Left, B and the scale in the inspector: makes an earlier refresh's state.
     void on_past_state(MachineWindowLink::PastState past);
+    // Enter at a past refresh in the inspector: the run is to go on from there.
+    void on_go_on(MachineWindowLink::GoOn go_on);
     // Whether the program has been asked to stop (a signal): a machine the
     // inspector paused then goes on, so that it can stop.
     void resume_when(std::function<bool()> asked_to_stop);

@@ -152,6 +152,76 @@ class StepBack(h.WindowTest):
         h.send_last_key(self.xvfb, window, "Escape")
         self.assertEqual(program.wait(15), 0, self.stderr())
 
+    def test_enter_at_a_past_refresh_goes_on_from_there_and_the_saved_keys_say_so(self):
+        saved = os.path.join(self.folder, "run.keys")
+        program, window = self.start("--save-keys", saved)
+        time.sleep(3)
+        h.send_key(self.xvfb, window, "F9")
+        inspector = h.wait_window(self.xvfb, "Inspector")
+        self.xvfb.run("xdotool", "windowfocus", "--sync", str(inspector))
+        h.send_key(self.xvfb, inspector, "space")
+        time.sleep(0.3)
+        self.xvfb.run("xdotool", "key", "--window", str(inspector), *(["Left"] * 50))
+        back, live = map(int, self.wait_said(r"refresh (\d+), 50 back from the live (\d+)"))
+        h.send_key(self.xvfb, inspector, "Return")
+        self.wait_said(r"going on from refresh %d" % back)
+
+        # The program again, paused at that refresh in the inspector, the same picture.
+        deadline = time.monotonic() + 20
+        while True:
+            again = self.xvfb.run("xdotool", "search", "--onlyvisible", "--name", "^Inspector$",
+                                  check=False).split()
+            if again and int(again[0]) != inspector:
+                break
+            self.assertLess(time.monotonic(), deadline, self.stderr())
+            time.sleep(0.1)
+        inspector = int(again[0])
+        window = h.wait_window(self.xvfb, TITLE)
+        expected = self.headless_state(back)
+        deadline = time.monotonic() + 15
+        while self.inspector_picture(inspector) != expected:
+            self.assertLess(time.monotonic(), deadline, "not at refresh %d" % back)
+            time.sleep(0.2)
+
+        # On from there with other keys: the wave shrinks instead.
+        self.xvfb.run("xdotool", "windowfocus", "--sync", str(inspector))
+        h.send_key(self.xvfb, inspector, "space")
+        self.xvfb.run("xdotool", "windowfocus", "--sync", str(window))
+        for _ in range(8):
+            h.send_key(self.xvfb, window, "minus")
+        time.sleep(1)
+        self.xvfb.run("xdotool", "windowfocus", "--sync", str(inspector))
+        h.send_key(self.xvfb, inspector, "space")
+        time.sleep(0.3)
+        h.send_key(self.xvfb, inspector, "d")
+        written = self.wait_said(r"state written to (\S+)")
+        with open(os.path.join(written, "machine.txt")) as f:
+            paused_at = int(dict(l.split(" ", 1) for l in f.read().splitlines())["refresh"])
+        h.send_key(self.xvfb, inspector, "space")
+        self.xvfb.run("xdotool", "windowfocus", "--sync", str(window))
+        h.send_last_key(self.xvfb, window, "Escape")
+        self.assertEqual(program.wait(15), 0, self.stderr())
+
+        # The saved keys are the run that went on: the old input to that
+        # refresh, then the new keys; replayed, they reach the same end.
+        with open(saved) as f:
+            keys = f.read()
+        self.assertIn("key - down", keys)
+        out = tempfile.mkdtemp(dir=self.folder)
+        done = subprocess.run([DEMO, "--headless", "--keys", "@" + saved, "--goto", str(back),
+                               "--dump-state", "1", out], cwd=self.folder, capture_output=True,
+                              timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(state_colours(os.path.join(out, "refresh-%06d" % back)), expected)
+        self.assertLess(back, live)
+        later = os.path.join(self.folder, "later")
+        done = subprocess.run([DEMO, "--headless", "--keys", "@" + saved, "--goto",
+                               str(paused_at), "--dump-state", "1", later], cwd=self.folder,
+                              capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(state_colours(os.path.join(later, "refresh-%06d" % paused_at)),
+                         state_colours(written), "where the run that went on was paused")
+
     def frames(self, path):
         """(timestamp in ms, hash) of each frame of an MKV."""
         done = subprocess.run([VIDEO_FRAMES, path], capture_output=True, timeout=60)

@@ -20,9 +20,9 @@
 namespace host {
 
 struct ReplayRun {
-    std::string program;                 // the name it says in its messages
-    std::string script;                  // the kept input
-    std::vector<std::string> arguments;  // after --headless --keys @/dev/fd/3
+    std::string program;                        // the name it says in its messages
+    std::string script;                         // the kept input
+    std::vector<std::string> arguments;         // after --headless --keys @/dev/fd/3
     std::string executable = "/proc/self/exe";  // this program, whatever its name
 };
 

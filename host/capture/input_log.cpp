@@ -7,6 +7,9 @@
 namespace host {
 
 bool InputLog::publish(uint64_t script_ns) {
+    // Most looks at the input find none: nothing to tell a reader.
+    if (pending_.empty() && script_ns == published_ns_) return true;
+    published_ns_ = script_ns;
     std::lock_guard lock(mutex_);
     if (full_) {
         pending_.clear();

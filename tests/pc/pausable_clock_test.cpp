@@ -98,7 +98,7 @@ TEST(PausableClock, RunAheadPassesWaitsAtOnceAndPausesWhereAsked) {
     EXPECT_EQ(clock.now_ns(), 500 * kMs) << "paused exactly where asked";
     EXPECT_FALSE(done.load());
     clock.resume();
-    inner.advance(200 * kMs);
-    program.join();
-    EXPECT_EQ(clock.now_ns(), 700 * kMs) << "on from where it stood, with the inner clock";
+    program.join();  // its wait now on the inner clock: 200 ms of it
+    EXPECT_EQ(clock.now_ns(), 700 * kMs) << "on from where it stood";
+    EXPECT_EQ(inner.now_ns(), 200 * kMs) << "with the inner clock";
 }

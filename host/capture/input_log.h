@@ -51,7 +51,7 @@ public:
 
 private:
     const size_t limit_;
-    std::string pending_;         // the machine's thread only
+    std::string pending_;        // the machine's thread only
     uint64_t published_ns_ = 0;  // the machine's thread's copy of script_ns_
     mutable std::mutex mutex_;
     std::string published_;

@@ -1,6 +1,7 @@
 #include "host/launch/kept_spans.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,7 +68,10 @@ void KeptSpans::save(const InputLog& log, uint64_t end_ns, uint64_t span_ns) {
             note("recording saved to " + path);
             return;
         }
-        ::unlink(path.c_str());  // the empty name taken for it
+        // The empty name taken for it goes; a recording the replay finished
+        // there (stopped by Ctrl+C, it finishes what it has) stays.
+        struct stat at {};
+        if (::stat(path.c_str(), &at) == 0 && at.st_size == 0) ::unlink(path.c_str());
         note(path + " not written: " + failure);
         std::lock_guard failed(mutex_);
         failed_ = true;

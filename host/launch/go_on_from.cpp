@@ -53,6 +53,7 @@ bool go_on_from(const InputLog& log, uint64_t refresh, const std::vector<std::st
     std::vector<std::string> command =
         going_on_command(args, "/dev/fd/" + std::to_string(fd), refresh);
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
     sigset_t none;  // the new program starts as any does, no signal held back

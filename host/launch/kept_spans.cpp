@@ -23,7 +23,7 @@ std::string take_free_name(const std::string& folder, const std::string& extensi
     for (int n = 1; n <= 9999; ++n) {
         char file[48];
         std::snprintf(file, sizeof file, "recording-%04d.%s", n, extension.c_str());
-        const std::string path = folder.empty() ? std::string(file) : folder + "/" + file;
+        std::string path = folder.empty() ? std::string(file) : folder + "/" + file;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
             ::close(fd);

@@ -105,6 +105,7 @@ bool run_replay(const ReplayRun& run, std::string* handed_back, std::string& why
                                    "@/dev/fd/" + std::to_string(kScriptFd)};
     words.insert(words.end(), run.arguments.begin(), run.arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 

@@ -32,7 +32,7 @@ public:
     // --- The machine's thread ---
     // Statements, whole lines, kept until published.
     void write(std::string_view text) { pending_ += text; }
-    // What was written since the last call becomes part of the script, which
+    // What was written since the last call joins the script, which
     // now reaches machine time `script_ns`. False the one time the limit is
     // passed (nothing more is kept from then on).
     bool publish(uint64_t script_ns);

@@ -30,9 +30,9 @@ std::string one_wait(uint64_t ns) {
 std::string wait_statements(uint64_t ns) {
     std::string text;
     while (ns > 0) {
-        const uint64_t part = std::min(ns, kLongestWaitNs);
-        text += one_wait(part);
-        ns -= part;
+        const uint64_t one = std::min(ns, kLongestWaitNs);
+        text += one_wait(one);
+        ns -= one;
     }
     return text;
 }

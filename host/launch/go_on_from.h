@@ -5,7 +5,7 @@
 // that refresh as its key script and `--goto` to it: it replays there unpaced
 // and opens paused in the inspector, and from there the window's keys are the
 // program's. Its saved keys (--save-keys) and recordings hold that whole run,
-// the replayed part included.
+// what was replayed included.
 #pragma once
 
 #include <cstdint>

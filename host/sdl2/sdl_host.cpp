@@ -5,6 +5,7 @@
 
 #include "host/terminal/console_output.h"
 #include "host/terminal/notes.h"
+#include "pc/input_status.h"
 #include "pc/machine.h"
 #include "pc/pausable_clock.h"
 
@@ -33,6 +34,12 @@ bool SdlHost::set_mode(pc::VideoMode mode, std::string& why) {
 
 void SdlHost::present(const pc::Frame& frame) {
     if (mode_ != pc::VideoMode::Graphics) return;
+    // --goto: the frames the clock runs ahead through are not shown, only
+    // those of the last refreshes before it stops.
+    if (const auto* pausable = dynamic_cast<const pc::PausableClock*>(&clock_)) {
+        const uint64_t to = pausable->running_ahead_to();
+        if (to != 0 && clock_.now_ns() + 2 * pc::RetraceTiming::kFrameNs < to) return;
+    }
     if (!shown_.keep_if_changed(frame)) return;
     static_cast<pc::FrameCopy&>(link_.frames.back()) = shown_.frame();
     link_.frames.publish();

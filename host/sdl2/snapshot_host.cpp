@@ -1,8 +1,19 @@
 #include "host/sdl2/snapshot_host.h"
 
+#include "pc/input_status.h"
 #include "pc/machine.h"
+#include "pc/pausable_clock.h"
 
 namespace host {
+
+// --goto: the frames the clock runs ahead through are not for the inspector,
+// only those of the last refreshes before it stops (one of them is the state
+// it opens on).
+bool SnapshotHost::running_ahead() const {
+    const pc::PausableClock* clock = link_.clock();
+    const uint64_t to = clock ? clock->running_ahead_to() : 0;
+    return to != 0 && clock->now_ns() + 2 * pc::RetraceTiming::kFrameNs < to;
+}
 
 void SnapshotHost::attached(pc::Machine& machine) {
     ring_.tap(machine.trace(), machine.clock());
@@ -14,7 +25,7 @@ void SnapshotHost::detaching(pc::Machine& machine) {
 
 void SnapshotHost::present(const pc::Frame& frame) {
     ++presented_;
-    if (link_.open() && machine() != nullptr) {
+    if (link_.open() && machine() != nullptr && !running_ahead()) {
         pc::MachineSnapshot snapshot =
             pc::take_snapshot(*machine(), &ring_, presented_, &previous_dac_);
         previous_dac_ = snapshot.dac;

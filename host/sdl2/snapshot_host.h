@@ -23,6 +23,7 @@ public:
 private:
     void attached(pc::Machine& machine) override;
     void detaching(pc::Machine& machine) override;
+    bool running_ahead() const;
 
     MachineWindowLink& link_;
     pc::TraceRing ring_;

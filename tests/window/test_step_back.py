@@ -115,6 +115,17 @@ class StepBack(h.WindowTest):
         time.sleep(0.3)
         self.assertEqual(self.inspector_picture(inspector), self.headless_state(target),
                          "the inspector's frame 100 refreshes back")
+        # And the whole state it shows, as D writes it: registers, heap, trace, status.
+        h.send_key(self.xvfb, inspector, "d")
+        shown = self.wait_said(r"state written to (\S+)")
+        out = tempfile.mkdtemp(dir=self.folder)
+        subprocess.run([DEMO, "--headless", "--keys", KEYS + "; wait 100000", "--goto", str(target),
+                        "--dump-state", "1", out], cwd=self.folder, check=True, timeout=60,
+                       capture_output=True)
+        replayed = os.path.join(out, "refresh-%06d" % target)
+        for name in sorted(os.listdir(replayed)):
+            with open(os.path.join(shown, name), "rb") as a, open(os.path.join(replayed, name), "rb") as b:
+                self.assertEqual(a.read(), b.read(), name)
 
         # Right, a hundred times, reaches the frame it left.
         self.xvfb.run("xdotool", "key", "--window", str(inspector), *(["Right"] * BACK))

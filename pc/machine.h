@@ -135,6 +135,8 @@ public:
     MouseDriver& mouse() { return mouse_; }
     Pit& pit() { return pit_; }
     Sound& sound() { return sound_; }
+    // Whether the host asked for the sound (Host::wants_sound): else none is made.
+    bool makes_sound() const { return sound_wanted_; }
     Pic& pic() { return pic_; }
     InterruptVectors& vectors() { return vectors_; }
     VideoText& video_text() { return video_text_; }

@@ -23,8 +23,7 @@ class RecordingHost final : public pc::ForwardingHost {
 public:
     // `sound_for_later`: a recording may start after the machine (F10, a key
     // script's `record start`), so the machine makes its sound from the start.
-    explicit RecordingHost(pc::Host& inner, VideoSize video_size = {},
-                           bool sound_for_later = false)
+    explicit RecordingHost(pc::Host& inner, VideoSize video_size = {}, bool sound_for_later = false)
         : pc::ForwardingHost(inner), video_size_(video_size), sound_for_later_(sound_for_later) {}
     ~RecordingHost() override;
 

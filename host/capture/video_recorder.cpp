@@ -60,7 +60,7 @@ struct VideoRecorder::Codec {
     AVStream* stream = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    std::optional<YuvPlanes> planes;       // the MP4's
+    std::optional<YuvPlanes> planes;  // the MP4's
     AudioTrack audio;
     std::map<int64_t, int64_t> durations;  // of the frames inside the encoder, by pts
     bool header_written = false;
@@ -246,8 +246,8 @@ void VideoRecorder::add_samples(const int16_t* samples, size_t count, uint64_t f
     queue_sound(sound_.add(first, samples, count));
     if (!started_) return;
     const uint64_t end = first + count;
-    const uint64_t end_ns = end / pc::kSampleHz * 1'000'000'000 +
-                            end % pc::kSampleHz * 1'000'000'000 / pc::kSampleHz;
+    const uint64_t end_ns =
+        end / pc::kSampleHz * 1'000'000'000 + end % pc::kSampleHz * 1'000'000'000 / pc::kSampleHz;
     hold_at_most_a_second(end_ns / kRefreshNs);
 }
 

@@ -272,8 +272,8 @@ CaptureOptions capture_options(const ProgramOptions& o, const ProgramInfo& info)
         std::any_of(o.run.keys.steps.begin(), o.run.keys.steps.end(),
                     [](const KeyStep& step) { return step.kind == KeyStep::Kind::RecordStart; });
     const bool sound_for_later = o.host != HostKind::Headless || script_records;
-    return {info.name, o.record,           o.record_size, sound_for_later,
-            o.save_keys, o.save_checks_every, o.shots,      o.shots_folder};
+    return {info.name,           o.record, o.record_size, sound_for_later, o.save_keys,
+            o.save_checks_every, o.shots,  o.shots_folder};
 }
 
 namespace {

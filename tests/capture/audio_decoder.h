@@ -11,7 +11,9 @@ extern "C" {
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -20,16 +22,22 @@ struct DecodedSound {
     std::string codec;
     int sample_rate = 0, channels = 0;
     double start_seconds = 0;      // the first sample heard, on the file's timeline
-    std::vector<int16_t> samples;  // from it on
+    std::vector<int16_t> samples;  // from it on (decode_sound)
 };
 
 inline int16_t sample_of(float v) {
     const float scaled = std::nearbyint(v * 32768.0f);
-    return static_cast<int16_t>(scaled > 32767.0f ? 32767.0f : scaled < -32768.0f ? -32768.0f : scaled);
+    return static_cast<int16_t>(scaled > 32767.0f    ? 32767.0f
+                                : scaled < -32768.0f ? -32768.0f
+                                                     : scaled);
 }
 
-// False with the reason when the file has no sound track that decodes.
-inline bool decode_sound(const std::string& path, DecodedSound& out, std::string& why) {
+// Calls `each` with the samples in order, a decoded frame at a time (an
+// hour's take no memory); `out` has the rest. False with the reason when the
+// file has no sound track that decodes.
+inline bool decode_sound_each(const std::string& path, DecodedSound& out,
+                              const std::function<void(const int16_t*, size_t)>& each,
+                              std::string& why) {
     AVFormatContext* format = nullptr;
     if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
         why = "cannot open " + path;
@@ -72,6 +80,7 @@ inline bool decode_sound(const std::string& path, DecodedSound& out, std::string
     out.sample_rate = c.decoder->sample_rate;
     out.channels = c.decoder->ch_layout.nb_channels;
     bool first = true;
+    std::vector<int16_t> samples;
     const auto take = [&]() {
         while (avcodec_receive_frame(c.decoder, c.frame) == 0) {
             if (first && c.frame->pts != AV_NOPTS_VALUE) {
@@ -80,17 +89,19 @@ inline bool decode_sound(const std::string& path, DecodedSound& out, std::string
             }
             const int n = c.frame->nb_samples;
             const auto fmt = static_cast<AVSampleFormat>(c.frame->format);
+            samples.clear();
             for (int i = 0; i < n; ++i) {
                 if (fmt == AV_SAMPLE_FMT_S16 || fmt == AV_SAMPLE_FMT_S16P) {
-                    out.samples.push_back(reinterpret_cast<const int16_t*>(c.frame->data[0])[i]);
+                    samples.push_back(reinterpret_cast<const int16_t*>(c.frame->data[0])[i]);
                 } else if (fmt == AV_SAMPLE_FMT_FLTP || fmt == AV_SAMPLE_FMT_FLT) {
-                    out.samples.push_back(
+                    samples.push_back(
                         sample_of(reinterpret_cast<const float*>(c.frame->data[0])[i]));
                 } else if (fmt == AV_SAMPLE_FMT_S32 || fmt == AV_SAMPLE_FMT_S32P) {
-                    out.samples.push_back(static_cast<int16_t>(
+                    samples.push_back(static_cast<int16_t>(
                         reinterpret_cast<const int32_t*>(c.frame->data[0])[i] >> 16));
                 }
             }
+            each(samples.data(), samples.size());
         }
     };
     while (av_read_frame(format, c.packet) >= 0) {
@@ -104,6 +115,15 @@ inline bool decode_sound(const std::string& path, DecodedSound& out, std::string
     avcodec_send_packet(c.decoder, nullptr);
     take();
     return true;
+}
+
+inline bool decode_sound(const std::string& path, DecodedSound& out, std::string& why) {
+    std::vector<int16_t> samples;
+    const bool ok = decode_sound_each(
+        path, out, [&](const int16_t* s, size_t n) { samples.insert(samples.end(), s, s + n); },
+        why);
+    out.samples = std::move(samples);
+    return ok;
 }
 
 }  // namespace testing_support

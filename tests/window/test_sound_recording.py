@@ -2,7 +2,8 @@
 
 The chime run paced in the window with --record, its input saved, and the
 saved run replayed headless give the same sound sample for sample, and the
-same frames: both recordings are on machine time. F10 pressed during
+same frames: both recordings are on machine time. Unpaced, the window's run
+is the headless run itself, sound and all. F10 pressed during
 a run records the sound too, from the first frame it records.
 
     CHIME=... SOUND_SAMPLES=... VIDEO_FRAMES=... /usr/bin/python3 test_sound_recording.py
@@ -48,6 +49,14 @@ class SoundRecording(h.WindowTest):
         self.assertGreater(int(window[6]), 2000, "the scale is heard")
         self.assertEqual(window, headless)
         self.assertEqual(self.described(VIDEO_FRAMES, "w.mkv"), self.described(VIDEO_FRAMES, "h.mkv"))
+
+    def test_an_unpaced_window_run_records_the_headless_runs_sound(self):
+        run = self.in_window("--unpaced", "--seconds", "2.5", "--record", "u.mkv")
+        self.assertEqual(run.wait(30), 0, run.stderr())
+        done = subprocess.run([CHIME, "--headless", "--seconds", "2.5", "--record", "h.mkv"],
+                              cwd=self.folder, capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
+        self.assertEqual(self.described(SOUND_SAMPLES, "u.mkv"), self.described(SOUND_SAMPLES, "h.mkv"))
 
     def test_f10_records_the_sound_from_its_first_frame(self):
         run = self.in_window("--seconds", "3", "--record-format", "mkv")

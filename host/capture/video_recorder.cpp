@@ -274,7 +274,7 @@ void VideoRecorder::queue_pending(uint64_t end_refresh) {
     job.picture = pending_;
     job.pts = int64_t(pending_refresh_ - first_refresh_) * kVideoTicksPerRefresh;
     job.duration = int64_t(end_refresh - pending_refresh_) * kVideoTicksPerRefresh;
-    queue(std::move(job));
+    queue(job);
     ++frames_;
 }
 

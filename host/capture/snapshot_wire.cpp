@@ -119,6 +119,21 @@ std::string encode_snapshot(const pc::MachineSnapshot& s) {
     w.u64(s.keys_buffered);
     w.u16(uint16_t(s.mouse_x));
     w.u16(uint16_t(s.mouse_y));
+    const pc::SoundState& sound = s.sound;
+    w.u64(sound.time_ns);
+    w.bytes(sound.fm_registers.data(), sound.fm_registers.size());
+    w.u8(sound.fm_index);
+    w.u8(sound.fm_status);
+    for (const auto& timer : sound.fm_timers) {
+        w.u8(timer.running ? 1 : 0);
+        w.u64(timer.next_overflow_ns);
+    }
+    const pc::Pit::Programmed& speaker = sound.speaker_channel;
+    w.u8(speaker.mode);
+    w.u8(uint8_t((speaker.bcd ? 1 : 0) | (speaker.counting ? 2 : 0) | (speaker.gate ? 4 : 0)));
+    w.u32(speaker.period);
+    w.u32(speaker.next_period);
+    w.u8(sound.port61);
     return w.take();
 }
 
@@ -167,6 +182,24 @@ bool decode_snapshot(std::string_view bytes, pc::MachineSnapshot& out, std::stri
     s.keys_buffered = size_t(r.u64());
     s.mouse_x = int16_t(r.u16());
     s.mouse_y = int16_t(r.u16());
+    pc::SoundState& sound = s.sound;
+    sound.time_ns = r.u64();
+    r.bytes(sound.fm_registers.data(), sound.fm_registers.size());
+    sound.fm_index = r.u8();
+    sound.fm_status = r.u8();
+    for (auto& timer : sound.fm_timers) {
+        timer.running = r.u8() != 0;
+        timer.next_overflow_ns = r.u64();
+    }
+    pc::Pit::Programmed& speaker = sound.speaker_channel;
+    speaker.mode = r.u8();
+    const uint8_t flags = r.u8();
+    speaker.bcd = (flags & 1) != 0;
+    speaker.counting = (flags & 2) != 0;
+    speaker.gate = (flags & 4) != 0;
+    speaker.period = r.u32();
+    speaker.next_period = r.u32();
+    sound.port61 = r.u8();
     if (!r.ok() || !r.at_end()) {
         why = r.ok() ? "a machine state with bytes after its end" : "a machine state cut short";
         return false;

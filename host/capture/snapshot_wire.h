@@ -1,4 +1,5 @@
-// The inspector's view of the machine (pc::MachineSnapshot) as bytes, for a
+// The inspector's view of the machine (pc::MachineSnapshot, its sound state
+// too) as bytes, for a
 // state made in another process: the headless replay the window's step back
 // starts writes it to a pipe, the window reads it back.
 //

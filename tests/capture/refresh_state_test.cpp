@@ -80,6 +80,11 @@ TEST(RefreshState, CrossesTheWireWholeAndAShortOrHostileStreamIsRefused) {
     s.trace = "refresh 7 out 3C9 06\n";
     s.mouse_x = -3;
     s.keys_buffered = 2;
+    s.sound.fm_registers[0xB0] = 0x31;
+    s.sound.fm_timers[1] = {true, 123'456'789};
+    s.sound.speaker_channel.period = 1193;
+    s.sound.speaker_channel.gate = false;
+    s.sound.port61 = 3;
     const std::string bytes = encode_snapshot(s);
     pc::MachineSnapshot back;
     std::string why;
@@ -101,6 +106,14 @@ TEST(RefreshState, CrossesTheWireWholeAndAShortOrHostileStreamIsRefused) {
     EXPECT_EQ(back.trace, s.trace);
     EXPECT_EQ(back.mouse_x, -3);
     EXPECT_EQ(back.keys_buffered, 2u);
+    EXPECT_EQ(back.sound.fm_registers, s.sound.fm_registers);
+    EXPECT_TRUE(back.sound.fm_timers[1].running);
+    EXPECT_EQ(back.sound.fm_timers[1].next_overflow_ns, 123'456'789u);
+    EXPECT_EQ(back.sound.speaker_channel.period, 1193u);
+    EXPECT_FALSE(back.sound.speaker_channel.gate);
+    EXPECT_TRUE(back.sound.speaker_channel.counting == s.sound.speaker_channel.counting);
+    EXPECT_EQ(back.sound.port61, 3);
+    EXPECT_EQ(back.sound.time_ns, s.sound.time_ns);
     EXPECT_EQ(encode_snapshot(back), bytes);
 
     // Cut anywhere, or with a byte more, it is not a state.

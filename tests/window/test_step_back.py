@@ -27,6 +27,8 @@ from frame_match import expand_6_to_8  # noqa: E402
 from PIL import Image  # noqa: E402
 
 VIDEO_FRAMES = os.path.abspath(os.environ.get("VIDEO_FRAMES", "video_frames"))
+CHIME = os.environ.get("CHIME") and os.path.abspath(os.environ["CHIME"])
+SOUND_SAMPLES = os.path.abspath(os.environ.get("SOUND_SAMPLES", "sound_samples"))
 
 # The wave growing, then at its height: every refresh a new frame.
 KEYS = "key Space; wait 35; key + x40"
@@ -272,6 +274,33 @@ class StepBack(h.WindowTest):
         kept = self.frames(os.path.join(self.folder, "recording-0002.mkv"))
         self.assert_span_of(kept, whole_frames, at_end)
         self.assertEqual(kept[-1][1], whole_frames[-1][1], "up to the run's last frame")
+
+
+    @unittest.skipUnless(CHIME, "no CHIME program given")
+    def test_keep_last_keeps_the_sound_as_the_headless_run_makes_it(self):
+        program = subprocess.Popen(
+            [CHIME, "--no-remember", "--seconds", "3", "--keep-last", "2", "--record-format", "mkv"],
+            cwd=self.folder, env=self.xvfb.env(), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=self.said)
+        self.addCleanup(lambda: program.poll() is None and program.kill())
+        self.assertEqual(program.wait(30), 0, self.stderr())
+        start = int(self.wait_said(r"saving the last 2\.0 s \(refresh (\d+) to"))
+        self.wait_said(r"recording saved to \S*recording-0001\.mkv")
+        done = subprocess.run([CHIME, "--headless", "--seconds", "3", "--record", "h.mkv",
+                               "--record-from", str(start)],
+                              cwd=self.folder, capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+
+        def described(tool, name):
+            out = subprocess.run([tool, os.path.join(self.folder, name)], capture_output=True,
+                                 timeout=60)
+            self.assertEqual(out.returncode, 0, out.stderr)
+            return out.stdout.decode().split()
+        kept = described(SOUND_SAMPLES, "recording-0001.mkv")
+        self.assertEqual(kept[:3], ["flac", "48000", "1"])
+        self.assertGreater(int(kept[-1]), 2000, "the chime is heard in it")
+        self.assertEqual(kept, described(SOUND_SAMPLES, "h.mkv"))
+        self.assertEqual(described(VIDEO_FRAMES, "recording-0001.mkv"), described(VIDEO_FRAMES, "h.mkv"))
 
 
 if __name__ == "__main__":

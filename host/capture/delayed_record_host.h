@@ -22,6 +22,8 @@ public:
     void present(const pc::Frame& frame) override;
     // Why the recording could not start; empty when it did or is still to.
     const std::string& failure() const { return failure_; }
+    // Whether the run reached a frame to start it at.
+    bool started() const { return started_; }
 
 private:
     RecordingHost& recorder_;

@@ -138,6 +138,9 @@ void HostStack::finish() {
     if (delayed_record_ && !delayed_record_->failure().empty()) {
         lines_.push_back("record: " + delayed_record_->failure());
         failed_ = true;
+    } else if (delayed_record_ && !delayed_record_->started()) {
+        lines_.push_back("record: nothing recorded to " + options_.record +
+                         ": the run ended before refresh " + std::to_string(*options_.record_from));
     }
     if (refresh_state_ && !write_refresh_state(why)) {
         lines_.push_back("goto: " + why);

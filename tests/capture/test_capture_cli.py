@@ -90,6 +90,11 @@ class CaptureOptions(unittest.TestCase):
         self.assertEqual(int(late[0].split()[0]), 0)
         mp4, _ = self.frames(os.path.join(self.folder, "late.mp4"))
         self.assertEqual(len(mp4), len(late))
+        # A refresh the run never reaches: nothing written, and said.
+        done = self.demo("--keys", KEYS, "--record", "never.gif", "--record-from", "100000")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn(b"nothing recorded to never.gif: the run ended before refresh 100000", done.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "never.gif")))
 
     def test_goto_ends_at_the_end_of_its_refresh_with_its_state(self):
         # The state of refresh 90 is the frame presented last in it: frame 92

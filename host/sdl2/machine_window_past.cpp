@@ -109,14 +109,16 @@ void MachineWindow::draw_past(SDL_Surface* surface, int line) {
     const MachineWindowLayout::Rect bar = RefreshScale::bar();
     const uint64_t live = shown_->refresh;
     const std::optional<uint64_t> wanted = past_.wanted();
-    std::string say = "Left or B: back a refresh; the scale: any";
+    // Two lines of at most 45 characters: the width of the column.
+    std::string first, second = "Left or B: back a refresh; the scale: any";
     if (wanted) {
-        say = past_shown_ && past_shown_->refresh == *wanted
-                  ? "refresh " + std::to_string(*wanted) + " of " + std::to_string(live) +
-                        ": Right on, Space live, Enter go on here"
-                  : "making refresh " + std::to_string(*wanted) + " again ...";
+        const bool made = past_shown_ && past_shown_->refresh == *wanted;
+        first = (made ? "refresh " : "making refresh ") + std::to_string(*wanted) + " of " +
+                std::to_string(live) + (made ? "" : " again ...");
+        second = "Right on, Space live, Enter goes on here";
     }
-    text(bar.x, bar.y - line - 2, say, wanted ? kAlert : kDim);
+    text(bar.x, bar.y - 2 * line - 2, first, kAlert);
+    text(bar.x, bar.y - line - 2, second, wanted ? kAlert : kDim);
     fill(surface, bar.x, bar.y, bar.w, bar.h, kBar);
     fill(surface, RefreshScale::x_of(live, live) - 1, bar.y, 2, bar.h, kLiveMark);
     if (wanted)

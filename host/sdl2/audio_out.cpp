@@ -2,29 +2,43 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
+#include "host/sdl2/quiet_alsa.h"
 #include "pc/sound_rate.h"
 
 namespace host {
 
 namespace {
 constexpr uint32_t kBytesPerSample = 2;
-constexpr uint32_t kStartBytes = pc::kSampleHz * kBytesPerSample / 70;          // a refresh
-constexpr uint32_t kMostAheadBytes = pc::kSampleHz * kBytesPerSample * 3 / 20;  // 150 ms
+constexpr uint32_t kRefreshSamples = pc::kSampleHz * 1796 / 125875;  // 684
+constexpr uint32_t kMarginSamples = kRefreshSamples / 2;
+constexpr uint32_t kMostAheadBytes = 2 * kRefreshSamples * kBytesPerSample;
+constexpr uint16_t kDeviceSamples = 256;  // 5.3 ms
 }  // namespace
 
-AudioOut::AudioOut(pc::Host& inner) : pc::ForwardingHost(inner) {
+std::string no_sound_device_line(const std::string& reason, const std::string& detail) {
+    std::string line = "no sound device (" + reason.substr(0, 160);
+    if (!detail.empty()) line += "; " + detail.substr(0, 120);
+    return line + "): the run goes on silent";
+}
+
+AudioOut::AudioOut(pc::Host& inner, const std::atomic<bool>* muted)
+    : pc::ForwardingHost(inner), muted_(muted) {
+    quiet_alsa_errors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        why_ = std::string("no sound: ") + SDL_GetError();
+        why_ = no_sound_device_line(SDL_GetError(), first_alsa_error());
         return;
     }
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(pc::kSampleHz);
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    want.samples = 512;
+    want.samples = kDeviceSamples;
+    forget_alsa_errors();  // what the device list said: the open says what is missing
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (device_ == 0) {
-        why_ = std::string("no sound: ") + SDL_GetError();
+        why_ = no_sound_device_line(SDL_GetError(), first_alsa_error());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
@@ -35,11 +49,29 @@ AudioOut::~AudioOut() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void AudioOut::queue(const int16_t* samples, size_t count) {
+    SDL_QueueAudio(device_, samples, static_cast<uint32_t>(count * kBytesPerSample));
+}
+
 void AudioOut::play_samples(const int16_t* samples, size_t count) {
     if (device_ != 0) {
-        if (SDL_GetQueuedAudioSize(device_) > kMostAheadBytes) SDL_ClearQueuedAudio(device_);
-        SDL_QueueAudio(device_, samples, static_cast<uint32_t>(count * kBytesPerSample));
-        if (!started_ && SDL_GetQueuedAudioSize(device_) >= kStartBytes) {
+        const uint32_t queued = SDL_GetQueuedAudioSize(device_);
+        if (queued > kMostAheadBytes) SDL_ClearQueuedAudio(device_);  // caught up after a stall
+        if (started_ && queued == 0) {  // ran dry: start again with the margin
+            SDL_PauseAudioDevice(device_, 1);
+            started_ = false;
+        }
+        if (!started_) {
+            silence_.assign(std::max<size_t>(silence_.size(), kMarginSamples), 0);
+            queue(silence_.data(), kMarginSamples);
+        }
+        if (muted_ != nullptr && muted_->load(std::memory_order_relaxed)) {
+            if (silence_.size() < count) silence_.assign(count, 0);
+            queue(silence_.data(), count);
+        } else {
+            queue(samples, count);
+        }
+        if (!started_) {
             SDL_PauseAudioDevice(device_, 0);
             started_ = true;
         }

@@ -14,7 +14,8 @@ constexpr uint32_t kBytesPerSample = 2;
 constexpr uint32_t kRefreshSamples = pc::kSampleHz * 1796 / 125875;  // 684
 constexpr uint32_t kMarginSamples = kRefreshSamples / 2;
 constexpr uint32_t kMostAheadBytes = 2 * kRefreshSamples * kBytesPerSample;
-constexpr uint16_t kDeviceSamples = 256;  // 5.3 ms
+// 5 ms: a whole number of milliseconds, so SDL's disk driver (tests) keeps 48 kHz
+constexpr uint16_t kDeviceSamples = 240;
 }  // namespace
 
 std::string no_sound_device_line(const std::string& reason, const std::string& detail) {
@@ -54,29 +55,39 @@ void AudioOut::queue(const int16_t* samples, size_t count) {
 }
 
 void AudioOut::play_samples(const int16_t* samples, size_t count) {
-    if (device_ != 0) {
-        const uint32_t queued = SDL_GetQueuedAudioSize(device_);
-        if (queued > kMostAheadBytes) SDL_ClearQueuedAudio(device_);  // caught up after a stall
-        if (started_ && queued == 0) {  // ran dry: start again with the margin
-            SDL_PauseAudioDevice(device_, 1);
-            started_ = false;
-        }
-        if (!started_) {
-            silence_.assign(std::max<size_t>(silence_.size(), kMarginSamples), 0);
-            queue(silence_.data(), kMarginSamples);
-        }
-        if (muted_ != nullptr && muted_->load(std::memory_order_relaxed)) {
-            if (silence_.size() < count) silence_.assign(count, 0);
-            queue(silence_.data(), count);
-        } else {
-            queue(samples, count);
-        }
-        if (!started_) {
-            SDL_PauseAudioDevice(device_, 0);
-            started_ = true;
-        }
-    }
+    if (device_ != 0) play(samples, count);
     pc::ForwardingHost::play_samples(samples, count);
+}
+
+void AudioOut::play(const int16_t* samples, size_t count) {
+    const uint32_t queued = SDL_GetQueuedAudioSize(device_);
+    if (started_ && queued == 0) {  // ran dry: start again with the margin
+        SDL_PauseAudioDevice(device_, 1);
+        started_ = false;
+    }
+    // What would be heard more than two refreshes after its time (a stall the
+    // machine caught up on, a window that took long to open) is dropped, the
+    // newest refresh of it kept: the sound stays with the picture.
+    if (queued + count * kBytesPerSample > kMostAheadBytes) {
+        SDL_ClearQueuedAudio(device_);
+        const size_t kept = std::min<size_t>(count, kRefreshSamples);
+        samples += count - kept;
+        count = kept;
+    }
+    if (!started_) {
+        silence_.resize(std::max<size_t>(silence_.size(), kMarginSamples), 0);
+        queue(silence_.data(), kMarginSamples);
+    }
+    if (muted_ != nullptr && muted_->load(std::memory_order_relaxed)) {
+        silence_.resize(std::max(silence_.size(), count), 0);
+        queue(silence_.data(), count);
+    } else {
+        queue(samples, count);
+    }
+    if (!started_) {
+        SDL_PauseAudioDevice(device_, 0);
+        started_ = true;
+    }
 }
 
 }  // namespace host

@@ -6,10 +6,11 @@
 // after half a refresh of silence the first time and after the queue ran dry,
 // so that a late batch does not break the sound up. The sound of a moment is
 // then heard a refresh (the batch it is made in), 7 ms (that margin) and the
-// device's 256 samples (5.3 ms) after it: about 27 ms, where the picture of the
-// same refresh is on the display within one of its refreshes. What runs more
-// than two refreshes ahead (after a stall the machine caught up on) is dropped,
-// so the lag never grows. Without a device it is silent and says why in one
+// device's 240 samples (5 ms) after it: about 26 ms, where the picture of the
+// same refresh is on the display within one of its refreshes. What would be
+// heard more than two refreshes late (after a stall the machine caught up on)
+// is dropped, so the lag never grows past 2 refreshes and the device's buffer
+// (34 ms). Without a device it is silent and says why in one
 // line (ALSA's own complaints kept off the terminal: quiet_alsa.h); the
 // machine then makes no sound for it. Mute (F8) plays silence in its place,
 // the machine's sound going on.
@@ -40,6 +41,7 @@ public:
     void play_samples(const int16_t* samples, size_t count) override;
 
 private:
+    void play(const int16_t* samples, size_t count);
     void queue(const int16_t* samples, size_t count);
 
     uint32_t device_ = 0;

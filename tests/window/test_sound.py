@@ -17,6 +17,7 @@ import os
 import re
 import subprocess
 import sys
+import time
 import unittest
 import wave
 
@@ -132,6 +133,36 @@ class SoundTest(h.WindowTest):
         print("\n%d of %d samples matched exactly in %d pieces; the first %d (%.0f ms) and the "
               "last %d not played" % (matched, len(recorded), len(found), start,
                                       start * 1000 / RATE, end), file=sys.stderr)
+
+    def test_f8_mutes_and_unmutes_and_the_title_says_so(self):
+        played_file = os.path.join(self.folder, "played.raw")
+        env = self.xvfb.env(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=played_file,
+                            SDL_DISKAUDIODELAY="4")
+        proc = subprocess.Popen([CHIME, "--seconds", "8", "--no-remember"], cwd=self.folder,
+                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            window = h.wait_window(self.xvfb, "Chime")
+            time.sleep(1)  # a note or two heard first
+            h.send_key(self.xvfb, window, "F8")
+            h.wait_window(self.xvfb, r"Chime \(muted\)")
+            time.sleep(1)
+            h.send_key(self.xvfb, window, "F8")
+            h.wait_window(self.xvfb, "Chime")
+            self.assertEqual(proc.wait(30), 0)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait(5)
+        with open(played_file, "rb") as f:
+            played = array.array("h", f.read())
+        # The chime sounds all the time; muted, the device plays silence.
+        longest, run = 0, 0
+        for v in played[first_sound(played):]:
+            run = run + 1 if v == 0 else 0
+            longest = max(longest, run)
+        self.assertGreater(longest, RATE // 2, "no half second of silence while muted")
+        sound_after = any(played[-RATE:])
+        self.assertTrue(sound_after, "the sound did not come back after the second F8")
 
 
 if __name__ == "__main__":

@@ -135,6 +135,10 @@ public:
     MouseDriver& mouse() { return mouse_; }
     Pit& pit() { return pit_; }
     Sound& sound() { return sound_; }
+    // Port 61h's low bits as the program wrote them (0: channel 2's gate, 1: the speaker's data).
+    uint8_t port61() const { return port61_; }
+    // Whether sound is made for the host (Host::wants_sound, at power-on).
+    bool makes_sound() const { return sound_wanted_; }
     Pic& pic() { return pic_; }
     InterruptVectors& vectors() { return vectors_; }
     VideoText& video_text() { return video_text_; }

@@ -56,6 +56,19 @@ public:
     // edge found is final: the caller passes it back as `after` for the next.
     std::optional<uint64_t> rising_edge_after(int channel, uint64_t after);
 
+    // What a channel is set to, for the inspector: its mode (0-5), the count it
+    // counts (1..65536), whether a count is loaded, its gate.
+    struct Setting {
+        uint8_t mode;
+        uint32_t period;
+        bool counting;
+        bool gate;
+    };
+    Setting setting(int channel) const {
+        const Channel& ch = channels_[channel];
+        return {ch.mode, ch.period, ch.counting, ch.gate};
+    }
+
     // Channel `channel`'s output during input cycle `cycle`.
     bool output_at_cycle(int channel, uint64_t cycle) {
         return output_at(channels_[channel], cycle);

@@ -42,9 +42,9 @@ SoundSnapshot take_sound_snapshot(Machine& machine) {
     FmCard& fm = machine.sound().fm();
     for (uint8_t i = 0; i < 9; ++i) {
         const uint8_t high = fm.reg(static_cast<uint8_t>(0xB0 + i));
-        s.fm.channels[i] = {static_cast<uint16_t>(fm.reg(static_cast<uint8_t>(0xA0 + i)) |
-                                                  (high & 3) << 8),
-                            static_cast<uint8_t>(high >> 2 & 7), (high & 0x20) != 0};
+        s.fm.channels[i] = {
+            static_cast<uint16_t>(fm.reg(static_cast<uint8_t>(0xA0 + i)) | (high & 3) << 8),
+            static_cast<uint8_t>(high >> 2 & 7), (high & 0x20) != 0};
     }
     s.fm.timer1 = fm.reg(2);
     s.fm.timer2 = fm.reg(3);

@@ -59,8 +59,8 @@ std::string level_text(const pc::SoundSnapshot& s) {
     if (s.level.samples == 0) return "no samples since the frame before";
     if (s.level.peak == 0) return "silent (" + std::to_string(s.level.samples) + " samples)";
     char text[96];
-    std::snprintf(text, sizeof text, "level %.1f dB, peak %.1f dB (%u samples)",
-                  s.level.rms_dbfs(), s.level.peak_dbfs(), unsigned(s.level.samples));
+    std::snprintf(text, sizeof text, "level %.1f dB, peak %.1f dB (%u samples)", s.level.rms_dbfs(),
+                  s.level.peak_dbfs(), unsigned(s.level.samples));
     return text;
 }
 
@@ -113,7 +113,8 @@ void draw_sound_panel(SDL_Surface* surface, const pc::SoundSnapshot& sound, int 
     }
     y = r.y;
     const int fm_x = L::picture(0).x;
-    for (size_t i = 0; i < t.fm.size(); ++i, y += line) text(fm_x, y, t.fm[i], i == 0 ? kText : kDim);
+    for (size_t i = 0; i < t.fm.size(); ++i, y += line)
+        text(fm_x, y, t.fm[i], i == 0 ? kText : kDim);
 }
 
 }  // namespace host

@@ -29,8 +29,7 @@ void keep_first(const char*, int, const char* function, int, const char* format,
     // the open that fails after it says what is missing.
     if (std::strchr(text, '$') != nullptr) return;
     const std::lock_guard<std::mutex> hold(first_lock);
-    if (first.empty())
-        first = std::string(function != nullptr ? function : "alsa") + ": " + text;
+    if (first.empty()) first = std::string(function != nullptr ? function : "alsa") + ": " + text;
 }
 
 }  // namespace

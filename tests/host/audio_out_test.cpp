@@ -36,8 +36,10 @@ struct Env {
         ::setenv(name, value, 1);
     }
     ~Env() {
-        if (before) ::setenv(name, before->c_str(), 1);
-        else ::unsetenv(name);
+        if (before)
+            ::setenv(name, before->c_str(), 1);
+        else
+            ::unsetenv(name);
     }
     const char* name;
     std::optional<std::string> before;

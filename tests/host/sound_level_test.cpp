@@ -67,7 +67,7 @@ TEST(LevelMeter, TheBarRunsFromMinus60To0Db) {
     const struct {
         double dbfs;
         int pixels;
-    } cases[] = {{-inf, 0},   {std::nan(""), 0}, {-90, 0},   {-60, 0},
+    } cases[] = {{-inf, 0},  {std::nan(""), 0}, {-90, 0}, {-60, 0},
                  {-30, 150}, {-6, 270},         {0, 300}, {3, 300}};
     for (const auto& c : cases) EXPECT_EQ(host::meter_pixels(c.dbfs, 300), c.pixels) << c.dbfs;
 }
@@ -88,8 +88,7 @@ TEST(SoundPanel, NamesWhatTheDevicesAreSetTo) {
     EXPECT_EQ(t.speaker[1], "timer 2 mode 3, divisor 2712: 440.0 Hz");
     EXPECT_EQ(t.speaker[2], "port 61h: gate 1, data 1");
     ASSERT_EQ(t.fm.size(), 4u);
-    EXPECT_EQ(t.fm[0],
-              "FM card: status C6h, timer 1 FFh started, timer 2 00h stopped masked");
+    EXPECT_EQ(t.fm[0], "FM card: status C6h, timer 1 FFh started, timer 2 00h stopped masked");
     // Three channels a line, each in 22 columns.
     EXPECT_EQ(t.fm[1], "0   261.7 Hz on       1  -                  2  -");
     EXPECT_EQ(t.fm[2], "3  -                  4   392.2 Hz off      5  -");

@@ -18,11 +18,11 @@ void fm(pc::Machine& m, uint8_t reg, uint8_t value) {
 TEST(SoundSnapshot, TheSpeakerAsTimerChannel2AndPort61hSetIt) {
     struct Case {
         const char* name;
-        uint8_t control;     // to 43h
-        uint16_t divisor;    // to 42h, low then high
-        uint8_t port61;      // low bits
-        uint8_t mode;        // as shown
-        double hz;           // 0: no tone
+        uint8_t control;   // to 43h
+        uint16_t divisor;  // to 42h, low then high
+        uint8_t port61;    // low bits
+        uint8_t mode;      // as shown
+        double hz;         // 0: no tone
         bool on;
     };
     const Case cases[] = {

@@ -27,6 +27,8 @@ std::string no_sound_device_line(const std::string& reason, const std::string& d
 AudioOut::AudioOut(pc::Host& inner, const std::atomic<bool>* muted)
     : pc::ForwardingHost(inner), muted_(muted) {
     quiet_alsa_errors();
+    // Under the terminal nothing else starts SDL: the signals stay the launcher's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why_ = no_sound_device_line(SDL_GetError(), first_alsa_error());
         return;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "host/sdl2/sample_queue.h"
 #include "pc/forwarding_host.h"
 
 namespace host {
@@ -42,8 +43,10 @@ public:
 
 private:
     void play(const int16_t* samples, size_t count);
-    void queue(const int16_t* samples, size_t count);
+    // The device's thread asks for `bytes` to play.
+    static void fill(void* self, uint8_t* out, int bytes);
 
+    SampleQueue queue_;
     uint32_t device_ = 0;
     bool started_ = false;
     const std::atomic<bool>* muted_;

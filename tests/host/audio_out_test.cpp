@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,12 @@
 #include "host/sdl2/audio_out.h"
 #include "pc/forwarding_host.h"
 #include "pc/machine.h"
+
+// More thread-local storage than a thread of 64 KiB holds, as a program on
+// the engine has: the device's thread must still start. (Of the whole
+// program, so kept where the linker sees it.)
+extern thread_local std::array<uint8_t, 256 * 1024> audio_test_thread_storage;
+thread_local std::array<uint8_t, 256 * 1024> audio_test_thread_storage;
 
 namespace {
 
@@ -74,6 +81,7 @@ void play_half_a_second_of_speaker(pc::Host& host) {
 
 TEST(AudioOut, PlaysOnADeviceAndPassesTheSamplesOnMutedOrNot) {
     const Env driver("SDL_AUDIODRIVER", "dummy");
+    audio_test_thread_storage[1] = 1;
     for (const bool muted : {false, true}) {
         const std::atomic<bool> mute{muted};
         host::HeadlessHost headless;

@@ -164,7 +164,10 @@ bool replay_state(const InputLog& log, const std::string& program, uint64_t refr
     run.arguments = {"--goto", std::to_string(refresh), "--state-fd", std::to_string(kBackFd)};
     std::string bytes;
     if (!run_replay(run, &bytes, why)) return false;
-    return decode_snapshot(bytes, state, why);
+    if (!decode_snapshot(bytes, state, why)) return false;
+    // The devices as the inspector shows them; no level: those samples are not replayed.
+    state.sound_view = pc::describe_sound(state.sound, false);
+    return true;
 }
 
 bool replay_recording(const InputLog& log, const std::string& program, uint64_t from,

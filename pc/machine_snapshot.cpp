@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "pc/blame_view.h"
 #include "pc/trace_ring.h"
 #include "pc/input_status.h"
 #include "pc/machine.h"
@@ -46,6 +47,7 @@ MachineSnapshot take_snapshot(Machine& machine, const TraceRing* ring, uint64_t 
     s.keys_buffered = machine.key_buffer().size();
     s.mouse_x = machine.mouse().x();
     s.mouse_y = machine.mouse().y();
+    s.blame = take_blame_view(machine, s);
     return s;
 }
 

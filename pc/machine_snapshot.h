@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bitset>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 namespace pc {
 
 class Machine;
+struct BlameView;
 class TraceRing;
 
 struct HeapBlockView {
@@ -39,6 +41,7 @@ struct MachineSnapshot {
     uint8_t keyboard_port = 0;        // what a read of port 60h would show
     size_t keys_buffered = 0;         // keystrokes waiting in the BIOS buffer
     int16_t mouse_x = 0, mouse_y = 0;
+    std::shared_ptr<const BlameView> blame;  // who wrote it, in a blame run; else null
 };
 
 // Copies the installed machine's state. `previous_dac` (may be null) is what

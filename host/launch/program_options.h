@@ -42,6 +42,7 @@ struct RunOptions {
     bool unpaced = false;
     bool audio = false;  // --audio on: the machine's sound played in the window
     bool check = false;  // the first expectation of the key script not met ends the run
+    bool blame = false;  // every write attributed to the code that made it (pc/write_blame.h)
 };
 
 struct ProgramOptions {

@@ -1,0 +1,303 @@
+#include "pc/write_blame.h"
+
+#if defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#define WAVE_BLAME_TRAPS 1
+#endif
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#ifdef WAVE_BLAME_TRAPS
+#include <signal.h>
+#include <ucontext.h>
+#include <unwind.h>
+#endif
+
+#include "pc/blame_stacks.h"
+#include "pc/string_store.h"
+
+namespace pc {
+
+namespace {
+constexpr uintptr_t kPage = 4096;
+constexpr int kMostPendingPages = 4;  // a store spans two; a rep or two more at most
+}  // namespace
+
+struct WriteBlame::Tables {
+    uint8_t* memory = nullptr;
+    uint32_t bytes = 0;
+    BlameMark* marks = nullptr;  // one a byte of guest memory
+    std::shared_ptr<BlameStacks> stacks = std::make_shared<BlameStacks>();
+    BlameMark ports[0x10000] = {};
+    BlameMark colours[256] = {};
+    uint32_t last_port_stack = 0;
+    std::atomic<uint32_t> refresh{0};
+    uint64_t traps = 0, string_moves = 0;
+    // The store being stepped: its pages, unprotected, as they were before it.
+    int pending = 0;
+    uintptr_t pages[kMostPendingPages] = {};
+    uint8_t before[kMostPendingPages][kPage] = {};
+    uintptr_t fault = 0;
+    uint32_t stack = 0;
+#ifdef WAVE_BLAME_TRAPS
+    struct sigaction old_segv {};
+    struct sigaction old_trap {};
+#endif
+
+    bool inside(uintptr_t a) const {
+        return a >= reinterpret_cast<uintptr_t>(memory) &&
+               a < reinterpret_cast<uintptr_t>(memory) + bytes;
+    }
+    void mark(uintptr_t a, uint32_t id) {
+        marks[a - reinterpret_cast<uintptr_t>(memory)] = {id, refresh.load(std::memory_order_relaxed)};
+    }
+};
+
+namespace {
+
+WriteBlame* g_running = nullptr;
+WriteBlame::Tables* g_tables = nullptr;
+
+#ifdef WAVE_BLAME_TRAPS
+
+constexpr uint64_t kTrapFlag = 0x100;
+constexpr uint64_t kDirectionFlag = 0x400;
+
+struct Walk {
+    BlameStack* stack;
+    uint64_t from;  // the first frame kept; 0: after `skip` frames
+    uint32_t skip;
+    bool started;
+};
+
+_Unwind_Reason_Code walk_frame(_Unwind_Context* context, void* arg) {
+    auto* w = static_cast<Walk*>(arg);
+    int before = 0;
+    const uint64_t ip = _Unwind_GetIPInfo(context, &before);
+    if (!w->started) {
+        if (w->from != 0 ? ip != w->from : w->skip-- > 0) return _URC_NO_REASON;
+        w->started = true;
+    }
+    w->stack->pcs[w->stack->depth++] = ip;
+    return w->stack->depth == kBlameDepth ? _URC_END_OF_STACK : _URC_NO_REASON;
+}
+
+// The stack from the instruction at `from` up (its frame found across the
+// signal's), or after the first `skip` frames of the caller's.
+BlameStack stack_from(uint64_t from, uint32_t skip) {
+    BlameStack stack;
+    Walk walk{&stack, from, skip, false};
+    _Unwind_Backtrace(walk_frame, &walk);
+    if (stack.depth == 0 && from != 0) stack.pcs[stack.depth++] = from;
+    return stack;
+}
+
+void protect(uintptr_t first, uintptr_t end, int how) {
+    first &= ~(kPage - 1);
+    end = (end + kPage - 1) & ~(kPage - 1);
+    mprotect(reinterpret_cast<void*>(first), end - first, how);
+}
+
+// Someone else's fault (or trap): the handler that was there before, or the
+// default, which ends the process as it would have without us.
+void pass_on(const struct sigaction& old, int signal, siginfo_t* info, void* context) {
+    if (old.sa_flags & SA_SIGINFO) {
+        if (old.sa_sigaction != nullptr) {
+            old.sa_sigaction(signal, info, context);
+            return;
+        }
+    } else if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN) {
+        old.sa_handler(signal);
+        return;
+    }
+    ::signal(signal, SIG_DFL);  // returning re-runs the instruction, which now ends us
+}
+
+void on_fault(int signal, siginfo_t* info, void* context) {
+    WriteBlame::Tables* t = g_tables;
+    const auto address = reinterpret_cast<uintptr_t>(info->si_addr);
+    if (t == nullptr || info->si_code != SEGV_ACCERR || !t->inside(address) ||
+        t->pending == kMostPendingPages) {
+        if (t != nullptr) pass_on(t->old_segv, signal, info, context);
+        return;
+    }
+    greg_t* regs = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
+    const auto reg = [regs](int r) { return static_cast<uint64_t>(regs[r]); };
+    uint64_t rip = reg(REG_RIP);
+    ++t->traps;
+    if (t->pending == 0) t->stack = t->stacks->intern(stack_from(rip, 0));
+    const bool backward = (reg(REG_EFL) & kDirectionFlag) != 0;
+    StringStore store;
+    if (t->pending == 0 && decode_string_store(reinterpret_cast<const uint8_t*>(rip), reg(REG_RCX),
+                                               reg(REG_RDI), backward, store)) {
+        // The whole instruction here: one fault, its bytes known exactly.
+        const uintptr_t base = reinterpret_cast<uintptr_t>(t->memory);
+        const uintptr_t first = store.first < base ? base : store.first;
+        const uintptr_t end = store.first + store.bytes > base + t->bytes ? base + t->bytes
+                                                                         : store.first + store.bytes;
+        uint64_t rcx = reg(REG_RCX), rsi = reg(REG_RSI), rdi = reg(REG_RDI);
+        protect(first, end, PROT_READ | PROT_WRITE);
+        run_string_store(store, rip, rcx, rsi, rdi, reg(REG_RAX), backward);
+        for (uintptr_t a = first; a < end; ++a) t->mark(a, t->stack);
+        protect(first, end, PROT_READ);
+        regs[REG_RIP] = static_cast<greg_t>(rip);
+        regs[REG_RCX] = static_cast<greg_t>(rcx);
+        regs[REG_RSI] = static_cast<greg_t>(rsi);
+        regs[REG_RDI] = static_cast<greg_t>(rdi);
+        ++t->string_moves;
+        return;
+    }
+    // Any other store: its page opened and the one instruction stepped.
+    const uintptr_t page = address & ~(kPage - 1);
+    std::memcpy(t->before[t->pending], reinterpret_cast<const void*>(page), kPage);
+    t->pages[t->pending++] = page;
+    if (t->pending == 1) t->fault = address;
+    mprotect(reinterpret_cast<void*>(page), kPage, PROT_READ | PROT_WRITE);
+    regs[REG_EFL] = static_cast<greg_t>(reg(REG_EFL) | kTrapFlag);
+}
+
+void on_step(int signal, siginfo_t* info, void* context) {
+    WriteBlame::Tables* t = g_tables;
+    if (t == nullptr || t->pending == 0) {
+        if (t != nullptr) pass_on(t->old_trap, signal, info, context);
+        return;
+    }
+    greg_t& flags = static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_EFL];
+    flags = static_cast<greg_t>(static_cast<uint64_t>(flags) & ~kTrapFlag);
+    // The bytes it changed; and the one it faulted on, written even when to
+    // the value it held.
+    for (int p = 0; p < t->pending; ++p) {
+        const auto* now = reinterpret_cast<const uint8_t*>(t->pages[p]);
+        for (uintptr_t i = 0; i < kPage; ++i)
+            if (now[i] != t->before[p][i]) t->mark(t->pages[p] + i, t->stack);
+        mprotect(reinterpret_cast<void*>(t->pages[p]), kPage, PROT_READ);
+    }
+    t->mark(t->fault, t->stack);
+    t->pending = 0;
+}
+
+void install(WriteBlame::Tables& t) {
+    // The unwinder finds its tables on first use: done here, not in a handler.
+    stack_from(0, 0);
+    struct sigaction action {};
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    action.sa_sigaction = on_fault;
+    sigaction(SIGSEGV, &action, &t.old_segv);
+    action.sa_sigaction = on_step;
+    sigaction(SIGTRAP, &action, &t.old_trap);
+}
+
+void uninstall(WriteBlame::Tables& t) {
+    sigaction(SIGSEGV, &t.old_segv, nullptr);
+    sigaction(SIGTRAP, &t.old_trap, nullptr);
+}
+
+#endif  // WAVE_BLAME_TRAPS
+
+}  // namespace
+
+bool WriteBlame::supported() {
+#ifdef WAVE_BLAME_TRAPS
+    return true;
+#else
+    return false;
+#endif
+}
+
+const char* WriteBlame::unsupported_why() {
+#if defined(__SANITIZE_ADDRESS__)
+    return "--blame is not available in the AddressSanitizer build: its poisoned guest bytes "
+           "would trap the blame's own page comparisons";
+#else
+    return "--blame needs x86-64 Linux: its stores are caught by the processor's page "
+           "protection and single step";
+#endif
+}
+
+WriteBlame::WriteBlame(uint8_t* memory, uint32_t bytes) : tables_(std::make_unique<Tables>()) {
+    Tables& t = *tables_;
+    t.memory = memory;
+    t.bytes = bytes;
+    void* marks = mmap(nullptr, sizeof(BlameMark) * bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (marks == MAP_FAILED) throw std::bad_alloc();
+    t.marks = static_cast<BlameMark*>(marks);
+#ifdef WAVE_BLAME_TRAPS
+    g_tables = &t;
+    g_running = this;
+    install(t);
+    mprotect(memory, bytes, PROT_READ);
+#endif
+}
+
+WriteBlame::~WriteBlame() {
+    Tables& t = *tables_;
+#ifdef WAVE_BLAME_TRAPS
+    mprotect(t.memory, t.bytes, PROT_READ | PROT_WRITE);
+    uninstall(t);
+#endif
+    if (g_tables == &t) {
+        g_tables = nullptr;
+        g_running = nullptr;
+    }
+    munmap(t.marks, sizeof(BlameMark) * t.bytes);
+}
+
+void WriteBlame::set_refresh(uint32_t refresh) {
+    tables_->refresh.store(refresh, std::memory_order_relaxed);
+}
+
+void WriteBlame::note_port_write(uint16_t port) {
+    Tables& t = *tables_;
+#ifdef WAVE_BLAME_TRAPS
+    t.last_port_stack = t.stacks->intern(stack_from(0, 1));
+#endif
+    t.ports[port] = {t.last_port_stack, t.refresh.load(std::memory_order_relaxed)};
+}
+
+void WriteBlame::note_colour_write(uint8_t index) {
+    tables_->colours[index] = {tables_->last_port_stack,
+                               tables_->refresh.load(std::memory_order_relaxed)};
+}
+
+void WriteBlame::note_all_colours_written() {
+    Tables& t = *tables_;
+#ifdef WAVE_BLAME_TRAPS
+    const uint32_t id = t.stacks->intern(stack_from(0, 1));
+#else
+    const uint32_t id = 0;
+#endif
+    for (BlameMark& m : t.colours) m = {id, t.refresh.load(std::memory_order_relaxed)};
+}
+
+BlameMark WriteBlame::byte(uint32_t linear) const {
+    return linear < tables_->bytes ? tables_->marks[linear] : BlameMark{};
+}
+BlameMark WriteBlame::port(uint16_t port) const {
+    return tables_->ports[port];
+}
+BlameMark WriteBlame::colour(uint8_t index) const {
+    return tables_->colours[index];
+}
+std::shared_ptr<const BlameStacks> WriteBlame::stacks() const {
+    return tables_->stacks;
+}
+const BlameStack& WriteBlame::stack(uint32_t id) const {
+    return tables_->stacks->at(id);
+}
+uint64_t WriteBlame::traps() const {
+    return tables_->traps;
+}
+uint64_t WriteBlame::string_moves() const {
+    return tables_->string_moves;
+}
+
+WriteBlame* running_blame() {
+    return g_running;
+}
+
+}  // namespace pc

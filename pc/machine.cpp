@@ -374,7 +374,8 @@ void Machine::flush_sound() {
 
 void Machine::present() {
     flush_sound();
-    if (blame_) blame_->set_refresh(static_cast<uint32_t>(clock_->now_ns() / RetraceTiming::kFrameNs));
+    if (blame_)
+        blame_->set_refresh(static_cast<uint32_t>(clock_->now_ns() / RetraceTiming::kFrameNs));
     if (mode_ != VideoMode::Graphics) {
         present_text_screen();
         return;

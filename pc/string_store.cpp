@@ -44,7 +44,8 @@ void run_string_store(const StringStore& s, uint64_t& rip, uint64_t& rcx, uint64
             std::memcpy(dst, src, s.bytes);
         } else {
             // Element by element, as the processor goes over an overlap.
-            for (uint64_t k = 0; k < rcx; ++k, dst += step, src += step) std::memmove(dst, src, s.size);
+            for (uint64_t k = 0; k < rcx; ++k, dst += step, src += step)
+                std::memmove(dst, src, s.size);
         }
         rsi += static_cast<uint64_t>(step) * rcx;
     } else if (s.size == 1) {

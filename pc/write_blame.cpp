@@ -52,7 +52,8 @@ struct WriteBlame::Tables {
                a < reinterpret_cast<uintptr_t>(memory) + bytes;
     }
     void mark(uintptr_t a, uint32_t id) {
-        marks[a - reinterpret_cast<uintptr_t>(memory)] = {id, refresh.load(std::memory_order_relaxed)};
+        marks[a - reinterpret_cast<uintptr_t>(memory)] = {id,
+                                                          refresh.load(std::memory_order_relaxed)};
     }
 };
 
@@ -136,8 +137,9 @@ void on_fault(int signal, siginfo_t* info, void* context) {
         // The whole instruction here: one fault, its bytes known exactly.
         const uintptr_t base = reinterpret_cast<uintptr_t>(t->memory);
         const uintptr_t first = store.first < base ? base : store.first;
-        const uintptr_t end = store.first + store.bytes > base + t->bytes ? base + t->bytes
-                                                                         : store.first + store.bytes;
+        const uintptr_t end = store.first + store.bytes > base + t->bytes
+                                  ? base + t->bytes
+                                  : store.first + store.bytes;
         uint64_t rcx = reg(REG_RCX), rsi = reg(REG_RSI), rdi = reg(REG_RDI);
         protect(first, end, PROT_READ | PROT_WRITE);
         run_string_store(store, rip, rcx, rsi, rdi, reg(REG_RAX), backward);

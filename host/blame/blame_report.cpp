@@ -36,8 +36,9 @@ std::string counted(const std::vector<pc::BlameMark>& marks, const pc::BlameStac
         c.last_refresh = std::max(c.last_refresh, m.refresh);
     }
     std::vector<std::pair<std::string, Count>> rows(by_writer.begin(), by_writer.end());
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const auto& a, const auto& b) { return a.second.pixels > b.second.pixels; });
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return a.second.pixels > b.second.pixels;
+    });
     std::string out;
     for (const auto& [who, c] : rows) {
         char count[48];
@@ -74,7 +75,8 @@ std::string blame_report(const pc::MachineSnapshot& state) {
     if (!state.blame) return {};
     const pc::BlameView& view = *state.blame;
     Symbols symbols;
-    std::string out = "# Who last wrote what this state shows, pixels counted by writer (--blame)\n";
+    std::string out =
+        "# Who last wrote what this state shows, pixels counted by writer (--blame)\n";
     out += "frame A000:0000\n" + counted(view.frame, *view.stacks, symbols);
     for (size_t i = 0; i < state.heap.size() && i < view.heap.size(); ++i) {
         if (view.heap[i].empty()) continue;

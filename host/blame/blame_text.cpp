@@ -25,8 +25,8 @@ Writer writer_of(const pc::BlameStacks& stacks, uint32_t id, Symbols& symbols, b
     for (uint32_t i = 0; i < stack.depth; ++i)
         for (const SourcePlace& p : symbols.places(stack.pcs[i], i > 0)) chain.push_back(&p);
     size_t first = 0;
-    while (first < chain.size() &&
-           !(chain[first]->has_line && chain[first]->program && !(port && machine_entry(*chain[first]))))
+    while (first < chain.size() && !(chain[first]->has_line && chain[first]->program &&
+                                     !(port && machine_entry(*chain[first]))))
         ++first;
     if (first == chain.size()) first = 0;  // nothing of ours: the instruction as it is
     out.who = chain[first]->routine + " (" + chain[first]->place + ")";

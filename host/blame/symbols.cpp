@@ -47,7 +47,8 @@ struct Place {
 std::string call_file(Dwarf_Die* cu, Dwarf_Die* inlined) {
     Dwarf_Attribute attr;
     Dwarf_Word index = 0;
-    if (dwarf_attr(inlined, DW_AT_call_file, &attr) == nullptr || dwarf_formudata(&attr, &index) != 0)
+    if (dwarf_attr(inlined, DW_AT_call_file, &attr) == nullptr ||
+        dwarf_formudata(&attr, &index) != 0)
         return {};
     Dwarf_Files* files = nullptr;
     size_t count = 0;
@@ -59,7 +60,8 @@ std::string call_file(Dwarf_Die* cu, Dwarf_Die* inlined) {
 int call_line(Dwarf_Die* inlined) {
     Dwarf_Attribute attr;
     Dwarf_Word line = 0;
-    if (dwarf_attr(inlined, DW_AT_call_line, &attr) == nullptr || dwarf_formudata(&attr, &line) != 0)
+    if (dwarf_attr(inlined, DW_AT_call_line, &attr) == nullptr ||
+        dwarf_formudata(&attr, &line) != 0)
         return 0;
     return static_cast<int>(line);
 }
@@ -102,8 +104,7 @@ Symbols::Symbols() : session_(std::make_unique<Session>()) {
         session_->dwfl = nullptr;
         return;
     }
-    session_->program =
-        dwfl_addrmodule(session_->dwfl, reinterpret_cast<Dwarf_Addr>(&short_path));
+    session_->program = dwfl_addrmodule(session_->dwfl, reinterpret_cast<Dwarf_Addr>(&short_path));
 }
 
 Symbols::~Symbols() = default;
@@ -119,7 +120,8 @@ std::vector<SourcePlace> Symbols::find(uint64_t address) {
     Dwfl_Module* module = session_->dwfl ? dwfl_addrmodule(session_->dwfl, address) : nullptr;
     if (module == nullptr) return {outer};
     outer.program = module == session_->program;
-    if (const char* symbol = dwfl_module_addrname(module, address)) outer.routine = demangled(symbol);
+    if (const char* symbol = dwfl_module_addrname(module, address))
+        outer.routine = demangled(symbol);
     const char* module_name =
         dwfl_module_info(module, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     if (module_name != nullptr) {
@@ -162,8 +164,8 @@ std::vector<SourcePlace> Symbols::find(uint64_t address) {
                 break;
             }
         }
-        out.push_back({names[k], short_path(lines[chosen].file) + ":" +
-                                     std::to_string(lines[chosen].line),
+        out.push_back({names[k],
+                       short_path(lines[chosen].file) + ":" + std::to_string(lines[chosen].line),
                        true, outer.program});
         first = k + 1;
     }

@@ -9,6 +9,8 @@
 //   heap.txt           every heap segment: its requested size and name, or free
 //   trace.txt          the last port accesses, interrupts and delays, with their refresh
 //   machine.txt        machine time, refresh, video mode, frames presented, the mouse
+//   blame.txt          in a blame run (--blame), each picture's pixels counted by the
+//                      routine and line that last wrote them, each register's writer
 //
 // The PNGs say their pixels are 5:6 (pHYs), as on a 4:3 display.
 #pragma once

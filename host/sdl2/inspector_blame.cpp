@@ -1,8 +1,6 @@
 #include "host/sdl2/inspector_blame.h"
 
 #ifdef WAVE_HAVE_BLAME
-#include <vector>
-
 #include "host/blame/blame_text.h"
 #include "pc/blame_view.h"
 #endif
@@ -45,5 +43,40 @@ std::string colour_blame(const pc::MachineSnapshot&, uint8_t) {
     return {};
 }
 #endif
+
+namespace {
+size_t characters(const std::string& text) {
+    size_t n = 0;
+    for (const char c : text) n += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+    return n;
+}
+}  // namespace
+
+std::vector<std::string> hover_rows(const std::string& text, size_t columns, size_t rows) {
+    std::vector<std::string> out;
+    std::string row, word;
+    const auto put_word = [&] {
+        if (!row.empty() && characters(row) + 1 + characters(word) > columns) {
+            out.push_back(row);
+            row.clear();
+        }
+        row += (row.empty() ? "" : " ") + word;
+        word.clear();
+    };
+    for (const char c : text) {
+        if (c == ' ') {
+            put_word();
+        } else {
+            word += c;
+        }
+    }
+    put_word();
+    if (!row.empty()) out.push_back(row);
+    if (out.size() > rows) {
+        out.resize(rows);
+        out.back() += " …";
+    }
+    return out;
+}
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pc/machine_snapshot.h"
 
@@ -13,5 +14,9 @@ namespace host {
 // screen-sized blocks in order. Empty outside a blame run.
 std::string pixel_blame(const pc::MachineSnapshot& s, int picture, uint32_t offset);
 std::string colour_blame(const pc::MachineSnapshot& s, uint8_t index);
+
+// A hover text in rows of at most `columns` characters (a character being a
+// UTF-8 sequence), broken at spaces, at most `rows` of them.
+std::vector<std::string> hover_rows(const std::string& text, size_t columns, size_t rows);
 
 }  // namespace host

@@ -332,10 +332,15 @@ void MachineWindow::draw_status(int line) {
     text(L::status().x, y, "F9 or Esc closes", kDim);
     y += line + line / 2;
     const std::string hover = hover_line();
-    text(L::status().x, y, hover);
-    if (verbose_ && hover != hover_said_) note("hover: " + hover);  // what tests read
+    const std::vector<std::string> rows = hover_rows(hover, 48, 7);
+    for (const std::string& row : rows) {
+        text(L::status().x, y, row);
+        y += line;
+    }
+    if (rows.empty()) y += line;
+    if (verbose_ && hover != hover_said_)
+        host::note("inspector: hover: " + hover);  // tests read it
     hover_said_ = hover;
-    y += line;
     text(L::status().x, y, note_.substr(0, 48), kDim);
 }
 

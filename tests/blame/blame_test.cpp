@@ -66,7 +66,8 @@ class Blame : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!pc::WriteBlame::supported()) GTEST_SKIP() << pc::WriteBlame::unsupported_why();
-        machine = std::make_unique<pc::Machine>(host, pc::MachineOptions{.paced = false, .blame = true});
+        machine =
+            std::make_unique<pc::Machine>(host, pc::MachineOptions{.paced = false, .blame = true});
         // Something to copy, in one move (a byte loop would trap 64000 times).
         std::vector<uint8_t> source(64000);
         for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 7 + 1);
@@ -107,7 +108,8 @@ TEST_F(Blame, EachWriteIsNamedAtItsLine) {
         c.write();
         for (const uint32_t i : {c.first, c.first + c.bytes / 2, c.first + c.bytes - 1}) {
             const std::string text = writer_of_byte(kAt.linear() + i);
-            EXPECT_NE(text.find(std::string(c.routine) + "() (" + at_line(c.line)), std::string::npos)
+            EXPECT_NE(text.find(std::string(c.routine) + "() (" + at_line(c.line)),
+                      std::string::npos)
                 << c.routine << " byte " << i << ": " << text;
         }
         // The byte past the write is not its.
@@ -133,8 +135,7 @@ TEST_F(Blame, WritesCarryTheirRefresh) {
 TEST_F(Blame, PortsAndColourRegistersNameTheCallerOfOutp) {
     set_colour_five();
     const std::string colour = writer(blame().colour(5), true);
-    EXPECT_NE(colour.find("set_colour_five() (" + at_line(kPortLine)), std::string::npos)
-        << colour;
+    EXPECT_NE(colour.find("set_colour_five() (" + at_line(kPortLine)), std::string::npos) << colour;
     EXPECT_EQ(blame().colour(6).stack, 0u);
     EXPECT_NE(writer(blame().port(0x3C9), true).find("set_colour_five"), std::string::npos);
     EXPECT_EQ(blame().port(0x3C7).stack, 0u);
@@ -169,7 +170,7 @@ std::vector<uint8_t> after_moves(bool blamed) {
     for (uint32_t i = 0; i < 0x30000; ++i) m[i] = uint8_t(i * 31 + (i >> 8));
     const struct {
         uint32_t to, from, bytes;
-    } moves[] = {{0, 70000, 65000}, {1, 0, 9000}, {4003, 4000, 20000}, {30000, 30017, 50000},
+    } moves[] = {{0, 70000, 65000}, {1, 0, 9000},   {4003, 4000, 20000},  {30000, 30017, 50000},
                  {90001, 90000, 7}, {100, 5000, 1}, {20000, 10000, 12345}};
     for (const auto& mv : moves) {
         std::memmove(m + mv.to, m + mv.from, mv.bytes);

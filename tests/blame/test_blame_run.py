@@ -10,28 +10,17 @@ import re
 import shutil
 import subprocess
 import tempfile
+import sys
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from source_lines import routine_write_lines  # noqa: E402
 
 DEMO = os.path.abspath(os.environ.get("WAVE_DEMO", "wave_demo"))
 SOURCE = os.path.abspath(os.environ.get("WAVE_SOURCE", "."))
 SANITIZED = os.environ.get("WAVE_SANITIZED") == "1"
 KEYS = "key Space; wait 35; key + x40; wait 70"
 DRAWING_ROUTINE = "draw_cloned_frame"
-
-
-def routine_write_lines(path, routine):
-    """The lines of `routine`'s body in `path` that write the frame (a copy or a fill)."""
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    start = next(i for i, l in enumerate(lines) if re.search(r"\b%s\(\)\s*\{" % routine, l))
-    depth, writes = 0, set()
-    for number, line in enumerate(lines[start:], start + 1):
-        if re.search(r"\b(memcpy|memset|far_copy|far_fill)\(", line):
-            writes.add(number)
-        depth += line.count("{") - line.count("}")
-        if depth == 0 and number > start + 1:
-            return writes
-    raise AssertionError("the end of %s was not found in %s" % (routine, path))
 
 
 def sections(text):

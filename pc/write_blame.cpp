@@ -105,6 +105,7 @@ void protect(uintptr_t first, uintptr_t end, int how) {
 // Someone else's fault (or trap): the handler that was there before, or the
 // default, which ends the process as it would have without us.
 void pass_on(const struct sigaction& old, int signal, siginfo_t* info, void* context) {
+    if (old.sa_flags & SA_RESETHAND) ::signal(signal, SIG_DFL);  // as the kernel would have
     if (old.sa_flags & SA_SIGINFO) {
         if (old.sa_sigaction != nullptr) {
             old.sa_sigaction(signal, info, context);

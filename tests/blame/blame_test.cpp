@@ -23,41 +23,47 @@ using pc::far_ptr;
 
 // The fixture's writers, each a routine of its own with its line known (and a
 // frame of its own: a tail call would leave none to unwind).
+#if defined(__clang__)
+#define KEEPS_ITS_FRAME __attribute__((noinline, disable_tail_calls))
+#else
+#define KEEPS_ITS_FRAME __attribute__((noinline, optimize("no-optimize-sibling-calls")))
+#endif
+
 constexpr far_ptr<uint8_t> kAt(0x2000, 0x0100);
 
 constexpr int kPointerLine = __LINE__ + 2;
-__attribute__((noinline, optimize("no-optimize-sibling-calls"))) void write_through_far_pointer() {
+KEEPS_ITS_FRAME void write_through_far_pointer() {
     kAt[3] = 0x5A;
 }
 
 constexpr int kSmallFillLine = __LINE__ + 2;
-__attribute__((noinline, optimize("no-optimize-sibling-calls"))) void fill_a_row() {
+KEEPS_ITS_FRAME void fill_a_row() {
     dos::far_fill(kAt, 7, 320);
 }
 
 constexpr int kLargeFillLine = __LINE__ + 2;
-__attribute__((noinline, optimize("no-optimize-sibling-calls"))) void fill_a_screen() {
+KEEPS_ITS_FRAME void fill_a_screen() {
     dos::far_fill(kAt, 9, 64000);
 }
 
 constexpr int kSmallCopyLine = __LINE__ + 2;
-__attribute__((noinline, optimize("no-optimize-sibling-calls"))) void copy_a_row() {
+KEEPS_ITS_FRAME void copy_a_row() {
     dos::far_copy(kAt, far_ptr<const uint8_t>(0x3000, 0), 320);
 }
 
 constexpr int kLargeCopyLine = __LINE__ + 2;
-__attribute__((noinline, optimize("no-optimize-sibling-calls"))) void copy_a_screen() {
+KEEPS_ITS_FRAME void copy_a_screen() {
     dos::far_copy(kAt, far_ptr<const uint8_t>(0x3000, 0), 64000);
 }
 
 constexpr int kHostMemsetLine = __LINE__ + 3;
-__attribute__((noinline, optimize("no-optimize-sibling-calls"))) void memset_host_pointer() {
+KEEPS_ITS_FRAME void memset_host_pointer() {
     uint8_t* bytes = pc::Machine::current().memory().data() + kAt.linear();
     std::memset(bytes, 3, 5000);
 }
 
 constexpr int kPortLine = __LINE__ + 3;
-__attribute__((noinline, optimize("no-optimize-sibling-calls"))) void set_colour_five() {
+KEEPS_ITS_FRAME void set_colour_five() {
     dos::outp(0x3C8, 5);
     for (int i = 0; i < 3; ++i) dos::outp(0x3C9, 40);
 }

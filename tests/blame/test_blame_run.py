@@ -73,6 +73,21 @@ class BlameRun(unittest.TestCase):
         self.assertIn("gfx::pcx(", "\n".join(report["buffer virtualscreen 1000:0000"]))
         self.assertRegex(report["colour registers"][0], r"^0-255 written at refresh \d+ by gfx::set_pal\(")
 
+    @unittest.skipIf(SANITIZED, "the AddressSanitizer build refuses --blame")
+    def test_the_run_draws_what_it_draws_without(self):
+        def state(folder, *args):
+            done = self.demo("--frames", "200", "--dump-state", "every 50", folder, *args)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            files = {}
+            for frame in sorted(os.listdir(os.path.join(self.folder, folder))):
+                for name in ("screen.png", "virtualscreen.png", "dac.txt"):
+                    with open(os.path.join(self.folder, folder, frame, name), "rb") as f:
+                        files[frame + "/" + name] = f.read()
+            return files
+        plain, blamed = state("plain"), state("blamed", "--blame")
+        self.assertEqual(len(plain), 12)
+        self.assertEqual(plain, blamed)
+
     def test_without_blame_no_blame_is_written(self):
         self.assertFalse(os.path.exists(os.path.join(self.dumped(), "blame.txt")))
 

@@ -35,8 +35,9 @@ bool decode_string_store(const uint8_t* ip, uint64_t rcx, uint64_t rdi, bool bac
 
 void run_string_store(const StringStore& s, uint64_t& rip, uint64_t& rcx, uint64_t& rsi,
                       uint64_t& rdi, uint64_t rax, bool backward) {
-    auto* dst = reinterpret_cast<uint8_t*>(rdi);
-    const auto* src = reinterpret_cast<const uint8_t*>(rsi);
+    // The registers hold the addresses the instruction writes and reads.
+    auto* dst = reinterpret_cast<uint8_t*>(rdi);              // NOLINT(performance-no-int-to-ptr)
+    const auto* src = reinterpret_cast<const uint8_t*>(rsi);  // NOLINT(performance-no-int-to-ptr)
     const int64_t step = backward ? -int64_t{s.size} : int64_t{s.size};
     if (s.moves) {
         const bool apart = dst + s.bytes <= src || src + s.bytes <= dst;
@@ -49,7 +50,7 @@ void run_string_store(const StringStore& s, uint64_t& rip, uint64_t& rcx, uint64
         }
         rsi += static_cast<uint64_t>(step) * rcx;
     } else if (s.size == 1) {
-        std::memset(reinterpret_cast<uint8_t*>(s.first), static_cast<uint8_t>(rax), s.bytes);
+        std::memset(dst - (backward ? s.bytes - 1 : 0), static_cast<uint8_t>(rax), s.bytes);
     } else {
         for (uint64_t k = 0; k < rcx; ++k, dst += step) std::memcpy(dst, &rax, s.size);
     }

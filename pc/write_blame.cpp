@@ -6,6 +6,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -22,7 +23,7 @@
 namespace pc {
 
 namespace {
-constexpr uintptr_t kPage = 4096;
+constexpr uint32_t kPage = 4096;
 constexpr int kMostPendingPages = 4;  // a store spans two; a rep or two more at most
 }  // namespace
 
@@ -38,22 +39,24 @@ struct WriteBlame::Tables {
     uint64_t traps = 0, string_moves = 0;
     // The store being stepped: its pages, unprotected, as they were before it.
     int pending = 0;
-    uintptr_t pages[kMostPendingPages] = {};
+    uint32_t pages[kMostPendingPages] = {};  // offsets into guest memory, as `fault`
     uint8_t before[kMostPendingPages][kPage] = {};
-    uintptr_t fault = 0;
+    uint32_t fault = 0;
     uint32_t stack = 0;
 #ifdef WAVE_BLAME_TRAPS
     struct sigaction old_segv {};
     struct sigaction old_trap {};
 #endif
 
-    bool inside(uintptr_t a) const {
-        return a >= reinterpret_cast<uintptr_t>(memory) &&
-               a < reinterpret_cast<uintptr_t>(memory) + bytes;
+    // The offset of a host address into guest memory; false outside it.
+    bool offset_of(uintptr_t a, uint32_t& offset) const {
+        const auto base = reinterpret_cast<uintptr_t>(memory);
+        if (a < base || a - base >= bytes) return false;
+        offset = static_cast<uint32_t>(a - base);
+        return true;
     }
-    void mark(uintptr_t a, uint32_t id) {
-        marks[a - reinterpret_cast<uintptr_t>(memory)] = {id,
-                                                          refresh.load(std::memory_order_relaxed)};
+    void mark(uint32_t offset, uint32_t id) {
+        marks[offset] = {id, refresh.load(std::memory_order_relaxed)};
     }
 };
 
@@ -96,10 +99,11 @@ BlameStack stack_from(uint64_t from, uint32_t skip) {
     return stack;
 }
 
-void protect(uintptr_t first, uintptr_t end, int how) {
-    first &= ~(kPage - 1);
-    end = (end + kPage - 1) & ~(kPage - 1);
-    mprotect(reinterpret_cast<void*>(first), end - first, how);
+// The pages of guest memory's bytes [first, end).
+void protect(const WriteBlame::Tables& t, uint32_t first, uint32_t end, int how) {
+    first &= ~uint32_t{kPage - 1};
+    end = (end + uint32_t{kPage - 1}) & ~uint32_t{kPage - 1};
+    mprotect(t.memory + first, end - first, how);
 }
 
 // Someone else's fault (or trap): the handler that was there before, or the
@@ -120,8 +124,9 @@ void pass_on(const struct sigaction& old, int signal, siginfo_t* info, void* con
 
 void on_fault(int signal, siginfo_t* info, void* context) {
     WriteBlame::Tables* t = g_tables;
-    const auto address = reinterpret_cast<uintptr_t>(info->si_addr);
-    if (t == nullptr || info->si_code != SEGV_ACCERR || !t->inside(address) ||
+    uint32_t offset = 0;
+    if (t == nullptr || info->si_code != SEGV_ACCERR ||
+        !t->offset_of(reinterpret_cast<uintptr_t>(info->si_addr), offset) ||
         t->pending == kMostPendingPages) {
         if (t != nullptr) pass_on(t->old_segv, signal, info, context);
         return;
@@ -133,19 +138,21 @@ void on_fault(int signal, siginfo_t* info, void* context) {
     if (t->pending == 0) t->stack = t->stacks->intern(stack_from(rip, 0));
     const bool backward = (reg(REG_EFL) & kDirectionFlag) != 0;
     StringStore store;
-    if (t->pending == 0 && decode_string_store(reinterpret_cast<const uint8_t*>(rip), reg(REG_RCX),
-                                               reg(REG_RDI), backward, store)) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the instruction where the register points
+    const auto* instruction = reinterpret_cast<const uint8_t*>(rip);
+    if (t->pending == 0 &&
+        decode_string_store(instruction, reg(REG_RCX), reg(REG_RDI), backward, store)) {
         // The whole instruction here: one fault, its bytes known exactly.
-        const uintptr_t base = reinterpret_cast<uintptr_t>(t->memory);
-        const uintptr_t first = store.first < base ? base : store.first;
-        const uintptr_t end = store.first + store.bytes > base + t->bytes
-                                  ? base + t->bytes
-                                  : store.first + store.bytes;
+        const auto base = reinterpret_cast<uintptr_t>(t->memory);
+        const uint64_t from = std::max<uint64_t>(store.first, base);
+        const uint64_t to = std::min<uint64_t>(store.first + store.bytes, base + t->bytes);
+        const auto first = static_cast<uint32_t>(from - base);
+        const auto end = static_cast<uint32_t>(std::max(to, from) - base);
         uint64_t rcx = reg(REG_RCX), rsi = reg(REG_RSI), rdi = reg(REG_RDI);
-        protect(first, end, PROT_READ | PROT_WRITE);
+        protect(*t, first, end, PROT_READ | PROT_WRITE);
         run_string_store(store, rip, rcx, rsi, rdi, reg(REG_RAX), backward);
-        for (uintptr_t a = first; a < end; ++a) t->mark(a, t->stack);
-        protect(first, end, PROT_READ);
+        for (uint32_t a = first; a < end; ++a) t->mark(a, t->stack);
+        protect(*t, first, end, PROT_READ);
         regs[REG_RIP] = static_cast<greg_t>(rip);
         regs[REG_RCX] = static_cast<greg_t>(rcx);
         regs[REG_RSI] = static_cast<greg_t>(rsi);
@@ -154,11 +161,11 @@ void on_fault(int signal, siginfo_t* info, void* context) {
         return;
     }
     // Any other store: its page opened and the one instruction stepped.
-    const uintptr_t page = address & ~(kPage - 1);
-    std::memcpy(t->before[t->pending], reinterpret_cast<const void*>(page), kPage);
+    const uint32_t page = offset & ~uint32_t{kPage - 1};
+    std::memcpy(t->before[t->pending], t->memory + page, kPage);
     t->pages[t->pending++] = page;
-    if (t->pending == 1) t->fault = address;
-    mprotect(reinterpret_cast<void*>(page), kPage, PROT_READ | PROT_WRITE);
+    if (t->pending == 1) t->fault = offset;
+    mprotect(t->memory + page, kPage, PROT_READ | PROT_WRITE);
     regs[REG_EFL] = static_cast<greg_t>(reg(REG_EFL) | kTrapFlag);
 }
 
@@ -173,10 +180,10 @@ void on_step(int signal, siginfo_t* info, void* context) {
     // The bytes it changed; and the one it faulted on, written even when to
     // the value it held.
     for (int p = 0; p < t->pending; ++p) {
-        const auto* now = reinterpret_cast<const uint8_t*>(t->pages[p]);
-        for (uintptr_t i = 0; i < kPage; ++i)
+        const uint8_t* now = t->memory + t->pages[p];
+        for (uint32_t i = 0; i < kPage; ++i)
             if (now[i] != t->before[p][i]) t->mark(t->pages[p] + i, t->stack);
-        mprotect(reinterpret_cast<void*>(t->pages[p]), kPage, PROT_READ);
+        mprotect(t->memory + t->pages[p], kPage, PROT_READ);
     }
     t->mark(t->fault, t->stack);
     t->pending = 0;

@@ -12,12 +12,14 @@
 #include <new>
 
 #ifdef WAVE_BLAME_TRAPS
+#include <cpuid.h>
 #include <signal.h>
 #include <ucontext.h>
 #include <unwind.h>
 #endif
 
 #include "pc/blame_stacks.h"
+#include "pc/plain_store.h"
 #include "pc/string_store.h"
 
 namespace pc {
@@ -36,7 +38,8 @@ struct WriteBlame::Tables {
     BlameMark colours[256] = {};
     uint32_t last_port_stack = 0;
     std::atomic<uint32_t> refresh{0};
-    uint64_t traps = 0, string_moves = 0;
+    uint64_t traps = 0, string_moves = 0, plain_stores = 0;
+    uint32_t ymm_upper_offset = 0;  // in the signal frame's XSAVE image; 0: not known
     // The store being stepped: its pages, unprotected, as they were before it.
     int pending = 0;
     uint32_t pages[kMostPendingPages] = {};  // offsets into guest memory, as `fault`
@@ -122,6 +125,48 @@ void pass_on(const struct sigaction& old, int signal, siginfo_t* info, void* con
     ::signal(signal, SIG_DFL);  // returning re-runs the instruction, which now ends us
 }
 
+constexpr int kGeneral[16] = {REG_RAX, REG_RCX, REG_RDX, REG_RBX, REG_RSP, REG_RBP,
+                              REG_RSI, REG_RDI, REG_R8,  REG_R9,  REG_R10, REG_R11,
+                              REG_R12, REG_R13, REG_R14, REG_R15};
+constexpr uint32_t kXsaveMagic = 0x46505853;  // the frame holds an XSAVE image
+alignas(16) const uint8_t kZeroUpper[256] = {};
+
+StoreRegisters registers_of(const ucontext_t& context, uint32_t ymm_upper_offset) {
+    StoreRegisters r;
+    for (int i = 0; i < 16; ++i)
+        r.general[i] = static_cast<uint64_t>(context.uc_mcontext.gregs[kGeneral[i]]);
+    r.fxsave = reinterpret_cast<const uint8_t*>(context.uc_mcontext.fpregs);
+    uint32_t magic = 0, size = 0;
+    std::memcpy(&magic, r.fxsave + 464, 4);
+    std::memcpy(&size, r.fxsave + 468, 4);
+    if (magic == kXsaveMagic && ymm_upper_offset != 0 && size >= ymm_upper_offset + 256) {
+        uint64_t present = 0;
+        std::memcpy(&present, r.fxsave + 512, 8);
+        r.ymm_upper = (present & 4) ? r.fxsave + ymm_upper_offset : kZeroUpper;  // else at rest: 0
+    }
+    return r;
+}
+
+// A plain store done here, through its pages opened for it; false when the
+// instruction is none or writes past guest memory.
+bool do_plain_store(WriteBlame::Tables& t, const uint8_t* instruction, ucontext_t& context,
+                    uint32_t fault) {
+    PlainStore store;
+    uint32_t first = 0;
+    if (!decode_plain_store(instruction, registers_of(context, t.ymm_upper_offset), store) ||
+        !t.offset_of(store.address, first) || uint64_t{first} + store.bytes > t.bytes ||
+        fault < first || fault >= first + store.bytes)
+        return false;
+    const uint32_t end = first + store.bytes;
+    protect(t, first, end, PROT_READ | PROT_WRITE);
+    std::memcpy(t.memory + first, store.value, store.bytes);
+    for (uint32_t a = first; a < end; ++a) t.mark(a, t.stack);
+    protect(t, first, end, PROT_READ);
+    context.uc_mcontext.gregs[REG_RIP] += store.length;
+    ++t.plain_stores;
+    return true;
+}
+
 void on_fault(int signal, siginfo_t* info, void* context) {
     WriteBlame::Tables* t = g_tables;
     uint32_t offset = 0;
@@ -160,6 +205,9 @@ void on_fault(int signal, siginfo_t* info, void* context) {
         ++t->string_moves;
         return;
     }
+    if (t->pending == 0 &&
+        do_plain_store(*t, instruction, *static_cast<ucontext_t*>(context), offset))
+        return;
     // Any other store: its page opened and the one instruction stepped.
     const uint32_t page = offset & ~uint32_t{kPage - 1};
     std::memcpy(t->before[t->pending], t->memory + page, kPage);
@@ -192,6 +240,9 @@ void on_step(int signal, siginfo_t* info, void* context) {
 void install(WriteBlame::Tables& t) {
     // The unwinder finds its tables on first use: done here, not in a handler.
     stack_from(0, 0);
+    // Where a signal frame's XSAVE image keeps the ymm registers' upper halves.
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid_count(0x0D, 2, &a, &b, &c, &d) && a == 16 * 16) t.ymm_upper_offset = b;
     struct sigaction action {};
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
@@ -304,6 +355,9 @@ uint64_t WriteBlame::traps() const {
 }
 uint64_t WriteBlame::string_moves() const {
     return tables_->string_moves;
+}
+uint64_t WriteBlame::plain_stores() const {
+    return tables_->plain_stores;
 }
 
 WriteBlame* running_blame() {

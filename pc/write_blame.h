@@ -69,9 +69,11 @@ public:
     const BlameStack& stack(uint32_t id) const;
     // Only ever added to: a copy of the marks may keep it past the run.
     std::shared_ptr<const BlameStacks> stacks() const;
-    // Faults taken, and how many of them a string instruction emulated whole.
+    // Faults taken; of them, string instructions done whole, and plain stores
+    // done for the processor (the rest were single-stepped).
     uint64_t traps() const;
     uint64_t string_moves() const;
+    uint64_t plain_stores() const;
 
     struct Tables;
 

@@ -15,10 +15,10 @@
 #include <cpuid.h>
 #include <signal.h>
 #include <ucontext.h>
-#include <unwind.h>
 #endif
 
 #include "pc/blame_stacks.h"
+#include "pc/call_stack.h"
 #include "pc/plain_store.h"
 #include "pc/string_store.h"
 
@@ -72,35 +72,6 @@ WriteBlame::Tables* g_tables = nullptr;
 
 constexpr uint64_t kTrapFlag = 0x100;
 constexpr uint64_t kDirectionFlag = 0x400;
-
-struct Walk {
-    BlameStack* stack;
-    uint64_t from;  // the first frame kept; 0: after `skip` frames
-    uint32_t skip;
-    bool started;
-};
-
-_Unwind_Reason_Code walk_frame(_Unwind_Context* context, void* arg) {
-    auto* w = static_cast<Walk*>(arg);
-    int before = 0;
-    const uint64_t ip = _Unwind_GetIPInfo(context, &before);
-    if (!w->started) {
-        if (w->from != 0 ? ip != w->from : w->skip-- > 0) return _URC_NO_REASON;
-        w->started = true;
-    }
-    w->stack->pcs[w->stack->depth++] = ip;
-    return w->stack->depth == kBlameDepth ? _URC_END_OF_STACK : _URC_NO_REASON;
-}
-
-// The stack from the instruction at `from` up (its frame found across the
-// signal's), or after the first `skip` frames of the caller's.
-BlameStack stack_from(uint64_t from, uint32_t skip) {
-    BlameStack stack;
-    Walk walk{&stack, from, skip, false};
-    _Unwind_Backtrace(walk_frame, &walk);
-    if (stack.depth == 0 && from != 0) stack.pcs[stack.depth++] = from;
-    return stack;
-}
 
 // The pages of guest memory's bytes [first, end).
 void protect(const WriteBlame::Tables& t, uint32_t first, uint32_t end, int how) {
@@ -180,7 +151,7 @@ void on_fault(int signal, siginfo_t* info, void* context) {
     const auto reg = [regs](int r) { return static_cast<uint64_t>(regs[r]); };
     uint64_t rip = reg(REG_RIP);
     ++t->traps;
-    if (t->pending == 0) t->stack = t->stacks->intern(stack_from(rip, 0));
+    if (t->pending == 0) t->stack = t->stacks->intern(call_stack_from(rip));
     const bool backward = (reg(REG_EFL) & kDirectionFlag) != 0;
     StringStore store;
     // NOLINTNEXTLINE(performance-no-int-to-ptr): the instruction where the register points
@@ -239,7 +210,7 @@ void on_step(int signal, siginfo_t* info, void* context) {
 
 void install(WriteBlame::Tables& t) {
     // The unwinder finds its tables on first use: done here, not in a handler.
-    stack_from(0, 0);
+    call_stack_above(0);
     // Where a signal frame's XSAVE image keeps the ymm registers' upper halves.
     unsigned a = 0, b = 0, c = 0, d = 0;
     if (__get_cpuid_count(0x0D, 2, &a, &b, &c, &d) && a == 16 * 16) t.ymm_upper_offset = b;
@@ -315,7 +286,7 @@ void WriteBlame::set_refresh(uint32_t refresh) {
 void WriteBlame::note_port_write(uint16_t port) {
     Tables& t = *tables_;
 #ifdef WAVE_BLAME_TRAPS
-    t.last_port_stack = t.stacks->intern(stack_from(0, 1));
+    t.last_port_stack = t.stacks->intern(call_stack_above(0));
 #endif
     t.ports[port] = {t.last_port_stack, t.refresh.load(std::memory_order_relaxed)};
 }
@@ -328,7 +299,7 @@ void WriteBlame::note_colour_write(uint8_t index) {
 void WriteBlame::note_all_colours_written() {
     Tables& t = *tables_;
 #ifdef WAVE_BLAME_TRAPS
-    const uint32_t id = t.stacks->intern(stack_from(0, 1));
+    const uint32_t id = t.stacks->intern(call_stack_above(0));
 #else
     const uint32_t id = 0;
 #endif

@@ -74,7 +74,7 @@ std::string colours(const pc::BlameView& view, Symbols& symbols) {
 std::string blame_report(const pc::MachineSnapshot& state) {
     if (!state.blame) return {};
     const pc::BlameView& view = *state.blame;
-    Symbols symbols;
+    thread_local Symbols symbols;  // read once a thread that dumps (the machine's, the window's)
     std::string out =
         "# Who last wrote what this state shows, pixels counted by writer (--blame)\n";
     out += "frame A000:0000\n" + counted(view.frame, *view.stacks, symbols);

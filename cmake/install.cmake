@@ -65,6 +65,8 @@ install(CODE "if(EXISTS \"${WAVE_WEB_BUILD_DIR}/cmake_install.cmake\")
 # lintian reads archives as ELF ones: WebAssembly objects have no code sections it knows.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/wave-engine-dev.lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME wave-engine-dev COMPONENT development)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/wave-engine.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME wave-engine COMPONENT programs)
 
 # pkg-config: the prefix is found from the file's own place, so the file holds
 # wherever the tree is installed (cmake --install --prefix DIR, the .deb).

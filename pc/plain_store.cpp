@@ -133,7 +133,10 @@ bool decode_plain_store(const uint8_t* ip, const StoreRegisters& regs, PlainStor
             out.bytes = opcode == 0xC6 ? 1 : w ? 8 : operand16 ? 2 : 4;
             const uint8_t immediate = opcode == 0xC6 ? 1 : operand16 ? 2 : 4;
             int64_t value = 0;
-            if (immediate == 1) value = static_cast<int8_t>(ip[at + op.length]);
+            if (immediate == 1) {  // sign-extended, as the processor does
+                const uint8_t v = ip[at + op.length];
+                value = v < 0x80 ? int64_t{v} : int64_t{v} - 256;
+            }
             if (immediate == 2) {
                 int16_t v;
                 std::memcpy(&v, ip + at + op.length, 2);

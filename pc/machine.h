@@ -78,6 +78,7 @@
 #include "pc/text_screen.h"
 #include "pc/trace.h"
 #include "pc/video_text.h"
+#include "pc/write_blame.h"
 
 namespace pc {
 
@@ -113,6 +114,9 @@ struct MachineOptions {
     // Cause::Deadline) the next time it takes input: a test's program that
     // never ends fails instead of hanging.
     uint64_t deadline_ns = UINT64_MAX;
+    // Attribute every write to guest memory and every port write to the code
+    // that made it (write_blame.h); only where WriteBlame::supported().
+    bool blame = false;
 };
 
 class Machine final : private InputSink {
@@ -149,6 +153,8 @@ public:
     Clock& clock() { return *clock_; }
     VideoMode mode() const { return mode_; }
     uint32_t& rand_state() { return rand_state_; }
+    // Who wrote what, in a blame run; else null.
+    const WriteBlame* blame() const { return blame_.get(); }
 
     // Port I/O through the port map.
     uint8_t in(uint16_t port);
@@ -271,6 +277,7 @@ private:
     uint64_t last_presented_refresh_ = UINT64_MAX;
     uint32_t rand_state_;
     std::unique_ptr<uint8_t[]> unknown_noted_;  // one bit per port and direction
+    std::unique_ptr<WriteBlame> blame_;         // last: set up once the machine is
 };
 
 }  // namespace pc

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bitset>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 namespace pc {
 
 class Machine;
+struct BlameView;
 class TraceRing;
 
 struct HeapBlockView {
@@ -43,6 +45,7 @@ struct MachineSnapshot {
     int16_t mouse_x = 0, mouse_y = 0;
     SoundState sound;          // the FM card and the speaker, as dumps write them
     SoundSnapshot sound_view;  // what the inspector shows of it: not filled by take_snapshot
+    std::shared_ptr<const BlameView> blame;  // who wrote it, in a blame run; else null
 };
 
 // Copies the installed machine's state. `previous_dac` (may be null) is what

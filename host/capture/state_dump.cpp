@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 
 #include "pc/machine_snapshot.h"
+#ifdef WAVE_HAVE_BLAME
+#include "host/blame/blame_report.h"
+#endif
 #include "host/capture/png_file.h"
 #include "host/capture/sound_state_text.h"
 #include "host/files/file_writer.h"
@@ -124,6 +127,10 @@ bool write_machine_state(const pc::MachineSnapshot& state, const std::string& fo
     }
     if (ok && !state.trace.empty())
         ok = write_whole_file(base + "trace.txt", text_bytes(state.trace), why);
+#ifdef WAVE_HAVE_BLAME
+    if (ok && state.blame)
+        ok = write_whole_file(base + "blame.txt", text_bytes(blame_report(state)), why);
+#endif
     return ok;
 }
 

@@ -11,6 +11,8 @@
 //   machine.txt        machine time, refresh, video mode, frames presented, the mouse,
 //                      the speaker: timer channel 2's mode and count, port 61h
 //   fm.txt             the FM card: index, status, both timers, its 256 registers as written
+//   blame.txt          in a blame run (--blame), each picture's pixels counted by the
+//                      routine and line that last wrote them, each register's writer
 //
 // The PNGs say their pixels are 5:6 (pHYs), as on a 4:3 display.
 #pragma once

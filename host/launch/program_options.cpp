@@ -18,6 +18,7 @@
 #include "host/launch/usage_words.h"
 #include "host/launch/window_settings.h"
 #include "host/terminal/notes.h"
+#include "pc/write_blame.h"
 
 #ifndef WAVE_VERSION
 #define WAVE_VERSION "unknown"
@@ -122,6 +123,9 @@ const char* help_running() {
            "                        the terminal (default on; never with --unpaced)\n"
            "  --check               the first expectation of the key script not met ends\n"
            "                        the run (status 7), its state written beside the script\n"
+           "  --blame               note the code that last wrote each byte of memory and\n"
+           "                        each port (slow): in the inspector's hover texts, and\n"
+           "                        blame.txt in each --dump-state folder\n"
            "\n";
 }
 
@@ -331,6 +335,7 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
     std::string audio;
     app.add_option("--audio", audio)->check(CLI::IsMember({"on", "off"}).description(""));
     app.add_flag("--check", o.run.check);
+    app.add_flag("--blame", o.run.blame);
 
     // What is written about a run.
     std::vector<std::string> filter;
@@ -443,6 +448,11 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
             return result;
         }
         o.save_checks_every = every.every;
+    }
+    if (o.run.blame && !pc::WriteBlame::supported()) {
+        result.exit_status = kExitUsage;
+        result.err = info.name + ": " + pc::WriteBlame::unsupported_why() + "\n";
+        return result;
     }
     if (*frames_opt) o.run.frames = frames;
     if (*seconds_opt) o.run.seconds_ns = static_cast<uint64_t>(std::llround(seconds * 1e9));

@@ -43,6 +43,7 @@ struct RunOptions {
     bool audio = true;         // the machine's sound played in the window and the terminal
     bool audio_asked = false;  // --audio given (else the settings file's)
     bool check = false;        // the first expectation of the key script not met ends the run
+    bool blame = false;        // every write attributed to the code that made it (pc/write_blame.h)
 };
 
 struct ProgramOptions {

@@ -71,6 +71,7 @@ MachineRun machine_run(HostStack& stack, const ProgramOptions& o,
     MachineRun run;
     run.host = &stack.top();
     run.machine.paced = !o.run.unpaced;
+    run.machine.blame = o.run.blame;
     run.program = program;
     run.finish = [&stack] { stack.finish(); };
     return run;

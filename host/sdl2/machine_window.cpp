@@ -9,6 +9,7 @@
 #include <SDL_ttf.h>
 #endif
 
+#include "host/sdl2/inspector_blame.h"
 #include "host/sdl2/machine_window_layout.h"
 #include "host/sdl2/machine_window_sound.h"
 #include "host/terminal/notes.h"
@@ -263,7 +264,7 @@ std::string MachineWindow::hover_line() const {
     if (hit.kind == L::Hit::Colour) {
         const pc::DacColor c = s.dac[hit.index];
         std::snprintf(text, sizeof text, "colour %u: %u %u %u (of 63)", hit.index, c.r, c.g, c.b);
-        return text;
+        return text + colour_blame(s, hit.index);
     }
     std::string label;
     const std::vector<uint8_t>* pixels =
@@ -273,7 +274,7 @@ std::string MachineWindow::hover_line() const {
     const pc::DacColor c = s.dac[index & s.pixel_mask];
     std::snprintf(text, sizeof text, "%s +%u (%d, %d): index %u = %u %u %u", label.c_str(),
                   hit.offset, hit.x, hit.y, index, c.r, c.g, c.b);
-    return text;
+    return text + pixel_blame(s, hit.picture, hit.offset);
 }
 
 // The colour registers; those changed since the frame before framed in white.
@@ -331,8 +332,16 @@ void MachineWindow::draw_status(int line) {
     y += line;
     text(L::status().x, y, "F9 or Esc closes", kDim);
     y += line + line / 2;
-    text(L::status().x, y, hover_line());
-    y += line;
+    const std::string hover = hover_line();
+    const std::vector<std::string> rows = hover_rows(hover, 48, 7);
+    for (const std::string& row : rows) {
+        text(L::status().x, y, row);
+        y += line;
+    }
+    if (rows.empty()) y += line;
+    if (verbose_ && hover != hover_said_)
+        host::note("inspector: hover: " + hover);  // tests read it
+    hover_said_ = hover;
     text(L::status().x, y, note_.substr(0, 48), kDim);
 }
 

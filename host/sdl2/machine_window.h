@@ -32,7 +32,9 @@ namespace host {
 
 class MachineWindow {
 public:
-    explicit MachineWindow(MachineWindowLink& link) : link_(link) {}
+    // `verbose`: each new hover text is also said on standard error.
+    explicit MachineWindow(MachineWindowLink& link, bool verbose = false)
+        : link_(link), verbose_(verbose) {}
     ~MachineWindow();
     MachineWindow(const MachineWindow&) = delete;
     MachineWindow& operator=(const MachineWindow&) = delete;
@@ -65,6 +67,8 @@ private:
     void note(std::string line);
 
     MachineWindowLink& link_;
+    bool verbose_;
+    std::string hover_said_;
     SDL_Window* window_ = nullptr;
     TTF_Font* font_ = nullptr;
     bool ttf_started_ = false;

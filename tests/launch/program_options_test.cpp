@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/write_blame.h"
 #include "tests/files/scratch_folder.h"
 
 namespace host {
@@ -54,6 +56,19 @@ TEST(ProgramOptions, NoOptionsMeansAsAlways) {
     EXPECT_TRUE(o.trace.empty());
     EXPECT_TRUE(r.out.empty());
     EXPECT_TRUE(r.err.empty());
+}
+
+TEST(ProgramOptions, BlameIsOffUnlessAskedAndRefusedInOneLineWhereItCannotRun) {
+    EXPECT_FALSE(parse({}).options->run.blame);
+    const ParsedCommandLine r = parse({"--blame"});
+    if (pc::WriteBlame::supported()) {
+        ASSERT_TRUE(r.options) << r.err;
+        EXPECT_TRUE(r.options->run.blame);
+    } else {
+        EXPECT_FALSE(r.options);
+        EXPECT_EQ(r.exit_status, 2);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
 }
 
 struct Good {

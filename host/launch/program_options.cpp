@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/launch/break_option.h"
 #include "host/launch/exit_status.h"
 #include "host/launch/output_folders.h"
 #include "host/launch/usage_words.h"
@@ -121,6 +122,10 @@ const char* help_running() {
            "                        (default off)\n"
            "  --check               the first expectation of the key script not met ends\n"
            "                        the run (status 7), its state written beside the script\n"
+           "  --break WATCH         pause (in the window, the inspector open) or end the run\n"
+           "                        (status 8) where WATCH is written: dac 0..15, port 3C9,\n"
+           "                        write A000:7D00+320, rect A000 10,20 32x16,\n"
+           "                        block virtualscreen; then `changes` or `= V`; repeatable\n"
            "\n";
 }
 
@@ -323,6 +328,8 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
     std::string audio = "off";
     app.add_option("--audio", audio)->check(CLI::IsMember({"on", "off"}).description(""));
     app.add_flag("--check", o.run.check);
+    std::vector<std::string> breaks;
+    app.add_option("--break", breaks);
 
     // What is written about a run.
     std::vector<std::string> filter;
@@ -346,8 +353,11 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
         ->check(CLI::IsMember({"ports", "int", "delay"}))
         ->needs(trace_opt);
 
+    const std::vector<std::string> args = gather_break_words(argc, argv);
+    std::vector<const char*> arg_pointers;
+    for (const std::string& arg : args) arg_pointers.push_back(arg.c_str());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(arg_pointers.size()), arg_pointers.data());
         if (*help_opt) {
             result.out = help_text(info);
             return result;
@@ -359,6 +369,13 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
                 throw CLI::ValidationError("--dump-state", why);
             o.dump_frames = listed;
             o.dump_folder = dump[1];
+        }
+        for (const std::string& text : breaks) {
+            pc::Watchpoint watch;
+            std::string why;
+            if (!pc::parse_watchpoint(text, watch, why))
+                throw CLI::ValidationError("--break " + text.substr(0, 60), why);
+            o.breaks.push_back(watch);
         }
         if (*seconds_opt && !std::isfinite(seconds)) {  // NaN passes any range check
             throw CLI::ValidationError("--seconds", "expected a number of seconds");

@@ -165,6 +165,11 @@ bool MachineWindow::handle(const SDL_Event& event) {
             mouse_y_ = event.motion.y;
             dirty_ = true;
             break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (std::string said = watches_.click(event.button.x, event.button.y, line_height());
+                !said.empty())
+                note(said);
+            break;
         case SDL_KEYDOWN:
             if (event.key.repeat != 0 && event.key.keysym.scancode != SDL_SCANCODE_N &&
                 event.key.keysym.scancode != SDL_SCANCODE_RIGHT)
@@ -194,6 +199,12 @@ bool MachineWindow::handle(const SDL_Event& event) {
                                             : "state written to " + folder);
                     }
                     break;
+                case SDL_SCANCODE_W:
+                    if (!shown_) break;
+                    if (std::string said = watches_.set_at(L::hit(mouse_x_, mouse_y_), *shown_);
+                        !said.empty())
+                        note(said);
+                    break;
                 case SDL_SCANCODE_F9:
                 case SDL_SCANCODE_ESCAPE: close(); break;
                 default: break;
@@ -211,6 +222,7 @@ void MachineWindow::note(std::string line) {
 }
 
 void MachineWindow::update() {
+    if (link_.take_open_request() && !window_) open(0);  // a watchpoint was hit
     if (!window_) return;
     if (auto newest = link_.take_if_newer(seen_)) {
         shown_ = std::move(newest);
@@ -325,7 +337,8 @@ void MachineWindow::draw_status(int line) {
     }
     y += line / 2;
     text(L::status().x, y,
-         paused ? "PAUSED: N steps a refresh, Space resumes" : "Space pauses, N steps, D saves",
+         paused ? "PAUSED: N steps a refresh, Space resumes"
+                : "Space pauses, N steps, D saves, W watches",
          paused ? kAlert : kDim);
     y += line;
     text(L::status().x, y, "F9 or Esc closes", kDim);
@@ -366,16 +379,20 @@ void MachineWindow::draw_trace(const pc::MachineSnapshot& s, int line) {
     for (size_t i = first; i < lines.size(); ++i) text(L::trace().x, y += line, lines[i], kDim);
 }
 
+int MachineWindow::line_height() const {
+#ifdef WAVE_INSPECTOR_TEXT
+    return font_ ? TTF_FontLineSkip(font_) : 14;
+#else
+    return 14;
+#endif
+}
+
 void MachineWindow::draw() {
     dirty_ = false;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     fill(surface, 0, 0, surface->w, surface->h, kBackground);
-#ifdef WAVE_INSPECTOR_TEXT
-    const int line = font_ ? TTF_FontLineSkip(font_) : 14;
-#else
-    const int line = 14;
-#endif
+    const int line = line_height();
     if (!shown_) {
         text(L::kMargin, L::kMargin, "waiting for the program's next frame", kDim);
         SDL_UpdateWindowSurface(window_);
@@ -387,6 +404,8 @@ void MachineWindow::draw() {
     draw_status(line);
     draw_heap(s, line);
     draw_trace(s, line);
+    watches_.draw([this](int x, int y, const std::string& t, uint32_t c) { text(x, y, t, c); },
+                  line);
     SDL_UpdateWindowSurface(window_);
 }
 

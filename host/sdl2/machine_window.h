@@ -11,8 +11,10 @@
 // index and 6-bit values; hovering a pixel its offset, index and colour.
 //
 // Its keys: Space pauses and resumes the machine (its clock stops), N or Right
-// steps one refresh while paused, D writes the state shown to files, F9 or Esc
-// closes the inspector. Nothing here changes the program's frames or timing.
+// steps one refresh while paused, D writes the state shown to files, W sets a
+// watchpoint on what the pointer is over (inspector_watches.h), F9 or Esc
+// closes the inspector. A watchpoint hit opens it, paused. Nothing here changes the program's
+// frames or timing.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include <string>
 #include <utility>
 
+#include "host/sdl2/inspector_watches.h"
 #include "host/sdl2/machine_window_link.h"
 
 struct SDL_Surface;
@@ -32,7 +35,7 @@ namespace host {
 
 class MachineWindow {
 public:
-    explicit MachineWindow(MachineWindowLink& link) : link_(link) {}
+    explicit MachineWindow(MachineWindowLink& link) : link_(link), watches_(link) {}
     ~MachineWindow();
     MachineWindow(const MachineWindow&) = delete;
     MachineWindow& operator=(const MachineWindow&) = delete;
@@ -64,7 +67,10 @@ private:
     std::string status_lines() const;
     void note(std::string line);
 
+    int line_height() const;
+
     MachineWindowLink& link_;
+    InspectorWatches watches_;  // W, the list, a hit
     SDL_Window* window_ = nullptr;
     TTF_Font* font_ = nullptr;
     bool ttf_started_ = false;

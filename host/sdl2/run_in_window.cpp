@@ -81,6 +81,18 @@ void WindowStage::on_dump_state(MachineWindowLink::Dumper dump) {
     parts_->inspector.set_dumper(std::move(dump));
 }
 
+bool WindowStage::pause_at_watchpoint(const std::string& line) {
+    if (parts_->machine_clock.paused()) return false;
+    parts_->machine_clock.pause();
+    parts_->inspector.hit(line);
+    parts_->inspected.publish_now();
+    return true;
+}
+
+void WindowStage::on_watchpoints(MachineWindowLink::Watches watches) {
+    parts_->inspector.set_watches(std::move(watches));
+}
+
 void WindowStage::resume_when(std::function<bool()> asked_to_stop) {
     parts_->machine_clock.resume_when(std::move(asked_to_stop));
 }

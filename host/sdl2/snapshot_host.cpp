@@ -25,4 +25,11 @@ void SnapshotHost::present(const pc::Frame& frame) {
     pc::ForwardingHost::present(frame);
 }
 
+void SnapshotHost::publish_now() {
+    if (machine() == nullptr) return;
+    pc::MachineSnapshot snapshot =
+        pc::take_snapshot(*machine(), &ring_, presented_, &previous_dac_);
+    link_.publish(std::move(snapshot));
+}
+
 }  // namespace host

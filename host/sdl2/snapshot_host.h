@@ -19,6 +19,9 @@ public:
         : pc::ForwardingHost(inner), link_(link) {}
 
     void present(const pc::Frame& frame) override;
+    // The state now, to the inspector whether it is open or not (a watchpoint
+    // hit: the window opens on it). The machine's thread.
+    void publish_now();
 
 private:
     void attached(pc::Machine& machine) override;

@@ -125,7 +125,12 @@ void Watchpoints::look_at(size_t i, const uint8_t* ram, const FarHeap& heap, uin
     const uint32_t readable = readable_bytes(heap, segment);
     const uint32_t stride = Watchpoint::kRowBytes;
     uint32_t rows = 0;
-    while (rows < w.rows && w.offset + rows * stride + length <= readable) ++rows;
+    if (w.rows == 1) {  // a span: as much of it as may be read
+        length = w.offset < readable ? std::min(length, readable - w.offset) : 0;
+        rows = length > 0 ? 1 : 0;
+    } else {  // a rectangle: its rows that may be read
+        while (rows < w.rows && w.offset + rows * stride + length <= readable) ++rows;
+    }
     const uint32_t bytes = rows * length;
     const uint8_t* base = ram + linear_address(segment, 0);
     if (!s.primed || s.segment != segment || s.copy.size() != bytes) {

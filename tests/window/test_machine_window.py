@@ -131,6 +131,49 @@ class Inspector(h.WindowTest):
         self.assertEqual(program.wait(15), 0, program.stderr())
         self.assertFalse(h.window_visible(self.xvfb, "Inspector"), "the inspector outlived the program")
 
+    def test_a_watchpoint_hit_opens_the_inspector_paused_and_w_sets_another(self):
+        program = PtyProgram([DEMO, "--window", "960x720", "--screenshots", self.folder,
+                              "--break", "dac", "0"], self.xvfb.env(), self.folder)
+        self.addCleanup(program.close)
+        program.read_until(INSTRUCTIONS)
+        program.send(b"x")  # the picture's palette is loaded: register 0 written
+        inspector = h.wait_window(self.xvfb, "Inspector")
+        deadline = time.monotonic() + 10
+        while "break: " not in program.stderr():
+            self.assertLess(time.monotonic(), deadline, program.stderr())
+            time.sleep(0.05)
+        said = [l for l in program.stderr().splitlines() if "break: " in l]
+        self.assertEqual(len(said), 1, program.stderr())
+        self.assertIn("colour register 0 written, 0 0 0 -> ", said[0])
+        refresh = int(re.search(r"at refresh (\d+) ", said[0]).group(1))
+
+        # Paused at the hit: the state shown is the hit's, and time stands still.
+        self.xvfb.run("xdotool", "windowfocus", "--sync", str(inspector))
+        first = self.dump(program, inspector)
+        time.sleep(0.5)
+        second = self.dump(program, inspector)
+        self.assertEqual(first.refresh, refresh)
+        self.assertEqual((second.refresh, second.frames), (first.refresh, first.frames))
+
+        # W over register 5 of the grid sets a watchpoint on it.
+        x, y = GRID_X + 5 * CELL + CELL // 2, GRID_Y + CELL // 2
+        self.xvfb.run("xdotool", "mousemove", "--window", str(inspector), str(x), str(y))
+        time.sleep(0.2)
+        h.send_key(self.xvfb, inspector, "w")
+        deadline = time.monotonic() + 10
+        while "inspector: watching dac 5" not in program.stderr():
+            self.assertLess(time.monotonic(), deadline, program.stderr())
+            time.sleep(0.05)
+
+        # Resumed, the demo runs on (its palette is not written again) and ends at Esc.
+        h.send_key(self.xvfb, inspector, "space")
+        time.sleep(0.5)
+        self.assertGreater(self.dump(program, inspector).frames, first.frames + 5)
+        window = h.wait_window(self.xvfb, TITLE)
+        self.xvfb.run("xdotool", "windowfocus", "--sync", str(window))
+        h.send_last_key(self.xvfb, window, "Escape")
+        self.assertEqual(program.wait(15), 0, program.stderr())
+
 
 if __name__ == "__main__":
     unittest.main()

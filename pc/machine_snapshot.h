@@ -6,11 +6,13 @@
 
 #include <array>
 #include <bitset>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "pc/host.h"
+#include "pc/palette_history.h"
 
 namespace pc {
 
@@ -39,6 +41,9 @@ struct MachineSnapshot {
     uint8_t keyboard_port = 0;        // what a read of port 60h would show
     size_t keys_buffered = 0;         // keystrokes waiting in the BIOS buffer
     int16_t mouse_x = 0, mouse_y = 0;
+    // The registers shown at each refresh of the last minutes, where the one
+    // who took the snapshot keeps them (up to `refresh`); else null.
+    std::shared_ptr<const PaletteHistory> palette_history;
 };
 
 // Copies the installed machine's state. `previous_dac` (may be null) is what

@@ -9,6 +9,8 @@
 //   heap.txt           every heap segment: its requested size and name, or free
 //   trace.txt          the last port accesses, interrupts and delays, with their refresh
 //   machine.txt        machine time, refresh, video mode, frames presented, the mouse
+//   palette-history.png  where the snapshot carries one: the registers at each refresh of
+//                      the last minutes, x the refresh (the oldest left), y the register
 //
 // The PNGs say their pixels are 5:6 (pHYs), as on a 4:3 display.
 #pragma once

@@ -87,10 +87,13 @@ void WatchHost::hit(const pc::WatchHit& h) {
         std::string why;
         if (mkdir(dump_folder_.c_str(), 0755) != 0 && errno != EEXIST)
             why = "cannot make " + dump_folder_ + ": " + std::strerror(errno);
-        else if (write_machine_state(
-                     pc::take_snapshot(*machine(), ring_.get(), presented_, nullptr),
-                     dump_folder_ + name, why))
-            said += " (the state is in " + dump_folder_ + name + "/)";
+        else {
+            pc::MachineSnapshot state =
+                pc::take_snapshot(*machine(), ring_.get(), presented_, nullptr);
+            state.palette_history = history_;
+            if (write_machine_state(state, dump_folder_ + name, why))
+                said += " (the state is in " + dump_folder_ + name + "/)";
+        }
         if (!why.empty()) {
             note(said);
             note("break: the state was not written: " + why);

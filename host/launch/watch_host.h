@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pc/forwarding_host.h"
+#include "pc/palette_history.h"
 #include "pc/trace_ring.h"
 #include "pc/watchpoints.h"
 
@@ -35,6 +36,10 @@ public:
     // said). Without one a hit ends the run.
     using Pause = std::function<bool(const pc::WatchHit& hit, const std::string& line)>;
     void set_pause(Pause pause) { pause_ = std::move(pause); }
+    // The palette's history a hit's state carries (--dump-state keeps one).
+    void set_palette_history(std::shared_ptr<const pc::PaletteHistory> history) {
+        history_ = std::move(history);
+    }
 
     // Any thread: the list now, and a new one.
     std::vector<pc::Watchpoint> list() const;
@@ -55,6 +60,7 @@ private:
     std::string dump_folder_;
     Pause pause_;
     std::unique_ptr<pc::TraceRing> ring_;  // for the state a hit leaves
+    std::shared_ptr<const pc::PaletteHistory> history_;
     uint64_t presented_ = 0;
     mutable std::mutex mutex_;
     std::vector<pc::Watchpoint> wanted_;  // under mutex_

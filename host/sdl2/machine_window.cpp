@@ -9,6 +9,7 @@
 #include <SDL_ttf.h>
 #endif
 
+#include "host/sdl2/inspector_palette_strip.h"
 #include "host/sdl2/machine_window_layout.h"
 #include "host/terminal/notes.h"
 #include "pc/dac.h"
@@ -276,6 +277,7 @@ std::string MachineWindow::hover_line() const {
         std::snprintf(text, sizeof text, "colour %u: %u %u %u (of 63)", hit.index, c.r, c.g, c.b);
         return text;
     }
+    if (hit.kind == L::Hit::History) return palette_strip_hover(hit, s);
     std::string label;
     const std::vector<uint8_t>* pixels =
         hit.kind == L::Hit::Pixel ? picture_pixels(s, hit.picture, label) : nullptr;
@@ -404,6 +406,9 @@ void MachineWindow::draw() {
     draw_status(line);
     draw_heap(s, line);
     draw_trace(s, line);
+    text(L::history().x, L::history().y - L::kLabel,
+         "the palette at each refresh of the last minutes (x the refresh, y the register)");
+    draw_palette_strip(surface, s);
     watches_.draw([this](int x, int y, const std::string& t, uint32_t c) { text(x, y, t, c); },
                   line);
     SDL_UpdateWindowSurface(window_);

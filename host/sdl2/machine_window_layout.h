@@ -9,6 +9,8 @@
 //   +----------------+-----------------+-----------------+
 //   | machine status | heap blocks     | last trace lines|
 //   +----------------+-----------------+-----------------+
+//   | the palette's history: x the refresh, y the register |
+//   +----------------------------------------------------+
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,9 @@ struct MachineWindowLayout {
     static constexpr int kPictures = 4;  // the screen and up to three buffers
     static constexpr int kWidth = kMargin + kGrid + 2 * (kMargin + kPictureW) + kMargin;
     static constexpr int kTextTop = kMargin + 2 * (kLabel + kPictureH + kMargin) + kLabel;
-    static constexpr int kHeight = 720;
+    static constexpr int kPanelsBottom = 720;
+    static constexpr int kHistoryH = 256;  // a row a register
+    static constexpr int kHeight = kPanelsBottom + kLabel + kHistoryH + kMargin;
 
     struct Rect {
         int x, y, w, h;
@@ -45,16 +49,23 @@ struct MachineWindowLayout {
     static constexpr Rect status() { return {kMargin, grid().y + kGrid + kMargin, kGrid, 300}; }
     // The watchpoints: the lower part of the status panel.
     static constexpr Rect watches() { return {kMargin, status().y + 190, kGrid, 110}; }
-    static constexpr Rect heap() { return {picture(0).x, kTextTop, kPictureW, kHeight - kTextTop}; }
+    static constexpr Rect heap() {
+        return {picture(0).x, kTextTop, kPictureW, kPanelsBottom - kTextTop};
+    }
     static constexpr Rect trace() {
-        return {picture(1).x, kTextTop, kPictureW, kHeight - kTextTop};
+        return {picture(1).x, kTextTop, kPictureW, kPanelsBottom - kTextTop};
+    }
+    // The palette's history: a column a refresh (or a few, to fit), the newest right.
+    static constexpr Rect history() {
+        return {kMargin, kPanelsBottom + kLabel, kWidth - 2 * kMargin, kHistoryH};
     }
 
     struct Hit {
-        enum Kind : uint8_t { Nothing, Colour, Pixel } kind = Nothing;
+        enum Kind : uint8_t { Nothing, Colour, Pixel, History } kind = Nothing;
         int picture = 0;       // Pixel: which picture
         uint16_t offset = 0;   // Pixel: y * 320 + x
-        uint8_t index = 0;     // Colour: the register
+        uint8_t index = 0;     // Colour, History: the register
+        int16_t column = 0;    // History: the column from the strip's left
         int16_t x = 0, y = 0;  // Pixel: the point in the picture
     };
     static Hit hit(int px, int py);

@@ -1,5 +1,6 @@
 #include "host/sdl2/snapshot_host.h"
 
+#include "pc/input_status.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -14,9 +15,11 @@ void SnapshotHost::detaching(pc::Machine& machine) {
 
 void SnapshotHost::present(const pc::Frame& frame) {
     ++presented_;
+    history_->record(machine_time() / pc::RetraceTiming::kFrameNs, *frame.dac);
     if (link_.open() && machine() != nullptr) {
         pc::MachineSnapshot snapshot =
             pc::take_snapshot(*machine(), &ring_, presented_, &previous_dac_);
+        snapshot.palette_history = history_;
         previous_dac_ = snapshot.dac;
         link_.publish(std::move(snapshot));
     } else {
@@ -29,6 +32,7 @@ void SnapshotHost::publish_now() {
     if (machine() == nullptr) return;
     pc::MachineSnapshot snapshot =
         pc::take_snapshot(*machine(), &ring_, presented_, &previous_dac_);
+    snapshot.palette_history = history_;
     link_.publish(std::move(snapshot));
 }
 

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "host/sdl2/machine_window_link.h"
+#include "pc/palette_history.h"
 #include "pc/trace_ring.h"
 #include "pc/forwarding_host.h"
 
@@ -29,6 +31,7 @@ private:
 
     MachineWindowLink& link_;
     pc::TraceRing ring_;
+    std::shared_ptr<pc::PaletteHistory> history_ = std::make_shared<pc::PaletteHistory>();
     uint64_t presented_ = 0;
     std::array<pc::DacColor, 256> previous_dac_{};
 };

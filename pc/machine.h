@@ -207,6 +207,8 @@ private:
     void keystroke(uint8_t ascii, uint8_t scan) override { keys_.push(ascii, scan); }
     void pointer(int x, int y, uint8_t buttons) override { mouse_.pointer(x, y, buttons); }
     void window_closed() override;
+    void poke(uint16_t segment, uint16_t offset, uint8_t value) override;
+    void colour(uint8_t index, DacColor c) override { dac_.set_entry(index, c); }
 
     // A port write, without running the interrupts it lets through.
     void write_port(uint16_t port, uint8_t value);

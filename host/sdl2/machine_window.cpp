@@ -206,6 +206,21 @@ bool MachineWindow::handle(const SDL_Event& event) {
                         !said.empty())
                         note(said);
                     break;
+                case SDL_SCANCODE_1:
+                case SDL_SCANCODE_2:
+                case SDL_SCANCODE_3: {
+                    using W = InspectorEdit::What;
+                    const int n = event.key.keysym.scancode - SDL_SCANCODE_1;
+                    edit(n == 0   ? W::Red
+                         : n == 1 ? W::Green
+                                  : W::Blue,
+                         (event.key.keysym.mod & KMOD_SHIFT) ? -1 : 1);
+                    break;
+                }
+                case SDL_SCANCODE_EQUALS:
+                case SDL_SCANCODE_KP_PLUS: edit(InspectorEdit::What::Byte, 1); break;
+                case SDL_SCANCODE_MINUS:
+                case SDL_SCANCODE_KP_MINUS: edit(InspectorEdit::What::Byte, -1); break;
                 case SDL_SCANCODE_F9:
                 case SDL_SCANCODE_ESCAPE: close(); break;
                 default: break;
@@ -214,6 +229,18 @@ bool MachineWindow::handle(const SDL_Event& event) {
         default: break;
     }
     return true;
+}
+
+void MachineWindow::edit(InspectorEdit::What what, int delta) {
+    InspectorEdit e;
+    if (!shown_ || !link_.edits() ||
+        !inspector_edit(what, delta, L::hit(mouse_x_, mouse_y_), *shown_, e))
+        return;
+    send_edit(e, *link_.edits());
+    auto edited = std::make_shared<pc::MachineSnapshot>(*shown_);
+    show_edit(e, *edited);
+    shown_ = std::move(edited);
+    note(e.text());
 }
 
 void MachineWindow::note(std::string line) {

@@ -12,7 +12,8 @@
 //
 // Its keys: Space pauses and resumes the machine (its clock stops), N or Right
 // steps one refresh while paused, D writes the state shown to files, W sets a
-// watchpoint on what the pointer is over (inspector_watches.h), F9 or Esc
+// watchpoint on what the pointer is over (inspector_watches.h), 1, 2, 3 and
+// + - edit the register or byte under it (inspector_edits.h), F9 or Esc
 // closes the inspector. A watchpoint hit opens it, paused. Nothing here changes the program's
 // frames or timing.
 #pragma once
@@ -23,6 +24,7 @@
 #include <string>
 #include <utility>
 
+#include "host/sdl2/inspector_edits.h"
 #include "host/sdl2/inspector_watches.h"
 #include "host/sdl2/machine_window_link.h"
 
@@ -68,6 +70,8 @@ private:
     void note(std::string line);
 
     int line_height() const;
+    // An edit of what the pointer is over (inspector_edits.h).
+    void edit(InspectorEdit::What what, int delta);
 
     MachineWindowLink& link_;
     InspectorWatches watches_;  // W, the list, a hit

@@ -19,6 +19,7 @@
 #include "pc/watchpoint.h"
 
 namespace pc {
+class InputSink;
 class PausableClock;
 }  // namespace pc
 
@@ -57,6 +58,10 @@ public:
     void set_watches(Watches watches) { watches_ = std::move(watches); }
     const Watches& watches() const { return watches_; }
 
+    // Where the inspector's edits go (the machine's input; inspector_edits.h).
+    void set_edits(pc::InputSink* edits) { edits_ = edits; }
+    pc::InputSink* edits() const { return edits_; }
+
     // The machine's side: a watchpoint was hit and the machine paused; the
     // window opens the inspector and shows `line`.
     void hit(std::string line);
@@ -70,6 +75,7 @@ private:
     std::atomic<bool> open_asked_{false};
     std::string hit_line_;  // under mutex_
     Watches watches_;
+    pc::InputSink* edits_ = nullptr;
     std::function<void()> wake_;
     mutable std::mutex mutex_;
     std::shared_ptr<const pc::MachineSnapshot> newest_;

@@ -40,6 +40,7 @@ struct WindowStage::Parts {
           inspected(host, inspector) {
         if (options.paused) machine_clock.pause();
         inspector.set_clock(&machine_clock);
+        inspector.set_edits(&link.input);  // taken as input, saved with the keys
         inspector.on_publish([this] { link.frame_published(); });  // the window draws it
     }
 

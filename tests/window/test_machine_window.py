@@ -28,6 +28,8 @@ from PIL import Image  # noqa: E402
 PLUSES = 10  # fewer than the BIOS buffer holds, so none is dropped
 # Where the inspector draws the colour registers (machine_window_layout.h).
 GRID_X, GRID_Y, CELL = 8, 26, 20
+# Where it draws the first buffer beside the frame (picture 1).
+BUFFER_X, BUFFER_Y = 8 + 320 + 8 + 320 + 8, 26
 
 
 class State:
@@ -173,6 +175,66 @@ class Inspector(h.WindowTest):
         self.xvfb.run("xdotool", "windowfocus", "--sync", str(window))
         h.send_last_key(self.xvfb, window, "Escape")
         self.assertEqual(program.wait(15), 0, program.stderr())
+
+    def test_edits_while_paused_are_saved_with_the_keys_and_replay_to_the_same_frames(self):
+        keys = os.path.join(self.folder, "run.keys")
+        program = PtyProgram([DEMO, "--window", "960x720", "--screenshots", self.folder,
+                              "--save-keys", keys, "--checks", "every 10"],
+                             self.xvfb.env(), self.folder)
+        self.addCleanup(program.close)
+        program.read_until(INSTRUCTIONS)
+        program.send(b"x")
+        window = h.wait_window(self.xvfb, TITLE)
+        time.sleep(0.3)
+        h.send_key(self.xvfb, window, "F9")
+        inspector = h.wait_window(self.xvfb, "Inspector")
+        self.xvfb.run("xdotool", "windowfocus", "--sync", str(inspector))
+        h.send_key(self.xvfb, inspector, "space")
+        time.sleep(0.2)
+
+        def over(x, y):
+            self.xvfb.run("xdotool", "mousemove", "--window", str(inspector), str(x), str(y))
+            time.sleep(0.2)
+
+        def said(text):
+            deadline = time.monotonic() + 10
+            while text not in program.stderr():
+                self.assertLess(time.monotonic(), deadline, program.stderr())
+                time.sleep(0.05)
+            return re.findall(re.escape(text) + r"[^\r\n]*", program.stderr())[-1]
+
+        # Register 0 (black) a little green, then a byte of the buffer the wave is made from.
+        over(GRID_X + CELL // 2, GRID_Y + CELL // 2)
+        h.send_key(self.xvfb, inspector, "2")
+        h.send_key(self.xvfb, inspector, "2")
+        colour = said("inspector: colour 0 = 0 2 0")
+        over(BUFFER_X + 100, BUFFER_Y + 50)
+        h.send_key(self.xvfb, inspector, "equal")
+        poke = said("inspector: poke ")
+
+        # Resumed, the machine takes them; Esc ends the run and the keys are saved.
+        h.send_key(self.xvfb, inspector, "space")
+        time.sleep(0.5)
+        self.xvfb.run("xdotool", "windowfocus", "--sync", str(window))
+        h.send_last_key(self.xvfb, window, "Escape")
+        self.assertEqual(program.wait(15), 0, program.stderr())
+        with open(keys) as f:
+            saved = f.read()
+        self.assertIn("\n" + colour[len("inspector: "):] + "\n", saved)
+        self.assertIn("\n" + poke[len("inspector: "):] + "\n", saved)
+
+        # The replay makes them at the same times: every saved frame is met.
+        done = subprocess.run([DEMO, "--headless", "--keys", "@" + keys, "--check"],
+                              cwd=self.folder, capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        # Without the edits, the frames after them are not the same.
+        edited = [l for l in saved.splitlines() if not l.startswith(("colour ", "poke "))]
+        plain = os.path.join(self.folder, "plain.keys")
+        with open(plain, "w") as f:
+            f.write("\n".join(edited) + "\n")
+        done = subprocess.run([DEMO, "--headless", "--keys", "@" + plain, "--check"],
+                              cwd=self.folder, capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 7, done.stderr)
 
 
 if __name__ == "__main__":

@@ -9,8 +9,8 @@ namespace {
 using L = MachineWindowLayout;
 constexpr uint32_t kText = 0xFFD8D8D8, kDim = 0xFF909090, kAlert = 0xFFFFC040;
 
-// The first line of the list under the panel's title and the hit.
-constexpr int kListFirstLine = 2;
+// The first line of the list under the panel's title and the hit's two.
+constexpr int kListFirstLine = 3;
 
 }  // namespace
 
@@ -79,10 +79,15 @@ void InspectorWatches::draw(const Text& text, int line) const {
          list.empty() ? "watchpoints: W on a register or pixel"
                       : "watchpoints (a click removes one)",
          kText);
-    const std::string hit = link_.hit_line();
-    y += line;
-    const std::string said = hit.rfind("break: ", 0) == 0 ? hit.substr(7) : hit;
-    text(panel.x, y, said.empty() ? "" : "HIT " + said.substr(0, 60), kAlert);
+    // The last hit, in two lines the panel's width holds: what, old -> new;
+    // then when, and by which watchpoint.
+    std::string said = link_.hit_line();
+    if (said.rfind("break: ", 0) == 0) said = said.substr(7);
+    const size_t when = said.find(", at refresh ");
+    const std::string what = said.substr(0, when);
+    const std::string at = when == std::string::npos ? "" : said.substr(when + 2);
+    text(panel.x, y += line, what.substr(0, 46), kAlert);
+    text(panel.x, y += line, at.substr(0, 46), kAlert);
     const int rows = std::max(0, panel.h / line - kListFirstLine);
     for (size_t i = 0; i < list.size() && int(i) < rows; ++i)
         text(panel.x, y += line, "  " + list[i].text(), kDim);

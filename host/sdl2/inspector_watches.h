@@ -27,7 +27,8 @@ public:
     // A click at (x, y): removes the listed watchpoint there; what to say, or nothing.
     std::string click(int x, int y, int line);
 
-    // The lines to draw from the top of the panel: the last hit, then the list.
+    // The lines to draw from the top of the panel: a title, the last hit in
+    // two lines, then the list.
     using Text = std::function<void(int x, int y, const std::string& line, uint32_t colour)>;
     void draw(const Text& text, int line) const;
 

@@ -71,13 +71,14 @@ TEST(InspectorWatches, TheListIsTheRunsAndAClickRemovesOne) {
     EXPECT_EQ(watches.set_at(pixel(0, 0, 0), s), "watching write A000:0000+1");
     ASSERT_EQ(run.size(), 2u);
     const int line = 16;
-    // Row 0 is the title, row 1 the last hit; the list starts at row 2.
+    // Row 0 is the title, rows 1 and 2 the last hit; the list starts at row 3.
     EXPECT_EQ(watches.click(L::watches().x + 5, L::watches().y + 1, line), "");
-    EXPECT_EQ(watches.click(L::watches().x + 5, L::watches().y + 3 * line + 1, line),
+    EXPECT_EQ(watches.click(L::watches().x + 5, L::watches().y + 2 * line + 1, line), "");
+    EXPECT_EQ(watches.click(L::watches().x + 5, L::watches().y + 4 * line + 1, line),
               "removed write A000:0000+1");
     ASSERT_EQ(run.size(), 1u);
     EXPECT_EQ(run[0].text(), "dac 1");
-    EXPECT_EQ(watches.click(L::watches().x + 5, L::watches().y + 3 * line + 1, line), "");
+    EXPECT_EQ(watches.click(L::watches().x + 5, L::watches().y + 4 * line + 1, line), "");
 }
 
 TEST(PaletteStrip, EachColumnShowsARefreshTheNewestAtTheRight) {

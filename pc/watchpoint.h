@@ -9,7 +9,7 @@
 //   write A000:7D00+320      320 bytes from A000:7D00
 //   rect A000 10,20 32x16    a 32 x 16 rectangle at (10, 20) of a 320-wide buffer
 //   block virtualscreen      the whole block the engine named so (where it is now)
-//   block tempscreen 7D00+320   / block tempscreen 10,20 32x16   part of one
+//   block tempscreen 7D00+320   / block tempscreen 10,20 32x16   some of one
 //
 // followed by `changes` (only a write that changes the value) or `= V` (only
 // one that leaves V: a byte; for colour registers `= R G B`, 6 bits each).

@@ -47,7 +47,7 @@ struct MachineWindowLayout {
                 kMargin + kLabel + row * (kPictureH + kLabel + kMargin), kPictureW, kPictureH};
     }
     static constexpr Rect status() { return {kMargin, grid().y + kGrid + kMargin, kGrid, 300}; }
-    // The watchpoints: the lower part of the status panel.
+    // The watchpoints: the bottom of the status panel.
     static constexpr Rect watches() { return {kMargin, status().y + 190, kGrid, 110}; }
     static constexpr Rect heap() {
         return {picture(0).x, kTextTop, kPictureW, kPanelsBottom - kTextTop};

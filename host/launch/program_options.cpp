@@ -355,6 +355,7 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
 
     const std::vector<std::string> args = gather_break_words(argc, argv);
     std::vector<const char*> arg_pointers;
+    arg_pointers.reserve(args.size());
     for (const std::string& arg : args) arg_pointers.push_back(arg.c_str());
     try {
         app.parse(static_cast<int>(arg_pointers.size()), arg_pointers.data());

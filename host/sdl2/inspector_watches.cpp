@@ -16,7 +16,7 @@ constexpr int kListFirstLine = 3;
 
 bool watchpoint_at(const L::Hit& hit, const pc::MachineSnapshot& shown, pc::Watchpoint& out) {
     pc::Watchpoint w;
-    if (hit.kind == L::Hit::Colour) {
+    if (hit.kind == L::Hit::Colour || hit.kind == L::Hit::History) {  // a row of the history too
         w.kind = pc::Watchpoint::Kind::Colour;
         w.first = w.last = hit.index;
     } else if (hit.kind == L::Hit::Pixel) {

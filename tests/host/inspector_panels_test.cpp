@@ -44,6 +44,8 @@ TEST(InspectorWatches, WSetsAWatchpointOnWhatThePointerIsOver) {
         const char* watch;  // nullptr: none
     } cases[] = {
         {"a colour register", colour(37), "dac 37"},
+        {"a register's row of the history", L::hit(L::history().x + 3, L::history().y + 77),
+         "dac 77"},
         {"a pixel of the frame", pixel(0, 10, 2), "write A000:028A+1"},
         {"a pixel of a named buffer", pixel(1, 0, 100), "block virtualscreen 7D00+1"},
         {"a pixel of an unnamed one", pixel(2, 319, 199), "write 3000:F9FF+1"},

@@ -28,6 +28,8 @@ from PIL import Image  # noqa: E402
 PLUSES = 10  # fewer than the BIOS buffer holds, so none is dropped
 # Where the inspector draws the colour registers (machine_window_layout.h).
 GRID_X, GRID_Y, CELL = 8, 26, 20
+# Where it draws the palette's history: its newest refresh in the right column.
+HISTORY_RIGHT, HISTORY_Y = 8 + 976 - 1, 720 + 18
 # Where it draws the first buffer beside the frame (picture 1).
 BUFFER_X, BUFFER_Y = 8 + 320 + 8 + 320 + 8, 26
 
@@ -57,7 +59,7 @@ class Inspector(h.WindowTest):
         # Room for the picture's window and the inspector side by side: there
         # is no window manager to stack them, and a screenshot of a window
         # shows whatever lies over it.
-        self.xvfb = h.Xvfb(screen="3000x1200x24").__enter__()
+        self.xvfb = h.Xvfb(screen="3000x1600x24").__enter__()
         self.addCleanup(self.xvfb.__exit__, None, None, None)
         self.folder = tempfile.mkdtemp(prefix=self.folder_prefix)
         self.addCleanup(shutil.rmtree, self.folder, True)
@@ -106,11 +108,20 @@ class Inspector(h.WindowTest):
         still = self.dump(program, inspector)
         self.assertEqual((still.frames, still.refresh), (paused.frames, paused.refresh))
 
-        # The grid shows the registers of the state shown.
+        # The grid shows the registers of the state shown, and so does the
+        # newest column of the palette's history, a row a register.
         grid = h.screenshot(self.xvfb, inspector).load()
         for i in range(256):
             centre = (GRID_X + i % 16 * CELL + CELL // 2, GRID_Y + i // 16 * CELL + CELL // 2)
             self.assertEqual(grid[centre], still.colour(i), "register %d" % i)
+            self.assertEqual(grid[HISTORY_RIGHT, HISTORY_Y + i], still.colour(i), "history %d" % i)
+        # The state written carries the history: a column a refresh from the
+        # first frame shown (after the banner's text mode) to this one.
+        history = Image.open(os.path.join(still.folder, "palette-history.png")).convert("RGB")
+        self.assertEqual(history.size[1], 256)
+        self.assertGreater(history.size[0], still.frames // 2)  # two frames may share a refresh
+        self.assertLessEqual(history.size[0], still.refresh + 1)
+        self.assertEqual(history.getpixel((history.size[0] - 1, 200)), still.colour(200))
 
         # A step: exactly one refresh and one frame on, the headless demo's frame.
         h.send_key(self.xvfb, inspector, "n")

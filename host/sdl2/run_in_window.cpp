@@ -83,9 +83,9 @@ void WindowStage::on_dump_state(MachineWindowLink::Dumper dump) {
 }
 
 bool WindowStage::pause_at_watchpoint(const std::string& line) {
+    parts_->inspector.hit(line);  // the latest, also while stepping
     if (parts_->machine_clock.paused()) return false;
     parts_->machine_clock.pause();
-    parts_->inspector.hit(line);
     parts_->inspected.publish_now();
     return true;
 }

@@ -93,6 +93,19 @@ class Break(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertNotIn(b"break:", done.stderr)
 
+    def test_a_state_that_cannot_be_written_is_named_and_ends_with_status_5(self):
+        out = os.path.join(self.folder, "states")
+        os.mkdir(out)
+        # A file where the hit's folder would go.
+        with open(os.path.join(out, "hit-refresh-000000"), "w") as f:
+            f.write("in the way")
+        done = self.gallery("--break", "dac", "0", "--frames", "100", "--dump-state", "100000", out)
+        self.assertEqual(done.returncode, 5, done.stderr)
+        lines = done.stderr.decode().splitlines()
+        self.assertTrue(any("break: colour register 0 written" in l for l in lines), lines)
+        self.assertTrue(any("break: the state was not written: " in l and "hit-refresh-000000" in l
+                            for l in lines), lines)
+
 
 if __name__ == "__main__":
     unittest.main()

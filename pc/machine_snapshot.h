@@ -1,18 +1,19 @@
 // The machine's state at one moment, copied out so that another thread (the
 // inspector's window) or a file (state_dump.h) can show it while the program
 // goes on: the colour registers, the video frame and every heap block, the
-// last trace lines, the time, the keyboard and the mouse.
+// last trace lines, the time, the keyboard and the mouse, the FM card and the speaker.
 #pragma once
 
 #include <array>
 #include <bitset>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pc/host.h"
 #include "pc/palette_history.h"
+#include "pc/sound_state.h"
 
 namespace pc {
 
@@ -44,6 +45,7 @@ struct MachineSnapshot {
     // The registers shown at each refresh of the last minutes, where the one
     // who took the snapshot keeps them (up to `refresh`); else null.
     std::shared_ptr<const PaletteHistory> palette_history;
+    SoundState sound;  // the FM card and the speaker
 };
 
 // Copies the installed machine's state. `previous_dac` (may be null) is what

@@ -1,6 +1,6 @@
 // The inspector's watchpoints: W sets one on the colour register (in the grid
-// or a row of the palette's history) or pixel under the pointer, the list shows them, and a click on one removes it. The
-// list is the run's (MachineWindowLink::Watches), read and replaced from the
+// or a row of the palette's history) or pixel under the pointer, the list shows them, and a click
+// on one removes it. The list is the run's (MachineWindowLink::Watches), read and replaced from the
 // window's thread; the machine takes a new list at its next frame.
 #pragma once
 

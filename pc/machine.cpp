@@ -135,6 +135,14 @@ void Machine::out(uint16_t port, uint8_t value) {
 }
 
 void Machine::write_port(uint16_t port, uint8_t value) {
+    if (watch_ != nullptr) [[unlikely]] {
+        watched_port_write(port, value);
+        return;
+    }
+    route_port_write(port, value);
+}
+
+void Machine::route_port_write(uint16_t port, uint8_t value) {
     ++calls_;
     trace_.record({TraceEvent::Kind::Out, port, value});
     if (blame_) [[unlikely]] {

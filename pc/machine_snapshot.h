@@ -8,11 +8,13 @@
 #include <bitset>
 #include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pc/host.h"
 #include "pc/sound_snapshot.h"
+#include "pc/palette_history.h"
 #include "pc/sound_state.h"
 
 namespace pc {
@@ -46,6 +48,9 @@ struct MachineSnapshot {
     SoundState sound;          // the FM card and the speaker, as dumps write them
     SoundSnapshot sound_view;  // what the inspector shows of it: not filled by take_snapshot
     std::shared_ptr<const BlameView> blame;  // who wrote it, in a blame run; else null
+    // The registers shown at each refresh of the last minutes, where the one
+    // who took the snapshot keeps them (up to `refresh`); else null.
+    std::shared_ptr<const PaletteHistory> palette_history;
 };
 
 // Copies the installed machine's state. `previous_dac` (may be null) is what

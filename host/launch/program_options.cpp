@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/launch/break_option.h"
 #include "host/launch/exit_status.h"
 #include "host/launch/output_folders.h"
 #include "host/launch/usage_words.h"
@@ -126,6 +127,10 @@ const char* help_running() {
            "  --blame               note the code that last wrote each byte of memory and\n"
            "                        each port (slow): in the inspector's hover texts, and\n"
            "                        blame.txt in each --dump-state folder\n"
+           "  --break WATCH         pause (in the window, the inspector open) or end the run\n"
+           "                        (status 8) where WATCH is written: dac 0..15, port 3C9,\n"
+           "                        write A000:7D00+320, rect A000 10,20 32x16,\n"
+           "                        block virtualscreen; then `changes` or `= V`; repeatable\n"
            "\n";
 }
 
@@ -336,6 +341,8 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
     app.add_option("--audio", audio)->check(CLI::IsMember({"on", "off"}).description(""));
     app.add_flag("--check", o.run.check);
     app.add_flag("--blame", o.run.blame);
+    std::vector<std::string> breaks;
+    app.add_option("--break", breaks);
 
     // What is written about a run.
     std::vector<std::string> filter;
@@ -359,8 +366,12 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
         ->check(CLI::IsMember({"ports", "int", "delay"}))
         ->needs(trace_opt);
 
+    const std::vector<std::string> args = gather_break_words(argc, argv);
+    std::vector<const char*> arg_pointers;
+    arg_pointers.reserve(args.size());
+    for (const std::string& arg : args) arg_pointers.push_back(arg.c_str());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(arg_pointers.size()), arg_pointers.data());
         if (*help_opt) {
             result.out = help_text(info);
             return result;
@@ -372,6 +383,13 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
                 throw CLI::ValidationError("--dump-state", why);
             o.dump_frames = listed;
             o.dump_folder = dump[1];
+        }
+        for (const std::string& text : breaks) {
+            pc::Watchpoint watch;
+            std::string why;
+            if (!pc::parse_watchpoint(text, watch, why))
+                throw CLI::ValidationError("--break " + text.substr(0, 60), why);
+            o.breaks.push_back(watch);
         }
         if (*seconds_opt && !std::isfinite(seconds)) {  // NaN passes any range check
             throw CLI::ValidationError("--seconds", "expected a number of seconds");

@@ -174,6 +174,18 @@ TEST(ProgramOptions, GoodCommandLines) {
              return o.host == HostKind::Headless && o.record == "a.gif" && o.trace == "t";
          },
          "together"},
+        {{"--headless", "--break", "dac", "0..15", "--break=port 3C9", "--frames", "3"},
+         [](auto& o) {
+             return o.breaks.size() == 2 && o.breaks[0].text() == "dac 0..15" &&
+                    o.breaks[1].text() == "port 3C9" && o.run.frames == 3u;
+         },
+         "two watchpoints, in words or in one"},
+        {{"--break", "write", "A000:7D00+320", "changes", "--break", "block virtualscreen"},
+         [](auto& o) {
+             return o.breaks.size() == 2 && o.breaks[0].text() == "write A000:7D00+320 changes" &&
+                    o.breaks[1].block == "virtualscreen";
+         },
+         "a condition, and a name"},
     };
     for (const Good& c : cases) {
         const ParsedCommandLine r = parse(c.args);
@@ -227,6 +239,10 @@ TEST(ProgramOptions, MistakesPrintTheUsageLineAndExit2) {
         {{"--headless", "--keys", "@/dev/zero"}, "/dev/zero: it holds more than 16777216 bytes"},
         {{"--headless", "--keys", "@/"}, "the key script /: it is a folder"},
         {{"--record"}, "--record"},
+        {{"--break"}, "--break"},
+        {{"--break", "dac", "0..300"}, "--break dac 0..300: expected a register or a range"},
+        {{"--break", "port", "3C9", "--break", "memory 1"}, "--break memory 1: expected dac"},
+        {{"--break", "write", "A000:FFFF+2"}, "past the end of the segment"},
     };
     for (const Bad& c : cases) {
         const ParsedCommandLine r = parse(c.args);

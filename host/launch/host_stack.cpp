@@ -97,6 +97,8 @@ bool HostStack::open(std::string& why) {
     }
     if (options_.dump_frames)
         dumping_ = &push<StateDumpHost>(*options_.dump_frames, options_.dump_folder);
+    watch_ = &push<WatchHost>(options_.breaks, options_.dump_frames ? options_.dump_folder : "");
+    if (dumping_) watch_->set_palette_history(dumping_->palette_history());
     std::optional<uint64_t> frames = options_.run.frames;
     if (options_.goto_refresh && !options_.keep_input) {
         refresh_state_ = &push<RefreshStateHost>(*options_.goto_refresh);

@@ -9,6 +9,7 @@
 //                      the layers under it see the frame that follows their time
 //   DelayedRecordHost  --record-from: the recording started at its refresh
 //   StateDumpHost      --dump-state
+//   WatchHost          --break: the watchpoints, and what a hit does
 //   RefreshStateHost   --goto off the window: the state of its refresh
 //   (the trace)        --trace: the file put in the machine's way as it starts
 //   RunControl         signals, --frames, --seconds, stops asked from elsewhere
@@ -34,6 +35,7 @@
 #include "host/launch/key_script_host.h"
 #include "host/launch/program_options.h"
 #include "host/launch/run_control.h"
+#include "host/launch/watch_host.h"
 
 namespace host {
 
@@ -54,6 +56,8 @@ public:
     // A window's run: its input so far (ProgramOptions::keep_input), else null.
     const InputLog* kept_input() const { return kept_.get(); }
     TraceWriter* trace() { return trace_.get(); }
+    // The watchpoints: --break's, and those the inspector sets.
+    WatchHost* watch() { return watch_; }
 
     // On the machine's thread as the program ends, however it ends: every
     // file finished. Later calls do nothing.
@@ -94,6 +98,7 @@ private:
     CaptureStack capture_;                           // between the key script and the top
     KeyScriptHost* scripted_ = nullptr;
     StateDumpHost* dumping_ = nullptr;
+    WatchHost* watch_ = nullptr;
     std::unique_ptr<InputLog> kept_;
     DelayedRecordHost* delayed_record_ = nullptr;
     RefreshStateHost* refresh_state_ = nullptr;

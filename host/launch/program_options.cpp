@@ -13,11 +13,13 @@
 #include <sstream>
 #include <vector>
 
+#include "host/launch/break_option.h"
 #include "host/launch/exit_status.h"
 #include "host/launch/output_folders.h"
 #include "host/launch/usage_words.h"
 #include "host/launch/window_settings.h"
 #include "host/terminal/notes.h"
+#include "pc/write_blame.h"
 
 #ifndef WAVE_VERSION
 #define WAVE_VERSION "unknown"
@@ -128,6 +130,13 @@ const char* help_running() {
            "                        --dump-state\n"
            "  --state-fd N          with --goto, headless: that refresh's state written to\n"
            "                        descriptor N (what the window's step back reads)\n"
+           "  --blame               note the code that last wrote each byte of memory and\n"
+           "                        each port (slow): in the inspector's hover texts, and\n"
+           "                        blame.txt in each --dump-state folder\n"
+           "  --break WATCH         pause (in the window, the inspector open) or end the run\n"
+           "                        (status 8) where WATCH is written: dac 0..15, port 3C9,\n"
+           "                        write A000:7D00+320, rect A000 10,20 32x16,\n"
+           "                        block virtualscreen; then `changes` or `= V`; repeatable\n"
            "\n";
 }
 
@@ -360,6 +369,9 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
     auto* goto_opt = app.add_option("--goto", goto_refresh)
                          ->check(CLI::Range(uint64_t{0}, uint64_t{1'000'000'000}));
     app.add_option("--state-fd", state_fd)->check(CLI::Range(3, 1 << 20))->needs(goto_opt);
+    app.add_flag("--blame", o.run.blame);
+    std::vector<std::string> breaks;
+    app.add_option("--break", breaks);
 
     // What is written about a run.
     std::vector<std::string> filter;
@@ -388,8 +400,12 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
         ->check(CLI::IsMember({"ports", "int", "delay"}))
         ->needs(trace_opt);
 
+    const std::vector<std::string> args = gather_break_words(argc, argv);
+    std::vector<const char*> arg_pointers;
+    arg_pointers.reserve(args.size());
+    for (const std::string& arg : args) arg_pointers.push_back(arg.c_str());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(arg_pointers.size()), arg_pointers.data());
         if (*help_opt) {
             result.out = help_text(info);
             return result;
@@ -401,6 +417,13 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
                 throw CLI::ValidationError("--dump-state", why);
             o.dump_frames = listed;
             o.dump_folder = dump[1];
+        }
+        for (const std::string& text : breaks) {
+            pc::Watchpoint watch;
+            std::string why;
+            if (!pc::parse_watchpoint(text, watch, why))
+                throw CLI::ValidationError("--break " + text.substr(0, 60), why);
+            o.breaks.push_back(watch);
         }
         if (*seconds_opt && !std::isfinite(seconds)) {  // NaN passes any range check
             throw CLI::ValidationError("--seconds", "expected a number of seconds");
@@ -477,6 +500,11 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
             return result;
         }
         o.save_checks_every = every.every;
+    }
+    if (o.run.blame && !pc::WriteBlame::supported()) {
+        result.exit_status = kExitUsage;
+        result.err = info.name + ": " + pc::WriteBlame::unsupported_why() + "\n";
+        return result;
     }
     if (*frames_opt) o.run.frames = frames;
     if (*goto_opt) {

@@ -16,8 +16,10 @@
 // (machine_window_past.cpp: the state made again by a headless replay, shown
 // exactly; Right steps on to the live one, Space goes straight back to it,
 // Enter goes on from there: the program started again, replayed to it), D
-// writes the state shown to files, F9 or Esc closes the inspector. Nothing
-// here changes the program's frames or timing.
+// writes the state shown to files, W sets a watchpoint on what the pointer is
+// over (inspector_watches.h), 1, 2, 3 and + - edit the register or byte under
+// it (inspector_edits.h), F9 or Esc closes the inspector. A watchpoint hit
+// opens it, paused. Nothing here changes the program's frames or timing.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,8 @@
 #include <string>
 #include <utility>
 
+#include "host/sdl2/inspector_edits.h"
+#include "host/sdl2/inspector_watches.h"
 #include "host/sdl2/machine_window_link.h"
 #include "host/sdl2/past_states.h"
 
@@ -38,7 +42,9 @@ namespace host {
 
 class MachineWindow {
 public:
-    explicit MachineWindow(MachineWindowLink& link) : link_(link) {}
+    // `verbose`: each new hover text is also said on standard error.
+    explicit MachineWindow(MachineWindowLink& link, bool verbose = false)
+        : link_(link), verbose_(verbose), watches_(link) {}
     ~MachineWindow();
     MachineWindow(const MachineWindow&) = delete;
     MachineWindow& operator=(const MachineWindow&) = delete;
@@ -77,7 +83,14 @@ private:
     // What is drawn: the past state gone back to, else the live one.
     const pc::MachineSnapshot& drawn() const { return past_shown_ ? *past_shown_ : *shown_; }
 
+    int line_height() const;
+    // An edit of what the pointer is over (inspector_edits.h).
+    void edit(InspectorEdit::What what, int delta);
+
     MachineWindowLink& link_;
+    bool verbose_;
+    std::string hover_said_;
+    InspectorWatches watches_;  // W, the list, a hit
     SDL_Window* window_ = nullptr;
     TTF_Font* font_ = nullptr;
     bool ttf_started_ = false;

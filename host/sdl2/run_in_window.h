@@ -52,6 +52,12 @@ public:
     void on_past_state(MachineWindowLink::PastState past);
     // Enter at a past refresh in the inspector: the run is to go on from there.
     void on_go_on(MachineWindowLink::GoOn go_on);
+    // A watchpoint was hit, on the machine's thread: the machine pauses and
+    // the inspector opens on it, saying `line`; false when it stood paused
+    // (a step: the inspector says the latest hit all the same).
+    bool pause_at_watchpoint(const std::string& line);
+    // The run's watchpoints, for the inspector's list and W.
+    void on_watchpoints(MachineWindowLink::Watches watches);
     // Whether the program has been asked to stop (a signal): a machine the
     // inspector paused then goes on, so that it can stop.
     void resume_when(std::function<bool()> asked_to_stop);

@@ -25,11 +25,13 @@ void SnapshotHost::detaching(pc::Machine& machine) {
 
 void SnapshotHost::present(const pc::Frame& frame) {
     ++presented_;
+    history_->record(machine_time() / pc::RetraceTiming::kFrameNs, *frame.dac);
     if (link_.open() && machine() != nullptr && !running_ahead()) {
         pc::MachineSnapshot snapshot =
             pc::take_snapshot(*machine(), &ring_, presented_, &previous_dac_);
         snapshot.sound_view = pc::describe_sound(snapshot.sound, machine()->makes_sound());
         snapshot.sound_view.level = level_.take();
+        snapshot.palette_history = history_;
         previous_dac_ = snapshot.dac;
         link_.publish(std::move(snapshot));
     } else {
@@ -42,6 +44,15 @@ void SnapshotHost::present(const pc::Frame& frame) {
 void SnapshotHost::play_samples(const int16_t* samples, size_t count) {
     if (link_.open()) level_.add(samples, count);
     pc::ForwardingHost::play_samples(samples, count);
+}
+
+void SnapshotHost::publish_now() {
+    if (machine() == nullptr) return;
+    pc::MachineSnapshot snapshot =
+        pc::take_snapshot(*machine(), &ring_, presented_, &previous_dac_);
+    snapshot.palette_history = history_;
+    snapshot.sound_view = pc::describe_sound(snapshot.sound, machine()->makes_sound());
+    link_.publish(std::move(snapshot));
 }
 
 }  // namespace host

@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "host/sdl2/machine_window_link.h"
 #include "host/sdl2/sound_level.h"
+#include "pc/palette_history.h"
 #include "pc/trace_ring.h"
 #include "pc/forwarding_host.h"
 
@@ -22,6 +24,9 @@ public:
 
     void present(const pc::Frame& frame) override;
     void play_samples(const int16_t* samples, size_t count) override;
+    // The state now, to the inspector whether it is open or not (a watchpoint
+    // hit: the window opens on it). The machine's thread.
+    void publish_now();
 
 private:
     void attached(pc::Machine& machine) override;
@@ -30,6 +35,7 @@ private:
 
     MachineWindowLink& link_;
     pc::TraceRing ring_;
+    std::shared_ptr<pc::PaletteHistory> history_ = std::make_shared<pc::PaletteHistory>();
     uint64_t presented_ = 0;
     std::array<pc::DacColor, 256> previous_dac_{};
     LevelMeter level_;  // the samples since the frame before

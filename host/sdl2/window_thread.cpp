@@ -41,7 +41,7 @@ uint64_t ticks_ns() {
 WindowThread::WindowThread(WindowLink& link, ViewerSettings options, DisplayClock* display_clock,
                            MachineWindowLink* inspector)
     : link_(link), options_(std::move(options)), display_clock_(display_clock) {
-    if (inspector) inspector_.emplace(*inspector);
+    if (inspector) inspector_.emplace(*inspector, options_.window.verbose);
 }
 
 void WindowThread::run() {

@@ -155,25 +155,43 @@
   // And while the program is in text mode, before it starts.
   const TEXT_KEYS_LINE = { wave: "Any key or Start begins.", gallery: "Any key begins." };
 
+  // The status line: what the keys do now, then the newest notes (a key
+  // script's expectation not met, a file not taken), which stay in sight.
+  let keysLine = "Loading…";
+  const notes = [];
+  function showStatus() {
+    status.textContent = [keysLine, ...notes.slice(-2)].filter((t) => t).join(" ");
+  }
+
   window.wavePage = {
     framesDrawn: 0,
     uploadMs: 0,
+    notes,
+    // Run before the program's machine is made (they may wait), and as it starts.
+    beforeStart: [],
+    onStart: [],
     write(text) { consoleText.textContent += text; },
-    diagnostic(text) { status.textContent = text.trim(); },
+    diagnostic(text) { keysLine = text.trim(); showStatus(); },
+    note(text) {
+      notes.push(text.trim());
+      showStatus();
+    },
     setTitle(text) { document.title = text; },
     setMode(isGraphics) {
       graphics = isGraphics;
       canvas.hidden = !isGraphics;
       consoleText.hidden = isGraphics;
       if (drop) drop.hidden = true;
-      status.textContent = (isGraphics ? KEYS_LINE : TEXT_KEYS_LINE)[program] || "";
+      keysLine = (isGraphics ? KEYS_LINE : TEXT_KEYS_LINE)[program] || "";
+      showStatus();
     },
     ended(code) {
       running = false;
       graphics = false;
       canvas.hidden = true;
       consoleText.hidden = false;
-      status.textContent = "The program has ended (status " + code + "). Reload the page to run it again.";
+      keysLine = "The program has ended (status " + code + "). Reload the page to run it again.";
+      showStatus();
       document.body.dataset.ended = String(code);
       for (const button of keysBar.querySelectorAll("button")) button.disabled = true;
     },
@@ -193,15 +211,26 @@
   window.Module = {
     print: (text) => window.wavePage.write(text + "\n"),
     printErr: (text) => console.warn(text),
+    preRun: [() => {
+      Module.addRunDependency("page");
+      Promise.all(window.wavePage.beforeStart.map((f) => f()))
+        .catch((e) => window.wavePage.note(String(e)))
+        .finally(() => Module.removeRunDependency("page"));
+    }],
     onRuntimeInitialized() {
       if (hashed) Module._web_hash_frames(Math.min(+hashed[1], 100000));
+      for (const f of window.wavePage.onStart) f();
       running = true;
-      if (!graphics) status.textContent = TEXT_KEYS_LINE[program] || "";
+      if (!graphics) {
+        keysLine = TEXT_KEYS_LINE[program] || "";
+        showStatus();
+      }
       requestAnimationFrame(draw);
     },
     onAbort(what) {
       running = false;
-      status.textContent = "The program stopped: " + what;
+      keysLine = "The program stopped: " + what;
+      showStatus();
     },
   };
 
@@ -226,32 +255,41 @@
     drop.textContent = name + " is " + why + ": the bundled picture stays.";
   }
 
-  if (drop) {
-    document.addEventListener("dragover", (e) => { e.preventDefault(); document.body.classList.add("dragging"); });
-    document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
-    document.addEventListener("drop", (e) => {
-      e.preventDefault();
-      document.body.classList.remove("dragging");
-      const file = e.dataTransfer.files[0];
-      if (!file || !window.Module.FS || drop.hidden) return;
-      if (file.size > MAX_PCX_BYTES) {
-        refuse(file.name, "too large for a 320 × 200 PCX picture");
+  // What is dropped: a key script (.keys) on any page (run_keys.js), a
+  // picture where the page takes one.
+  document.addEventListener("dragover", (e) => {
+    e.preventDefault();
+    if (drop) document.body.classList.add("dragging");
+  });
+  document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
+  document.addEventListener("drop", (e) => {
+    e.preventDefault();
+    document.body.classList.remove("dragging");
+    const file = e.dataTransfer.files[0];
+    if (!file) return;
+    if (/\.keys$/i.test(file.name) && window.wavePage.takeKeysFile) {
+      window.wavePage.takeKeysFile(file);
+      return;
+    }
+    if (drop) takePicture(file);
+  });
+
+  function takePicture(file) {
+    if (!window.Module.FS || drop.hidden) return;
+    if (file.size > MAX_PCX_BYTES) {
+      refuse(file.name, "too large for a 320 × 200 PCX picture");
+      return;
+    }
+    file.arrayBuffer().then((data) => {
+      const bytes = new Uint8Array(data);
+      const why = pcxProblem(bytes);
+      if (why) {
+        refuse(file.name, why);
         return;
       }
-      file.arrayBuffer().then((data) => {
-        const bytes = new Uint8Array(data);
-        const why = pcxProblem(bytes);
-        if (why) {
-          refuse(file.name, why);
-          return;
-        }
-        Module.FS.writeFile("/classifi.pcx", bytes);
-        drop.classList.remove("refused");
-        drop.textContent = "Dropped " + file.name + ": it is waved when you start.";
-      });
+      Module.FS.writeFile("/classifi.pcx", bytes);
+      drop.classList.remove("refused");
+      drop.textContent = "Dropped " + file.name + ": it is waved when you start.";
     });
-  } else {
-    document.addEventListener("dragover", (e) => e.preventDefault());
-    document.addEventListener("drop", (e) => e.preventDefault());  // nothing to open here
   }
 })();

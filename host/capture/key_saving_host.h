@@ -47,6 +47,7 @@ public:
     void start_in_memory(const std::string& program, const std::string& file);
     // Saving into memory: the script so far, as finish() would end it now
     // with `end`, so its replay stops where this run was; the run saves on.
+    // After finish(), the script as it ended.
     std::string script_so_far() const;
     // Ends the script at the machine time now and names the file; false with
     // the reason. Later calls do nothing.

@@ -36,8 +36,10 @@ void Sha256::block(const uint8_t* data) {
                static_cast<uint32_t>(data[4 * i + 2]) << 8 | data[4 * i + 3];
     }
     for (size_t i = 16; i < 64; ++i) {
-        const uint32_t s0 = rotate_right(w[i - 15], 7) ^ rotate_right(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        const uint32_t s1 = rotate_right(w[i - 2], 17) ^ rotate_right(w[i - 2], 19) ^ (w[i - 2] >> 10);
+        const uint32_t s0 =
+            rotate_right(w[i - 15], 7) ^ rotate_right(w[i - 15], 18) ^ (w[i - 15] >> 3);
+        const uint32_t s1 =
+            rotate_right(w[i - 2], 17) ^ rotate_right(w[i - 2], 19) ^ (w[i - 2] >> 10);
         w[i] = w[i - 16] + s0 + w[i - 7] + s1;
     }
     uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
@@ -90,7 +92,8 @@ std::array<uint8_t, 32> Sha256::final() {
     uint8_t tail[72] = {0x80};
     // The 0x80, zeros to 56 bytes past a block's start, then the length.
     const size_t pad = (pending_size_ < 56 ? 56 : 120) - pending_size_;
-    for (int i = 0; i < 8; ++i) tail[pad + static_cast<size_t>(i)] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+    for (int i = 0; i < 8; ++i)
+        tail[pad + static_cast<size_t>(i)] = static_cast<uint8_t>(bits >> (56 - 8 * i));
     update(tail, pad + 8);
     std::array<uint8_t, 32> digest;
     for (size_t i = 0; i < 8; ++i) {

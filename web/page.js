@@ -234,13 +234,14 @@
     },
   };
 
-  // A picture of the user's own, waved in place of the bundled one: only a
-  // 320 × 200 PCX of 256 colours, checked before anything is handed over.
+  // A picture of the user's own, waved in place of the bundled one: a 320 ×
+  // 200 PCX of 256 colours, checked before anything is handed over, or a PNG
+  // or JPEG, fitted to the screen as pcxtool fits one.
   const MAX_PCX_BYTES = 256 * 1024;  // a 320 × 200 body at its worst (every byte a run) and more
 
   // Why `bytes` is not a picture the demo can show, or "" when it is one.
   function pcxProblem(bytes) {
-    if (bytes.length < 4 || bytes[0] !== 0x0A || bytes[2] !== 1) return "not a PCX picture";
+    if (bytes.length < 4 || bytes[0] !== 0x0A || bytes[2] !== 1) return "not a PCX, PNG or JPEG picture";
     if (bytes.length < 128 + 769) return "too short for a PCX picture";
     const word = (at) => bytes[at] | (bytes[at + 1] << 8);
     const width = word(8) - word(4) + 1, height = word(10) - word(6) + 1;
@@ -274,22 +275,107 @@
     if (drop) takePicture(file);
   });
 
+  const MAX_PHOTO_BYTES = 64 << 20;  // a PNG or JPEG: what a camera makes, and more
+  const MAX_PHOTO_PIXELS = 100e6;
+
+  // The picture's kind by its first bytes: "pcx", "png", "jpeg" or "".
+  function kindOf(bytes) {
+    if (bytes[0] === 0x0A) return "pcx";
+    if ([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A].every((b, i) => bytes[i] === b)) return "png";
+    if (bytes[0] === 0xFF && bytes[1] === 0xD8 && bytes[2] === 0xFF) return "jpeg";
+    return "";
+  }
+
+  function taken(name, how) {
+    drop.classList.remove("refused");
+    drop.textContent = "Dropped " + name + how + ": it is waved when you start.";
+    window.wavePage.pictureTaken = name;
+  }
+
+  // A PNG's pixel shape from its pHYs chunk (before IDAT), as pcxtool reads
+  // it: [across, down] per unit, or square.
+  function pixelShape(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    for (let at = 8; at + 8 <= bytes.length;) {
+      const size = view.getUint32(at), type = String.fromCharCode(...bytes.subarray(at + 4, at + 8));
+      if (type === "IDAT" || type === "IEND") break;
+      if (type === "pHYs" && size === 9 && at + 17 <= bytes.length) {
+        const x = view.getUint32(at + 8), y = view.getUint32(at + 12);
+        if (x > 0 && y > 0 && x <= 0x7FFFFFFF && y <= 0x7FFFFFFF) return [x, y];
+      }
+      at += 12 + size;
+    }
+    return [1, 1];
+  }
+
+  // A PNG or JPEG: decoded and resampled by the browser to its place on the
+  // screen (pcxtool's, from the machine: its shape kept, black bars), then
+  // 256 colours by our own quantiser, written as the PCX the demo loads.
+  async function takePhoto(file, kind, bytes) {
+    let bitmap;
+    try {
+      bitmap = await createImageBitmap(file);
+    } catch (e) {
+      refuse(file.name, "a " + kind.toUpperCase() + " picture the browser cannot decode");
+      return;
+    }
+    const width = bitmap.width, height = bitmap.height;
+    if (width * height > MAX_PHOTO_PIXELS) {
+      bitmap.close();
+      refuse(file.name, "a picture of more than 100 million pixels");
+      return;
+    }
+    const [across, down] = kind === "png" ? pixelShape(bytes) : [1, 1];
+    const where = Module._web_picture_placement(width, height, across, down) >> 2;
+    const [x, y, w, h] = Module.HEAP32.subarray(where, where + 4);
+    // The screen's own pixels are copied as they are.
+    const resized = w === width && h === height ? bitmap
+        : await createImageBitmap(bitmap, { resizeWidth: w, resizeHeight: h, resizeQuality: "high" });
+    if (resized !== bitmap) bitmap.close();
+    const screen = document.createElement("canvas");
+    screen.width = 320;
+    screen.height = 200;
+    const drawing = screen.getContext("2d");
+    drawing.fillStyle = "#000";
+    drawing.fillRect(0, 0, 320, 200);
+    drawing.drawImage(resized, x, y);
+    resized.close();
+    const rgba = drawing.getImageData(0, 0, 320, 200).data;
+    const at = Module._malloc(rgba.length);
+    Module.HEAPU8.set(rgba, at);
+    const path = Module._malloc(16);
+    Module.stringToUTF8("/classifi.pcx", path, 16);
+    const written = Module._web_picture_to_pcx(at, path);
+    Module._free(path);
+    Module._free(at);
+    if (!written) {
+      refuse(file.name, "a picture that could not be made into a PCX here");
+      return;
+    }
+    taken(file.name, " (" + kind.toUpperCase() + ", " + width + " × " + height + ", fitted in 256 colours)");
+  }
+
   function takePicture(file) {
     if (!window.Module.FS || drop.hidden) return;
-    if (file.size > MAX_PCX_BYTES) {
-      refuse(file.name, "too large for a 320 × 200 PCX picture");
+    if (file.size > MAX_PHOTO_BYTES) {
+      refuse(file.name, "too large for a picture here (at most 64 MiB)");
       return;
     }
     file.arrayBuffer().then((data) => {
       const bytes = new Uint8Array(data);
+      const kind = kindOf(bytes);
+      if (kind === "png" || kind === "jpeg") return takePhoto(file, kind, bytes);
+      if (file.size > MAX_PCX_BYTES) {
+        refuse(file.name, "too large for a 320 × 200 PCX picture");
+        return;
+      }
       const why = pcxProblem(bytes);
       if (why) {
         refuse(file.name, why);
         return;
       }
       Module.FS.writeFile("/classifi.pcx", bytes);
-      drop.classList.remove("refused");
-      drop.textContent = "Dropped " + file.name + ": it is waved when you start.";
+      taken(file.name, "");
     });
   }
 })();

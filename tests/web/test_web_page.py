@@ -400,6 +400,75 @@ class WebPage(unittest.TestCase):
         wait_for(lambda: self.script("return document.body.dataset.ended") == "0", what="the end")
 
 
+    def drop_file(self, name, data):
+        """`data` dropped on the page as a file named `name`."""
+        self.driver.execute_script("""
+            const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+            const dropped = new DataTransfer();
+            dropped.items.add(new File([bytes], arguments[1]));
+            document.dispatchEvent(new DragEvent("drop", {dataTransfer: dropped, bubbles: true, cancelable: true}));
+        """, base64.b64encode(data).decode(), name)
+
+    def test_a_dropped_png_or_jpeg_is_fitted_in_256_colours_and_waved(self):
+        from PIL import Image, ImageDraw
+        import io
+
+        def still_frame_of(rgb):
+            """The headless machine's still frame of a 320 x 200 picture in 255
+            colours and black at 0, which the demo shows where the wave uncovers."""
+            folder = tempfile.mkdtemp(prefix="wave-web-drop-")
+            self.addCleanup(shutil.rmtree, folder, True)
+            few = rgb.quantize(255, Image.Quantize.MEDIANCUT)
+            pcx = Image.new("P", (320, 200))
+            pcx.putpalette([0, 0, 0] + few.getpalette()[:255 * 3])
+            pcx.putdata([i + 1 for i in few.getdata()])
+            pcx.save(os.path.join(folder, "expected.pcx"))
+            return self.still_frame(os.path.join(folder, "expected.pcx"))
+
+        # A 320 x 200 PNG of few colours, its pixels 5:6 (pHYs, as to-png writes):
+        # the screen's own pixels, their colours kept exactly.
+        png = Image.new("RGB", (320, 200), (250, 250, 240))
+        draw = ImageDraw.Draw(png)
+        for i, colour in enumerate([(200, 30, 30), (30, 200, 30), (30, 30, 200), (255, 255, 0)]):
+            draw.rectangle([20 + 70 * i, 30 + 10 * i, 80 + 70 * i, 170 - 10 * i], fill=colour)
+        png_file = io.BytesIO()
+        png.save(png_file, "PNG", dpi=(60, 50))
+        png_expected = still_frame_of(png)  # its five colours: the quantiser's too
+        # A square JPEG of thousands of colours: black bars beside it, its colours close.
+        jpeg = Image.new("RGB", (480, 480))
+        jpeg.putdata([(x * 255 // 479, y * 255 // 479, (x ^ y) & 255) for y in range(480) for x in range(480)])
+        jpeg_file = io.BytesIO()
+        jpeg.save(jpeg_file, "JPEG", quality=95)
+        fitted = Image.new("RGB", (320, 200))
+        fitted.paste(Image.open(io.BytesIO(jpeg_file.getvalue())).convert("RGB").resize((240, 200), Image.BILINEAR),
+                     (40, 0))
+        jpeg_expected = still_frame_of(fitted)
+        cases = [("mine.png", png_file.getvalue(), "mine.png (PNG, 320 × 200, fitted in 256 colours)"),
+                 ("photo.jpg", jpeg_file.getvalue(), "photo.jpg (JPEG, 480 × 480, fitted in 256 colours)")]
+        for name, data, said in cases:
+            with self.subTest(name):
+                self.driver.get("about:blank")
+                self.driver.get(self.url)
+                wait_for(lambda: INSTRUCTIONS in self.console_text(), what="the banner")
+                self.drop_file(name, data)
+                wait_for(lambda: name in self.script("return document.getElementById('drop').textContent"),
+                         what="the page taking the picture")
+                self.assertEqual(self.script("return document.getElementById('drop').textContent"),
+                                 "Dropped " + said + ": it is waved when you start.")
+                self.press("x")
+                if name.endswith(".png"):
+                    self.wait_for_canvas(png_expected)
+                    continue
+                wait_for(lambda: not self.script("return document.getElementById('screen').hidden"),
+                         what="the screen")
+                time.sleep(0.3)  # the still frame drawn
+                shown = canvas_rgb(self.driver)
+                rows = [shown[960 * y:960 * (y + 1)] for y in range(200)]
+                self.assertEqual({b for row in rows for b in row[:120] + row[840:]}, {0}, "black bars at the sides")
+                error = sum(abs(a - b) for a, b in zip(shown, jpeg_expected))
+                self.assertLess(error / len(shown), 8, "the picture's colours, close")
+                self.assertGreater(len(set(zip(*[iter(shown)] * 3))), 150, "in many of its 256 colours")
+
     SIZES = [("phone upright", 390, 844, True), ("phone on its side", 844, 390, True),
              ("small window", 640, 400, False), ("desktop", 1920, 1080, False)]
 
@@ -462,13 +531,18 @@ class WebPage(unittest.TestCase):
         self.click("Esc")
         wait_for(lambda: self.script("return document.body.dataset.ended") == "0", what="the end")
 
-    def test_a_dropped_file_that_is_not_a_pcx_is_refused_in_one_line(self):
+    def test_a_dropped_file_that_is_no_picture_it_takes_is_refused_in_one_line(self):
         from PIL import Image
         folder = tempfile.mkdtemp(prefix="wave-web-drop-")
         self.addCleanup(shutil.rmtree, folder, True)
-        Image.new("P", (320, 200), 7).save(os.path.join(folder, "mine.png"))
+        with open(os.path.join(folder, "notes.txt"), "w") as f:
+            f.write("not a picture")
+        Image.new("P", (320, 200), 7).save(os.path.join(folder, "whole.png"))
+        with open(os.path.join(folder, "whole.png"), "rb") as f, open(os.path.join(folder, "cut.png"), "wb") as cut:
+            cut.write(f.read()[:60])
         Image.new("P", (640, 480), 7).save(os.path.join(folder, "big.pcx"))
-        cases = [("mine.png", "mine.png is not a PCX picture: the bundled picture stays."),
+        cases = [("notes.txt", "notes.txt is not a PCX, PNG or JPEG picture: the bundled picture stays."),
+                 ("cut.png", "cut.png is a PNG picture the browser cannot decode: the bundled picture stays."),
                  ("big.pcx", "big.pcx is a PCX picture of 640 × 480, not 320 × 200: the bundled picture stays.")]
         self.driver.get(self.url)
         wait_for(lambda: INSTRUCTIONS in self.console_text(), what="the banner")

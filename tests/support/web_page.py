@@ -29,10 +29,11 @@ def frame_hash(rgb):
 
 def native_hashes(program, frames, keys, extra=()):
     """The hashes of `frames` as the headless machine presents them (its --shots
-    PNGs); `keys`, a key script (or @FILE), or none."""
+    PNGs); `keys`, a key script (or @FILE), or none. The run is given a second
+    past the last frame's refresh, for the refreshes before its first frame."""
     folder = tempfile.mkdtemp(prefix="wave-program-shots-")
     try:
-        subprocess.run([program, "--headless", "--frames", str(max(frames))] + (["--keys", keys] if keys else [])
+        subprocess.run([program, "--headless", "--frames", str(max(frames) + 70)] + (["--keys", keys] if keys else [])
                        + list(extra) + ["--shots", ",".join(map(str, frames)), folder],
                        check=True, timeout=60, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         out = {}

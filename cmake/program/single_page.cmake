@@ -33,7 +33,7 @@ inline_script(${FILES}/page.js script)
 replace_once("<script src=\"page.js\"></script>" "${script}")
 # The page's optional scripts, each where the page links it (a page made
 # before one of them was written links none of it).
-foreach(optional webm_duration.js run_keys.js)
+foreach(optional webm_duration.js run_keys.js page_sound.js)
   string(FIND "${page}" "<script src=\"${optional}\"></script>" linked)
   if(NOT linked EQUAL -1)
     inline_script(${FILES}/${optional} script)

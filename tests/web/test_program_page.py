@@ -29,6 +29,8 @@ NATIVE = os.environ.get("WAVE_NATIVE_PROGRAM", "fire")
 PAGE_FOLDER = os.environ.get("WAVE_PAGE_FOLDER", "")
 DEMO_PAGE = os.environ.get("WAVE_DEMO_SINGLE_PAGE", "")
 DEMO_NATIVE = os.environ.get("WAVE_DEMO_NATIVE", "")
+TICKER_PAGE = os.environ.get("WAVE_TICKER_PAGE", "")
+TICKER_NATIVE = os.environ.get("WAVE_TICKER_NATIVE", "")
 # Frames compared: the first ones, where a late start would show, and one a
 # second later, where any drift would have grown.
 FRAMES = [1, 2, 3, 10, 35, 70, 71, 140]
@@ -90,6 +92,24 @@ class ProgramPage(unittest.TestCase):
                 self.assertNotEqual(set(expected.values()), {blank}, "frames of nothing prove nothing")
                 self.assertEqual(["%d %016x" % (f, got[f]) for f in FRAMES],
                                  ["%d %016x" % (f, expected[f]) for f in FRAMES], what)
+
+    def test_the_tickers_page_counts_its_timer_and_keys_as_natively(self):
+        # Its own 1 kHz timer and keyboard handlers (int 08h, 09h): the count
+        # and the scan code it shows each frame are the headless machine's,
+        # the keys given at their machine times by a script in the address.
+        if not (TICKER_PAGE and os.path.exists(TICKER_PAGE) and os.path.exists(TICKER_NATIVE)):
+            self.skipTest("the ticker's page or program is not built")
+        script = "wait 10; key a; wait 20; key Space; wait 7.5ms; key Left; wait 30"
+        frames = [1, 2, 10, 12, 15, 31, 33, 36, 40, 70, 100]
+        self.driver.get("%s#keys=%s&frame-hashes=%d" % (self.served(TICKER_PAGE), script.replace(" ", "%20"),
+                                                        max(frames)))
+        text = wait_for(lambda: (lambda t: t if t.count("\n") >= max(frames) else "")(
+            self.driver.execute_script("return wavePage.frameHashes()")), what="%d frames" % max(frames))
+        got = {int(f): int(h, 16) for f, h in (line.split() for line in text.splitlines())}
+        expected = native_hashes(TICKER_NATIVE, frames, script)
+        self.assertGreaterEqual(len(set(expected.values())), len(frames) - 1, "each frame past the first shows a new count")
+        self.assertEqual(["%d %016x" % (f, got[f]) for f in frames],
+                         ["%d %016x" % (f, expected[f]) for f in frames])
 
 
 if __name__ == "__main__":

@@ -202,7 +202,10 @@
   // the headless machine's.
   const hashed = /(?:^|[#&?])frame-hashes=(\d+)/.exec(location.hash + location.search);
 
+  let ready = false;  // the machine's code is loaded
+  window.wavePage.isReady = () => ready;
   window.wavePage.frameHashes = function () {
+    if (!ready) return "";
     let at = Module._web_frame_hashes(), text = "";
     for (let c; (c = Module.HEAPU8[at]) !== 0; at++) text += String.fromCharCode(c);
     return text;
@@ -220,7 +223,7 @@
     onRuntimeInitialized() {
       if (hashed) Module._web_hash_frames(Math.min(+hashed[1], 100000));
       for (const f of window.wavePage.onStart) f();
-      running = true;
+      running = ready = true;
       if (!graphics) {
         keysLine = TEXT_KEYS_LINE[program] || "";
         showStatus();

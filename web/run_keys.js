@@ -98,7 +98,7 @@
   let url = "";
 
   async function save() {
-    if (!window.Module || !Module._web_saved_keys) return;
+    if (!page.isReady()) return;  // nothing has run yet
     const text = Module.UTF8ToString(Module._web_saved_keys());
     if (!text) return;
     if (url) URL.revokeObjectURL(url);

@@ -1,6 +1,7 @@
 """The machine's sound in a page (headless chromium): the chime's page, whose
 speaker plays a scale (the FM card is silent in the page), is heard through
-Web Audio once a key has been pressed, F8 mutes what is heard and not what is
+Web Audio once a key has been pressed (by an AudioWorklet, or a
+ScriptProcessor where the browser has no worklets), F8 mutes what is heard and not what is
 recorded, and a recording carries the sound as an Opus track beside the
 video.
 
@@ -36,17 +37,37 @@ FETCH_LINK = """
     }).catch((e) => done('failed: ' + e));"""
 
 
+# A browser without AudioWorklets, made before the page's scripts run.
+NO_WORKLETS = """
+    delete window.AudioWorkletNode;
+    Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', {get: () => undefined});"""
+
+
 class PageSound(unittest.TestCase):
     def setUp(self):
         self.driver = chromium(self)
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def open(self, before=""):
+        if before:
+            self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": before})
         self.driver.get(serve(self, PAGE) + "index.html")
-        self.js = self.driver.execute_script
         wait_for(lambda: self.js("return window.wavePage && wavePage.framesDrawn > 0"), what="the chime's screen")
 
     def sound(self):
         return self.js("return Object.assign({volume: wavePage.soundVolume()}, wavePage.sound)")
 
     def test_the_speaker_is_heard_after_a_key_and_f8_mutes_what_is_heard(self):
+        for kind, before in [("AudioWorklet", ""), ("ScriptProcessor", NO_WORKLETS)]:
+            with self.subTest(kind):
+                if before:
+                    self.driver = chromium(self)  # a browser of its own, the first closed at the end
+                self.open(before)
+                self.heard_after_a_key_and_muted(kind)
+
+    def heard_after_a_key_and_muted(self, kind):
         time.sleep(0.5)
         before = self.sound()
         self.assertFalse(before["started"], "no sound before a key, as browsers require")
@@ -55,7 +76,7 @@ class PageSound(unittest.TestCase):
         # A second of the scale played: the speaker's square wave, loud, not silence.
         heard = wait_for(lambda: (lambda s: s if s["played"] >= RATE else None)(self.sound()),
                          what="a second of sound played")
-        self.assertEqual(heard["kind"], "AudioWorklet")
+        self.assertEqual(heard["kind"], kind)
         self.assertGreater(heard["peak"], 1000, "the speaker's wave reaches the audio path")
         self.assertGreater(heard["audible"], RATE // 10, "and is played, not silence")
         self.assertEqual(heard["volume"], 1)
@@ -68,6 +89,7 @@ class PageSound(unittest.TestCase):
         wait_for(lambda: self.sound()["volume"] == 1, what="heard again after F8")
 
     def test_a_recording_carries_the_sound_as_opus_beside_the_video(self):
+        self.open()
         record = self.driver.find_element(By.CSS_SELECTOR, "#keys button.record")
         wait_for(record.is_enabled, what="Record enabled")
         ActionChains(self.driver).click(record).perform()  # a tap: the sound starts with it

@@ -311,10 +311,30 @@
     return [1, 1];
   }
 
+  // A PNG's or JPEG's size as its header says, before anything is decoded
+  // (a small file may claim a picture too large to hold); null when unsaid.
+  function claimedSize(bytes, kind) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    if (kind === "png") return bytes.length >= 24 ? [view.getUint32(16), view.getUint32(20)] : null;
+    for (let at = 2; at + 9 <= bytes.length;) {  // JPEG: the markers up to the frame header
+      if (bytes[at] !== 0xFF) return null;
+      const marker = bytes[at + 1];
+      if (marker >= 0xC0 && marker <= 0xCF && marker !== 0xC4 && marker !== 0xC8 && marker !== 0xCC)
+        return [view.getUint16(at + 7), view.getUint16(at + 5)];
+      at += 2 + view.getUint16(at + 2);
+    }
+    return null;
+  }
+
   // A PNG or JPEG: decoded and resampled by the browser to its place on the
   // screen (pcxtool's, from the machine: its shape kept, black bars), then
   // 256 colours by our own quantiser, written as the PCX the demo loads.
   async function takePhoto(file, kind, bytes) {
+    const claimed = claimedSize(bytes, kind);
+    if (claimed && claimed[0] * claimed[1] > MAX_PHOTO_PIXELS) {
+      refuse(file.name, "a picture of more than 100 million pixels");
+      return;
+    }
     let bitmap;
     try {
       bitmap = await createImageBitmap(file);

@@ -13,6 +13,7 @@ import os
 import re
 import math
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -478,7 +479,20 @@ class WebPage(unittest.TestCase):
         with open(os.path.join(folder, "whole.png"), "rb") as f, open(os.path.join(folder, "cut.png"), "wb") as cut:
             cut.write(f.read()[:60])
         Image.new("P", (640, 480), 7).save(os.path.join(folder, "big.pcx"))
-        cases = [("notes.txt", "notes.txt is not a PCX, PNG or JPEG picture: the bundled picture stays."),
+        # 60000 x 60000 pixels claimed by a file of a few bytes: refused before it is decoded.
+        with open(os.path.join(folder, "whole.png"), "rb") as f, open(os.path.join(folder, "bomb.png"), "wb") as bomb:
+            head = bytearray(f.read())
+            head[16:24] = struct.pack(">II", 60000, 60000)
+            bomb.write(bytes(head))
+        Image.new("RGB", (8, 8)).save(os.path.join(folder, "small.jpg"), "JPEG")
+        with open(os.path.join(folder, "small.jpg"), "rb") as f, open(os.path.join(folder, "bomb.jpg"), "wb") as bomb:
+            head = bytearray(f.read())
+            frame = head.index(b"\xff\xc0")
+            head[frame + 5:frame + 9] = struct.pack(">HH", 65000, 65000)
+            bomb.write(bytes(head))
+        cases = [("bomb.png", "bomb.png is a picture of more than 100 million pixels: the bundled picture stays."),
+                 ("bomb.jpg", "bomb.jpg is a picture of more than 100 million pixels: the bundled picture stays."),
+                 ("notes.txt", "notes.txt is not a PCX, PNG or JPEG picture: the bundled picture stays."),
                  ("cut.png", "cut.png is a PNG picture the browser cannot decode: the bundled picture stays."),
                  ("big.pcx", "big.pcx is a PCX picture of 640 × 480, not 320 × 200: the bundled picture stays.")]
         self.driver.get(self.url)

@@ -5,7 +5,6 @@
 
 #include "host/capture/frame_digest.h"
 #include "host/capture/key_names.h"
-#include "host/capture/script_wait.h"
 #include "pc/input_status.h"
 #include "pc/keyboard.h"
 
@@ -14,6 +13,21 @@ namespace host {
 namespace {
 
 constexpr uint64_t kRefreshNs = pc::RetraceTiming::kFrameNs;
+
+// A wait as the script reads it: whole refreshes when it is some, else
+// milliseconds to the nanosecond.
+std::string wait_statement(uint64_t ns) {
+    if (ns % kRefreshNs == 0) return "wait " + std::to_string(ns / kRefreshNs);
+    std::string text = "wait " + std::to_string(ns / 1'000'000);
+    if (const uint64_t rest = ns % 1'000'000) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, ".%06llu", static_cast<unsigned long long>(rest));
+        std::string fraction = digits;
+        while (fraction.back() == '0') fraction.pop_back();
+        text += fraction;
+    }
+    return text + "ms";
+}
 
 std::string hex(uint8_t v) {
     char text[4];
@@ -32,7 +46,7 @@ const char* button_name(int bit) {
 // takes the player to the event's time.
 class KeySavingHost::Saver final : public pc::InputSink {
 public:
-    explicit Saver(KeySavingHost& owner) : owner_(owner) {}
+    explicit Saver(Text& out) : out_(out) {}
     // The machine time the script has reached.
     uint64_t reached() const { return at_; }
 
@@ -51,15 +65,19 @@ public:
     void at_time(uint64_t at, const std::string& statement) {
         if (at < at_) return;
         if (at > at_) {
-            write_raw(wait_statements(at - at_));
+            write(wait_statement(at - at_));
             at_ = at;
             at_polls_ = 0;
         }
         write(statement);
     }
     void end(uint64_t now) {
-        if (now > at_) write_raw(wait_statements(now - at_));
+        if (now > at_) write(wait_statement(now - at_));
         at_ = std::max(at_, now);
+    }
+    // What end(now) and then `end` would add, written nowhere.
+    std::string ending_at(uint64_t now) const {
+        return (now > at_ ? wait_statement(now - at_) + "\n" : std::string()) + "end\n";
     }
 
     void scancode(uint8_t code) override {
@@ -151,7 +169,7 @@ private:
     }
     void line(const std::string& statement) {
         if (now_ > at_) {
-            write_raw(wait_statements(now_ - at_));
+            write(wait_statement(now_ - at_));
             at_ = now_;
             at_polls_ = 0;
         }
@@ -164,11 +182,10 @@ private:
     }
     void write(std::string text) {
         text += '\n';
-        owner_.emit(text);
+        out_.write(text);
     }
-    void write_raw(const std::string& lines) { owner_.emit(lines); }
 
-    KeySavingHost& owner_;
+    Text& out_;
     pc::InputSink* sink_ = nullptr;
     uint64_t now_ = 0;
     uint32_t polls_ = 0;
@@ -193,28 +210,73 @@ KeySavingHost::~KeySavingHost() {
     if (saving() && !finish(why)) inner().write_diagnostic("save-keys: " + why + "\n");
 }
 
-bool KeySavingHost::start(const std::string& path, const std::string& program, std::string& why,
-                          uint64_t checks_every) {
-    if (saving()) {
-        why = "the keys are already being saved";
-        return false;
+class KeySavingHost::MemoryText final : public KeySavingHost::Text {
+public:
+    void write(std::string_view text) override { text_.append(text); }
+    bool commit(std::string& /*why*/) override { return true; }
+    void abandon() override { text_.clear(); }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// The script to its file or memory, if any, and to the log kept, if any.
+class KeySavingHost::KeptText final : public KeySavingHost::Text {
+public:
+    KeptText(std::unique_ptr<Text> inner, InputLog& log) : inner_(std::move(inner)), log_(log) {}
+    void write(std::string_view text) override {
+        if (inner_) inner_->write(text);
+        log_.write(text);
     }
-    if (!path.empty() && !out_.open(path, why)) return false;
+    bool commit(std::string& why) override { return !inner_ || inner_->commit(why); }
+    void abandon() override {
+        if (inner_) inner_->abandon();
+    }
+
+private:
+    std::unique_ptr<Text> inner_;
+    InputLog& log_;
+};
+
+void KeySavingHost::begin(std::unique_ptr<Text> out, const std::string& program,
+                          const std::string& replay, uint64_t checks_every) {
+    out_ = log_ ? std::make_unique<KeptText>(std::move(out), *log_) : std::move(out);
     // The calendar at machine time 0, whatever the time is now.
     const int64_t calendar =
         clock().calendar_seconds() - static_cast<int64_t>(machine_time() / 1'000'000'000u);
     const std::string head = "# What was done in " + program +
                              ", at the machine time it reached the program.\n"
                              "# Play it again: " +
-                             program + " --keys @" + path + " (add --headless for no window)\n" +
+                             program + " --keys @" + replay + " (add --headless for no window)\n" +
                              "calendar " + std::to_string(calendar) + "\n" +
                              (inner().has_mouse() ? "mouse present\n" : "");
-    emit(head);
-    saver_ = std::make_unique<Saver>(*this);
-    publish();
+    out_->write(head);
+    saver_ = std::make_unique<Saver>(*out_);
     checks_every_ns_ = checks_every * kRefreshNs;
     next_check_ns_ = checks_every_ns_;
-    return true;
+    publish();
+}
+
+void KeySavingHost::publish() const {
+    if (!log_ || !saver_ || log_->publish(saver_->reached())) return;
+    below_.write_diagnostic(
+        "the run's input kept for going back passed its limit: later refreshes cannot be made "
+        "again\n");
+}
+
+void KeySavingHost::start_in_memory(const std::string& program, const std::string& file) {
+    if (saving()) return;
+    auto memory = std::make_unique<MemoryText>();
+    memory_ = memory.get();
+    begin(std::move(memory), program, file, 0);
+}
+
+std::string KeySavingHost::script_so_far() const {
+    if (!memory_) return {};
+    std::string text = memory_->text();
+    if (saver_) text += saver_->ending_at(machine_time());
+    return text;
 }
 
 bool KeySavingHost::finish(std::string& why) {
@@ -224,24 +286,12 @@ bool KeySavingHost::finish(std::string& why) {
     if (ended_from_outside_) saver_->at_time(machine_time(), "end");
     publish();
     saver_.reset();
-    return !out_.is_open() || out_.commit(why);
+    return out_->commit(why);
 }
 
 void KeySavingHost::discard() {
     saver_.reset();
-    if (out_.is_open()) out_.abandon();
-}
-
-void KeySavingHost::emit(std::string_view text) {
-    if (out_.is_open()) out_.write(text.data(), text.size());
-    if (log_) log_->write(text);
-}
-
-void KeySavingHost::publish() const {
-    if (!log_ || !saver_ || log_->publish(saver_->reached())) return;
-    below_.write_diagnostic(
-        "the run's input kept for going back passed its limit: later refreshes cannot be made "
-        "again\n");
+    if (out_) out_->abandon();
 }
 
 pc::Clock& KeySavingHost::clock() {

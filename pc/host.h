@@ -43,10 +43,12 @@ struct Frame {
 };
 
 // The text screen as the adapter shows it (text_screen.h): 720 × 400 colour
-// indexes 0..15 into `dac`; valid only during present_text().
+// indexes 0..15 into `dac`, and the 80 × 25 character and attribute pairs it
+// was drawn from (B800:0000, row-major); valid only during present_text().
 struct TextFrame {
     const uint8_t* pixels;
     const std::array<DacColor, 256>* dac;
+    const uint8_t* cells;
 };
 
 // A frame kept past present(): the pixels, the registers and the mask, owned.

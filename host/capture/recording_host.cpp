@@ -1,5 +1,7 @@
 #include "host/capture/recording_host.h"
 
+#include "host/capture/text_reduction.h"
+
 namespace host {
 
 RecordingHost::~RecordingHost() {
@@ -29,6 +31,14 @@ bool RecordingHost::stop(std::string& why) {
 void RecordingHost::present(const pc::Frame& frame) {
     if (recorder_) recorder_->add(frame, machine_time());
     pc::ForwardingHost::present(frame);
+}
+
+void RecordingHost::present_text(const pc::TextFrame& frame) {
+    if (recorder_) {
+        if (!reduced_) reduced_ = std::make_unique<uint8_t[]>(pc::kScreenBytes);
+        recorder_->add(reduced_text_frame(frame, reduced_.get()), machine_time());
+    }
+    pc::ForwardingHost::present_text(frame);
 }
 
 bool RecordingHost::wants_sound() const {

@@ -35,6 +35,10 @@ public:
     std::string named() const { return recorder_ ? recorder_->named() : path_; }
 
     void present(const pc::Frame& frame) override;
+    // The text screen is recorded as mode 13h is, at the recording's size
+    // (text_reduction.h).
+    bool shows_text_screen() const override { return true; }
+    void present_text(const pc::TextFrame& frame) override;
     // A recording of the sound (started before the machine) asks for it.
     bool wants_sound() const override;
     void play_samples(const int16_t* samples, size_t count) override;
@@ -43,6 +47,7 @@ private:
     VideoSize video_size_;
     std::unique_ptr<Recorder> recorder_;
     std::string path_;
+    std::unique_ptr<uint8_t[]> reduced_;  // the text screen as a frame, once there is one
 };
 
 }  // namespace host

@@ -1,7 +1,8 @@
 // A host decorator that saves chosen presented frames as indexed PNGs
 // (indexed_png.h): `--shots 1,50,200 DIR` or `--shots 'every 70' DIR`. Frames
 // are counted from 1 as the program presents them (--frames counts refreshes),
-// and frame N is written to DIR/frame-NNNNNN.png.
+// and frame N is written to DIR/frame-NNNNNN.png. In text mode the text screen
+// is a frame too, each time it changes: 720 × 400 in its sixteen colours.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,8 @@ public:
         : pc::ForwardingHost(inner), list_(std::move(list)), folder_(std::move(folder)) {}
 
     void present(const pc::Frame& frame) override;
+    bool shows_text_screen() const override { return true; }
+    void present_text(const pc::TextFrame& frame) override;
     // False with the first failure: shots stop at a file that cannot be written.
     bool ok(std::string& why) const {
         why = error_;
@@ -28,6 +31,9 @@ public:
     uint64_t shots_written() const { return written_; }
 
 private:
+    // The name frame `presented_` is written to, when it is one of the list.
+    bool wanted(std::string& path) const;
+
     FrameList list_;
     std::string folder_;
     uint64_t presented_ = 0;

@@ -9,12 +9,17 @@
 //   heap.txt           every heap segment: its requested size and name, or free
 //   trace.txt          the last port accesses, interrupts and delays, with their refresh
 //   machine.txt        machine time, refresh, video mode, frames presented, the mouse
+//   text.txt, text.png in text mode: the text screen's 25 rows as UTF-8 (code page
+//                      437, trailing blanks left off) and each cell's attribute in
+//                      hex, after a comment line each; and its 720 × 400 picture
 //
-// The PNGs say their pixels are 5:6 (pHYs), as on a 4:3 display.
+// The PNGs say their pixels' shape (pHYs: 5:6, the text screen's 20:27), as
+// on a 4:3 display.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pc {
 struct MachineSnapshot;
@@ -27,5 +32,8 @@ namespace host {
 // reason of the first file that could not be written.
 bool write_machine_state(const pc::MachineSnapshot& state, const std::string& folder,
                          std::string& why);
+
+// text.txt's contents for `cells` (80 × 25 character and attribute pairs).
+std::string text_screen_text(const std::vector<uint8_t>& cells);
 
 }  // namespace host

@@ -24,6 +24,16 @@ void StateDumpHost::detaching(pc::Machine& machine) {
 }
 
 void StateDumpHost::present(const pc::Frame& frame) {
+    count_and_dump();
+    pc::ForwardingHost::present(frame);
+}
+
+void StateDumpHost::present_text(const pc::TextFrame& frame) {
+    count_and_dump();
+    pc::ForwardingHost::present_text(frame);
+}
+
+void StateDumpHost::count_and_dump() {
     ++presented_;
     if (failure_.empty() && frames_.wants(presented_) && machine() != nullptr) {
         char name[32];
@@ -36,7 +46,6 @@ void StateDumpHost::present(const pc::Frame& frame) {
                                       folder_ + name, why))
             failure_ = why;
     }
-    pc::ForwardingHost::present(frame);
 }
 
 bool StateDumpHost::finish(std::string& why) {

@@ -97,7 +97,7 @@ void WindowThread::show_text() {
     have_text_ = have_text_ || fresh;
     const bool again = std::exchange(redraw_, false);
     if (have_text_ && (fresh || again)) {
-        view_.show_text(pc::TextFrame{text_pixels_.data(), &text_dac_});
+        view_.show_text(pc::TextFrame{text_pixels_.data(), &text_dac_, nullptr});
     } else {
         sleep_until_woken();
     }

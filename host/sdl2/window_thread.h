@@ -73,6 +73,9 @@ private:
     void key_up(const SDL_KeyboardEvent& key);
     void text(const char* utf8);
     void save_screenshot();
+    // F12 while the window shows the text screen: its 720 × 400 picture.
+    void save_text_screenshot();
+    void say_saved(const std::string& path, const std::string& error);
     void close_window();
     // Until a frame, a request or an event of the window's arrives.
     void sleep_until_woken();

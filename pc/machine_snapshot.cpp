@@ -6,6 +6,7 @@
 #include "pc/trace_ring.h"
 #include "pc/input_status.h"
 #include "pc/machine.h"
+#include "pc/text_reduction.h"
 #include "pc/text_rows.h"
 
 namespace pc {
@@ -41,6 +42,8 @@ MachineSnapshot take_snapshot(Machine& machine, const TraceRing* ring, uint64_t 
         auto picture = std::make_unique<TextScreenPixels>();
         machine.render_text_screen(*picture);
         s.text_pixels.assign(picture->begin(), picture->end());
+        s.text_reduced.resize(kScreenBytes);
+        reduce_text_screen(s.text_pixels.data(), s.text_reduced.data());
     }
     for (int slot = 0; slot < FarHeap::kMaxBlocks; ++slot) {
         const FarHeap::BlockInfo b = machine.heap().block(slot);

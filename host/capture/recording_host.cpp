@@ -1,6 +1,6 @@
 #include "host/capture/recording_host.h"
 
-#include "host/capture/text_reduction.h"
+#include "pc/text_reduction.h"
 
 namespace host {
 
@@ -36,7 +36,7 @@ void RecordingHost::present(const pc::Frame& frame) {
 void RecordingHost::present_text(const pc::TextFrame& frame) {
     if (recorder_) {
         if (!reduced_) reduced_ = std::make_unique<uint8_t[]>(pc::kScreenBytes);
-        recorder_->add(reduced_text_frame(frame, reduced_.get()), machine_time());
+        recorder_->add(pc::reduced_text_frame(frame, reduced_.get()), machine_time());
     }
     pc::ForwardingHost::present_text(frame);
 }

@@ -12,7 +12,7 @@ void SnapshotHost::detaching(pc::Machine& machine) {
     ring_.untap(machine.trace());
 }
 
-void SnapshotHost::present(const pc::Frame& frame) {
+void SnapshotHost::publish(const std::array<pc::DacColor, 256>& dac) {
     ++presented_;
     if (link_.open() && machine() != nullptr) {
         pc::MachineSnapshot snapshot =
@@ -20,9 +20,18 @@ void SnapshotHost::present(const pc::Frame& frame) {
         previous_dac_ = snapshot.dac;
         link_.publish(std::move(snapshot));
     } else {
-        previous_dac_ = *frame.dac;
+        previous_dac_ = dac;
     }
+}
+
+void SnapshotHost::present(const pc::Frame& frame) {
+    publish(*frame.dac);
     pc::ForwardingHost::present(frame);
+}
+
+void SnapshotHost::present_text(const pc::TextFrame& frame) {
+    if (machine() != nullptr) publish(machine()->dac().entries());
+    pc::ForwardingHost::present_text(frame);
 }
 
 }  // namespace host

@@ -19,10 +19,14 @@ public:
         : pc::ForwardingHost(inner), link_(link) {}
 
     void present(const pc::Frame& frame) override;
+    // In text mode, each change of the text screen is shown it too.
+    bool shows_text_screen() const override { return true; }
+    void present_text(const pc::TextFrame& frame) override;
 
 private:
     void attached(pc::Machine& machine) override;
     void detaching(pc::Machine& machine) override;
+    void publish(const std::array<pc::DacColor, 256>& dac);
 
     MachineWindowLink& link_;
     pc::TraceRing ring_;

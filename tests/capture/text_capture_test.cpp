@@ -13,7 +13,7 @@
 #include "host/capture/recording_host.h"
 #include "host/capture/shots_host.h"
 #include "host/capture/state_dump_host.h"
-#include "host/capture/text_reduction.h"
+#include "pc/text_reduction.h"
 #include "host/headless/headless_host.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
@@ -133,7 +133,7 @@ TEST_F(TextCapture, ARecordingSpanningBothModesHoldsTheReducedTextThenTheFrame) 
     ASSERT_TRUE(test::decode_gif(folder + "/both.gif", frames, why)) << why;
     ASSERT_EQ(frames.size(), 2u);
     std::vector<uint8_t> reduced(pc::kScreenBytes);
-    reduce_text_screen(text_seen.data(), reduced.data());
+    pc::reduce_text_screen(text_seen.data(), reduced.data());
     EXPECT_TRUE(std::equal(reduced.begin(), reduced.end(), frames[0].pixels.begin()));
     EXPECT_EQ(frames[1].pixels[5], 9);
 }
@@ -160,7 +160,7 @@ TEST(TextReduction, EachPixelShowsTheRarerColourItCovers) {
         std::vector<uint8_t> text(size_t{pc::kTextScreenWidth} * pc::kTextScreenHeight, 0);
         for (const auto& [x, y] : c.lit) text[size_t(y) * pc::kTextScreenWidth + size_t(x)] = 15;
         std::vector<uint8_t> out(pc::kScreenBytes, 0xAA);
-        reduce_text_screen(text.data(), out.data());
+        pc::reduce_text_screen(text.data(), out.data());
         EXPECT_EQ(out[0], c.at_0) << c.what;
         EXPECT_EQ(out[1], c.at_1) << c.what;
         EXPECT_EQ(std::count(out.begin(), out.end(), 0xAA), 0) << c.what;
@@ -169,7 +169,7 @@ TEST(TextReduction, EachPixelShowsTheRarerColourItCovers) {
     std::vector<uint8_t> text(size_t{pc::kTextScreenWidth} * pc::kTextScreenHeight, 0);
     text.back() = 4;
     std::vector<uint8_t> out(pc::kScreenBytes, 0);
-    reduce_text_screen(text.data(), out.data());
+    pc::reduce_text_screen(text.data(), out.data());
     EXPECT_EQ(out.back(), 4);
 }
 

@@ -1,19 +1,19 @@
-#include "host/capture/text_reduction.h"
+#include "pc/text_reduction.h"
 
 #include <array>
 
 #include "pc/text_screen.h"
 
-namespace host {
+namespace pc {
 
 void reduce_text_screen(const uint8_t* text, uint8_t* out) {
-    constexpr int kWide = pc::kTextScreenWidth, kHigh = pc::kTextScreenHeight;
+    constexpr int kWide = kTextScreenWidth, kHigh = kTextScreenHeight;
     constexpr int kCellWidth = 9, kCellHeight = 16;
-    for (int y = 0; y < pc::kScreenHeight; ++y) {
-        const int top = y * kHigh / pc::kScreenHeight, bottom = (y + 1) * kHigh / pc::kScreenHeight;
-        for (int x = 0; x < pc::kScreenWidth; ++x) {
-            const int left = x * kWide / pc::kScreenWidth;
-            const int right = (x + 1) * kWide / pc::kScreenWidth;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const int top = y * kHigh / kScreenHeight, bottom = (y + 1) * kHigh / kScreenHeight;
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const int left = x * kWide / kScreenWidth;
+            const int right = (x + 1) * kWide / kScreenWidth;
             // At most 6 pixels: their colours and how often each comes.
             std::array<uint8_t, 6> colour{};
             std::array<uint8_t, 6> count{};
@@ -36,10 +36,10 @@ void reduce_text_screen(const uint8_t* text, uint8_t* out) {
                 if (colour[size_t(k)] != background &&
                     (chosen < 0 || count[size_t(k)] < count[size_t(chosen)]))
                     chosen = k;
-            out[size_t(y) * pc::kScreenWidth + size_t(x)] =
+            out[size_t(y) * kScreenWidth + size_t(x)] =
                 chosen < 0 ? background : colour[size_t(chosen)];
         }
     }
 }
 
-}  // namespace host
+}  // namespace pc

@@ -98,13 +98,16 @@ std::string machine_text(const pc::MachineSnapshot& state) {
 }  // namespace
 
 std::string text_screen_text(const std::vector<uint8_t>& cells) {
-    std::string text = "# the text screen: 25 rows as UTF-8 (code page 437), then their attributes\n";
-    for (int row = 0; row < pc::kTextRows; ++row) text += pc::text_row_utf8(cells.data(), row) + "\n";
+    std::string text =
+        "# the text screen: 25 rows as UTF-8 (code page 437), then their attributes\n";
+    for (int row = 0; row < pc::kTextRows; ++row)
+        text += pc::text_row_utf8(cells.data(), row) + "\n";
     text += "# attributes, a cell's two hex digits: background and foreground\n";
     static const char kHex[] = "0123456789ABCDEF";
     for (int row = 0; row < pc::kTextRows; ++row) {
         for (int column = 0; column < pc::kTextColumns; ++column) {
-            const uint8_t attribute = cells[(size_t(row) * pc::kTextColumns + size_t(column)) * 2 + 1];
+            const uint8_t attribute =
+                cells[(size_t(row) * pc::kTextColumns + size_t(column)) * 2 + 1];
             text += kHex[attribute >> 4];
             text += kHex[attribute & 15];
         }

@@ -282,8 +282,8 @@ std::string MachineWindow::hover_line() const {
         hit.kind == L::Hit::Pixel ? picture_pixels(s, hit.picture, label) : nullptr;
     if (!pixels) return {};
     const uint8_t index = (*pixels)[hit.offset];
-    const pc::DacColor c = pixels == &s.text_reduced ? text_colours()[index & 15]
-                                                     : s.dac[index & s.pixel_mask];
+    const pc::DacColor c =
+        pixels == &s.text_reduced ? text_colours()[index & 15] : s.dac[index & s.pixel_mask];
     std::snprintf(text, sizeof text, "%s +%u (%d, %d): index %u = %u %u %u", label.c_str(),
                   hit.offset, hit.x, hit.y, index, c.r, c.g, c.b);
     return text;

@@ -344,7 +344,8 @@ void WindowThread::save_text_screenshot() {
         for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(pixel >> (8 * c));
     };
     std::vector<uint8_t> rgb(text_pixels_.size() * 3);
-    for (size_t i = 0; i < text_pixels_.size(); ++i) put(palette[text_pixels_[i] & 15], &rgb[i * 3]);
+    for (size_t i = 0; i < text_pixels_.size(); ++i)
+        put(palette[text_pixels_[i] & 15], &rgb[i * 3]);
     std::vector<uint8_t> wide32(size_t{kWideWidth} * kWideHeight * 4);
     draw_text_picture(text_pixels_.data(), palette.data(),
                       make_text_tables({0, 0, kWideWidth, kWideHeight}, Scaling::Sharp),

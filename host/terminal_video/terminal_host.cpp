@@ -149,8 +149,7 @@ void TerminalHost::detach() {
     if (machine_ != nullptr && mode_ == pc::VideoMode::Text) {
         last_text_.emplace();
         std::memcpy(last_text_->data(),
-                    machine_->memory().data() +
-                        pc::linear_address(pc::VideoText::kTextSegment, 0),
+                    machine_->memory().data() + pc::linear_address(pc::VideoText::kTextSegment, 0),
                     last_text_->size());
     }
     machine_ = nullptr;
@@ -167,7 +166,8 @@ void TerminalHost::finish_output() {
         int rows = pc::kTextRows;
         while (rows > 0 && pc::text_row_utf8(last_text_->data(), rows - 1).empty()) --rows;
         for (int row = 0; row < rows; ++row)
-            lines += pc::text_row_utf8(last_text_->data(), row) + "\n";  // the terminal cooked again
+            lines +=
+                pc::text_row_utf8(last_text_->data(), row) + "\n";  // the terminal cooked again
         last_text_.reset();
         write_console(lines);
     }

@@ -60,8 +60,7 @@ protected:
         dos::int86(0x10, r);
         machine.present();
         text_seen.assign(pc::kTextScreenWidth * pc::kTextScreenHeight, 0);
-        machine.render_text_screen(
-            *reinterpret_cast<pc::TextScreenPixels*>(text_seen.data()));
+        machine.render_text_screen(*reinterpret_cast<pc::TextScreenPixels*>(text_seen.data()));
         headless.virtual_clock().advance(30'000'000);
         r = {};
         r.ax = 0x13;

@@ -35,13 +35,13 @@ TEST(TextCells, TheAdaptersColoursAreTheTerminalsSixteen) {
         uint8_t colour;
         int foreground, background;
     } cases[] = {
-        {0, 30, 40},   // black
-        {1, 34, 44},   // blue: the terminal's 4
-        {4, 31, 41},   // red: the terminal's 1
-        {6, 33, 43},   // brown, the terminal's yellow
-        {7, 37, 47},   // light grey
-        {9, 94, 104},  // light blue, bright
-        {14, 93, 103}, // yellow
+        {0, 30, 40},    // black
+        {1, 34, 44},    // blue: the terminal's 4
+        {4, 31, 41},    // red: the terminal's 1
+        {6, 33, 43},    // brown, the terminal's yellow
+        {7, 37, 47},    // light grey
+        {9, 94, 104},   // light blue, bright
+        {14, 93, 103},  // yellow
         {15, 97, 107},
     };
     for (const auto& c : cases) {

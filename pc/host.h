@@ -79,6 +79,13 @@ public:
     virtual void pointer(int x, int y, uint8_t buttons) = 0;
     // The user closed the window.
     virtual void window_closed() = 0;
+    // The game port's joysticks (game_port.h): stick 0 or 1 plugged in or
+    // out; moved to (x, y), each 0..255 across its travel, 128 centred;
+    // button 0..3 (the first stick's two, then the second's) pressed or
+    // released. Hosts without joysticks send none.
+    virtual void joystick_plugged(int /*stick*/, bool /*plugged*/) {}
+    virtual void joystick_moved(int /*stick*/, uint8_t /*x*/, uint8_t /*y*/) {}
+    virtual void joystick_button(int /*button*/, bool /*down*/) {}
 };
 
 class Host {

@@ -25,6 +25,13 @@
 //                     `wait Ns` count milliseconds and seconds of machine time,
 //                     to the nanosecond (`wait 12.345678ms`).
 //   close             closes the window (the PC sees Esc); takes a refresh.
+//   joystick [S] X Y  moves joystick S (1 or 2; 1 without it) to (X, Y), each
+//                     0..255 across the stick's travel, 128 centred.
+//   joystick [S] plugged|unplugged
+//                     plugs the stick in or pulls it out. A stick any joystick
+//                     or button statement names is plugged in from the start.
+//   button N down|up  presses or releases joystick button N: 1 and 2 the first
+//                     stick's, 3 and 4 the second's. These take no time.
 //   scancode HH       one byte (hex) to the keyboard controller, as sent.
 //   keystroke C       one keystroke for the BIOS key buffer: a printable
 //   keystroke HH HH   character, or its ASCII and scan codes in hex.
@@ -71,26 +78,29 @@ namespace host {
 
 struct KeyStep {
     enum class Kind : uint8_t {
-        Press,        // key NAME [xN]
-        Wait,         // wait
-        Close,        // close
-        KeyDown,      // key NAME down
-        KeyUp,        // key NAME up
-        Scancode,     // scancode HH
-        Keystroke,    // keystroke
-        Move,         // mouse X Y
-        ButtonDown,   // mouse B down
-        ButtonUp,     // mouse B up
-        Click,        // click [B] [xN]
-        Polls,        // after N polls
-        Mouse,        // mouse present
-        Expect,       // expect ...
-        Shot,         // shot NAME
-        RecordStart,  // record start FILE
-        RecordStop,   // record stop
-        InputEnds,    // input ends [after N looks]: repeat is N
-        Calendar,     // calendar S: in KeyScript::calendar
-        End,          // end
+        Press,           // key NAME [xN]
+        Wait,            // wait
+        Close,           // close
+        KeyDown,         // key NAME down
+        KeyUp,           // key NAME up
+        Scancode,        // scancode HH
+        Keystroke,       // keystroke
+        Move,            // mouse X Y
+        ButtonDown,      // mouse B down
+        ButtonUp,        // mouse B up
+        Click,           // click [B] [xN]
+        Polls,           // after N polls
+        Mouse,           // mouse present
+        Expect,          // expect ...
+        Shot,            // shot NAME
+        RecordStart,     // record start FILE
+        RecordStop,      // record stop
+        InputEnds,       // input ends [after N looks]: repeat is N
+        Calendar,        // calendar S: in KeyScript::calendar
+        End,             // end
+        Joystick,        // joystick [S] X Y: button is the stick (0, 1)
+        JoystickPlug,    // joystick [S] plugged|unplugged: button is the stick
+        JoystickButton,  // button N down|up: button is N - 1
     };
     Kind kind = Kind::Wait;
     KeyStroke key;         // Press, KeyDown, KeyUp; Scancode: scan; Keystroke: scan and ascii
@@ -98,6 +108,7 @@ struct KeyStep {
     uint64_t wait_ns = 0;  // Wait
     int16_t x = 0, y = 0;  // Move
     uint8_t button = 0;    // ButtonDown, ButtonUp, Click: its bit (1 left, 2 right, 4 middle)
+    bool down = false;     // JoystickButton: pressed; JoystickPlug: plugged
     uint32_t check =
         0;  // Expect: its index in KeyScript::expectations; Shot, RecordStart: in names
 };
@@ -106,6 +117,7 @@ struct KeyScript {
     std::vector<KeyStep> steps;
     uint64_t duration_ns = 0;               // the machine time after the last step
     bool mouse = false;                     // the machine has a mouse
+    uint8_t joysticks = 0;                  // bit S: stick S is named, plugged in from the start
     std::vector<Expectation> expectations;  // in the order they stand
     std::vector<std::string> names;         // of shots and recordings
     std::optional<int64_t> calendar;        // seconds since 1970 at machine time 0
@@ -150,6 +162,9 @@ struct ScriptEvent {
         Keystroke,
         Pointer,
         Close,
+        Joystick,        // a: the stick; x, y
+        JoystickPlug,    // a: the stick; b: plugged
+        JoystickButton,  // a: the button (0..3); b: down
         Expect,
         Shot,
         RecordStart,
@@ -164,7 +179,7 @@ struct ScriptEvent {
     uint32_t polls = 0;  // looks at the input at at_ns to let pass first
     uint32_t check =
         0;  // Expect: its index in KeyScript::expectations; Shot, RecordStart: in names
-    bool is_input() const { return kind <= Kind::Close; }
+    bool is_input() const { return kind <= Kind::JoystickButton; }
     void deliver(pc::InputSink& sink) const;  // input only
 };
 

@@ -1,6 +1,7 @@
 #include "host/launch/key_script_host.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "host/capture/indexed_png.h"
@@ -118,6 +119,9 @@ KeyScriptHost::KeyScriptHost(pc::Host& inner, const KeyScript& script, CheckOpti
 KeyScriptHost::~KeyScriptHost() = default;
 
 void KeyScriptHost::attached(pc::Machine& machine) {
+    // A stick the script moves is there from the start, as a mouse it moves is.
+    for (int stick = 0; stick < 2; ++stick)
+        if ((script_.joysticks >> stick) & 1) machine.game_port().plug(stick, true);
     if (checks_ports(script_))
         ports_ = std::make_unique<PortWatch>(script_, machine.trace(), machine.clock());
 }
@@ -139,8 +143,20 @@ void KeyScriptHost::present(const pc::Frame& frame) {
         take_due(machine_time(), false);
         if (!shown_) shown_ = std::make_unique<pc::FrameCopy>();
         shown_->assign(frame);
+        text_on_screen_ = false;
     }
     pc::ForwardingHost::present(frame);
+}
+
+void KeyScriptHost::present_text(const pc::TextFrame& frame) {
+    ++presented_;
+    if (have_check_ && frame.cells != nullptr) {
+        take_due(machine_time(), false);
+        if (!shown_text_) shown_text_ = std::make_unique<std::array<uint8_t, 80 * 25 * 2>>();
+        std::memcpy(shown_text_->data(), frame.cells, shown_text_->size());
+        text_on_screen_ = true;
+    }
+    pc::ForwardingHost::present_text(frame);
 }
 
 void KeyScriptHost::pump(pc::InputSink& sink) {
@@ -208,7 +224,8 @@ bool KeyScriptHost::test(uint32_t check) {
     const Expectation& expected = script_.expectations[check];
     const bool written =
         ports_ && expected.kind == Expectation::Kind::Port && ports_->written_for(check);
-    const std::string seen = expected.seen(shown_.get(), written);
+    const std::string seen =
+        expected.seen(shown_.get(), written, text_on_screen_ ? shown_text_->data() : nullptr);
     if (seen.empty()) {
         if (expected.kind == Expectation::Kind::Frame) {
             if (!good_) good_ = std::make_unique<pc::FrameCopy>();

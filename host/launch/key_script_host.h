@@ -29,6 +29,7 @@
 // ends with kExitCheckFailed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,6 +76,9 @@ public:
 
     pc::Clock& clock() override;
     void present(const pc::Frame& frame) override;
+    // The text screen too, for `expect text`.
+    bool shows_text_screen() const override { return true; }
+    void present_text(const pc::TextFrame& frame) override;
     void pump(pc::InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
     // Input ends once the script has played out and its last wait passed, and
@@ -127,7 +131,9 @@ private:
     PollCounter polls_;                      // pumps before this one at its time
     std::unique_ptr<pc::FrameCopy> shown_;   // the last frame presented; none yet
     std::unique_ptr<pc::FrameCopy> good_;    // the last frame that met `expect frame`
-    std::unique_ptr<PortWatch> ports_;       // while a machine is attached and ports are checked
+    std::unique_ptr<std::array<uint8_t, 80 * 25 * 2>> shown_text_;  // the last text screen
+    bool text_on_screen_ = false;       // presented after the last frame of mode 13h
+    std::unique_ptr<PortWatch> ports_;  // while a machine is attached and ports are checked
     uint64_t presented_ = 0;
     uint32_t failed_ = 0;
     bool stopping_ = false, finished_ = false;
@@ -144,6 +150,10 @@ public:
     void present(const pc::Frame& frame) override {
         scripted_.take_due(machine_time());
         pc::ForwardingHost::present(frame);
+    }
+    void present_text(const pc::TextFrame& frame) override {
+        scripted_.take_due(machine_time());
+        pc::ForwardingHost::present_text(frame);
     }
     void pump(pc::InputSink& sink) override {
         scripted_.take_due(machine_time());

@@ -30,6 +30,11 @@ void InputQueue::drain(pc::InputSink& sink) {
             case Kind::Keystroke: sink.keystroke(e.a, e.b); break;
             case Kind::Pointer: sink.pointer(e.x, e.y, e.a); break;
             case Kind::Close: sink.window_closed(); break;
+            case Kind::JoystickPlug: sink.joystick_plugged(e.a, e.b != 0); break;
+            case Kind::JoystickMove:
+                sink.joystick_moved(e.a, static_cast<uint8_t>(e.x), static_cast<uint8_t>(e.y));
+                break;
+            case Kind::JoystickButton: sink.joystick_button(e.a, e.b != 0); break;
         }
     }
 }

@@ -25,6 +25,15 @@ public:
         push({Kind::Pointer, buttons, 0, x, y});
     }
     void window_closed() override { push({Kind::Close}); }
+    void joystick_plugged(int stick, bool plugged) override {
+        push({Kind::JoystickPlug, static_cast<uint8_t>(stick), plugged ? uint8_t{1} : uint8_t{0}});
+    }
+    void joystick_moved(int stick, uint8_t x, uint8_t y) override {
+        push({Kind::JoystickMove, static_cast<uint8_t>(stick), 0, x, y});
+    }
+    void joystick_button(int button, bool down) override {
+        push({Kind::JoystickButton, static_cast<uint8_t>(button), down ? uint8_t{1} : uint8_t{0}});
+    }
 
     // For the machine's thread: delivers everything waiting, in order.
     void drain(pc::InputSink& sink);
@@ -34,7 +43,15 @@ public:
     void interrupt();
 
 private:
-    enum class Kind : uint8_t { Scancode, Keystroke, Pointer, Close };
+    enum class Kind : uint8_t {
+        Scancode,
+        Keystroke,
+        Pointer,
+        Close,
+        JoystickPlug,
+        JoystickMove,
+        JoystickButton
+    };
     struct Event {
         Kind kind;
         uint8_t a = 0, b = 0;

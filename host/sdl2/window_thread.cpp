@@ -162,6 +162,7 @@ void WindowThread::serve(const WindowLink::Work& work) {
 
 void WindowThread::open_window() {
     x11_display_ = view_.x11_display();
+    joysticks_.start();
     if (inspector_ && options_.window.paused && !inspector_->is_open())
         inspector_->toggle(view_.window_id());
     view_.show_cursor(pointer_shown_);
@@ -225,6 +226,7 @@ void WindowThread::present_for_display() {
 
 void WindowThread::handle(const SDL_Event& event) {
     pc::InputSink& sink = link_.input;
+    if (joysticks_.handle(event, sink)) return;
     switch (event.type) {
         case SDL_QUIT:
             if (inspector_) inspector_->release();

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "host/sdl2/display_clock.h"
+#include "host/sdl2/joysticks.h"
 #include "host/sdl2/machine_window.h"
 #include "host/sdl2/sdl_view.h"
 #include "host/sdl2/window_link.h"
@@ -84,6 +85,7 @@ private:
     WindowLink& link_;
     ViewerSettings options_;
     std::optional<MachineWindow> inspector_;
+    Joysticks joysticks_;  // the game port's sticks, from the window's start
     DisplayClock* display_clock_;
     SdlView view_;
     bool pointer_shown_ = false;

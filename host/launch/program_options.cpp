@@ -167,8 +167,11 @@ const char* help_key_scripts() {
            "  mouse B down    press button B (left, right, middle); mouse B up\n"
            "  click [B] [xN]  click B (left), timed as key presses\n"
            "  close           close the window\n"
+           "  joystick X Y    move the first stick (joystick 2 X Y the second), 0..255\n"
+           "  button N down   press joystick button N (1-4); button N up\n"
            "  expect frame HEX         the frame shown has this SHA-256; also\n"
            "  expect pixel X Y = C     expect colour I = R G B     expect port HHH written\n"
+           "  expect text ROW \"...\"    row ROW (0-24) of the text screen starts so\n"
            "  shot NAME       the frame shown as a PNG; record start FILE, record stop\n"
            "  e.g. --keys 'wait 70; key + x20; wait 140; key Esc'\n"
            "\n";

@@ -64,9 +64,16 @@ void TerminalHost::present_text(const pc::TextFrame& frame) {
         bytes = kEnterText;
         text_cells_.forget();
         text_screen_up_ = true;
+        text_columns_ = text_rows_ = 0;
     }
     int columns = 80, rows = 25;
     terminal_cells(columns, rows);
+    if (columns != text_columns_ || rows != text_rows_) {  // resized: drawn anew
+        if (text_columns_ != 0) bytes += "\x1b[0m\x1b[2J";
+        text_cells_.forget();
+        text_columns_ = columns;
+        text_rows_ = rows;
+    }
     bytes += text_cells_.draw(frame.cells, columns, rows);
     write_terminal(bytes);
 }

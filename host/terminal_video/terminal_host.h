@@ -76,7 +76,8 @@ private:
     pc::Machine* machine_ = nullptr;
     std::optional<std::array<uint8_t, 80 * 25 * 2>> last_text_;  // as the run ended in text mode
     TextCells text_cells_;
-    bool text_screen_up_ = false;  // the alternate screen shows the text screen's cells
+    bool text_screen_up_ = false;           // the alternate screen shows the text screen's cells
+    int text_columns_ = 0, text_rows_ = 0;  // the terminal's size when they were drawn
 };
 
 }  // namespace host

@@ -52,16 +52,21 @@ def frame_hash(rgb):
 
 def native_hashes(program, frames, keys):
     """The hashes of `frames` as the headless machine presents them (its --shots
-    PNGs); `keys`, a key script, or none."""
+    PNGs); `keys`, a key script, or none. The page hashes the frames of mode
+    13h, so the text screen's shots (720 x 400) are passed over in the count."""
     folder = tempfile.mkdtemp(prefix="wave-program-shots-")
     try:
         subprocess.run([program, "--headless", "--frames", str(max(frames))] + (["--keys", keys] if keys else [])
-                       + ["--shots", ",".join(map(str, frames)), folder],
+                       + ["--shots", "every 1", folder],
                        check=True, timeout=60, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-        out = {}
-        for frame in frames:
-            with Image.open(os.path.join(folder, "frame-%06d.png" % frame)) as image:
-                out[frame] = frame_hash(image.convert("RGB").tobytes())
+        out, shown = {}, 0
+        for name in sorted(os.listdir(folder)):
+            with Image.open(os.path.join(folder, name)) as image:
+                if image.size != (320, 200):
+                    continue
+                shown += 1
+                if shown in frames:
+                    out[shown] = frame_hash(image.convert("RGB").tobytes())
         return out
     finally:
         shutil.rmtree(folder, True)

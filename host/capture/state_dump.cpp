@@ -121,7 +121,9 @@ namespace {
 // In text mode, the text screen as text and as its 720 × 400 picture.
 bool write_text_screen(const pc::MachineSnapshot& state, const std::string& base,
                        std::string& why) {
-    if (state.text_pixels.size() != pc::TextScreenPixels().size()) return true;
+    if (state.text_pixels.size() != size_t{pc::kTextScreenWidth} * pc::kTextScreenHeight ||
+        state.text_cells.size() != size_t{pc::kTextColumns} * pc::kTextRows * 2)
+        return true;
     static const RgbPalette colours = widened(pc::power_on_palette());
     return write_whole_file(base + "text.txt", text_bytes(text_screen_text(state.text_cells)),
                             why) &&

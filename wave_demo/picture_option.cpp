@@ -16,7 +16,34 @@ uint16_t word_at(const std::array<uint8_t, kHeader>& h, size_t at) {
     return static_cast<uint16_t>(h[at] | (h[at + 1] << 8));
 }
 
+// A name from the command line, fit to be shown: what is not printable ASCII
+// as \xHH, and "..." after the first 200 bytes.
+std::string shown(const std::string& bytes) {
+    constexpr size_t kMost = 200;
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < bytes.size() && i < kMost; ++i) {
+        const auto c = static_cast<uint8_t>(bytes[i]);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    if (bytes.size() > kMost) out += "...";
+    return out;
+}
+
 }  // namespace
+
+std::string picture_note(const std::string& program, const std::string& path) {
+    const std::string problem = picture_problem(path);
+    if (problem.empty()) return {};
+    return program + ": --picture " + shown(path) + ": " + problem +
+           "; the wave runs on a black picture, as without one\n";
+}
 
 std::string picture_problem(const std::string& path) {
     struct stat st {};

@@ -16,4 +16,10 @@ namespace wave {
 // opened at all (the loader says so); else why it is not one, in a few words.
 std::string picture_problem(const std::string& path);
 
+// The one line said of a `path` with a problem, naming `program` and the
+// file (its bytes escaped, at most 200 of them): "wave_demo: --picture
+// x.pcx: too short for a PCX picture; the wave runs on a black picture, as
+// without one\n". Empty when there is no problem.
+std::string picture_note(const std::string& program, const std::string& path);
+
 }  // namespace wave

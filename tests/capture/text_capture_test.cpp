@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,11 +15,14 @@
 #include "host/capture/recording_host.h"
 #include "host/capture/shots_host.h"
 #include "host/capture/state_dump_host.h"
-#include "pc/text_reduction.h"
 #include "host/headless/headless_host.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "pc/text_reduction.h"
+#include "pc/video_bios.h"
+#include "tests/capture/apng_reader.h"
 #include "tests/capture/gif_decoder.h"
+#include "tests/capture/video_decoder.h"
 #include "tests/support/png_reader.h"
 
 namespace host {
@@ -123,18 +128,75 @@ TEST_F(TextCapture, DumpsInTextModeHoldTheRowsAttributesAndPicture) {
 }
 
 TEST_F(TextCapture, ARecordingSpanningBothModesHoldsTheReducedTextThenTheFrame) {
-    RecordingHost recording(headless);
-    std::string why;
-    ASSERT_TRUE(recording.start(folder + "/both.gif", why)) << why;
-    run(recording);
-    ASSERT_TRUE(recording.stop(why)) << why;
-    std::vector<test::ShownFrame> frames;
-    ASSERT_TRUE(test::decode_gif(folder + "/both.gif", frames, why)) << why;
-    ASSERT_EQ(frames.size(), 2u);
-    std::vector<uint8_t> reduced(pc::kScreenBytes);
-    pc::reduce_text_screen(text_seen.data(), reduced.data());
-    EXPECT_TRUE(std::equal(reduced.begin(), reduced.end(), frames[0].pixels.begin()));
-    EXPECT_EQ(frames[1].pixels[5], 9);
+    // Each format's frames read back as RGB: the text screen reduced to
+    // 320 × 200 in its colours, then the frame of mode 13h. The lossless
+    // ones give both back exactly; the MP4, scaled to its size, the same
+    // picture within a little (H.264's colours at half resolution).
+    const struct {
+        const char* name;
+        int width, height;
+        int tolerance;  // per channel, at the centre of each 320 × 200 pixel
+    } formats[] = {
+        {"both.gif", 320, 200, 0},
+        {"both.png", 320, 200, 0},
+        {"both.mkv", 320, 200, 0},
+        {"both.mp4", 640, 480, 72},  // the yellow on blue bleeds at half resolution
+    };
+    for (const auto& f : formats) {
+        RecordingHost recording(headless, VideoSize{640, 480});
+        std::string why;
+        const std::string path = folder + "/" + f.name;
+        ASSERT_TRUE(recording.start(path, why)) << f.name << ": " << why;
+        run(recording);
+        ASSERT_TRUE(recording.stop(why)) << f.name << ": " << why;
+        std::vector<std::vector<uint8_t>> frames;  // RGB, f.width × f.height
+        int width = 0, height = 0;
+        if (std::string(f.name).ends_with(".gif")) {
+            std::vector<test::ShownFrame> shown;
+            ASSERT_TRUE(test::decode_gif(path, shown, why)) << why;
+            for (const auto& g : shown) {
+                std::vector<uint8_t> rgb(pc::kScreenBytes * 3);
+                for (size_t i = 0; i < pc::kScreenBytes; ++i)
+                    for (size_t c = 0; c < 3; ++c)
+                        rgb[i * 3 + c] = g.colours[size_t(g.pixels[i]) * 3 + c];
+                frames.push_back(rgb);
+            }
+            width = 320, height = 200;
+        } else if (std::string(f.name).ends_with(".png")) {
+            testing_support::Apng apng;
+            ASSERT_TRUE(testing_support::read_apng(path, apng, why)) << why;
+            for (const auto& a : apng.frames) frames.push_back(a.canvas);
+            width = apng.width, height = apng.height;
+        } else {
+            testing_support::VideoStream stream;
+            ASSERT_TRUE(testing_support::decode_video(
+                path, stream,
+                [&](const testing_support::DecodedFrame& d) { frames.push_back(d.rgb); }, why))
+                << why;
+            width = stream.width, height = stream.height;
+        }
+        ASSERT_EQ(std::make_pair(width, height), std::make_pair(f.width, f.height)) << f.name;
+        ASSERT_EQ(frames.size(), 2u) << f.name;
+        std::vector<uint8_t> reduced(pc::kScreenBytes);
+        pc::reduce_text_screen(text_seen.data(), reduced.data());
+        const auto palette = pc::power_on_palette();
+        int worst = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const int vx = (2 * x + 1) * width / 640, vy = (2 * y + 1) * height / 400;
+                const uint8_t* got = &frames[0][(size_t(vy) * size_t(width) + size_t(vx)) * 3];
+                const pc::DacColor want = palette[reduced[size_t(y) * 320 + size_t(x)]];
+                const int channels[3] = {pc::expand_6_to_8(want.r), pc::expand_6_to_8(want.g),
+                                         pc::expand_6_to_8(want.b)};
+                for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(got[c] - channels[c]));
+            }
+        EXPECT_LE(worst, f.tolerance) << f.name << ": the text screen, reduced";
+        // The frame of mode 13h after it: black but for pixel 5, colour 9 (light blue).
+        const uint8_t* lit =
+            &frames[1][(size_t(height / 400) * size_t(width) + size_t((11 * width) / 640)) * 3];
+        EXPECT_GT(lit[2], 128) << f.name << ": the frame of mode 13h after it";
+        std::filesystem::remove(path);
+    }
 }
 
 TEST(TextReduction, EachPixelShowsTheRarerColourItCovers) {

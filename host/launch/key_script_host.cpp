@@ -10,6 +10,7 @@
 #include "host/terminal/notes.h"
 #include "pc/machine.h"
 #include "pc/machine_snapshot.h"
+#include "pc/text_screen.h"
 
 namespace host {
 
@@ -152,8 +153,11 @@ void KeyScriptHost::present_text(const pc::TextFrame& frame) {
     ++presented_;
     if (have_check_ && frame.cells != nullptr) {
         take_due(machine_time(), false);
-        if (!shown_text_) shown_text_ = std::make_unique<std::array<uint8_t, 80 * 25 * 2>>();
-        std::memcpy(shown_text_->data(), frame.cells, shown_text_->size());
+        if (!shown_text_) shown_text_ = std::make_unique<ShownText>();
+        std::memcpy(shown_text_->cells.data(), frame.cells, shown_text_->cells.size());
+        shown_text_->pixels.assign(
+            frame.pixels, frame.pixels + size_t{pc::kTextScreenWidth} * pc::kTextScreenHeight);
+        shown_text_->dac = *frame.dac;
         text_on_screen_ = true;
     }
     pc::ForwardingHost::present_text(frame);
@@ -225,7 +229,7 @@ bool KeyScriptHost::test(uint32_t check) {
     const bool written =
         ports_ && expected.kind == Expectation::Kind::Port && ports_->written_for(check);
     const std::string seen =
-        expected.seen(shown_.get(), written, text_on_screen_ ? shown_text_->data() : nullptr);
+        expected.seen(shown_.get(), written, text_on_screen_ ? shown_text_->cells.data() : nullptr);
     if (seen.empty()) {
         if (expected.kind == Expectation::Kind::Frame) {
             if (!good_) good_ = std::make_unique<pc::FrameCopy>();
@@ -239,7 +243,11 @@ bool KeyScriptHost::test(uint32_t check) {
 
 void KeyScriptHost::shoot(const std::string& name) {
     std::string why;
-    if (!shown_) {
+    if (text_on_screen_) {  // the text screen, as --shots takes it
+        const ShownText& t = *shown_text_;
+        if (write_indexed_png(name, pc::TextFrame{t.pixels.data(), &t.dac, t.cells.data()}, why))
+            return;
+    } else if (!shown_) {
         why = "no frame presented yet";
     } else if (write_indexed_png(name, shown_->view(), why)) {
         return;

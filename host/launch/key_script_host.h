@@ -131,7 +131,13 @@ private:
     PollCounter polls_;                      // pumps before this one at its time
     std::unique_ptr<pc::FrameCopy> shown_;   // the last frame presented; none yet
     std::unique_ptr<pc::FrameCopy> good_;    // the last frame that met `expect frame`
-    std::unique_ptr<std::array<uint8_t, 80 * 25 * 2>> shown_text_;  // the last text screen
+    // The last text screen: its cells, and its picture and colours for `shot`.
+    struct ShownText {
+        std::array<uint8_t, 80 * 25 * 2> cells;
+        std::vector<uint8_t> pixels;
+        std::array<pc::DacColor, 256> dac;
+    };
+    std::unique_ptr<ShownText> shown_text_;
     bool text_on_screen_ = false;       // presented after the last frame of mode 13h
     std::unique_ptr<PortWatch> ports_;  // while a machine is attached and ports are checked
     uint64_t presented_ = 0;

@@ -675,6 +675,38 @@ TEST(KeyScriptChecks, ExpectTextReadsTheRowsOfTheTextScreenShownByItsTime) {
     }
 }
 
+TEST(KeyScriptChecks, AShotInTextModeIsTheTextScreen) {
+    const std::string folder = testing::TempDir() + "text-shots-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    KeyScript script;
+    KeyScriptError error;
+    ASSERT_TRUE(parse_key_script(
+        "wait 2; shot " + folder + "/text.png; wait 4; shot " + folder + "/frame.png", script,
+        error))
+        << error.text();
+    HeadlessHost host;
+    KeyScriptHost scripted(host, script);
+    {
+        pc::Machine machine(scripted);
+        write_text(machine);
+        scripted.finish();
+    }
+    EXPECT_TRUE(scripted.files_whole());
+    // A PNG's sides, from its header.
+    const auto sides = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<unsigned char> head(24);
+        in.read(reinterpret_cast<char*>(head.data()), 24);
+        const auto word = [&](size_t at) {
+            return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+        };
+        return std::make_pair(word(16), word(20));
+    };
+    EXPECT_EQ(sides(folder + "/text.png"), std::make_pair(720, 400));
+    EXPECT_EQ(sides(folder + "/frame.png"), std::make_pair(320, 200));
+    std::filesystem::remove_all(folder);
+}
+
 TEST(KeyScriptChecks, EndStopsTheRunAtItsTimeWithStatus0) {
     const Checked run = check_counting("wait 4; end; wait 1; expect pixel 0 0 = 9", false);
     EXPECT_EQ(run.stopped, 0);

@@ -40,7 +40,8 @@
 //   expect ...        what the screen or the ports show at this time
 //                     (expectation.h); takes no time.
 //   shot NAME         the frame on the screen at this time as an indexed PNG,
-//                     NAME (.png added when it has no extension).
+//                     NAME (.png added when it has no extension); in text
+//                     mode the text screen, 720 × 400.
 //   record start FILE records the frames presented from this time on (as
 //   record stop       --record, by FILE's extension); stop ends it.
 // NAME and FILE are one word: no spaces, `;` or `#`.

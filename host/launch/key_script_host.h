@@ -14,10 +14,11 @@
 // refreshes it would on the headless machine.
 //
 // The script's shots and recordings are taken the same way: `shot NAME`
-// writes the frame on the screen at its time (the text screen in text mode), `record start FILE` records from
-// the first frame presented after it, through the recorder the host stack
-// lends (set_recorder()). Put a KeyScriptTimes over the layers that see frames
-// (the recording), so that what falls due is taken before they see the next.
+// writes the frame on the screen at its time (in text mode the text screen),
+// `record start FILE` records from the first frame presented after it,
+// through the recorder the host stack lends (set_recorder()). Put a
+// KeyScriptTimes over the layers that see frames (the recording), so that
+// what falls due is taken before they see the next.
 //
 // An expectation at time T is tested at the first call into the host after T
 // (or at finish()), against the last frame presented at or before T. One that

@@ -1,8 +1,10 @@
 // A host decorator that saves chosen presented frames as indexed PNGs
 // (indexed_png.h): `--shots 1,50,200 DIR` or `--shots 'every 70' DIR`. Frames
 // are counted from 1 as the program presents them (--frames counts refreshes),
-// and frame N is written to DIR/frame-NNNNNN.png. In text mode the text screen
-// is a frame too, each time it changes: 720 × 400 in its sixteen colours.
+// and frame N is written to DIR/frame-NNNNNN.png, with the speaker's and the
+// FM card's state as it stood (sound_state_text.h) in DIR/frame-NNNNNN-sound.txt.
+// In text mode the text screen is a frame too, each time it changes: 720 × 400
+// in its sixteen colours.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +33,10 @@ public:
     uint64_t shots_written() const { return written_; }
 
 private:
-    // The name frame `presented_` is written to, when it is one of the list.
-    bool wanted(std::string& path) const;
+    bool write_sound(const std::string& path, std::string& why);
+    // The name frame `presented_` is written to, without its extension, when
+    // it is one of the list.
+    bool wanted(std::string& base) const;
 
     FrameList list_;
     std::string folder_;

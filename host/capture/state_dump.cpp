@@ -9,6 +9,7 @@
 
 #include "pc/machine_snapshot.h"
 #include "host/capture/png_file.h"
+#include "host/capture/sound_state_text.h"
 #include "host/files/file_writer.h"
 #include "pc/dac.h"
 #include "pc/text_rows.h"
@@ -92,7 +93,7 @@ std::string machine_text(const pc::MachineSnapshot& state) {
                   static_cast<unsigned long long>(state.refresh), unsigned(state.mode),
                   static_cast<unsigned long long>(state.frames_presented), state.mouse_x,
                   state.mouse_y, state.keyboard_port, state.keys_buffered);
-    return text;
+    return text + speaker_lines(state.sound);
 }
 
 }  // namespace
@@ -154,6 +155,7 @@ bool write_machine_state(const pc::MachineSnapshot& state, const std::string& fo
               write_whole_file(base + "dac.txt", text_bytes(palette_text(state)), why) &&
               write_whole_file(base + "heap.txt", text_bytes(heap_text(state)), why) &&
               write_whole_file(base + "machine.txt", text_bytes(machine_text(state)), why) &&
+              write_whole_file(base + "fm.txt", text_bytes(fm_text(state.sound)), why) &&
               write_text_screen(state, base, why);
     for (const pc::HeapBlockView& b : state.heap) {
         if (!ok || b.pixels.empty()) continue;

@@ -8,7 +8,9 @@
 //   dac.txt            the pixel mask and every register's 6-bit red, green and blue
 //   heap.txt           every heap segment: its requested size and name, or free
 //   trace.txt          the last port accesses, interrupts and delays, with their refresh
-//   machine.txt        machine time, refresh, video mode, frames presented, the mouse
+//   machine.txt        machine time, refresh, video mode, frames presented, the mouse,
+//                      the speaker: timer channel 2's mode and count, port 61h
+//   fm.txt             the FM card: index, status, both timers, its 256 registers as written
 //   text.txt, text.png in text mode: the text screen's 25 rows as UTF-8 (code page
 //                      437, trailing blanks left off) and each cell's attribute in
 //                      hex, after a comment line each; and its 720 × 400 picture

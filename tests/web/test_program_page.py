@@ -60,7 +60,7 @@ def native_hashes(program, frames, keys):
                        + ["--shots", "every 1", folder],
                        check=True, timeout=60, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         out, shown = {}, 0
-        for name in sorted(os.listdir(folder)):
+        for name in sorted(n for n in os.listdir(folder) if n.endswith(".png")):
             with Image.open(os.path.join(folder, name)) as image:
                 if image.size != (320, 200):
                     continue

@@ -11,6 +11,7 @@
 #endif
 
 #include "host/sdl2/machine_window_layout.h"
+#include "host/sdl2/machine_window_sound.h"
 #include "host/terminal/notes.h"
 #include "pc/dac.h"
 #include "pc/input_status.h"
@@ -405,6 +406,8 @@ void MachineWindow::draw() {
     draw_status(line);
     draw_heap(s, line);
     draw_trace(s, line);
+    draw_sound_panel(surface, s.sound_view, line,
+                     [this](int x, int y, const std::string& t, uint32_t c) { text(x, y, t, c); });
     SDL_UpdateWindowSurface(window_);
 }
 

@@ -17,10 +17,13 @@ void SnapshotHost::publish(const std::array<pc::DacColor, 256>& dac) {
     if (link_.open() && machine() != nullptr) {
         pc::MachineSnapshot snapshot =
             pc::take_snapshot(*machine(), &ring_, presented_, &previous_dac_);
+        snapshot.sound_view = pc::describe_sound(snapshot.sound, machine()->makes_sound());
+        snapshot.sound_view.level = level_.take();
         previous_dac_ = snapshot.dac;
         link_.publish(std::move(snapshot));
     } else {
         previous_dac_ = dac;
+        level_ = LevelMeter{};
     }
 }
 
@@ -32,6 +35,11 @@ void SnapshotHost::present(const pc::Frame& frame) {
 void SnapshotHost::present_text(const pc::TextFrame& frame) {
     if (machine() != nullptr) publish(machine()->dac().entries());
     pc::ForwardingHost::present_text(frame);
+}
+
+void SnapshotHost::play_samples(const int16_t* samples, size_t count) {
+    if (link_.open()) level_.add(samples, count);
+    pc::ForwardingHost::play_samples(samples, count);
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // A host that shows the inspector the machine's state at every frame the
 // program presents, then passes the frame on. It changes nothing the program
-// sees: no frame, no time, no input. While a machine is attached, its trace
+// sees: no frame, no time, no input. The sound passing down is measured for
+// its level meter. While a machine is attached, its trace
 // goes through the host's ring first (the inspector's last events).
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 
 #include "host/sdl2/machine_window_link.h"
+#include "host/sdl2/sound_level.h"
 #include "pc/trace_ring.h"
 #include "pc/forwarding_host.h"
 
@@ -22,6 +24,7 @@ public:
     // In text mode, each change of the text screen is shown it too.
     bool shows_text_screen() const override { return true; }
     void present_text(const pc::TextFrame& frame) override;
+    void play_samples(const int16_t* samples, size_t count) override;
 
 private:
     void attached(pc::Machine& machine) override;
@@ -32,6 +35,7 @@ private:
     pc::TraceRing ring_;
     uint64_t presented_ = 0;
     std::array<pc::DacColor, 256> previous_dac_{};
+    LevelMeter level_;  // the samples since the frame before
 };
 
 }  // namespace host

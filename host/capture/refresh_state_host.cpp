@@ -15,14 +15,24 @@ void RefreshStateHost::detaching(pc::Machine& machine) {
     ring_.untap(machine.trace());
 }
 
-void RefreshStateHost::present(const pc::Frame& frame) {
+// A frame or the text screen shown, as the inspector takes them.
+void RefreshStateHost::shown(const std::array<pc::DacColor, 256>& dac) {
     ++presented_;
     const uint64_t at = machine_time() / pc::RetraceTiming::kFrameNs;
     // Snapshots cost a copy of every buffer: only the frames that may be the last.
     if (machine() != nullptr && at <= refresh_ && at + 1 >= refresh_)
         taken_ = pc::take_snapshot(*machine(), &ring_, presented_, &previous_dac_);
-    previous_dac_ = *frame.dac;
+    previous_dac_ = dac;
+}
+
+void RefreshStateHost::present(const pc::Frame& frame) {
+    shown(*frame.dac);
     pc::ForwardingHost::present(frame);
+}
+
+void RefreshStateHost::present_text(const pc::TextFrame& frame) {
+    if (machine() != nullptr) shown(machine()->dac().entries());
+    pc::ForwardingHost::present_text(frame);
 }
 
 std::optional<pc::MachineSnapshot> RefreshStateHost::state() {

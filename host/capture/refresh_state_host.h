@@ -23,6 +23,7 @@ public:
         : pc::ForwardingHost(inner), refresh_(refresh) {}
 
     void present(const pc::Frame& frame) override;
+    void present_text(const pc::TextFrame& frame) override;
     // The state of the refresh; none when no frame came and no machine is attached.
     std::optional<pc::MachineSnapshot> state();
     uint64_t refresh() const { return refresh_; }
@@ -30,6 +31,7 @@ public:
 private:
     void attached(pc::Machine& machine) override;
     void detaching(pc::Machine& machine) override;
+    void shown(const std::array<pc::DacColor, 256>& dac);
 
     uint64_t refresh_;
     pc::TraceRing ring_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "pc/video_frame.h"
@@ -15,6 +16,8 @@ constexpr uint32_t kMaxHeapBlocks = 1u << 16;
 constexpr uint32_t kMaxName = 4096;
 constexpr uint32_t kMaxTrace = 4u << 20;
 constexpr size_t kPixels = size_t(pc::kScreenWidth) * pc::kScreenHeight;
+constexpr size_t kTextCells = 80 * 25 * 2;          // characters and attributes
+constexpr size_t kTextPicture = size_t{720} * 400;  // the text screen drawn
 
 class Writer {
 public:
@@ -26,6 +29,10 @@ public:
     void text(const std::string& s) {
         u32(uint32_t(s.size()));
         bytes(s.data(), s.size());
+    }
+    void block(const std::vector<uint8_t>& b) {
+        u32(uint32_t(b.size()));
+        bytes(b.data(), b.size());
     }
     void pixels(const std::vector<uint8_t>& p) {
         u8(p.size() == kPixels ? 1 : 0);
@@ -59,6 +66,14 @@ public:
         if (!ok_ || size > most) return ok_ = false;
         s.resize(size);
         return bytes(s.data(), size);
+    }
+    // A block of one of the sizes `sizes` allows (0 always).
+    bool block(std::vector<uint8_t>& b, std::initializer_list<size_t> sizes) {
+        const uint32_t size = u32();
+        if (!ok_ || (size != 0 && std::find(sizes.begin(), sizes.end(), size) == sizes.end()))
+            return ok_ = false;
+        b.resize(size);
+        return bytes(b.data(), size);
     }
     bool pixels(std::vector<uint8_t>& p) {
         const uint8_t present = u8();
@@ -107,6 +122,9 @@ std::string encode_snapshot(const pc::MachineSnapshot& s) {
         w.u8(bits);
     }
     w.pixels(s.screen);
+    w.block(s.text_cells);
+    w.block(s.text_pixels);
+    w.block(s.text_reduced);
     w.u32(uint32_t(s.heap.size()));
     for (const pc::HeapBlockView& b : s.heap) {
         w.u16(b.segment);
@@ -164,6 +182,9 @@ bool decode_snapshot(std::string_view bytes, pc::MachineSnapshot& out, std::stri
         for (size_t b = 0; b < 8; ++b) s.changed[i + b] = (bits >> b) & 1u;
     }
     r.pixels(s.screen);
+    r.block(s.text_cells, {kTextCells});
+    r.block(s.text_pixels, {kTextPicture});
+    r.block(s.text_reduced, {kPixels});
     const uint32_t blocks = r.u32();
     if (blocks > kMaxHeapBlocks) {
         why = "a machine state with too many heap blocks";

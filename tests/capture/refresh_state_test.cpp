@@ -104,6 +104,8 @@ TEST(RefreshState, CrossesTheWireWholeAndAShortOrHostileStreamIsRefused) {
         EXPECT_TRUE(back.heap[i].pixels == s.heap[i].pixels) << i;
     }
     EXPECT_EQ(back.trace, s.trace);
+    EXPECT_EQ(back.text_cells, s.text_cells);
+    EXPECT_EQ(back.text_cells.size(), 4000u) << "the text screen, in graphics mode too";
     EXPECT_EQ(back.mouse_x, -3);
     EXPECT_EQ(back.keys_buffered, 2u);
     EXPECT_EQ(back.sound.fm_registers, s.sound.fm_registers);
@@ -124,10 +126,16 @@ TEST(RefreshState, CrossesTheWireWholeAndAShortOrHostileStreamIsRefused) {
     EXPECT_EQ(why, "a machine state with bytes after its end");
     // A length that claims more than there is, or more than a machine holds.
     std::string hostile = bytes;
-    const size_t heap_count = 4 + 8 + 8 + 8 + 1 + 768 + 1 + 32 + 1 + 64000;
+    const size_t text_blocks =
+        4 + s.text_cells.size() + 4 + s.text_pixels.size() + 4 + s.text_reduced.size();
+    const size_t heap_count = 4 + 8 + 8 + 8 + 1 + 768 + 1 + 32 + 1 + 64000 + text_blocks;
     hostile[heap_count + 3] = '\x7F';
     EXPECT_FALSE(decode_snapshot(hostile, back, why));
     EXPECT_EQ(why, "a machine state with too many heap blocks");
+    // A text screen of a size no machine has.
+    std::string odd = bytes;
+    odd[4 + 8 + 8 + 8 + 1 + 768 + 1 + 32 + 1 + 64000] = '\x11';
+    EXPECT_FALSE(decode_snapshot(odd, back, why));
     EXPECT_FALSE(decode_snapshot("WMS2", back, why));
     EXPECT_EQ(why, "not a machine state");
 }

@@ -125,6 +125,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME wave-engine)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SHLIBDEPS ON)
+# The inspector writes with the monospace face fontconfig finds (its own 8 x 8
+# letters without one): DejaVu, or whatever font fontconfig is installed with.
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "fonts-dejavu-core | fontconfig-config")
 set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "Wave demo and gallery of a graphics engine on an emulated 16-bit PC
 A 320 x 200 x 256-colour graphics engine of the DOS era and the wave demo on
 it, run on a small emulated PC shown in a window, in the terminal or without
@@ -136,7 +139,7 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME wave-engine-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 # What the CMake package's find_dependency() calls and the static libraries' users need.
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
-    "libsdl2-dev, libpng-dev, zlib1g-dev, libx11-dev, libcli11-dev, libgif-dev, libchafa-dev, libavformat-dev, libavcodec-dev, libswscale-dev, libavutil-dev, libadplug-dev, pkg-config")
+    "libsdl2-dev, libpng-dev, zlib1g-dev, libx11-dev, libcli11-dev, libgif-dev, libchafa-dev, libavformat-dev, libavcodec-dev, libswscale-dev, libavutil-dev, libadplug-dev, libsdl2-ttf-dev, libfontconfig-dev, pkg-config")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "Libraries, headers and manual of the wave graphics engine
 A 320 x 200 x 256-colour graphics engine of the DOS era on a small emulated
 PC: its static libraries and headers, a CMake package (find_package

@@ -38,7 +38,7 @@ public:
     pc::Host& host() override;
     // F10 in the window, on the machine's thread: starts or stops a recording;
     // returns whether one runs now (the title says so).
-    void on_record_key(std::function<bool()> toggle);
+    void on_record_key(std::function<bool(std::string&)> toggle);
     // How the window draws (one line), each time it opens, on the machine's thread.
     void on_window_path(std::function<void(const std::string&)> said);
     // D in the inspector: writes the state it shows (machine_window_link.h).

@@ -37,7 +37,11 @@ public:
 
     // F10 in the window: called on the machine's thread, returns whether a
     // recording runs now (shown in the window's title).
-    void on_record_key(std::function<bool()> toggle) { toggle_recording_ = std::move(toggle); }
+    // F10: `toggle` starts or stops a recording, whether one runs after, and
+    // what the title confirms (may be left empty).
+    void on_record_key(std::function<bool(std::string&)> toggle) {
+        toggle_recording_ = std::move(toggle);
+    }
     // Each time the window opens, on the machine's thread: how it draws (one line).
     void on_window_path(std::function<void(const std::string&)> said) {
         window_path_ = std::move(said);
@@ -70,7 +74,7 @@ private:
     bool text_in_window_;
     TerminalInput terminal_;
     pc::VideoMode mode_ = pc::VideoMode::Text;
-    std::function<bool()> toggle_recording_;
+    std::function<bool(std::string&)> toggle_recording_;
     std::function<void(const std::string&)> window_path_;
 
     pc::FrameMemory shown_;  // the frame last published

@@ -14,9 +14,11 @@ void SnapshotHost::detaching(pc::Machine& machine) {
 
 void SnapshotHost::present(const pc::Frame& frame) {
     ++presented_;
+    if (machine() != nullptr) rate_.presented(machine()->clock().now_ns());
     if (link_.open() && machine() != nullptr) {
         pc::MachineSnapshot snapshot =
             pc::take_snapshot(*machine(), &ring_, presented_, &previous_dac_);
+        snapshot.frames_per_second = rate_.per_second();
         previous_dac_ = snapshot.dac;
         link_.publish(std::move(snapshot));
     } else {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "host/sdl2/frame_rate.h"
 #include "host/sdl2/machine_window_link.h"
 #include "pc/trace_ring.h"
 #include "pc/forwarding_host.h"
@@ -27,6 +28,7 @@ private:
     MachineWindowLink& link_;
     pc::TraceRing ring_;
     uint64_t presented_ = 0;
+    FrameRate rate_;  // of every frame, open or not, so the inspector opens on the true rate
     std::array<pc::DacColor, 256> previous_dac_{};
 };
 

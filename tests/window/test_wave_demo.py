@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import x_display as h  # noqa: E402
 from pty_program import PtyProgram  # noqa: E402
 from frame_match import letterbox, sample_cells, wait_for_frame  # noqa: E402
-from wave_demo_program import BANNER, DEMO, INSTRUCTIONS, PICTURE, TITLE, load_picture  # noqa: E402
+from wave_demo_program import BANNER, DEMO, INSTRUCTIONS, PICTURE, TITLE, TITLE_TEXT, load_picture  # noqa: E402
 
 WAIT = 20  # seconds, generous for a loaded machine
 
@@ -115,6 +115,26 @@ class WaveDemo(h.WindowTest):
         self.assertEqual(program.pending_input(), 0, "the shell would run what was typed")
         # The last line the demo printed is ended, so a prompt starts on its own line.
         self.assertTrue(program.output.endswith(INSTRUCTIONS + b"\r\n"), program.output[-80:])
+
+    def test_the_title_says_the_keys_and_what_f12_and_f10_saved(self):
+        shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
+        program, window = self.start()
+        self.assertEqual(h.window_title(self.xvfb, window), TITLE_TEXT)
+        steps = [
+            ("F12", "Wave demo - screenshot-0001.png saved", "screenshot saved to "),
+            ("F10", TITLE_TEXT + " (recording)", "recording to recording-0001.gif (F10 stops)"),
+            ("F10", "Wave demo - recording-0001.gif saved", "recording saved to recording-0001.gif"),
+        ]
+        for key, title, said in steps:
+            h.send_key(self.xvfb, window, key)
+            self.assertEqual(h.wait_title(self.xvfb, window, title), title, key)
+            self.assertIn(said, program.stderr())
+        # A few seconds later the title says the keys again.
+        self.assertEqual(h.wait_title(self.xvfb, window, TITLE_TEXT, timeout=8), TITLE_TEXT)
+        h.send_last_key(self.xvfb, window, "Escape")
+        self.assert_ended_well(program)
+        for name in ("screenshot-0001.png", "recording-0001.gif"):
+            self.assertTrue(os.path.isfile(os.path.join(self.folder, name)), name)
 
     def test_losing_the_x_server_or_the_window_ends_with_one_line(self):
         cases = [("windowkill", "wave_demo: the connection to the X server was lost"),

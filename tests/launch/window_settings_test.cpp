@@ -128,7 +128,7 @@ TEST_F(Settings, ALineThatCannotBeTakenIsReportedInOneLineAndSkipped) {
         {"[window]\nfullscreen = yes\n", "line 2: fullscreen must be true or false"},
         {"[window]\ncolour = blue\n", "line 2: unknown key 'colour'"},
         {"[window]\nrenderer = vulkan\n", "line 2: renderer must be auto, gl or software"},
-        {"[window]\nrecord_format = avi\n", "line 2: record_format must be gif, mp4 or mkv"},
+        {"[window]\nrecord_format = avi\n", "line 2: record_format must be gif, mp4, mkv, png or apng"},
         {"[window]\ntext_screen = both\n", "line 2: text_screen must be auto, window or terminal"},
         {"[window\n", "line 1: a section name needs its closing ]"},
         {"[window]\n\njust words\n", "line 3: expected key = value"},

@@ -96,6 +96,11 @@ function(wave_install_program target name summary)
   endif()" COMPONENT programs)
   set(wave_programs ${wave_programs} ${target} ${name} "${summary}" PARENT_SCOPE)
 endfunction()
+# The video recorder the programs load on their first MP4 or MKV (video_module.h).
+if(TARGET wave_video_recorder)
+  install(TARGETS wave_video_recorder LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/wave-engine
+          COMPONENT programs)
+endif()
 # (The demo and the gallery install themselves: wave_add_program.)
 wave_install_program(pc_showcase wave-showcase "a tour of the emulated PC: text, keys, mode 13h, the DAC")
 if(TARGET pcxtool)  # installed by tools/pcxtool under its own name

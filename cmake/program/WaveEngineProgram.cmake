@@ -95,6 +95,21 @@ function(_wave_program_native name)
     add_custom_command(TARGET ${name} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} $<TARGET_FILE_DIR:${name}>/${base} VERBATIM)
   endforeach()
+  # The video recorder (MP4, MKV) beside it too, where the program looks first:
+  # the engine's tree builds it, an installed engine has it in its libdir.
+  if(TARGET wave_video_recorder)
+    add_dependencies(${name} wave_video_recorder)
+    set(video_module $<TARGET_FILE:wave_video_recorder>)
+  else()
+    set(video_module ${WAVE_PROGRAM_MODULE_DIR}/../../wave-engine/wave-video-recorder.so)
+    if(NOT EXISTS ${video_module})
+      set(video_module "")
+    endif()
+  endif()
+  if(video_module)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${video_module} $<TARGET_FILE_DIR:${name}>/ VERBATIM)
+  endif()
 
   # Inside the engine's tree the programs go into the Debian package's programs.
   set(component "")

@@ -1,18 +1,11 @@
 #include "host/capture/frame_digest.h"
 
-#include <memory>
-
-extern "C" {
-#include <libavutil/mem.h>
-#include <libavutil/sha.h>
-}
+#include "host/capture/sha256.h"
 
 namespace host {
 
 FrameDigest frame_digest(const pc::Frame& frame) {
-    const std::unique_ptr<AVSHA, void (*)(void*)> sha(av_sha_alloc(), av_free);
-    FrameDigest digest{};
-    if (!sha || av_sha_init(sha.get(), 256) != 0) return digest;  // out of memory only
+    Sha256 sha;
     // A row at a time: one call to the hash per 960 bytes, not per pixel.
     uint8_t row[320 * 3];
     for (int y = 0; y < 200; ++y) {
@@ -23,10 +16,9 @@ FrameDigest frame_digest(const pc::Frame& frame) {
             row[x * 3 + 1] = c.g & 63;
             row[x * 3 + 2] = c.b & 63;
         }
-        av_sha_update(sha.get(), row, sizeof row);
+        sha.update(row, sizeof row);
     }
-    av_sha_final(sha.get(), digest.data());
-    return digest;
+    return sha.finish();
 }
 
 std::string digest_hex(const FrameDigest& digest) {

@@ -98,7 +98,8 @@ function(wave_install_program target name summary)
 endfunction()
 # The video recorder the programs load on their first MP4 or MKV (video_module.h).
 if(TARGET wave_video_recorder)
-  install(TARGETS wave_video_recorder LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/wave-engine
+  # Two folders down: CPack adds an ldconfig call for a shared object one below lib/.
+  install(TARGETS wave_video_recorder LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/wave-engine/modules
           COMPONENT programs)
 endif()
 # (The demo and the gallery install themselves: wave_add_program.)

@@ -4,7 +4,7 @@
 //
 // The module is looked for beside the executable (the build tree, and a
 // program built with wave_add_program), then where the package installs it
-// relative to the executable (../lib/<arch>/wave-engine/ from bin/), so an
+// relative to the executable (../lib/wave-engine/modules/ from bin/), so an
 // installed tree works wherever it was put. Only those two places: no search
 // path another user could put a file on.
 #pragma once

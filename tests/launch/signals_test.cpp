@@ -131,11 +131,22 @@ bool cooked(int fd) {
 
 TEST(StopSignals, ASecondCtrlCEndsAtOnceWithTheTerminalGivenBack) {
     // A program that is slow to stop: the first Ctrl+C is noted, the second ends it.
-    Child c = start_child([] {
+    // The child says when it has taken the first: two signals sent before it
+    // runs would arrive as one, and the test would wait for ever.
+    int noted[2];
+    ASSERT_EQ(pipe(noted), 0);
+    Child c = start_child([&noted] {
+        while (stop_signal() == 0) pause();
+        if (write(noted[1], "1", 1) != 1) _exit(23);
         for (;;) pause();
     });
+    close(noted[1]);
     kill(c.pid, SIGINT);
-    usleep(20'000);
+    char byte = 0;
+    pollfd p{noted[0], POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10'000), 1) << "the first Ctrl+C was never taken";
+    ASSERT_EQ(read(noted[0], &byte, 1), 1);
+    close(noted[0]);
     int status = 0;
     EXPECT_EQ(waitpid(c.pid, &status, WNOHANG), 0) << "the first only asks";
     kill(c.pid, SIGINT);

@@ -241,7 +241,7 @@ void MachineWindow::text(int x, int y, const std::string& line, uint32_t colour)
     const SDL_Color bg{0x20, 0x20, 0x20, 255};
     if (font_) rendered = TTF_RenderUTF8_Shaded(font_, line.c_str(), fg, bg);
 #endif
-    if (!font_) {
+    if (!rendered) {  // no font, or it could not draw this line
         const int w = int(std::min<size_t>(line.size(), 256)) * kBitmapGlyphWidth;
         rendered =
             SDL_CreateRGBSurfaceWithFormat(0, w, kBitmapLineSkip, 32, SDL_PIXELFORMAT_ARGB8888);

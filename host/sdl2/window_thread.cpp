@@ -360,6 +360,8 @@ void WindowThread::save_screenshot() {
     const FrameSlot& shown = link_.frames.front();
     if (shown.number == 0) {
         say("screenshot: no frame shown yet\n");
+        title_.confirm("no frame to save yet", ticks_ns());
+        refresh_title();
         return;
     }
     std::vector<uint8_t> rgb(size_t{pc::kScreenWidth} * pc::kScreenHeight * 3);

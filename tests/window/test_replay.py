@@ -114,7 +114,9 @@ class Replay(h.WindowTest):
         window = self.window("Wave")
         time.sleep(0.3)
         self.xvfb.run("xdotool", "key", "--window", str(window), "--delay", "40", *(["plus"] * 12))
-        time.sleep(0.6)
+        # Long enough for three checks every 35 refreshes (1.5 s) with room to
+        # spare, however quickly the window opened.
+        time.sleep(1.2)
         h.send_last_key(self.xvfb, window, "Escape")
 
     def checked_in_window(self):

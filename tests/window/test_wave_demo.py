@@ -118,8 +118,11 @@ class WaveDemo(h.WindowTest):
 
     def test_the_title_says_the_keys_and_what_f12_and_f10_saved(self):
         shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
+        rows, colours = load_picture(PICTURE)
         program, window = self.start()
         self.assertEqual(h.window_title(self.xvfb, window), TITLE_TEXT)
+        share, misses, _ = wait_for_frame(self.xvfb, window, wave_frame(rows, colours, 0, 0))
+        self.assertGreaterEqual(share, 0.995, "the picture is shown before F12: %s" % misses)
         steps = [
             ("F12", "Wave demo - screenshot-0001.png saved", "screenshot saved to "),
             ("F10", TITLE_TEXT + " (recording)", "recording to recording-0001.gif (F10 stops)"),

@@ -7,7 +7,13 @@
 // drawing and add()), "cpu_ms_per_frame" of all the process's threads,
 // "peak_rss_mb" the resident memory at its highest (run one benchmark a
 // process, --benchmark_filter, for a figure of its own), "bytes_per_s" the
-// file's growth per second of the run.
+// file's growth per second of the run. Each frame comes with its refresh's
+// sound (a chord of square-ish tones), as the machine hands it over.
+//
+// BM_AudioTrackSecond: the sound track alone, a second of it encoded and put
+// in its container (AAC in an MP4, FLAC in an MKV) to a sink that keeps only
+// the count of bytes: the time an iteration takes is the cost of a second of
+// recording, "bytes_per_s" what it adds to the file.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,14 +29,22 @@ extern "C" {
 }
 
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include "gfx/gfx.h"
+#include "host/capture/audio_track.h"
 #include "host/capture/yuv_planes.h"
 #include "host/capture/video_recorder.h"
 #include "host/headless/headless_host.h"
 #include "pc/input_status.h"
 #include "pc/machine.h"
+#include "pc/sound_rate.h"
 #include "wave_demo/wave.h"
 
 namespace {
@@ -60,6 +74,20 @@ double peak_resident_mb() {
     return kb / 1000;
 }
 
+// A second of sound with something to encode: C, E and G as their first
+// three odd harmonics, as a square wave has them.
+std::vector<int16_t> a_second_of_chord() {
+    std::vector<int16_t> out(pc::kSampleHz);
+    for (size_t i = 0; i < out.size(); ++i) {
+        double v = 0;
+        for (const double hz : {261.6, 329.6, 392.0})
+            for (const int k : {1, 3, 5})
+                v += std::sin(2 * std::numbers::pi * hz * k * double(i) / pc::kSampleHz) / k;
+        out[i] = static_cast<int16_t>(v * 3000);
+    }
+    return out;
+}
+
 void BM_WaveFrameVideo(benchmark::State& state) {
     host::HeadlessHost host;
     pc::Machine machine(host);
@@ -85,7 +113,8 @@ void BM_WaveFrameVideo(benchmark::State& state) {
         host::start_recorder(path, format, {width, width * 3 / 4}, why);
     if (!recorder) return state.SkipWithError(why.c_str());
     const uint8_t* frame = machine.memory().data() + 0xA0000;
-    uint64_t at = 0;
+    const std::vector<int16_t> sound = a_second_of_chord();
+    uint64_t at = 0, sample = 0;
     const double cpu_start = process_cpu_s();
     double machine_s = 0;  // the machine's thread: drawing and handing the frame on
     for (auto _ : state) {
@@ -93,6 +122,12 @@ void BM_WaveFrameVideo(benchmark::State& state) {
         wave::detail::draw_frame();
         recorder->add({frame, &machine.dac().entries(), machine.dac().mask()}, at);
         at += pc::RetraceTiming::kFrameNs;
+        const uint64_t due = pc::samples_due(at);
+        for (uint64_t from = sample % pc::kSampleHz; sample < due; from = 0) {
+            const size_t count = size_t(std::min<uint64_t>(due - sample, pc::kSampleHz - from));
+            recorder->add_samples(sound.data() + from, count, sample);
+            sample += count;
+        }
         machine_s += thread_cpu_s() - before;
     }
     recorder->finish(at, why);
@@ -123,6 +158,42 @@ BENCHMARK(BM_WaveFrameVideo)
     ->Args({3, 320})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// Writes nothing: counts the bytes a container hands over.
+int count_bytes(void* opaque, uint8_t* /*data*/, int size) {
+    *static_cast<int64_t*>(opaque) += size;
+    return size;
+}
+
+void BM_AudioTrackSecond(benchmark::State& state) {
+    const bool mp4 = state.range(0) == 1;
+    const std::vector<int16_t> second = a_second_of_chord();
+    int64_t bytes = 0;
+    AVFormatContext* format = nullptr;
+    avformat_alloc_output_context2(&format, nullptr, mp4 ? "mp4" : "matroska", nullptr);
+    constexpr int kBuffer = 1 << 16;
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kBuffer));
+    format->pb = avio_alloc_context(buffer, kBuffer, 1, &bytes, nullptr, count_bytes, nullptr);
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    {
+        host::AudioTrack track;
+        int status = 0;
+        std::string what;
+        if (!track.open(format, mp4, status, what)) return state.SkipWithError(what.c_str());
+        AVDictionary* options = nullptr;
+        if (mp4) av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+delay_moov", 0);
+        if (avformat_write_header(format, &options) < 0) return state.SkipWithError("header");
+        av_dict_free(&options);
+        for (auto _ : state) track.add(second.data(), second.size());
+        track.finish();
+        av_write_trailer(format);
+    }
+    state.counters["bytes_per_s"] = double(bytes) / double(state.iterations());
+    avio_context_free(&format->pb);
+    avformat_free_context(format);
+}
+// 1: AAC in an MP4; 2: FLAC in an MKV (host::RecordFormat's numbers).
+BENCHMARK(BM_AudioTrackSecond)->ArgName("format")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // One frame into an MP4's planes, alone, on one thread, at each size: the
 // recorder's way (the palette's colours converted once, nearest neighbour

@@ -40,6 +40,16 @@ public:
     void render(size_t count, std::vector<int32_t>& out);
     // The last value written to register `index`.
     uint8_t reg(uint8_t index) const { return regs_[index]; }
+    uint8_t index() const { return index_; }
+    // The status a read would show at `now_ns`, the card left as it is.
+    uint8_t status_at(uint64_t now_ns) const;
+    // Timer `timer` (0: timer 1, 80 µs steps; 1: timer 2, 320 µs) at
+    // `now_ns`, for state dumps.
+    struct TimerState {
+        bool running = false;
+        uint64_t next_overflow_ns = 0;  // while running: the first after now_ns
+    };
+    TimerState timer(int timer, uint64_t now_ns) const;
 
 private:
     struct Timer {
@@ -49,6 +59,7 @@ private:
     };
     // The flags as they stand at `now_ns`.
     void catch_up(uint64_t now_ns);
+    uint8_t flags_at(uint64_t now_ns) const;
     uint64_t period_ns(int timer) const;
 
     std::unique_ptr<FmSynth> synth_;

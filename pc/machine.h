@@ -135,6 +135,11 @@ public:
     MouseDriver& mouse() { return mouse_; }
     Pit& pit() { return pit_; }
     Sound& sound() { return sound_; }
+    // Whether the host asked for the sound (Host::wants_sound): else none is made.
+    bool makes_sound() const { return sound_wanted_; }
+    // What the program last wrote to port 61h's low bits (bit 0 timer 2's
+    // gate, bit 1 the speaker's data).
+    uint8_t port61() const { return port61_; }
     Pic& pic() { return pic_; }
     InterruptVectors& vectors() { return vectors_; }
     VideoText& video_text() { return video_text_; }

@@ -46,6 +46,7 @@ MachineSnapshot take_snapshot(Machine& machine, const TraceRing* ring, uint64_t 
     s.keys_buffered = machine.key_buffer().size();
     s.mouse_x = machine.mouse().x();
     s.mouse_y = machine.mouse().y();
+    s.sound = take_sound_state(machine);
     return s;
 }
 

@@ -1,7 +1,7 @@
 // The machine's state at one moment, copied out so that another thread (the
 // inspector's window) or a file (state_dump.h) can show it while the program
 // goes on: the colour registers, the video frame and every heap block, the
-// last trace lines, the time, the keyboard and the mouse.
+// last trace lines, the time, the keyboard and the mouse, the FM card and the speaker.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/host.h"
+#include "pc/sound_state.h"
 
 namespace pc {
 
@@ -41,6 +42,7 @@ struct MachineSnapshot {
     uint8_t keyboard_port = 0;        // what a read of port 60h would show
     size_t keys_buffered = 0;         // keystrokes waiting in the BIOS buffer
     int16_t mouse_x = 0, mouse_y = 0;
+    SoundState sound;  // the FM card and the speaker
 };
 
 // Copies the installed machine's state. `previous_dac` (may be null) is what

@@ -43,6 +43,21 @@ public:
     uint8_t read(uint16_t port, uint64_t now_ns);
     void write(uint16_t port, uint8_t value, uint64_t now_ns);
 
+    // How channel `channel` is programmed, for state dumps: its mode, the
+    // count it runs with (1..65536) and one waiting for its period's end (0: none).
+    struct Programmed {
+        uint8_t mode = 3;
+        bool bcd = false;
+        bool counting = false;
+        bool gate = true;
+        uint32_t period = 0x10000;
+        uint32_t next_period = 0;
+    };
+    Programmed programmed(int channel) const {
+        const Channel& ch = channels_[channel];
+        return {ch.mode, ch.bcd, ch.counting, ch.gate, ch.period, ch.next_period};
+    }
+
     // Channel `channel`'s output at machine time `now_ns`.
     bool output(int channel, uint64_t now_ns);
     // Its counting element at `now_ns` (1..65536 as a period goes; what a read

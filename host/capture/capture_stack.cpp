@@ -9,7 +9,7 @@ bool CaptureStack::wrap(pc::Host& host, const CaptureOptions& options, std::stri
         if (!saved_->start(options.save_keys, options.program, why, options.save_checks_every))
             return false;
     }
-    recording_.emplace(*below, options.record_size);
+    recording_.emplace(*below, options.record_size, options.sound_for_later);
     if (!options.record.empty() && !recording_->start(options.record, why)) {
         if (saved_) saved_->discard();  // no run: no script either
         return false;

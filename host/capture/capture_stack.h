@@ -23,6 +23,7 @@ struct CaptureOptions {
     std::string program;  // the program's name, for the saved script's notes
     std::string record;   // recorded from the start; empty: only when asked (F10)
     VideoSize record_size;
+    bool sound_for_later = false;    // a recording may start later (F10, `record start`): its sound
     std::string save_keys;           // empty: not saved
     uint64_t save_checks_every = 0;  // refreshes between the saved script's checks; 0: none
     FrameList shots;

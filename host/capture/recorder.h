@@ -1,8 +1,8 @@
 // A recording of the frames a program presents, at machine time: one
 // interface over the five writers, chosen by the file's extension.
 //   * GIF (gif_recorder.h): 50 Hz slots, every frame's own colours, streamed.
-//   * MP4 (video_recorder.h): H.264, scaled to VideoSize, shown at 4:3.
-//   * MKV (video_recorder.h): FFV1, the 320 × 200 frames losslessly.
+//   * MP4 (video_recorder.h): H.264, scaled to VideoSize, shown at 4:3; AAC sound.
+//   * MKV (video_recorder.h): FFV1, the 320 × 200 frames losslessly; FLAC sound.
 //   * APNG (apng_recorder.h): every frame exactly, truecolour, at its refresh.
 //   * WAV (wav_recorder.h): the sound alone, 16-bit PCM at 48 kHz.
 // Each is written under a temporary name beside the file and renamed over it
@@ -49,9 +49,11 @@ public:
     // it could not be written whole or no frame was shown (then the name keeps
     // what it had). Later calls do nothing.
     virtual bool finish(uint64_t machine_ns, std::string& why) = 0;
-    // A recording of the sound asks for it, and is given the machine's samples.
+    // A recording of the sound asks for it, and is given the machine's
+    // samples: `count` of them, the first sample `first` of the machine's
+    // sample clock (n at n / 48 000 s of machine time), each call following the last.
     virtual bool wants_sound() const { return false; }
-    virtual void add_samples(const int16_t* /*samples*/, size_t /*count*/) {}
+    virtual void add_samples(const int16_t* /*samples*/, size_t /*count*/, uint64_t /*first*/) {}
 
     // The frames written so far (a GIF's images, a video's frames).
     uint64_t frames_written() const { return frames_; }

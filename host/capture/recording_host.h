@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/capture/recorder.h"
@@ -20,8 +21,10 @@ namespace host {
 
 class RecordingHost final : public pc::ForwardingHost {
 public:
-    explicit RecordingHost(pc::Host& inner, VideoSize video_size = {})
-        : pc::ForwardingHost(inner), video_size_(video_size) {}
+    // `sound_for_later`: a recording may start after the machine (F10, a key
+    // script's `record start`), so the machine makes its sound from the start.
+    explicit RecordingHost(pc::Host& inner, VideoSize video_size = {}, bool sound_for_later = false)
+        : pc::ForwardingHost(inner), video_size_(video_size), sound_for_later_(sound_for_later) {}
     ~RecordingHost() override;
 
     // Starts recording to `path` from the next frame, in the format its
@@ -35,12 +38,20 @@ public:
     std::string named() const { return recorder_ ? recorder_->named() : path_; }
 
     void present(const pc::Frame& frame) override;
-    // A recording of the sound (started before the machine) asks for it.
+    // A recording of the sound (started before the machine) asks for it. A
+    // recording started while the machine makes none is given silence, on
+    // the machine's sample clock.
     bool wants_sound() const override;
     void play_samples(const int16_t* samples, size_t count) override;
 
 private:
+    bool machine_makes_sound() const;
+    // The samples due by now as silence, when the machine makes none.
+    void give_silence();
+
     VideoSize video_size_;
+    bool sound_for_later_;
+    std::optional<uint64_t> silent_next_;  // the next silent sample to give
     std::unique_ptr<Recorder> recorder_;
     std::string path_;
 };

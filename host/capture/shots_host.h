@@ -1,7 +1,8 @@
 // A host decorator that saves chosen presented frames as indexed PNGs
 // (indexed_png.h): `--shots 1,50,200 DIR` or `--shots 'every 70' DIR`. Frames
 // are counted from 1 as the program presents them (--frames counts refreshes),
-// and frame N is written to DIR/frame-NNNNNN.png.
+// and frame N is written to DIR/frame-NNNNNN.png, with the speaker's and the
+// FM card's state as it stood (sound_state_text.h) in DIR/frame-NNNNNN-sound.txt.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,8 @@ public:
     uint64_t shots_written() const { return written_; }
 
 private:
+    bool write_sound(const std::string& path, std::string& why);
+
     FrameList list_;
     std::string folder_;
     uint64_t presented_ = 0;

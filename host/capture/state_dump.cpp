@@ -9,6 +9,7 @@
 
 #include "pc/machine_snapshot.h"
 #include "host/capture/png_file.h"
+#include "host/capture/sound_state_text.h"
 #include "host/files/file_writer.h"
 #include "pc/dac.h"
 
@@ -89,7 +90,7 @@ std::string machine_text(const pc::MachineSnapshot& state) {
                   static_cast<unsigned long long>(state.refresh), unsigned(state.mode),
                   static_cast<unsigned long long>(state.frames_presented), state.mouse_x,
                   state.mouse_y, state.keyboard_port, state.keys_buffered);
-    return text;
+    return text + speaker_lines(state.sound);
 }
 
 }  // namespace
@@ -112,7 +113,8 @@ bool write_machine_state(const pc::MachineSnapshot& state, const std::string& fo
                                why) &&
               write_whole_file(base + "dac.txt", text_bytes(palette_text(state)), why) &&
               write_whole_file(base + "heap.txt", text_bytes(heap_text(state)), why) &&
-              write_whole_file(base + "machine.txt", text_bytes(machine_text(state)), why);
+              write_whole_file(base + "machine.txt", text_bytes(machine_text(state)), why) &&
+              write_whole_file(base + "fm.txt", text_bytes(fm_text(state.sound)), why);
     for (const pc::HeapBlockView& b : state.heap) {
         if (!ok || b.pixels.empty()) continue;
         char name[32];

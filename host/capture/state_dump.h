@@ -8,7 +8,9 @@
 //   dac.txt            the pixel mask and every register's 6-bit red, green and blue
 //   heap.txt           every heap segment: its requested size and name, or free
 //   trace.txt          the last port accesses, interrupts and delays, with their refresh
-//   machine.txt        machine time, refresh, video mode, frames presented, the mouse
+//   machine.txt        machine time, refresh, video mode, frames presented, the mouse,
+//                      the speaker: timer channel 2's mode and count, port 61h
+//   fm.txt             the FM card: index, status, both timers, its 256 registers as written
 //
 // The PNGs say their pixels are 5:6 (pHYs), as on a 4:3 display.
 #pragma once

@@ -11,10 +11,12 @@ extern "C" {
 #include <optional>
 #include <vector>
 
+#include "host/capture/audio_track.h"
 #include "host/capture/ffmpeg_log.h"
 #include "host/capture/mp4_pace.h"
 #include "host/capture/yuv_planes.h"
 #include "pc/input_status.h"
+#include "pc/sound_rate.h"
 
 namespace host {
 
@@ -38,6 +40,8 @@ std::string av_error(int code) {
 
 // A fragment of the MP4 is written out once it holds this much of the video.
 constexpr int64_t kFragmentUs = 1'000'000;
+// A frame on screen longer than this is written again (about a second).
+constexpr uint64_t kRefreshesAPiece = 70;
 
 int64_t gcd(int64_t a, int64_t b) {
     while (b) {
@@ -56,7 +60,8 @@ struct VideoRecorder::Codec {
     AVStream* stream = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    std::optional<YuvPlanes> planes;       // the MP4's
+    std::optional<YuvPlanes> planes;  // the MP4's
+    AudioTrack audio;
     std::map<int64_t, int64_t> durations;  // of the frames inside the encoder, by pts
     bool header_written = false;
 
@@ -173,6 +178,8 @@ bool VideoRecorder::open(const std::string& path, RecordFormat format, VideoSize
     c->stream->avg_frame_rate = e->framerate;
     if ((status = avcodec_parameters_from_context(c->stream->codecpar, e)) < 0)
         return fail("the stream", status);
+    std::string what;
+    if (!c->audio.open(c->format, mp4, status, what)) return fail(what, status);
     if ((status = avio_open(&c->format->pb, out.c_str(), AVIO_FLAG_WRITE)) < 0)
         return fail("cannot open it", status);
     AVDictionary* options = nullptr;
@@ -208,6 +215,7 @@ bool VideoRecorder::open(const std::string& path, RecordFormat format, VideoSize
     format_ = format;
     size_ = size;
     have_pending_ = started_ = false;
+    sound_ = SoundFromFirstFrame{};
     frames_ = 0;
     worker_ = std::thread([this] { work(); });
     return true;
@@ -221,9 +229,10 @@ void VideoRecorder::add(const pc::Frame& frame, uint64_t machine_ns) {
     if (!started_) {
         started_ = true;
         first_refresh_ = refresh;
+        queue_sound(sound_.start(pc::samples_due(first_refresh_ * kRefreshNs)));
     }
     if (have_pending_ && refresh > pending_refresh_) {
-        if (picture == pending_) return;  // still on screen
+        if (picture == pending_) return hold_at_most_a_second(refresh);  // still on screen
         queue_pending(refresh);
     }
     // A later frame in the same refresh replaces the one before it.
@@ -232,18 +241,55 @@ void VideoRecorder::add(const pc::Frame& frame, uint64_t machine_ns) {
     have_pending_ = true;
 }
 
+void VideoRecorder::add_samples(const int16_t* samples, size_t count, uint64_t first) {
+    if (!codec_ || failed_) return;
+    queue_sound(sound_.add(first, samples, count));
+    if (!started_) return;
+    const uint64_t end = first + count;
+    const uint64_t end_ns =
+        end / pc::kSampleHz * 1'000'000'000 + end % pc::kSampleHz * 1'000'000'000 / pc::kSampleHz;
+    hold_at_most_a_second(end_ns / kRefreshNs);
+}
+
+// A frame still on screen a second after it was written is written again from
+// `refresh` on: the player, reading sound and picture from one place in the
+// file, finds each within a second of the other.
+void VideoRecorder::hold_at_most_a_second(uint64_t refresh) {
+    if (!have_pending_ || refresh < pending_refresh_ + kRefreshesAPiece) return;
+    queue_pending(refresh);
+    pending_refresh_ = refresh;
+}
+
+void VideoRecorder::queue(Work work) {
+    constexpr size_t kQueued = 16;  // frames and pieces of sound, about 8 frames
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return jobs_.size() < kQueued || !error_.empty(); });
+    jobs_.push_back(std::move(work));
+    changed_.notify_all();
+}
+
 // The frame on screen since its refresh, shown until `end_refresh`, for the encoder.
 void VideoRecorder::queue_pending(uint64_t end_refresh) {
     Job job;
     job.picture = pending_;
     job.pts = int64_t(pending_refresh_ - first_refresh_) * kVideoTicksPerRefresh;
     job.duration = int64_t(end_refresh - pending_refresh_) * kVideoTicksPerRefresh;
-    constexpr size_t kQueued = 8;
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return jobs_.size() < kQueued || !error_.empty(); });
-    jobs_.push_back(job);
+    queue(job);
     ++frames_;
-    changed_.notify_all();
+}
+
+void VideoRecorder::queue_sound(const Samples& samples) {
+    if (!samples.empty()) queue(samples);
+}
+
+// Silence from the next sample to `until_sample`, a second at a time.
+void VideoRecorder::add_silence(uint64_t until_sample) {
+    const Samples second(pc::kSampleHz, 0);
+    while (sound_.next() < until_sample && !failed_) {
+        const size_t count =
+            static_cast<size_t>(std::min<uint64_t>(until_sample - sound_.next(), pc::kSampleHz));
+        queue_sound(sound_.add(sound_.next(), second.data(), count));
+    }
 }
 
 void VideoRecorder::work() {
@@ -251,12 +297,17 @@ void VideoRecorder::work() {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return !jobs_.empty() || closing_; });
         if (jobs_.empty()) return;
-        const Job job = jobs_.front();
+        const Work job = std::move(jobs_.front());
         jobs_.pop_front();
         const bool failed = !error_.empty();
         lock.unlock();
         changed_.notify_all();
-        if (!failed) encode_job(job);
+        if (failed) continue;
+        if (const Job* frame = std::get_if<Job>(&job)) {
+            encode_job(*frame);
+        } else {
+            encode_sound(std::get<Samples>(job));
+        }
     }
 }
 
@@ -294,6 +345,11 @@ void VideoRecorder::encode_job(const Job& job) {
     f->pts = job.pts;
     if ((status = avcodec_send_frame(c.encoder, f)) < 0) return note_error("a frame", status);
     encode(false);
+}
+
+void VideoRecorder::encode_sound(const Samples& samples) {
+    const int status = codec_->audio.add(samples.data(), samples.size());
+    if (status < 0) note_error("the sound", status);
 }
 
 bool VideoRecorder::encode(bool flush) {
@@ -335,11 +391,19 @@ void VideoRecorder::note_error(const std::string& what, int code) {
 bool VideoRecorder::finish(uint64_t machine_ns, std::string& why) {
     if (!codec_) return true;
     Codec& c = *codec_;
-    if (have_pending_ && !failed_)
-        queue_pending(std::max(pending_refresh_ + 1, (machine_ns + kRefreshNs - 1) / kRefreshNs));
+    if (have_pending_ && !failed_) {
+        const uint64_t end_refresh =
+            std::max(pending_refresh_ + 1, (machine_ns + kRefreshNs - 1) / kRefreshNs);
+        queue_pending(end_refresh);
+        add_silence(pc::samples_due(end_refresh * kRefreshNs));  // the sound as long as the picture
+    }
     have_pending_ = false;
     stop_worker();  // every frame encoded; the rest is done here
     if (started_ && error_.empty()) encode(true);
+    if (started_ && error_.empty()) {
+        const int status = c.audio.finish();
+        if (status < 0) note_error("the sound", status);
+    }
     if (started_ && error_.empty()) {
         const int status = av_write_trailer(c.format);
         if (status < 0) note_error("the index", status);

@@ -25,6 +25,14 @@
 // cluster at a time (one a frame: every FFV1 frame is a key frame), each
 // written out whole as soon as it is closed.
 //
+// Sound: the machine's samples go in a track beside the frames (audio_track.h:
+// AAC in the MP4, FLAC in the MKV), from the sample at the start of the first
+// frame's refresh (sound_from_first_frame.h) to the end of the last frame's,
+// counted on the machine's sample clock; a run that makes no sound has a silent
+// track, so every recording has the same two streams. A frame that stays on
+// screen is written again each second, so that the sound, written as it comes,
+// never runs far ahead of the picture in the file.
+//
 // Threads. add() is called on the machine's thread and only copies the frame;
 // the planes are made on a thread of the recorder's own, a few frames behind,
 // and encoded there and on x264's threads. Should it fall further behind, add() waits for it:
@@ -39,10 +47,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <variant>
+#include <vector>
 
 #include "host/capture/recorded_picture.h"
 #include "host/capture/recorder.h"
 #include "host/capture/replacing_file.h"
+#include "host/capture/sound_from_first_frame.h"
 
 namespace host {
 
@@ -62,6 +73,8 @@ public:
     bool is_open() const;
     void add(const pc::Frame& frame, uint64_t machine_ns) override;
     bool finish(uint64_t machine_ns, std::string& why) override;
+    bool wants_sound() const override { return true; }
+    void add_samples(const int16_t* samples, size_t count, uint64_t first) override;
     std::string named() const override { return file_.named(); }
 
 private:
@@ -71,9 +84,16 @@ private:
         Picture picture;
         int64_t pts = 0, duration = 0;
     };
+    using Samples = std::vector<int16_t>;
+    using Work = std::variant<Job, Samples>;
+    void queue(Work work);
     void queue_pending(uint64_t end_refresh);
+    void queue_sound(const Samples& samples);
+    void add_silence(uint64_t until_sample);
+    void hold_at_most_a_second(uint64_t refresh);
     void work();  // the encoding thread
     void encode_job(const Job& job);
+    void encode_sound(const Samples& samples);
     bool encode(bool flush);
     void note_error(const std::string& what, int code);
     void stop_worker();
@@ -82,7 +102,7 @@ private:
     ReplacingFile file_;
     std::mutex mutex_;  // guards jobs_, closing_, error_
     std::condition_variable changed_;
-    std::deque<Job> jobs_;
+    std::deque<Work> jobs_;
     bool closing_ = false;
     std::string error_;
     std::atomic<bool> failed_{false};
@@ -94,6 +114,7 @@ private:
     uint64_t pending_refresh_ = 0;
     uint64_t first_refresh_ = 0;
     bool started_ = false;
+    SoundFromFirstFrame sound_;
 };
 
 }  // namespace host

@@ -27,7 +27,7 @@ void WavRecorder::add(const pc::Frame& /*frame*/, uint64_t /*machine_ns*/) {
     ++frames_;  // the frames pass by: only the sound is kept
 }
 
-void WavRecorder::add_samples(const int16_t* samples, size_t count) {
+void WavRecorder::add_samples(const int16_t* samples, size_t count, uint64_t /*first*/) {
     if (finished_ || too_long_) return;
     if (samples_.size() + count > kMaxSamples) {
         too_long_ = true;

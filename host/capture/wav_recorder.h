@@ -24,7 +24,7 @@ public:
 
     void add(const pc::Frame& frame, uint64_t machine_ns) override;
     bool wants_sound() const override { return true; }
-    void add_samples(const int16_t* samples, size_t count) override;
+    void add_samples(const int16_t* samples, size_t count, uint64_t first) override;
     bool finish(uint64_t machine_ns, std::string& why) override;
     std::string named() const override { return file_.named(); }
 

@@ -4,6 +4,7 @@
 
 #include "host/files/bounded_read.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -266,7 +267,13 @@ std::vector<std::pair<std::string, std::string>> ProgramOptions::outputs() const
 }
 
 CaptureOptions capture_options(const ProgramOptions& o, const ProgramInfo& info) {
-    return {info.name,           o.record, o.record_size, o.save_keys,
+    // The window's F10 and a script's `record start` may record after the
+    // machine starts: its sound is made from the start for them.
+    const bool script_records =
+        std::any_of(o.run.keys.steps.begin(), o.run.keys.steps.end(),
+                    [](const KeyStep& step) { return step.kind == KeyStep::Kind::RecordStart; });
+    const bool sound_for_later = o.host != HostKind::Headless || script_records;
+    return {info.name,           o.record, o.record_size, sound_for_later, o.save_keys,
             o.save_checks_every, o.shots,  o.shots_folder};
 }
 

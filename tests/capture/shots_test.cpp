@@ -84,7 +84,8 @@ TEST(Shots, TheChosenFramesAreWrittenAsIndexedPngsOfTheFrame) {
     for (const auto& e : std::filesystem::directory_iterator(folder))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"frame-000002.png", "frame-000004.png"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"frame-000002-sound.txt", "frame-000002.png",
+                                               "frame-000004-sound.txt", "frame-000004.png"}));
 
     const testing_support::PngFile png = testing_support::read_png(folder + "/frame-000004.png");
     EXPECT_EQ(png.error, "");

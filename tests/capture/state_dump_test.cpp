@@ -121,6 +121,51 @@ TEST_F(StateDump, TheListedFrameCarriesTheBuffersPaletteHeapAndTrace) {
     EXPECT_NE(read_text(at + "machine.txt").find("frames 2\n"), std::string::npos);
 }
 
+// What makes the sound at the frame: the FM card's registers as written (and
+// register 4 without the flag reset that followed), its timers and status;
+// the speaker's timer channel and port 61h, and the tone they make.
+TEST_F(StateDump, TheFmCardsRegistersAndTheSpeakerAreWrittenAsTheyStood) {
+    std::string why;
+    FrameList frames;
+    ASSERT_TRUE(parse_frame_list("1", frames, why)) << why;
+    StateDumpHost dumping(headless, frames, folder);
+    {
+        pc::Machine machine(dumping);
+        dos::REGS regs;
+        regs.ax = 0x0013;
+        dos::int86(0x10, regs);
+        const auto fm = [](uint8_t reg, uint8_t value) {
+            dos::outp(0x388, reg);
+            dos::outp(0x389, value);
+        };
+        fm(0xA0, 0x59);
+        fm(0xB0, 0x31);
+        fm(0x02, 0xFF);  // timer 1 one step from overflowing, started; timer 2 masked
+        fm(0x04, 0x21);
+        fm(0x04, 0x80);  // the flags cleared: register 4 keeps 21h
+        fm(0xF5, 0x07);
+        dos::outp(0x43, 0xB6);  // channel 2, mode 3, 2712: 440 Hz
+        dos::outp(0x42, 0x98);
+        dos::outp(0x42, 0x0A);
+        dos::outp(0x61, 3);
+        headless.virtual_clock().advance(1'000'000);  // timer 1 has overflowed since
+        machine.present();
+    }
+    ASSERT_TRUE(dumping.finish(why)) << why;
+    const std::string at = folder + "/frame-000001/";
+    const std::string fm = read_text(at + "fm.txt");
+    for (const char* line :
+         {"\nindex F5\n", "\nstatus C6\n",
+          "\ntimer1 count FF period 80 us running unmasked next_overflow 0.001040000\n",
+          "\ntimer2 count 00 period 81920 us stopped masked\n", "\n00: 00 00 FF 00 21 00 ",
+          "\nA0: 59 ", "\nB0: 31 ", "\nF0: 00 00 00 00 00 07 00 00 00 00 00 00 00 00 00 00\n"})
+        EXPECT_NE(fm.find(line), std::string::npos) << line << " in\n" << fm;
+    const std::string machine = read_text(at + "machine.txt");
+    for (const char* line : {"\npit2 mode 3 count 2712\n", "\nport61 03 gate on data on\n",
+                             "\nspeaker tone 439.96 Hz\n"})
+        EXPECT_NE(machine.find(line), std::string::npos) << line << " in\n" << machine;
+}
+
 TEST_F(StateDump, AFolderThatCannotBeMadeIsNamed) {
     std::string why;
     StateDumpHost dumping(headless, FrameList{{1}, 0}, "/proc/no-such/dump");

@@ -239,8 +239,10 @@ class CaptureOptions(unittest.TestCase):
         done = self.demo("--keys", KEYS, "--shots", "every 20", "shots", "--frames", "60")
         self.assertEqual(done.returncode, 0, done.stderr)
         names = sorted(os.listdir(os.path.join(self.folder, "shots")))
-        self.assertEqual(names, ["frame-000020.png", "frame-000040.png", "frame-000060.png"])
-        image = Image.open(os.path.join(self.folder, "shots", names[0]))
+        self.assertEqual(names, ["frame-0000%d%s" % (n, end) for n in (20, 40, 60) for end in ("-sound.txt", ".png")])
+        with open(os.path.join(self.folder, "shots", "frame-000020-sound.txt")) as f:
+            self.assertIn("\nspeaker off\n", f.read())
+        image = Image.open(os.path.join(self.folder, "shots", "frame-000020.png"))
         self.assertEqual((image.mode, image.size), ("P", (320, 200)))
 
     def test_bad_scripts_and_sizes_are_refused_in_a_line(self):

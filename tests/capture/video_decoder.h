@@ -1,5 +1,5 @@
 // Reads a video file back with FFmpeg's libraries, for the tests: the stream's
-// shape and time base, and each frame in order as 8-bit RGB with its timestamp.
+// shape and time base, and each frame of its video stream in order as 8-bit RGB with its timestamp.
 #pragma once
 
 extern "C" {
@@ -52,11 +52,14 @@ inline bool decode_video(const std::string& path, VideoStream& stream,
             avformat_close_input(format);
         }
     } c{&format};
-    if (avformat_find_stream_info(format, nullptr) < 0 || format->nb_streams != 1) {
-        why = "expected one stream";
+    const int index = avformat_find_stream_info(format, nullptr) < 0
+                          ? -1
+                          : av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0) {
+        why = "no video stream";
         return false;
     }
-    AVStream* s = format->streams[0];
+    AVStream* s = format->streams[index];
     const AVCodec* codec = avcodec_find_decoder(s->codecpar->codec_id);
     if (!codec) {
         why = "no decoder";
@@ -101,6 +104,10 @@ inline bool decode_video(const std::string& path, VideoStream& stream,
         }
     };
     while (av_read_frame(format, c.packet) >= 0) {
+        if (c.packet->stream_index != index) {
+            av_packet_unref(c.packet);
+            continue;
+        }
         if (avcodec_send_packet(c.decoder, c.packet) < 0) {
             why = "a packet does not decode";
             return false;

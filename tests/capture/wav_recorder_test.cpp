@@ -97,7 +97,7 @@ TEST(WavRecording, ADeviceThatFailsIsNamed) {
     std::string why;
     ASSERT_TRUE(recorder.open("/dev/full", why)) << why;
     const std::vector<int16_t> some(48'000, 100);
-    recorder.add_samples(some.data(), some.size());
+    recorder.add_samples(some.data(), some.size(), 0);
     EXPECT_FALSE(recorder.finish(0, why));
     EXPECT_NE(why.find("/dev/full"), std::string::npos) << why;
 }

@@ -1,14 +1,17 @@
 // What the inspector costs the program's thread: one wave frame drawn and
 // presented with the inspector closed (one atomic load), open (a snapshot of
 // the registers, the frame, the heap's screens and the trace ring handed to
-// the window), and with no inspector at all, beside the 14.268 ms a frame has.
+// the window), and with no inspector at all, beside the 14.268 ms a frame has;
+// and the level meter over a refresh's samples.
 #include <benchmark/benchmark.h>
 
 #include <optional>
+#include <vector>
 
 #include "gfx/gfx.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl2/snapshot_host.h"
+#include "host/sdl2/sound_level.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "wave_demo/wave.h"
@@ -47,5 +50,19 @@ BENCHMARK(BM_WaveFrameAndPresent)
     ->Arg(kClosed)
     ->Arg(kOpen)
     ->Unit(benchmark::kMicrosecond);
+
+// The level meter's share while the inspector is open: a refresh's samples
+// measured as they pass, then taken at the frame.
+void BM_LevelMeterRefresh(benchmark::State& state) {
+    std::vector<int16_t> samples(684);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(i * 97 % 65536 - 32768);
+    host::LevelMeter meter;
+    for (auto _ : state) {
+        meter.add(samples.data(), samples.size());
+        benchmark::DoNotOptimize(meter.take());
+    }
+}
+BENCHMARK(BM_LevelMeterRefresh)->Unit(benchmark::kNanosecond);
 
 }  // namespace

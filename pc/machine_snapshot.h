@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/host.h"
+#include "pc/sound_snapshot.h"
 #include "pc/sound_state.h"
 
 namespace pc {
@@ -42,7 +43,8 @@ struct MachineSnapshot {
     uint8_t keyboard_port = 0;        // what a read of port 60h would show
     size_t keys_buffered = 0;         // keystrokes waiting in the BIOS buffer
     int16_t mouse_x = 0, mouse_y = 0;
-    SoundState sound;  // the FM card and the speaker
+    SoundState sound;          // the FM card and the speaker, as dumps write them
+    SoundSnapshot sound_view;  // what the inspector shows of it: not filled by take_snapshot
 };
 
 // Copies the installed machine's state. `previous_dac` (may be null) is what

@@ -9,6 +9,7 @@
 #                         [SKIP_RETURN_CODE <n>] [ENVIRONMENT <var=value>...]
 #                         [ARGS <argument>...])
 #
+# Each runs with SDL_AUDIODRIVER=dummy (its ENVIRONMENT may say otherwise).
 # CLASS keeps the tests of one TestCase class (a file that runs one table of
 # cases against several hosts has a class for each). ARGS come before the
 # test's name on its command line, for a file that takes arguments of its own.
@@ -57,9 +58,10 @@ function(wave_add_python_tests file)
     if(DEFINED arg_SKIP_RETURN_CODE)
       set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE ${arg_SKIP_RETURN_CODE})
     endif()
-    if(arg_ENVIRONMENT)
-      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
-    endif()
+    # The programs play their sound by default: on SDL's dummy device here, so
+    # a test's run neither sounds nor says there is no device (a test of the
+    # sound itself asks for the driver it wants).
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;${arg_ENVIRONMENT}")
     math(EXPR found "${found} + 1")
   endforeach()
   if(found EQUAL 0)

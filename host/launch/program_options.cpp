@@ -118,8 +118,8 @@ const char* help_running() {
            "  --frames N            end after N refreshes (70.086 a second) of machine time\n"
            "  --seconds S           end after S seconds of machine time\n"
            "  --unpaced             delays and retrace waits pass at once (for timing)\n"
-           "  --audio on|off        play the speaker and the FM card in the window\n"
-           "                        (default off)\n"
+           "  --audio on|off        play the speaker and the FM card in the window and\n"
+           "                        the terminal (default on; never with --unpaced)\n"
            "  --check               the first expectation of the key script not met ends\n"
            "                        the run (status 7), its state written beside the script\n"
            "\n";
@@ -153,7 +153,8 @@ const char* help_outputs() {
 const char* help_window_keys() {
     return "Keys in the window: Alt+Enter or F11 full screen, F12 a screenshot, F10 starts\n"
            "and stops a recording (recording-NNNN.gif beside the screenshots), F9 opens\n"
-           "the inspector (Space pauses, N steps a refresh, D writes the state).\n"
+           "the inspector (Space pauses, N steps a refresh, D writes the state), F8\n"
+           "mutes and unmutes the sound.\n"
            "\n";
 }
 
@@ -197,8 +198,8 @@ const char* help_environment() {
 const char* help_settings() {
     return "Settings: the window's size, place and full screen are remembered in\n"
            "$XDG_CONFIG_HOME/wave-engine/window.ini (else ~/.config/wave-engine/), with\n"
-           "renderer = auto|gl|software, record_format = gif|mp4|mkv|png|apng and\n"
-           "text_screen = auto|window|terminal if you add them.\n"
+           "renderer = auto|gl|software, record_format = gif|mp4|mkv|png|apng,\n"
+           "audio = on|off and text_screen = auto|window|terminal if you add them.\n"
            "\n";
 }
 
@@ -328,7 +329,7 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
         app.add_option("--frames", frames)->check(CLI::Range(uint64_t{1}, uint64_t{1'000'000'000}));
     auto* seconds_opt = app.add_option("--seconds", seconds)->check(CLI::Range(1e-3, kMaxSeconds));
     auto* unpaced_opt = app.add_flag("--unpaced", o.run.unpaced);
-    std::string audio = "off";
+    std::string audio;
     app.add_option("--audio", audio)->check(CLI::IsMember({"on", "off"}).description(""));
     app.add_flag("--check", o.run.check);
 
@@ -415,7 +416,8 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
     if (!vsync.empty()) o.window.vsync = vsync == "on";
     if (!present.empty())
         o.window.present = present == "machine" ? Presentation::Machine : Presentation::Display;
-    o.run.audio = audio == "on";
+    o.run.audio_asked = !audio.empty();
+    if (o.run.audio_asked) o.run.audio = audio == "on";
     o.record_format_asked = record_format_opt->count() > 0;
     if (*record_size_opt) {
         record_size_error(record_size, &o.record_size);
@@ -538,6 +540,7 @@ void fold_window_settings(ProgramOptions& o) {
     }
     if (!w.fullscreen) w.fullscreen = saved.fullscreen;
     if (!o.record_format_asked && saved.record_format) o.record_format = *saved.record_format;
+    if (!o.run.audio_asked && saved.audio) o.run.audio = *saved.audio == "on";
     if (!w.text_screen && saved.text_screen) w.text_screen = text_screen_named(*saved.text_screen);
     if (w.renderer == Renderer::Auto && saved.renderer) {
         if (*saved.renderer == "gl") w.renderer = Renderer::Gl;

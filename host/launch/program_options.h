@@ -40,8 +40,9 @@ struct RunOptions {
     std::optional<uint64_t> frames;      // stop after this many refreshes of machine time
     std::optional<uint64_t> seconds_ns;  // stop at this machine time
     bool unpaced = false;
-    bool audio = false;  // --audio on: the machine's sound played in the window
-    bool check = false;  // the first expectation of the key script not met ends the run
+    bool audio = true;         // the machine's sound played in the window and the terminal
+    bool audio_asked = false;  // --audio given (else the settings file's)
+    bool check = false;        // the first expectation of the key script not met ends the run
 };
 
 struct ProgramOptions {

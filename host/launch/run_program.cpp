@@ -9,6 +9,7 @@
 #include "host/launch/command_name.h"
 #include "host/launch/exit_status.h"
 #include "host/launch/finishers.h"
+#include "host/launch/headless_stage.h"
 #include "host/launch/host_stack.h"
 #include "host/terminal/notes.h"
 #include "host/launch/program_folders.h"
@@ -107,13 +108,15 @@ int run_program(int argc, char** argv, const ProgramInfo& built,
     if (!chosen.stage) return chosen.status;
     pc::set_data_folders(program_data_folders(built.name));
 
-    // The sound, played where the run is paced and shown in a window.
+    // The sound, played where the run is paced and shown: in the window (F8
+    // mutes it) and in the terminal; never headless, never unpaced.
     std::optional<AudioOut> audio;
     pc::Host* bottom = &chosen.stage->host();
     if (options->run.audio && !options->run.unpaced &&
-        dynamic_cast<WindowStage*>(chosen.stage.get()) != nullptr) {
-        audio.emplace(*bottom);
-        if (!audio->playing()) note("audio: " + audio->why_silent());
+        dynamic_cast<HeadlessStage*>(chosen.stage.get()) == nullptr) {
+        const auto* window = dynamic_cast<WindowStage*>(chosen.stage.get());
+        audio.emplace(*bottom, window != nullptr ? &window->sound_muted() : nullptr);
+        if (!audio->playing()) note(audio->why_silent());
         bottom = &*audio;
     }
     HostStack stack(*bottom, *options, info);

@@ -69,6 +69,7 @@ void save_placement(const ProgramOptions& o, const WindowPlacement& p) {
     kept.renderer = before.renderer;  // the user's own choices, kept
     kept.record_format = before.record_format;
     kept.text_screen = before.text_screen;
+    kept.audio = before.audio;
     if (!save_window_settings(o.settings_path, kept, problem)) note(problem);
 }
 

@@ -11,6 +11,7 @@
 //   renderer = software      (auto, gl or software: how the window draws)
 //   record_format = mp4      (gif, mp4 or mkv: what F10 records)
 //   text_screen = window     (auto, window or terminal: where text mode is seen)
+//   audio = off              (on or off: whether the sound is played)
 //
 // Every key is optional. A line that cannot be taken (an unknown key, a bad
 // value) is reported and ignored, the rest of the file read. Saving changes
@@ -33,6 +34,7 @@ struct WindowSettings {
     std::optional<std::string> renderer = std::nullopt;       // "auto", "gl" or "software"
     std::optional<std::string> record_format = std::nullopt;  // "gif", "mp4" or "mkv"
     std::optional<std::string> text_screen = std::nullopt;    // "auto", "window" or "terminal"
+    std::optional<std::string> audio = std::nullopt;          // "on" or "off"
 
     friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };

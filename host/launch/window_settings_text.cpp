@@ -9,8 +9,8 @@ namespace host {
 namespace {
 
 constexpr int kLimit = 1 << 20;  // sizes and positions beyond any display
-const char* const kKeys[] = {"width",    "height",        "x",          "y", "fullscreen",
-                             "renderer", "record_format", "text_screen"};
+const char* const kKeys[] = {"width",    "height",        "x",           "y",    "fullscreen",
+                             "renderer", "record_format", "text_screen", "audio"};
 
 std::string trim(const std::string& s) {
     const auto a = s.find_first_not_of(" \t\r");
@@ -35,6 +35,7 @@ std::optional<std::string> value_of(const WindowSettings& s, const std::string& 
     if (key == "fullscreen") return std::string(s.fullscreen ? "true" : "false");
     if (key == "renderer") return s.renderer;
     if (key == "text_screen") return s.text_screen;
+    if (key == "audio") return s.audio;
     return s.record_format;
 }
 
@@ -121,6 +122,12 @@ std::vector<SettingsLine> parse_settings_text(const std::string& text, WindowSet
                 continue;
             }
             s.text_screen = value;
+        } else if (key == "audio") {
+            if (value != "on" && value != "off") {
+                fault("audio must be on or off");
+                continue;
+            }
+            s.audio = value;
         } else {
             fault("unknown key '" + key + "'");
             continue;

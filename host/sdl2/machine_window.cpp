@@ -11,6 +11,7 @@
 
 #include "host/sdl2/bitmap_text.h"
 #include "host/sdl2/machine_window_layout.h"
+#include "host/sdl2/machine_window_sound.h"
 #ifdef WAVE_INSPECTOR_TEXT
 #include "host/sdl2/monospace_font.h"
 #endif
@@ -409,6 +410,8 @@ void MachineWindow::draw() {
     draw_status(line);
     draw_heap(s, line);
     draw_trace(s, line);
+    draw_sound_panel(surface, s.sound_view, line,
+                     [this](int x, int y, const std::string& t, uint32_t c) { text(x, y, t, c); });
     SDL_UpdateWindowSurface(window_);
 }
 

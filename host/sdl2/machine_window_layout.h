@@ -9,6 +9,8 @@
 //   +----------------+-----------------+-----------------+
 //   | machine status | heap blocks     | last trace lines|
 //   +----------------+-----------------+-----------------+
+//   | the speaker    | the FM card (machine_window_sound.h)|
+//   +----------------+-----------------------------------+
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,9 @@ struct MachineWindowLayout {
     static constexpr int kPictures = 4;  // the screen and up to three buffers
     static constexpr int kWidth = kMargin + kGrid + 2 * (kMargin + kPictureW) + kMargin;
     static constexpr int kTextTop = kMargin + 2 * (kLabel + kPictureH + kMargin) + kLabel;
-    static constexpr int kHeight = 720;
+    static constexpr int kSoundH = 116;
+    static constexpr int kHeight = 720 + kSoundH;
+    static constexpr int kSoundTop = kHeight - kSoundH;
 
     struct Rect {
         int x, y, w, h;
@@ -43,9 +47,14 @@ struct MachineWindowLayout {
                 kMargin + kLabel + row * (kPictureH + kLabel + kMargin), kPictureW, kPictureH};
     }
     static constexpr Rect status() { return {kMargin, grid().y + kGrid + kMargin, kGrid, 300}; }
-    static constexpr Rect heap() { return {picture(0).x, kTextTop, kPictureW, kHeight - kTextTop}; }
+    static constexpr Rect heap() {
+        return {picture(0).x, kTextTop, kPictureW, kSoundTop - kMargin - kTextTop};
+    }
     static constexpr Rect trace() {
-        return {picture(1).x, kTextTop, kPictureW, kHeight - kTextTop};
+        return {picture(1).x, kTextTop, kPictureW, kSoundTop - kMargin - kTextTop};
+    }
+    static constexpr Rect sound() {
+        return {kMargin, kSoundTop, kWidth - 2 * kMargin, kSoundH - kMargin};
     }
 
     struct Hit {

@@ -77,6 +77,10 @@ pc::Host& WindowStage::host() {
     return parts_->inspected;
 }
 
+const std::atomic<bool>& WindowStage::sound_muted() const {
+    return parts_->window.sound_muted();
+}
+
 void WindowStage::on_dump_state(MachineWindowLink::Dumper dump) {
     parts_->inspector.set_dumper(std::move(dump));
 }

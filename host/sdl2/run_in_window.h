@@ -10,6 +10,7 @@
 // runner; nothing here reads the environment or the command line.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,8 @@ public:
     void on_record_key(std::function<bool(std::string&)> toggle);
     // How the window draws (one line), each time it opens, on the machine's thread.
     void on_window_path(std::function<void(const std::string&)> said);
+    // F8's mute, for the sound played under the window (audio_out.h).
+    const std::atomic<bool>& sound_muted() const;
     // D in the inspector: writes the state it shows (machine_window_link.h).
     void on_dump_state(MachineWindowLink::Dumper dump);
     // Whether the program has been asked to stop (a signal): a machine the

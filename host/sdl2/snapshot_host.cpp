@@ -19,12 +19,20 @@ void SnapshotHost::present(const pc::Frame& frame) {
         pc::MachineSnapshot snapshot =
             pc::take_snapshot(*machine(), &ring_, presented_, &previous_dac_);
         snapshot.frames_per_second = rate_.per_second();
+        snapshot.sound_view = pc::describe_sound(snapshot.sound, machine()->makes_sound());
+        snapshot.sound_view.level = level_.take();
         previous_dac_ = snapshot.dac;
         link_.publish(std::move(snapshot));
     } else {
         previous_dac_ = *frame.dac;
+        level_ = LevelMeter{};
     }
     pc::ForwardingHost::present(frame);
+}
+
+void SnapshotHost::play_samples(const int16_t* samples, size_t count) {
+    if (link_.open()) level_.add(samples, count);
+    pc::ForwardingHost::play_samples(samples, count);
 }
 
 }  // namespace host

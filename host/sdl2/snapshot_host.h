@@ -1,6 +1,7 @@
 // A host that shows the inspector the machine's state at every frame the
 // program presents, then passes the frame on. It changes nothing the program
-// sees: no frame, no time, no input. While a machine is attached, its trace
+// sees: no frame, no time, no input. The sound passing down is measured for
+// its level meter. While a machine is attached, its trace
 // goes through the host's ring first (the inspector's last events).
 #pragma once
 
@@ -9,6 +10,7 @@
 
 #include "host/sdl2/frame_rate.h"
 #include "host/sdl2/machine_window_link.h"
+#include "host/sdl2/sound_level.h"
 #include "pc/trace_ring.h"
 #include "pc/forwarding_host.h"
 
@@ -20,6 +22,7 @@ public:
         : pc::ForwardingHost(inner), link_(link) {}
 
     void present(const pc::Frame& frame) override;
+    void play_samples(const int16_t* samples, size_t count) override;
 
 private:
     void attached(pc::Machine& machine) override;
@@ -30,6 +33,7 @@ private:
     uint64_t presented_ = 0;
     FrameRate rate_;  // of every frame, open or not, so the inspector opens on the true rate
     std::array<pc::DacColor, 256> previous_dac_{};
+    LevelMeter level_;  // the samples since the frame before
 };
 
 }  // namespace host

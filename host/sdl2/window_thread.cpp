@@ -306,11 +306,16 @@ void WindowThread::key_down(const SDL_KeyboardEvent& key) {
     const SDL_Scancode sc = key.keysym.scancode;
     const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
     const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
-    if (sc == SDL_SCANCODE_F9 || sc == SDL_SCANCODE_F10 || sc == SDL_SCANCODE_F11 ||
-        sc == SDL_SCANCODE_F12 || (alt && enter)) {
+    if (sc == SDL_SCANCODE_F8 || sc == SDL_SCANCODE_F9 || sc == SDL_SCANCODE_F10 ||
+        sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12 || (alt && enter)) {
         host_keys_down_.set(static_cast<size_t>(sc));
         if (key.repeat != 0) return;
-        if (sc == SDL_SCANCODE_F9) {
+        if (sc == SDL_SCANCODE_F8) {
+            const bool muted = !muted_.load(std::memory_order_relaxed);
+            muted_.store(muted, std::memory_order_relaxed);
+            title_.set_muted(muted);
+            refresh_title();
+        } else if (sc == SDL_SCANCODE_F9) {
             if (inspector_) inspector_->toggle(key.windowID);
         } else if (sc == SDL_SCANCODE_F12) {
             save_screenshot();

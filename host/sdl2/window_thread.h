@@ -6,7 +6,8 @@
 // and turns SDL's events into the PC's input, queued for the machine. A few
 // keys are the window's own and never reach the program: Alt+Enter and F11
 // toggle full screen, F12 saves the frame on screen as a PNG in the current folder, F9 opens
-// the inspector (machine_window.h).
+// the inspector (machine_window.h), F8 mutes and unmutes the sound (the title
+// says "(muted)"; the listener's choice, saved nowhere).
 //
 // Presentation (`machine`, the default): the machine keeps its own 70.086 Hz;
 // each frame is shown as it completes, and when a newer one is complete by
@@ -19,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <optional>
@@ -60,6 +62,8 @@ public:
     void run();
     // The window's size, place and full screen when it last closed (none if it never opened).
     const std::optional<WindowPlacement>& last_placement() const { return last_placement_; }
+    // F8's state, read by the sound's layer on the machine's thread (audio_out.h).
+    const std::atomic<bool>& sound_muted() const { return muted_; }
 
 private:
     void serve(const WindowLink::Work& work);
@@ -90,6 +94,7 @@ private:
     void* x11_display_ = nullptr;  // the window's X connection, to sleep on
     WindowTitle title_;
     std::string title_set_;  // the title last given to the window
+    std::atomic<bool> muted_{false};
     std::optional<WindowPlacement> last_placement_;
 
     bool showing_text_ = false;  // the window shows the text screen now

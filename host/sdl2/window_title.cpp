@@ -22,6 +22,7 @@ std::string WindowTitle::shown(uint64_t now_ns) const {
     const bool confirming = !confirmation_.empty() && now_ns < confirmed_until_ns_;
     std::string title = confirming ? name_part(program_) + " - " + confirmation_ : program_;
     if (recording_) title += " (recording)";
+    if (muted_) title += " (muted)";
     return title;
 }
 

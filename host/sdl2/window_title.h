@@ -20,6 +20,7 @@ public:
 
     void set_program_title(std::string title) { program_ = std::move(title); }
     void set_recording(bool on) { recording_ = on; }
+    void set_muted(bool on) { muted_ = on; }  // F8: " (muted)" after the rest
     // `what` (one short line) shown from `now_ns` for kConfirmationNs.
     void confirm(std::string what, uint64_t now_ns);
 
@@ -31,6 +32,7 @@ public:
 private:
     std::string program_;
     bool recording_ = false;
+    bool muted_ = false;
     std::string confirmation_;
     uint64_t confirmed_until_ns_ = 0;
 };

@@ -35,22 +35,28 @@ TEST(WindowTitle, ConfirmsForAFewSecondsThenSaysTheKeysAgain) {
 TEST(WindowTitle, KeepsRecordingAndTheProgramsOwnTitleBesideAConfirmation) {
     struct Case {
         const char* program;
-        bool recording;
+        bool recording, muted;
         const char* confirmation;  // empty: none
         const char* shown;
     };
     const Case cases[] = {
-        {kDemo, true, "", "Wave demo - + and - change the amplitude - Esc leaves (recording)"},
-        {kDemo, false, "recording-0001.gif saved", "Wave demo - recording-0001.gif saved"},
-        {"Gallery - 3/8 fire - Up, Down - Space next", false, "screenshot-0001.png saved",
+        {kDemo, true, false, "",
+         "Wave demo - + and - change the amplitude - Esc leaves (recording)"},
+        {kDemo, false, false, "recording-0001.gif saved", "Wave demo - recording-0001.gif saved"},
+        {kDemo, true, true, "",
+         "Wave demo - + and - change the amplitude - Esc leaves (recording) (muted)"},
+        {kDemo, false, true, "screenshot-0002.png saved",
+         "Wave demo - screenshot-0002.png saved (muted)"},
+        {"Gallery - 3/8 fire - Up, Down - Space next", false, false, "screenshot-0001.png saved",
          "Gallery - screenshot-0001.png saved"},
-        {"PC showcase", true, "recording not started",
+        {"PC showcase", true, false, "recording not started",
          "PC showcase - recording not started (recording)"},
     };
     for (const Case& c : cases) {
         WindowTitle title("before");
         title.set_program_title(c.program);
         title.set_recording(c.recording);
+        title.set_muted(c.muted);
         if (*c.confirmation) title.confirm(c.confirmation, kSecond);
         EXPECT_EQ(title.shown(kSecond), c.shown);
     }

@@ -484,6 +484,40 @@ TEST(ProgramOptions, SettingsOutsideTheLimitsAreSaidOnceAndTheDefaultsUsed) {
     rmdir(folder);
 }
 
+// The sound is on unless asked off: the command line over the settings file
+// over on; a bad value in the file leaves it on (and is said).
+TEST(ProgramOptions, TheSoundIsOnUnlessAskedOff) {
+    char folder[] = "/tmp/settings-audio-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/window.ini";
+    const struct Case {
+        std::vector<std::string> args;
+        const char* file;  // null: none
+        bool audio;
+    } cases[] = {
+        {{}, nullptr, true},
+        {{"--audio", "off"}, nullptr, false},
+        {{"--audio", "on"}, nullptr, true},
+        {{}, "[window]\naudio = off\n", false},
+        {{}, "[window]\naudio = on\n", true},
+        {{"--audio", "on"}, "[window]\naudio = off\n", true},
+        {{"--audio", "off"}, "[window]\naudio = on\n", false},
+        {{}, "[window]\naudio = loud\n", true},
+    };
+    for (const Case& c : cases) {
+        std::remove(path.c_str());
+        if (c.file != nullptr) std::ofstream(path) << c.file;
+        ParsedCommandLine r = parse(c.args);
+        ASSERT_TRUE(r.options);
+        r.options->settings_path = path;
+        fold_window_settings(*r.options);
+        EXPECT_EQ(r.options->run.audio, c.audio)
+            << (c.args.empty() ? "" : c.args[1]) << " / " << (c.file ? c.file : "no file");
+    }
+    std::remove(path.c_str());
+    rmdir(folder);
+}
+
 // Text mode is where someone sees it: the terminal a command was typed in,
 // else the window; the command line over the settings file over auto.
 TEST(ProgramOptions, TheTextScreenGoesWhereItIsSeen) {

@@ -131,6 +131,7 @@ TEST_F(Settings, ALineThatCannotBeTakenIsReportedInOneLineAndSkipped) {
         {"[window]\nrecord_format = avi\n",
          "line 2: record_format must be gif, mp4, mkv, png or apng"},
         {"[window]\ntext_screen = both\n", "line 2: text_screen must be auto, window or terminal"},
+        {"[window]\naudio = loud\n", "line 2: audio must be on or off"},
         {"[window\n", "line 1: a section name needs its closing ]"},
         {"[window]\n\njust words\n", "line 3: expected key = value"},
         {"\x89PNG\r\n\x1a\n\x00\x00",
@@ -207,7 +208,7 @@ TEST(SettingsMerge, OnlyWhatChangedIsRewritten) {
 TEST_F(Settings, SavingKeepsTheUsersOtherLines) {
     const std::string mine =
         "# my window\n[window]\nfulscreen = false\nrenderer = software\nrecord_format = mkv\n"
-        "text_screen = window\n";
+        "text_screen = window\naudio = off\n";
     write(mine);
     std::string problem;
     WindowSettings s = load_window_settings(path, problem);

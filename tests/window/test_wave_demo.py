@@ -140,8 +140,10 @@ class WaveDemo(h.WindowTest):
             self.assertTrue(os.path.isfile(os.path.join(self.folder, name)), name)
 
     def test_losing_the_x_server_or_the_window_ends_with_one_line(self):
-        cases = [("windowkill", "wave_demo: the connection to the X server was lost"),
-                 ("windowclose", "wave_demo: the X server refused a request (BadWindow")]
+        # A destroyed window is refused by whichever request reaches it first:
+        # one on the window (BadWindow) or a picture put into it (BadDrawable).
+        cases = [("windowkill", r"wave_demo: the connection to the X server was lost"),
+                 ("windowclose", r"wave_demo: the X server refused a request \(Bad(Window|Drawable)")]
         for how, line in cases:
             with self.subTest(how=how):
                 program, window = self.start()
@@ -149,7 +151,7 @@ class WaveDemo(h.WindowTest):
                 self.assertEqual(program.wait(10), 4, program.stderr())
                 lines = program.stderr().splitlines()
                 self.assertEqual(len(lines), 1, lines)
-                self.assertTrue(lines[0].startswith(line), lines)
+                self.assertRegex(lines[0], "^" + line)
                 self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
 
     def test_without_the_picture_says_so_and_waves_black(self):

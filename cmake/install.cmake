@@ -17,6 +17,10 @@ set_target_properties(wave_capture PROPERTIES EXPORT_NAME capture OUTPUT_NAME wa
 set_target_properties(wave_runner PROPERTIES EXPORT_NAME runner OUTPUT_NAME wave_runner)
 set_target_properties(wave_launch_core PROPERTIES EXPORT_NAME launch_core OUTPUT_NAME wave_launch_core)
 list(APPEND wave_libraries wave_host_terminal_video wave_capture wave_runner wave_launch_core)
+if(TARGET wave_blame)
+  set_target_properties(wave_blame PROPERTIES EXPORT_NAME blame OUTPUT_NAME wave_blame)
+  list(APPEND wave_libraries wave_blame)
+endif()
 if(TARGET wave_host_sdl2)
   list(APPEND wave_libraries wave_host_sdl2 wave_launch)
   set_target_properties(wave_host_sdl2 PROPERTIES EXPORT_NAME host_sdl2 OUTPUT_NAME wave_host_sdl2)
@@ -61,6 +65,8 @@ install(CODE "if(EXISTS \"${WAVE_WEB_BUILD_DIR}/cmake_install.cmake\")
 # lintian reads archives as ELF ones: WebAssembly objects have no code sections it knows.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/wave-engine-dev.lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME wave-engine-dev COMPONENT development)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/wave-engine.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME wave-engine COMPONENT programs)
 
 # pkg-config: the prefix is found from the file's own place, so the file holds
 # wherever the tree is installed (cmake --install --prefix DIR, the .deb).
@@ -122,7 +128,9 @@ set(CPACK_PACKAGE_CONTACT "The wave engine developers <wave-engine@example.inval
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+# Not stripped: the programs keep their line tables, with which a blame run
+# (--blame) names the routine and line that wrote each pixel.
+set(CPACK_STRIP_FILES OFF)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL programs development)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -145,7 +153,7 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME wave-engine-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 # What the CMake package's find_dependency() calls and the static libraries' users need.
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
-    "libsdl2-dev, libpng-dev, zlib1g-dev, libx11-dev, libcli11-dev, libgif-dev, libchafa-dev, libavformat-dev, libavcodec-dev, libswscale-dev, libavutil-dev, libadplug-dev, libsdl2-ttf-dev, libfontconfig-dev, pkg-config")
+    "libsdl2-dev, libpng-dev, zlib1g-dev, libx11-dev, libcli11-dev, libgif-dev, libchafa-dev, libavformat-dev, libavcodec-dev, libswscale-dev, libavutil-dev, libadplug-dev, libsdl2-ttf-dev, libfontconfig-dev, libdw-dev, pkg-config")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "Libraries, headers and manual of the wave graphics engine
 A 320 x 200 x 256-colour graphics engine of the DOS era on a small emulated
 PC: its static libraries and headers, a CMake package (find_package

@@ -52,6 +52,13 @@ public:
         }
     }
 
+    // Whether the next write of 3C9h stores an entry: which, and as what (for watchpoints).
+    bool next_write_stores() const { return write_step_ == 2; }
+    uint8_t write_index() const { return write_index_; }
+    DacColor stored_by(uint8_t value) const {
+        return {write_latch_[0], write_latch_[1], uint8_t(value & 63)};
+    }
+
     const std::array<DacColor, 256>& entries() const { return entries_; }
     // Direct state, for the BIOS mode set and for tests.
     void set_entry(uint8_t index, DacColor c) {

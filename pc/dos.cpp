@@ -165,6 +165,17 @@ uint16_t fread(void* dst, uint16_t size, uint16_t count, FILE* f) {
 }
 
 namespace {
+// In a blame run guest memory is read-only to the system, which would fail the
+// read: it goes through a buffer, copied in by the program's thread, whose
+// copy is then the write that is blamed.
+size_t read_into_guest(uint8_t* host, uint32_t n, FILE* f) {
+    if (pc::running_blame() == nullptr) return std::fread(host, 1, n, f);
+    std::vector<uint8_t> buffer(n);
+    const size_t got = std::fread(buffer.data(), 1, n, f);
+    std::memcpy(host, buffer.data(), got);
+    return got;
+}
+
 template <typename T>
 uint16_t fread_far(far_ptr<T> dst, uint16_t size, uint16_t count, FILE* f) {
     if (!f || size == 0 || count == 0) return 0;
@@ -178,7 +189,7 @@ uint16_t fread_far(far_ptr<T> dst, uint16_t size, uint16_t count, FILE* f) {
         pc::for_each_piece(pc::far_cast<uint8_t>(dst) + static_cast<uint16_t>(done), chunk,
                            [&](uint8_t* host, uint32_t n, uint32_t) {
                                if (short_read) return;
-                               const size_t got = std::fread(host, 1, n, f);
+                               const size_t got = read_into_guest(host, n, f);
                                done += static_cast<uint32_t>(got);
                                short_read = got < n;
                            });

@@ -77,6 +77,12 @@ public:
     virtual void pointer(int x, int y, uint8_t buttons) = 0;
     // The user closed the window.
     virtual void window_closed() = 0;
+    // Edits a person made at the inspector while looking at the machine (no
+    // device of the PC sees them): a byte of guest memory, a colour register
+    // (6 bits a channel). A byte no allocation owns (a heap block's slack) is
+    // left as it is.
+    virtual void poke(uint16_t /*segment*/, uint16_t /*offset*/, uint8_t /*value*/) {}
+    virtual void colour(uint8_t /*index*/, DacColor /*c*/) {}
 };
 
 class Host {

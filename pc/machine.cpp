@@ -52,9 +52,13 @@ Machine::Machine(Host& host, MachineOptions options)
     timer_edges_seen_ = Pit::cycle_at(clock_->now_ns());
     timer_schedule_changed();
     host_.attach(*this);
+    // What the machine set up before the program is no one's write of it.
+    if (options_.blame && WriteBlame::supported())
+        blame_ = std::make_unique<WriteBlame>(memory_.data(), kGuestMemorySize);
 }
 
 Machine::~Machine() {
+    blame_.reset();  // guest memory writable again
     flush_sound();
     host_.detach();
     if (g_current == this) {
@@ -131,8 +135,20 @@ void Machine::out(uint16_t port, uint8_t value) {
 }
 
 void Machine::write_port(uint16_t port, uint8_t value) {
+    if (watch_ != nullptr) [[unlikely]] {
+        watched_port_write(port, value);
+        return;
+    }
+    route_port_write(port, value);
+}
+
+void Machine::route_port_write(uint16_t port, uint8_t value) {
     ++calls_;
     trace_.record({TraceEvent::Kind::Out, port, value});
+    if (blame_) [[unlikely]] {
+        blame_->note_port_write(port);
+        if (port == 0x3C9) blame_->note_colour_write(dac_.read_p3c8());
+    }
     switch (port) {
         case 0x20:
         case 0x21: pic_.write(port, value); break;
@@ -334,6 +350,7 @@ void Machine::set_mode(uint8_t al) {
         dac_.reset();
         const auto palette = power_on_palette();
         for (int i = 0; i < 256; ++i) dac_.set_entry(static_cast<uint8_t>(i), palette[i]);
+        if (blame_) blame_->note_all_colours_written();
     }
     mode_ = mode;
     keys_.clear();  // keys typed for the other mode's console do not carry over
@@ -365,6 +382,8 @@ void Machine::flush_sound() {
 
 void Machine::present() {
     flush_sound();
+    if (blame_)
+        blame_->set_refresh(static_cast<uint32_t>(clock_->now_ns() / RetraceTiming::kFrameNs));
     if (mode_ != VideoMode::Graphics) {
         present_text_screen();
         return;

@@ -78,6 +78,8 @@
 #include "pc/text_screen.h"
 #include "pc/trace.h"
 #include "pc/video_text.h"
+#include "pc/write_blame.h"
+#include "pc/watchpoints.h"
 
 namespace pc {
 
@@ -113,6 +115,9 @@ struct MachineOptions {
     // Cause::Deadline) the next time it takes input: a test's program that
     // never ends fails instead of hanging.
     uint64_t deadline_ns = UINT64_MAX;
+    // Attribute every write to guest memory and every port write to the code
+    // that made it (write_blame.h); only where WriteBlame::supported().
+    bool blame = false;
 };
 
 class Machine final : private InputSink {
@@ -149,6 +154,8 @@ public:
     Clock& clock() { return *clock_; }
     VideoMode mode() const { return mode_; }
     uint32_t& rand_state() { return rand_state_; }
+    // Who wrote what, in a blame run; else null.
+    const WriteBlame* blame() const { return blame_.get(); }
 
     // Port I/O through the port map.
     uint8_t in(uint16_t port);
@@ -163,8 +170,16 @@ public:
     bool interrupts_enabled() const { return interrupts_enabled_; }
     // Whether a handler is running now.
     bool in_handler() const { return handler_depth_ > 0; }
-    // Runs every interrupt that has fallen due by now.
+    // The watchpoints tested as the program runs (watchpoints.h); null: none.
+    // Set on the program's thread (a host as it is attached, or at its calls).
+    void set_watchpoints(Watchpoints* watch) { watch_ = watch; }
+    Watchpoints* watchpoints() const { return watch_; }
+
+    // Runs every interrupt that has fallen due by now. Each call of the
+    // program into the machine comes here, so memory watchpoints look here.
     void run_due_interrupts() {
+        if (watch_ != nullptr) [[unlikely]]
+            look_at_watched_memory();
         if (handler_depth_ == 0 && (pic_.requested() != 0 || clock_->now_ns() >= next_timer_ns_))
             run_interrupts_due_now();
     }
@@ -203,9 +218,16 @@ private:
     void keystroke(uint8_t ascii, uint8_t scan) override { keys_.push(ascii, scan); }
     void pointer(int x, int y, uint8_t buttons) override { mouse_.pointer(x, y, buttons); }
     void window_closed() override;
+    void poke(uint16_t segment, uint16_t offset, uint8_t value) override;
+    void colour(uint8_t index, DacColor c) override { dac_.set_entry(index, c); }
 
     // A port write, without running the interrupts it lets through.
     void write_port(uint16_t port, uint8_t value);
+    // The write itself, to the device the port belongs to.
+    void route_port_write(uint16_t port, uint8_t value);
+    // A port write with watchpoints set: made, then told to them.
+    void watched_port_write(uint16_t port, uint8_t value);
+    void look_at_watched_memory();
     uint8_t read_status_port();
     uint8_t read_keyboard_port();
     bool frame_changed_since_last_sample();
@@ -249,6 +271,7 @@ private:
     VideoText video_text_;
     GamePort game_port_;
     Trace trace_;
+    Watchpoints* watch_ = nullptr;
     bool interrupts_enabled_ = true;
     uint8_t port61_ = 0;  // what the program wrote to port 61h's low bits
     int handler_depth_ = 0;
@@ -271,6 +294,7 @@ private:
     uint64_t last_presented_refresh_ = UINT64_MAX;
     uint32_t rand_state_;
     std::unique_ptr<uint8_t[]> unknown_noted_;  // one bit per port and direction
+    std::unique_ptr<WriteBlame> blame_;         // last: set up once the machine is
 };
 
 }  // namespace pc

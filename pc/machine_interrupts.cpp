@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/bios_data.h"
+#include "pc/input_status.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -94,6 +95,7 @@ void Machine::wait_until(uint64_t deadline_ns) {
     for (;;) {
         run_due_interrupts();
         const uint64_t now = clock_->now_ns();
+        if (blame_) blame_->set_refresh(static_cast<uint32_t>(now / RetraceTiming::kFrameNs));
         if (now >= deadline_ns) return;
         clock_->wait_until(std::min(deadline_ns, next_timer_ns_));
     }

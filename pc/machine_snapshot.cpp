@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "pc/blame_view.h"
 #include "pc/trace_ring.h"
 #include "pc/input_status.h"
 #include "pc/machine.h"
@@ -47,6 +48,7 @@ MachineSnapshot take_snapshot(Machine& machine, const TraceRing* ring, uint64_t 
     s.mouse_x = machine.mouse().x();
     s.mouse_y = machine.mouse().y();
     s.sound = take_sound_state(machine);
+    s.blame = take_blame_view(machine, s);
     return s;
 }
 

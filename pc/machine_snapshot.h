@@ -6,18 +6,22 @@
 
 #include <array>
 #include <bitset>
+#include <memory>
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pc/host.h"
 #include "pc/sound_snapshot.h"
+#include "pc/palette_history.h"
 #include "pc/sound_state.h"
 
 namespace pc {
 
 class Machine;
+struct BlameView;
 class TraceRing;
 
 struct HeapBlockView {
@@ -45,6 +49,10 @@ struct MachineSnapshot {
     int16_t mouse_x = 0, mouse_y = 0;
     SoundState sound;          // the FM card and the speaker, as dumps write them
     SoundSnapshot sound_view;  // what the inspector shows of it: not filled by take_snapshot
+    std::shared_ptr<const BlameView> blame;  // who wrote it, in a blame run; else null
+    // The registers shown at each refresh of the last minutes, where the one
+    // who took the snapshot keeps them (up to `refresh`); else null.
+    std::shared_ptr<const PaletteHistory> palette_history;
 };
 
 // Copies the installed machine's state. `previous_dac` (may be null) is what

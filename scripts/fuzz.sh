@@ -12,7 +12,7 @@ seconds=${1:-60}
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 targets=(pcx pcxtrasp fadein read_header spritebuffer write_imm write_immtrasp key_script window_settings
-         console_font palette_file)
+         console_font palette_file watchpoint)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "${CMAKE_BUILD_PARALLEL_LEVEL:-6}" >/dev/null
@@ -28,6 +28,7 @@ for t in "${targets[@]}"; do
   case $t in
     key_script|window_settings) inputs=("$work/corpus/$t" fuzz/edge_text) ;;
     console_font) inputs=("$work/corpus/$t" fuzz/edge_font) ;;
+    watchpoint) inputs=("$work/corpus/$t" fuzz/edge_watch) ;;
     palette_file) inputs=("$work/corpus/$t" fuzz/edge_palette fuzz/edge) ;;
     *) inputs=("$work/corpus/$t" "$work/seeds/$t" fuzz/edge) ;;
   esac

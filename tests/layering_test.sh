@@ -40,6 +40,8 @@ check pc 'SDL|host/|gfx/|wave_demo/' "the emulated PC includes no host, engine o
 check host/headless 'SDL|gfx/|wave_demo/' "the headless host includes no SDL, engine or demo header"
 check host/sdl2 'gfx/|wave_demo/' "the window host includes no engine or demo header"
 check host/terminal 'SDL|gfx/|wave_demo/' "the terminal console includes no SDL, engine or demo header"
+check host/blame 'SDL|gfx/|wave_demo/|host/(launch|capture|sdl2|headless|terminal|files|web)' \
+    "the blame's names include the PC alone"
 # wave_launch_core needs no SDL and no libchafa: of the launcher's sources only
 # wave_launch's own (host/launch/CMakeLists.txt) see the window and the terminal.
 for f in host/launch/*.cpp host/launch/*.h; do

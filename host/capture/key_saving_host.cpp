@@ -127,6 +127,19 @@ public:
         y_ = y;
         buttons_ = buttons & 7;
     }
+    void poke(uint16_t segment, uint16_t offset, uint8_t value) override {
+        sink_->poke(segment, offset, value);
+        flush_make();
+        char text[40];
+        std::snprintf(text, sizeof text, "poke %04X:%04X = %u", segment, offset, value);
+        line(text);
+    }
+    void colour(uint8_t index, pc::DacColor c) override {
+        sink_->colour(index, c);
+        flush_make();
+        line("colour " + std::to_string(index) + " = " + std::to_string(c.r) + " " +
+             std::to_string(c.g) + " " + std::to_string(c.b));
+    }
     void window_closed() override {
         sink_->window_closed();
         flush_make();

@@ -1,6 +1,7 @@
 // A host decorator that saves what the person did, as a key script: each key's
-// press and release, the mouse's moves and buttons, closing the window, at the
-// machine time it reached the program. `--keys @FILE` plays it back, headless
+// press and release, the mouse's moves and buttons, closing the window, the
+// inspector's edits (`poke`, `colour`), at the machine time it reached the
+// program. `--keys @FILE` plays it back, headless
 // or in a window, and the program shows the same frames at the same refreshes.
 //
 //   KeySavingHost saved(window);

@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 
 #include "pc/machine_snapshot.h"
+#ifdef WAVE_HAVE_BLAME
+#include "host/blame/blame_report.h"
+#endif
 #include "host/capture/png_file.h"
 #include "host/capture/sound_state_text.h"
 #include "host/files/file_writer.h"
@@ -93,6 +96,23 @@ std::string machine_text(const pc::MachineSnapshot& state) {
     return text + speaker_lines(state.sound);
 }
 
+// The registers at each refresh held, a column each: `width` × 256 RGB.
+std::vector<uint8_t> history_picture(const pc::PaletteHistory& history, uint64_t last, int& width) {
+    const pc::PaletteHistory::Span span = history.span(last);
+    width = static_cast<int>(span.shown.size());
+    std::vector<uint8_t> rgb(span.shown.size() * 256 * 3);
+    for (size_t x = 0; x < span.shown.size(); ++x) {
+        for (size_t y = 0; y < 256; ++y) {
+            uint8_t* at = rgb.data() + (y * span.shown.size() + x) * 3;
+            const pc::DacColor c = span.shown[x][y];
+            at[0] = pc::expand_6_to_8(c.r);
+            at[1] = pc::expand_6_to_8(c.g);
+            at[2] = pc::expand_6_to_8(c.b);
+        }
+    }
+    return rgb;
+}
+
 }  // namespace
 
 bool write_machine_state(const pc::MachineSnapshot& state, const std::string& folder,
@@ -124,6 +144,18 @@ bool write_machine_state(const pc::MachineSnapshot& state, const std::string& fo
     }
     if (ok && !state.trace.empty())
         ok = write_whole_file(base + "trace.txt", text_bytes(state.trace), why);
+#ifdef WAVE_HAVE_BLAME
+    if (ok && state.blame)
+        ok = write_whole_file(base + "blame.txt", text_bytes(blame_report(state)), why);
+#endif
+    if (ok && state.palette_history) {
+        int width = 0;
+        const std::vector<uint8_t> rgb =
+            history_picture(*state.palette_history, state.refresh, width);
+        if (width > 0)
+            ok = write_whole_file(base + "palette-history.png",
+                                  encode_rgb_png(rgb.data(), width, 256), why);
+    }
     return ok;
 }
 

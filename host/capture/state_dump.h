@@ -11,6 +11,10 @@
 //   machine.txt        machine time, refresh, video mode, frames presented, the mouse,
 //                      the speaker: timer channel 2's mode and count, port 61h
 //   fm.txt             the FM card: index, status, both timers, its 256 registers as written
+//   blame.txt          in a blame run (--blame), each picture's pixels counted by the
+//                      routine and line that last wrote them, each register's writer
+//   palette-history.png  where the snapshot carries one: the registers at each refresh of
+//                      the last minutes, x the refresh (the oldest left), y the register
 //
 // The PNGs say their pixels are 5:6 (pHYs), as on a 4:3 display.
 #pragma once

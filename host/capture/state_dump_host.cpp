@@ -8,6 +8,7 @@
 
 #include "pc/machine_snapshot.h"
 #include "host/capture/state_dump.h"
+#include "pc/input_status.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -25,6 +26,7 @@ void StateDumpHost::detaching(pc::Machine& machine) {
 
 void StateDumpHost::present(const pc::Frame& frame) {
     ++presented_;
+    history_->record(machine_time() / pc::RetraceTiming::kFrameNs, *frame.dac);
     if (failure_.empty() && frames_.wants(presented_) && machine() != nullptr) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%06llu",
@@ -32,9 +34,11 @@ void StateDumpHost::present(const pc::Frame& frame) {
         std::string why;
         if (mkdir(folder_.c_str(), 0755) != 0 && errno != EEXIST)
             failure_ = "cannot make " + folder_ + ": " + std::strerror(errno);
-        else if (!write_machine_state(pc::take_snapshot(*machine(), &ring_, presented_, nullptr),
-                                      folder_ + name, why))
-            failure_ = why;
+        else {
+            pc::MachineSnapshot state = pc::take_snapshot(*machine(), &ring_, presented_, nullptr);
+            state.palette_history = history_;
+            if (!write_machine_state(state, folder_ + name, why)) failure_ = why;
+        }
     }
     pc::ForwardingHost::present(frame);
 }

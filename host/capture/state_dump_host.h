@@ -1,12 +1,15 @@
 // A host that writes the machine's state (state_dump.h) at the presented
 // frames it is asked for, into FOLDER/frame-NNNNNN/, then passes each frame on.
+// It keeps the palette's history for the dumps (palette-history.png).
 // While a machine is attached, its trace goes through the host's ring first,
 // and on to whatever sink was there.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "host/capture/frame_list.h"
+#include "pc/palette_history.h"
 #include "pc/trace_ring.h"
 #include "pc/forwarding_host.h"
 
@@ -20,6 +23,8 @@ public:
 
     // False with the reason when a dump could not be written.
     bool finish(std::string& why);
+    // The registers shown at each refresh so far, for others' dumps too.
+    const std::shared_ptr<pc::PaletteHistory>& palette_history() const { return history_; }
 
 private:
     void attached(pc::Machine& machine) override;
@@ -28,6 +33,7 @@ private:
     FrameList frames_;
     std::string folder_;
     pc::TraceRing ring_;
+    std::shared_ptr<pc::PaletteHistory> history_ = std::make_shared<pc::PaletteHistory>();
     uint64_t presented_ = 0;
     std::string failure_;
 };

@@ -63,6 +63,8 @@ bool HostStack::open(std::string& why) {
     }
     if (options_.dump_frames)
         dumping_ = &push<StateDumpHost>(*options_.dump_frames, options_.dump_folder);
+    watch_ = &push<WatchHost>(options_.breaks, options_.dump_frames ? options_.dump_folder : "");
+    if (dumping_) watch_->set_palette_history(dumping_->palette_history());
     if (!options_.trace.empty()) {
         trace_ = std::make_unique<TraceWriter>(options_.trace_kinds);
         if (!trace_->open(options_.trace, why)) return false;

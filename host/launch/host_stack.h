@@ -8,6 +8,7 @@
 //   KeyScriptTimes     the script's checks, shots and recordings, taken before
 //                      the layers under it see the frame that follows their time
 //   StateDumpHost      --dump-state
+//   WatchHost          --break: the watchpoints, and what a hit does
 //   (the trace)        --trace: the file put in the machine's way as it starts
 //   RunControl         signals, --frames, --seconds, stops asked from elsewhere
 //
@@ -29,6 +30,7 @@
 #include "host/launch/key_script_host.h"
 #include "host/launch/program_options.h"
 #include "host/launch/run_control.h"
+#include "host/launch/watch_host.h"
 
 namespace host {
 
@@ -47,6 +49,8 @@ public:
     RunControl& control() { return *control_; }
     RecordingHost& recorder() { return capture_.recording(); }
     TraceWriter* trace() { return trace_.get(); }
+    // The watchpoints: --break's, and those the inspector sets.
+    WatchHost* watch() { return watch_; }
 
     // On the machine's thread as the program ends, however it ends: every
     // file finished. Later calls do nothing.
@@ -82,6 +86,7 @@ private:
     CaptureStack capture_;                           // between the key script and the top
     KeyScriptHost* scripted_ = nullptr;
     StateDumpHost* dumping_ = nullptr;
+    WatchHost* watch_ = nullptr;
     RunControl* control_ = nullptr;
     std::unique_ptr<TraceWriter> trace_;
     bool finished_ = false;

@@ -241,6 +241,23 @@ bool parse_keystroke(const std::vector<Token>& tokens, KeyStep& step, KeyScriptE
     return no_more(tokens, 3, error);
 }
 
+// A whole word as a number of `base` up to `max`.
+bool parse_number(std::string_view word, int base, uint32_t max, uint32_t& out) {
+    if (word.empty() || word.size() > 8) return false;
+    uint32_t v = 0;
+    for (const char c : word) {
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : 99;
+        if (digit >= base) return false;
+        v = v * uint32_t(base) + uint32_t(digit);
+        if (v > max) return false;
+    }
+    out = v;
+    return true;
+}
+
 // Each verb's parser fills `step`, and `lasts` with the machine time it takes.
 using StatementParser = bool (*)(const std::vector<Token>& tokens, KeyStep& step, KeyScript& script,
                                  uint64_t& lasts, KeyScriptError& error);
@@ -368,6 +385,46 @@ bool parse_calendar_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScr
     return true;
 }
 
+bool parse_poke_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript&, uint64_t&,
+                     KeyScriptError& error) {
+    step.kind = KeyStep::Kind::Poke;
+    const std::string_view where = tokens.size() > 1 ? tokens[1].text : std::string_view{};
+    const size_t colon = where.find(':');
+    uint32_t segment = 0, offset = 0, value = 0;
+    if (colon == std::string_view::npos ||
+        !parse_number(where.substr(0, colon), 16, 0xFFFF, segment) ||
+        !parse_number(where.substr(colon + 1), 16, 0xFFFF, offset))
+        return fail(error, tokens.size() > 1 ? tokens[1] : tokens[0],
+                    "'poke' needs SEGMENT:OFFSET in hex (poke A000:1234 = 7)");
+    if (tokens.size() < 4 || tokens[2].text != "=" || !parse_number(tokens[3].text, 10, 255, value))
+        return fail(error, tokens.size() > 2 ? tokens[2] : tokens[1],
+                    "expected = V after the place, V from 0 to 255");
+    step.segment = uint16_t(segment);
+    step.offset = uint16_t(offset);
+    step.values[0] = uint8_t(value);
+    return no_more(tokens, 4, error);
+}
+
+bool parse_colour_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript&, uint64_t&,
+                       KeyScriptError& error) {
+    step.kind = KeyStep::Kind::Colour;
+    uint32_t index = 0;
+    if (tokens.size() < 2 || !parse_number(tokens[1].text, 10, 255, index))
+        return fail(error, tokens.size() > 1 ? tokens[1] : tokens[0],
+                    "'colour' needs a register from 0 to 255 (colour 5 = 63 0 0)");
+    if (tokens.size() < 6 || tokens[2].text != "=")
+        return fail(error, tokens.size() > 2 ? tokens[2] : tokens[1], "expected = R G B");
+    for (size_t i = 0; i < 3; ++i) {
+        uint32_t v = 0;
+        if (!parse_number(tokens[3 + i].text, 10, 63, v))
+            return fail(error, tokens[3 + i],
+                        "expected a channel from 0 to 63, found " + quote(tokens[3 + i].text));
+        step.values[i] = uint8_t(v);
+    }
+    step.index = uint8_t(index);
+    return no_more(tokens, 6, error);
+}
+
 bool parse_end_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript&, uint64_t&,
                     KeyScriptError& error) {
     step.kind = KeyStep::Kind::End;
@@ -408,7 +465,7 @@ struct Verb {
     StatementParser parse;
 };
 
-constexpr std::array<Verb, 14> kVerbs{{
+constexpr std::array<Verb, 17> kVerbs{{
     {"key", parse_key_verb},
     {"wait", parse_wait_verb},
     {"close", parse_close_verb},
@@ -423,6 +480,9 @@ constexpr std::array<Verb, 14> kVerbs{{
     {"end", parse_end_verb},
     {"shot", parse_shot_verb},
     {"record", parse_record_verb},
+    {"poke", parse_poke_verb},
+    {"colour", parse_colour_verb},
+    {"color", parse_colour_verb},
 }};
 
 bool parse_statement(const std::vector<Token>& tokens, KeyScript& script, KeyScriptError& error) {
@@ -435,7 +495,7 @@ bool parse_statement(const std::vector<Token>& tokens, KeyScript& script, KeyScr
     if (parse == nullptr) {
         return fail(error, verb,
                     "expected key, wait, close, mouse, click, scancode, keystroke, after, "
-                    "expect, shot, record, input, calendar or end, found " +
+                    "expect, shot, record, input, calendar, poke, colour or end, found " +
                         quote(verb.text));
     }
     KeyStep step;
@@ -541,6 +601,8 @@ void ScriptEvent::deliver(pc::InputSink& sink) const {
         case Kind::Keystroke: sink.keystroke(a, b); break;
         case Kind::Pointer: sink.pointer(x, y, a); break;
         case Kind::Close: sink.window_closed(); break;
+        case Kind::Poke: sink.poke(segment, offset, a); break;
+        case Kind::Colour: sink.colour(a, {rgb[0], rgb[1], rgb[2]}); break;
         case Kind::Expect:
         case Kind::Shot:
         case Kind::RecordStart:
@@ -656,6 +718,15 @@ void KeyScriptPlayer::expand(const KeyStep& step) {
             break;
         case K::Calendar: break;  // the script's calendar says it
         case K::End: emit(E::End, 0); break;
+        case K::Poke:
+            emit(E::Poke, step.values[0]);
+            queue_[queued_ - 1].segment = step.segment;
+            queue_[queued_ - 1].offset = step.offset;
+            break;
+        case K::Colour:
+            emit(E::Colour, step.index);
+            queue_[queued_ - 1].rgb = step.values;
+            break;
         case K::Expect:
         case K::Shot:
         case K::RecordStart:

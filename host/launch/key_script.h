@@ -25,6 +25,10 @@
 //                     `wait Ns` count milliseconds and seconds of machine time,
 //                     to the nanosecond (`wait 12.345678ms`).
 //   close             closes the window (the PC sees Esc); takes a refresh.
+//   poke SEG:OFF = V  puts byte V (0..255) at SEG:OFF (hex), as the inspector's
+//                     edit does; takes no time.
+//   colour I = R G B  sets colour register I to R G B (6 bits each), as the
+//                     inspector's edit does (`color` too); takes no time.
 //   scancode HH       one byte (hex) to the keyboard controller, as sent.
 //   keystroke C       one keystroke for the BIOS key buffer: a printable
 //   keystroke HH HH   character, or its ASCII and scan codes in hex.
@@ -52,6 +56,7 @@
 // kMaxRepeat, a wait at most kMaxWaitNs, the whole script kMaxScriptNs long.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -91,6 +96,8 @@ struct KeyStep {
         InputEnds,    // input ends [after N looks]: repeat is N
         Calendar,     // calendar S: in KeyScript::calendar
         End,          // end
+        Poke,         // poke SEG:OFF = V
+        Colour,       // colour I = R G B
     };
     Kind kind = Kind::Wait;
     KeyStroke key;         // Press, KeyDown, KeyUp; Scancode: scan; Keystroke: scan and ascii
@@ -98,6 +105,9 @@ struct KeyStep {
     uint64_t wait_ns = 0;  // Wait
     int16_t x = 0, y = 0;  // Move
     uint8_t button = 0;    // ButtonDown, ButtonUp, Click: its bit (1 left, 2 right, 4 middle)
+    uint16_t segment = 0, offset = 0;  // Poke
+    std::array<uint8_t, 3> values{};   // Poke: the byte (values[0]); Colour: R G B
+    uint8_t index = 0;                 // Colour: the register
     uint32_t check =
         0;  // Expect: its index in KeyScript::expectations; Shot, RecordStart: in names
 };
@@ -150,6 +160,8 @@ struct ScriptEvent {
         Keystroke,
         Pointer,
         Close,
+        Poke,    // the byte a at segment:offset
+        Colour,  // register a, to rgb
         Expect,
         Shot,
         RecordStart,
@@ -160,11 +172,13 @@ struct ScriptEvent {
     Kind kind = Kind::Scancode;
     uint8_t a = 0, b = 0;  // Scancode: a; Keystroke: ascii a, scan b; Pointer: buttons a
     int16_t x = 0, y = 0;  // Pointer
+    uint16_t segment = 0, offset = 0;  // Poke
+    std::array<uint8_t, 3> rgb{};      // Colour
     uint64_t at_ns = 0;
     uint32_t polls = 0;  // looks at the input at at_ns to let pass first
     uint32_t check =
         0;  // Expect: its index in KeyScript::expectations; Shot, RecordStart: in names
-    bool is_input() const { return kind <= Kind::Close; }
+    bool is_input() const { return kind <= Kind::Colour; }
     void deliver(pc::InputSink& sink) const;  // input only
 };
 

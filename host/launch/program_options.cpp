@@ -13,11 +13,13 @@
 #include <sstream>
 #include <vector>
 
+#include "host/launch/break_option.h"
 #include "host/launch/exit_status.h"
 #include "host/launch/output_folders.h"
 #include "host/launch/usage_words.h"
 #include "host/launch/window_settings.h"
 #include "host/terminal/notes.h"
+#include "pc/write_blame.h"
 
 #ifndef WAVE_VERSION
 #define WAVE_VERSION "unknown"
@@ -122,6 +124,13 @@ const char* help_running() {
            "                        the terminal (default on; never with --unpaced)\n"
            "  --check               the first expectation of the key script not met ends\n"
            "                        the run (status 7), its state written beside the script\n"
+           "  --blame               note the code that last wrote each byte of memory and\n"
+           "                        each port (slow): in the inspector's hover texts, and\n"
+           "                        blame.txt in each --dump-state folder\n"
+           "  --break WATCH         pause (in the window, the inspector open) or end the run\n"
+           "                        (status 8) where WATCH is written: dac 0..15, port 3C9,\n"
+           "                        write A000:7D00+320, rect A000 10,20 32x16,\n"
+           "                        block virtualscreen; then `changes` or `= V`; repeatable\n"
            "\n";
 }
 
@@ -332,6 +341,9 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
     std::string audio;
     app.add_option("--audio", audio)->check(CLI::IsMember({"on", "off"}).description(""));
     app.add_flag("--check", o.run.check);
+    app.add_flag("--blame", o.run.blame);
+    std::vector<std::string> breaks;
+    app.add_option("--break", breaks);
 
     // What is written about a run.
     std::vector<std::string> filter;
@@ -356,8 +368,12 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
         ->check(CLI::IsMember({"ports", "int", "delay"}))
         ->needs(trace_opt);
 
+    const std::vector<std::string> args = gather_break_words(argc, argv);
+    std::vector<const char*> arg_pointers;
+    arg_pointers.reserve(args.size());
+    for (const std::string& arg : args) arg_pointers.push_back(arg.c_str());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(arg_pointers.size()), arg_pointers.data());
         if (*help_opt) {
             result.out = help_text(info);
             return result;
@@ -369,6 +385,13 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
                 throw CLI::ValidationError("--dump-state", why);
             o.dump_frames = listed;
             o.dump_folder = dump[1];
+        }
+        for (const std::string& text : breaks) {
+            pc::Watchpoint watch;
+            std::string why;
+            if (!pc::parse_watchpoint(text, watch, why))
+                throw CLI::ValidationError("--break " + text.substr(0, 60), why);
+            o.breaks.push_back(watch);
         }
         if (*seconds_opt && !std::isfinite(seconds)) {  // NaN passes any range check
             throw CLI::ValidationError("--seconds", "expected a number of seconds");
@@ -445,6 +468,11 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
             return result;
         }
         o.save_checks_every = every.every;
+    }
+    if (o.run.blame && !pc::WriteBlame::supported()) {
+        result.exit_status = kExitUsage;
+        result.err = info.name + ": " + pc::WriteBlame::unsupported_why() + "\n";
+        return result;
     }
     if (*frames_opt) o.run.frames = frames;
     if (*seconds_opt) o.run.seconds_ns = static_cast<uint64_t>(std::llround(seconds * 1e9));

@@ -16,6 +16,7 @@
 #include "host/capture/recorder.h"
 #include "host/launch/key_script.h"
 #include "host/launch/window_options.h"
+#include "pc/watchpoint.h"
 
 namespace host {
 
@@ -43,6 +44,7 @@ struct RunOptions {
     bool audio = true;         // the machine's sound played in the window and the terminal
     bool audio_asked = false;  // --audio given (else the settings file's)
     bool check = false;        // the first expectation of the key script not met ends the run
+    bool blame = false;        // every write attributed to the code that made it (pc/write_blame.h)
 };
 
 struct ProgramOptions {
@@ -65,6 +67,7 @@ struct ProgramOptions {
     uint8_t trace_kinds = kTraceAll;
     std::optional<FrameList> dump_frames;  // --dump-state: at these frames ...
     std::string dump_folder;               // ... into this folder
+    std::vector<pc::Watchpoint> breaks;    // --break: the run stops where one is written
 
     // The window-only options given on the command line ("--fullscreen", ...):
     // refused where no window is shown.

@@ -71,6 +71,7 @@ MachineRun machine_run(HostStack& stack, const ProgramOptions& o,
     MachineRun run;
     run.host = &stack.top();
     run.machine.paced = !o.run.unpaced;
+    run.machine.blame = o.run.blame;
     run.program = program;
     run.finish = [&stack] { stack.finish(); };
     return run;
@@ -125,6 +126,16 @@ int run_program(int argc, char** argv, const ProgramInfo& built,
         return kExitUsage;
     }
     links.stack = &stack;
+    if (auto* window = dynamic_cast<WindowStage*>(chosen.stage.get())) {
+        // In the window a hit pauses and opens the inspector, where W sets more.
+        WatchHost* watch = stack.watch();
+        watch->set_pause([window](const pc::WatchHit&, const std::string& line) {
+            return window->pause_at_watchpoint(line);
+        });
+        window->on_watchpoints(
+            {[watch] { return watch->list(); },
+             [watch](std::vector<pc::Watchpoint> list) { watch->replace(std::move(list)); }});
+    }
     bool files_whole = true;
     at_finish([&] {
         if (wait_for_machine_thread(0)) {

@@ -30,6 +30,8 @@ void InputQueue::drain(pc::InputSink& sink) {
             case Kind::Keystroke: sink.keystroke(e.a, e.b); break;
             case Kind::Pointer: sink.pointer(e.x, e.y, e.a); break;
             case Kind::Close: sink.window_closed(); break;
+            case Kind::Poke: sink.poke(uint16_t(e.x), uint16_t(e.y), e.a); break;
+            case Kind::Colour: sink.colour(e.a, {e.b, uint8_t(e.x), uint8_t(e.y)}); break;
         }
     }
 }

@@ -25,6 +25,12 @@ public:
         push({Kind::Pointer, buttons, 0, x, y});
     }
     void window_closed() override { push({Kind::Close}); }
+    void poke(uint16_t segment, uint16_t offset, uint8_t value) override {
+        push({Kind::Poke, value, 0, segment, offset});
+    }
+    void colour(uint8_t index, pc::DacColor c) override {
+        push({Kind::Colour, index, c.r, c.g, c.b});
+    }
 
     // For the machine's thread: delivers everything waiting, in order.
     void drain(pc::InputSink& sink);
@@ -34,7 +40,7 @@ public:
     void interrupt();
 
 private:
-    enum class Kind : uint8_t { Scancode, Keystroke, Pointer, Close };
+    enum class Kind : uint8_t { Scancode, Keystroke, Pointer, Close, Poke, Colour };
     struct Event {
         Kind kind;
         uint8_t a = 0, b = 0;

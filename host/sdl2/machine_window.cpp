@@ -10,6 +10,8 @@
 #endif
 
 #include "host/sdl2/bitmap_text.h"
+#include "host/sdl2/inspector_blame.h"
+#include "host/sdl2/inspector_palette_strip.h"
 #include "host/sdl2/machine_window_layout.h"
 #include "host/sdl2/machine_window_sound.h"
 #ifdef WAVE_INSPECTOR_TEXT
@@ -179,6 +181,11 @@ bool MachineWindow::handle(const SDL_Event& event) {
             mouse_y_ = event.motion.y;
             dirty_ = true;
             break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (std::string said = watches_.click(event.button.x, event.button.y, line_height());
+                !said.empty())
+                note(said);
+            break;
         case SDL_KEYDOWN:
             if (event.key.repeat != 0 && event.key.keysym.scancode != SDL_SCANCODE_N &&
                 event.key.keysym.scancode != SDL_SCANCODE_RIGHT)
@@ -208,6 +215,27 @@ bool MachineWindow::handle(const SDL_Event& event) {
                                             : "state written to " + folder);
                     }
                     break;
+                case SDL_SCANCODE_W:
+                    if (!shown_) break;
+                    if (std::string said = watches_.set_at(L::hit(mouse_x_, mouse_y_), *shown_);
+                        !said.empty())
+                        note(said);
+                    break;
+                case SDL_SCANCODE_1:
+                case SDL_SCANCODE_2:
+                case SDL_SCANCODE_3: {
+                    using W = InspectorEdit::What;
+                    const int n = event.key.keysym.scancode - SDL_SCANCODE_1;
+                    edit(n == 0   ? W::Red
+                         : n == 1 ? W::Green
+                                  : W::Blue,
+                         (event.key.keysym.mod & KMOD_SHIFT) ? -1 : 1);
+                    break;
+                }
+                case SDL_SCANCODE_EQUALS:
+                case SDL_SCANCODE_KP_PLUS: edit(InspectorEdit::What::Byte, 1); break;
+                case SDL_SCANCODE_MINUS:
+                case SDL_SCANCODE_KP_MINUS: edit(InspectorEdit::What::Byte, -1); break;
                 case SDL_SCANCODE_F9:
                 case SDL_SCANCODE_ESCAPE: close(); break;
                 default: break;
@@ -218,6 +246,18 @@ bool MachineWindow::handle(const SDL_Event& event) {
     return true;
 }
 
+void MachineWindow::edit(InspectorEdit::What what, int delta) {
+    InspectorEdit e;
+    if (!shown_ || !link_.edits() ||
+        !inspector_edit(what, delta, L::hit(mouse_x_, mouse_y_), *shown_, e))
+        return;
+    send_edit(e, *link_.edits());
+    auto edited = std::make_shared<pc::MachineSnapshot>(*shown_);
+    show_edit(e, *edited);
+    shown_ = std::move(edited);
+    note(e.text());
+}
+
 void MachineWindow::note(std::string line) {
     host::note("inspector: " + line);
     note_ = std::move(line);
@@ -225,6 +265,7 @@ void MachineWindow::note(std::string line) {
 }
 
 void MachineWindow::update() {
+    if (link_.take_open_request() && !window_) open(0);  // a watchpoint was hit
     if (!window_) return;
     if (auto newest = link_.take_if_newer(seen_)) {
         shown_ = std::move(newest);
@@ -285,8 +326,9 @@ std::string MachineWindow::hover_line() const {
     if (hit.kind == L::Hit::Colour) {
         const pc::DacColor c = s.dac[hit.index];
         std::snprintf(text, sizeof text, "colour %u: %u %u %u (of 63)", hit.index, c.r, c.g, c.b);
-        return text;
+        return text + colour_blame(s, hit.index);
     }
+    if (hit.kind == L::Hit::History) return palette_strip_hover(hit, s);
     std::string label;
     const std::vector<uint8_t>* pixels =
         hit.kind == L::Hit::Pixel ? picture_pixels(s, hit.picture, label) : nullptr;
@@ -295,7 +337,7 @@ std::string MachineWindow::hover_line() const {
     const pc::DacColor c = s.dac[index & s.pixel_mask];
     std::snprintf(text, sizeof text, "%s +%u (%d, %d): index %u = %u %u %u", label.c_str(),
                   hit.offset, hit.x, hit.y, index, c.r, c.g, c.b);
-    return text;
+    return text + pixel_blame(s, hit.picture, hit.offset);
 }
 
 // The colour registers; those changed since the frame before framed in white.
@@ -348,13 +390,22 @@ void MachineWindow::draw_status(int line) {
     }
     y += line / 2;
     text(L::status().x, y,
-         paused ? "PAUSED: N steps a refresh, Space resumes" : "Space pauses, N steps, D saves",
+         paused ? "PAUSED: N steps a refresh, Space resumes"
+                : "Space pauses, N steps, D saves, W watches",
          paused ? kAlert : kDim);
     y += line;
     text(L::status().x, y, "F9 or Esc closes", kDim);
     y += line + line / 2;
-    text(L::status().x, y, hover_line());
-    y += line;
+    const std::string hover = hover_line();
+    const std::vector<std::string> rows = hover_rows(hover, 48, 7);
+    for (const std::string& row : rows) {
+        text(L::status().x, y, row);
+        y += line;
+    }
+    if (rows.empty()) y += line;
+    if (verbose_ && hover != hover_said_)
+        host::note("inspector: hover: " + hover);  // tests read it
+    hover_said_ = hover;
     text(L::status().x, y, note_.substr(0, 48), kDim);
 }
 
@@ -389,16 +440,20 @@ void MachineWindow::draw_trace(const pc::MachineSnapshot& s, int line) {
     for (size_t i = first; i < lines.size(); ++i) text(L::trace().x, y += line, lines[i], kDim);
 }
 
+int MachineWindow::line_height() const {
+#ifdef WAVE_INSPECTOR_TEXT
+    return font_ ? TTF_FontLineSkip(font_) : kBitmapLineSkip;
+#else
+    return kBitmapLineSkip;
+#endif
+}
+
 void MachineWindow::draw() {
     dirty_ = false;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     fill(surface, 0, 0, surface->w, surface->h, kBackground);
-#ifdef WAVE_INSPECTOR_TEXT
-    const int line = font_ ? TTF_FontLineSkip(font_) : kBitmapLineSkip;
-#else
-    const int line = kBitmapLineSkip;
-#endif
+    const int line = line_height();
     if (!shown_) {
         text(L::kMargin, L::kMargin, "waiting for the program's next frame", kDim);
         SDL_UpdateWindowSurface(window_);
@@ -412,6 +467,11 @@ void MachineWindow::draw() {
     draw_trace(s, line);
     draw_sound_panel(surface, s.sound_view, line,
                      [this](int x, int y, const std::string& t, uint32_t c) { text(x, y, t, c); });
+    text(L::history().x, L::history().y - L::kLabel,
+         "the palette at each refresh of the last minutes (x the refresh, y the register)");
+    draw_palette_strip(surface, s);
+    watches_.draw([this](int x, int y, const std::string& t, uint32_t c) { text(x, y, t, c); },
+                  line);
     SDL_UpdateWindowSurface(window_);
 }
 

@@ -11,8 +11,11 @@
 // index and 6-bit values; hovering a pixel its offset, index and colour.
 //
 // Its keys: Space pauses and resumes the machine (its clock stops), N or Right
-// steps one refresh while paused, D writes the state shown to files, F9 or Esc
-// closes the inspector. Nothing here changes the program's frames or timing.
+// steps one refresh while paused, D writes the state shown to files, W sets a
+// watchpoint on what the pointer is over (inspector_watches.h), 1, 2, 3 and
+// + - edit the register or byte under it (inspector_edits.h), F9 or Esc
+// closes the inspector. A watchpoint hit opens it, paused. Nothing here changes the program's
+// frames or timing.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +23,8 @@
 #include <string>
 #include <utility>
 
+#include "host/sdl2/inspector_edits.h"
+#include "host/sdl2/inspector_watches.h"
 #include "host/sdl2/machine_window_link.h"
 
 struct SDL_Surface;
@@ -31,7 +36,9 @@ namespace host {
 
 class MachineWindow {
 public:
-    explicit MachineWindow(MachineWindowLink& link) : link_(link) {}
+    // `verbose`: each new hover text is also said on standard error.
+    explicit MachineWindow(MachineWindowLink& link, bool verbose = false)
+        : link_(link), verbose_(verbose), watches_(link) {}
     ~MachineWindow();
     MachineWindow(const MachineWindow&) = delete;
     MachineWindow& operator=(const MachineWindow&) = delete;
@@ -64,7 +71,14 @@ private:
     std::string status_lines() const;
     void note(std::string line);
 
+    int line_height() const;
+    // An edit of what the pointer is over (inspector_edits.h).
+    void edit(InspectorEdit::What what, int delta);
+
     MachineWindowLink& link_;
+    bool verbose_;
+    std::string hover_said_;
+    InspectorWatches watches_;  // W, the list, a hit
     SDL_Window* window_ = nullptr;
     TTF_Font* font_ = nullptr;
     bool ttf_started_ = false;

@@ -9,6 +9,12 @@ MachineWindowLayout::Hit MachineWindowLayout::hit(int px, int py) {
         h.index = uint8_t((py - grid().y) / kCell * 16 + (px - grid().x) / kCell);
         return h;
     }
+    if (history().contains(px, py)) {
+        h.kind = Hit::History;
+        h.index = uint8_t(py - history().y);
+        h.column = int16_t(px - history().x);
+        return h;
+    }
     for (int i = 0; i < kPictures; ++i) {
         const Rect r = picture(i);
         if (!r.contains(px, py)) continue;

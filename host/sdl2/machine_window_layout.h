@@ -11,6 +11,8 @@
 //   +----------------+-----------------+-----------------+
 //   | the speaker    | the FM card (machine_window_sound.h)|
 //   +----------------+-----------------------------------+
+//   | the palette's history: x the refresh, y the register |
+//   +----------------------------------------------------+
 #pragma once
 
 #include <cstdint>
@@ -28,9 +30,11 @@ struct MachineWindowLayout {
     static constexpr int kPictures = 4;  // the screen and up to three buffers
     static constexpr int kWidth = kMargin + kGrid + 2 * (kMargin + kPictureW) + kMargin;
     static constexpr int kTextTop = kMargin + 2 * (kLabel + kPictureH + kMargin) + kLabel;
+    static constexpr int kPanelsBottom = 720;
     static constexpr int kSoundH = 116;
-    static constexpr int kHeight = 720 + kSoundH;
-    static constexpr int kSoundTop = kHeight - kSoundH;
+    static constexpr int kSoundTop = kPanelsBottom;
+    static constexpr int kHistoryH = 256;  // a row a register
+    static constexpr int kHeight = kSoundTop + kSoundH + kLabel + kHistoryH + kMargin;
 
     struct Rect {
         int x, y, w, h;
@@ -47,6 +51,8 @@ struct MachineWindowLayout {
                 kMargin + kLabel + row * (kPictureH + kLabel + kMargin), kPictureW, kPictureH};
     }
     static constexpr Rect status() { return {kMargin, grid().y + kGrid + kMargin, kGrid, 300}; }
+    // The watchpoints: the bottom of the status panel.
+    static constexpr Rect watches() { return {kMargin, status().y + 190, kGrid, 110}; }
     static constexpr Rect heap() {
         return {picture(0).x, kTextTop, kPictureW, kSoundTop - kMargin - kTextTop};
     }
@@ -56,12 +62,17 @@ struct MachineWindowLayout {
     static constexpr Rect sound() {
         return {kMargin, kSoundTop, kWidth - 2 * kMargin, kSoundH - kMargin};
     }
+    // The palette's history: a column a refresh (or a few, to fit), the newest right.
+    static constexpr Rect history() {
+        return {kMargin, kSoundTop + kSoundH + kLabel, kWidth - 2 * kMargin, kHistoryH};
+    }
 
     struct Hit {
-        enum Kind : uint8_t { Nothing, Colour, Pixel } kind = Nothing;
+        enum Kind : uint8_t { Nothing, Colour, Pixel, History } kind = Nothing;
         int picture = 0;       // Pixel: which picture
         uint16_t offset = 0;   // Pixel: y * 320 + x
-        uint8_t index = 0;     // Colour: the register
+        uint8_t index = 0;     // Colour, History: the register
+        int16_t column = 0;    // History: the column from the strip's left
         int16_t x = 0, y = 0;  // Pixel: the point in the picture
     };
     static Hit hit(int px, int py);

@@ -19,4 +19,18 @@ void MachineWindowLink::publish(pc::MachineSnapshot snapshot) {
     if (wake_) wake_();
 }
 
+void MachineWindowLink::hit(std::string line) {
+    {
+        std::lock_guard lock(mutex_);
+        hit_line_ = std::move(line);
+    }
+    open_asked_.store(true);
+    if (wake_) wake_();
+}
+
+std::string MachineWindowLink::hit_line() const {
+    std::lock_guard lock(mutex_);
+    return hit_line_;
+}
+
 }  // namespace host

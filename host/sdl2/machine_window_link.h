@@ -13,10 +13,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "pc/machine_snapshot.h"
+#include "pc/watchpoint.h"
 
 namespace pc {
+class InputSink;
 class PausableClock;
 }  // namespace pc
 
@@ -46,8 +49,33 @@ public:
     void set_dumper(Dumper dumper) { dumper_ = std::move(dumper); }
     const Dumper& dumper() const { return dumper_; }
 
+    // The run's watchpoints, read and replaced from the window's thread (set
+    // by whoever keeps them, before the program runs).
+    struct Watches {
+        std::function<std::vector<pc::Watchpoint>()> list;
+        std::function<void(std::vector<pc::Watchpoint>)> replace;
+    };
+    void set_watches(Watches watches) { watches_ = std::move(watches); }
+    const Watches& watches() const { return watches_; }
+
+    // Where the inspector's edits go (the machine's input; inspector_edits.h).
+    void set_edits(pc::InputSink* edits) { edits_ = edits; }
+    pc::InputSink* edits() const { return edits_; }
+
+    // The machine's side: a watchpoint was hit and the machine paused; the
+    // window opens the inspector and shows `line`.
+    void hit(std::string line);
+    // The window's side: whether it was asked to open since it last looked,
+    // and the last hit's line.
+    bool take_open_request() { return open_asked_.exchange(false); }
+    std::string hit_line() const;
+
 private:
     std::atomic<bool> open_{false};
+    std::atomic<bool> open_asked_{false};
+    std::string hit_line_;  // under mutex_
+    Watches watches_;
+    pc::InputSink* edits_ = nullptr;
     std::function<void()> wake_;
     mutable std::mutex mutex_;
     std::shared_ptr<const pc::MachineSnapshot> newest_;

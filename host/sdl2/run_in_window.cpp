@@ -40,6 +40,7 @@ struct WindowStage::Parts {
           inspected(host, inspector) {
         if (options.paused) machine_clock.pause();
         inspector.set_clock(&machine_clock);
+        inspector.set_edits(&link.input);  // taken as input, saved with the keys
         inspector.on_publish([this] { link.frame_published(); });  // the window draws it
     }
 
@@ -83,6 +84,18 @@ const std::atomic<bool>& WindowStage::sound_muted() const {
 
 void WindowStage::on_dump_state(MachineWindowLink::Dumper dump) {
     parts_->inspector.set_dumper(std::move(dump));
+}
+
+bool WindowStage::pause_at_watchpoint(const std::string& line) {
+    parts_->inspector.hit(line);  // the latest, also while stepping
+    if (parts_->machine_clock.paused()) return false;
+    parts_->machine_clock.pause();
+    parts_->inspected.publish_now();
+    return true;
+}
+
+void WindowStage::on_watchpoints(MachineWindowLink::Watches watches) {
+    parts_->inspector.set_watches(std::move(watches));
 }
 
 void WindowStage::resume_when(std::function<bool()> asked_to_stop) {

@@ -46,6 +46,12 @@ public:
     const std::atomic<bool>& sound_muted() const;
     // D in the inspector: writes the state it shows (machine_window_link.h).
     void on_dump_state(MachineWindowLink::Dumper dump);
+    // A watchpoint was hit, on the machine's thread: the machine pauses and
+    // the inspector opens on it, saying `line`; false when it stood paused
+    // (a step: the inspector says the latest hit all the same).
+    bool pause_at_watchpoint(const std::string& line);
+    // The run's watchpoints, for the inspector's list and W.
+    void on_watchpoints(MachineWindowLink::Watches watches);
     // Whether the program has been asked to stop (a signal): a machine the
     // inspector paused then goes on, so that it can stop.
     void resume_when(std::function<bool()> asked_to_stop);

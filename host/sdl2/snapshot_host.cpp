@@ -1,5 +1,6 @@
 #include "host/sdl2/snapshot_host.h"
 
+#include "pc/input_status.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -15,12 +16,14 @@ void SnapshotHost::detaching(pc::Machine& machine) {
 void SnapshotHost::present(const pc::Frame& frame) {
     ++presented_;
     if (machine() != nullptr) rate_.presented(machine()->clock().now_ns());
+    history_->record(machine_time() / pc::RetraceTiming::kFrameNs, *frame.dac);
     if (link_.open() && machine() != nullptr) {
         pc::MachineSnapshot snapshot =
             pc::take_snapshot(*machine(), &ring_, presented_, &previous_dac_);
         snapshot.frames_per_second = rate_.per_second();
         snapshot.sound_view = pc::describe_sound(snapshot.sound, machine()->makes_sound());
         snapshot.sound_view.level = level_.take();
+        snapshot.palette_history = history_;
         previous_dac_ = snapshot.dac;
         link_.publish(std::move(snapshot));
     } else {
@@ -33,6 +36,15 @@ void SnapshotHost::present(const pc::Frame& frame) {
 void SnapshotHost::play_samples(const int16_t* samples, size_t count) {
     if (link_.open()) level_.add(samples, count);
     pc::ForwardingHost::play_samples(samples, count);
+}
+
+void SnapshotHost::publish_now() {
+    if (machine() == nullptr) return;
+    pc::MachineSnapshot snapshot =
+        pc::take_snapshot(*machine(), &ring_, presented_, &previous_dac_);
+    snapshot.palette_history = history_;
+    snapshot.sound_view = pc::describe_sound(snapshot.sound, machine()->makes_sound());
+    link_.publish(std::move(snapshot));
 }
 
 }  // namespace host

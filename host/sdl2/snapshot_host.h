@@ -7,10 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "host/sdl2/frame_rate.h"
 #include "host/sdl2/machine_window_link.h"
 #include "host/sdl2/sound_level.h"
+#include "pc/palette_history.h"
 #include "pc/trace_ring.h"
 #include "pc/forwarding_host.h"
 
@@ -23,6 +25,9 @@ public:
 
     void present(const pc::Frame& frame) override;
     void play_samples(const int16_t* samples, size_t count) override;
+    // The state now, to the inspector whether it is open or not (a watchpoint
+    // hit: the window opens on it). The machine's thread.
+    void publish_now();
 
 private:
     void attached(pc::Machine& machine) override;
@@ -30,6 +35,7 @@ private:
 
     MachineWindowLink& link_;
     pc::TraceRing ring_;
+    std::shared_ptr<pc::PaletteHistory> history_ = std::make_shared<pc::PaletteHistory>();
     uint64_t presented_ = 0;
     FrameRate rate_;  // of every frame, open or not, so the inspector opens on the true rate
     std::array<pc::DacColor, 256> previous_dac_{};

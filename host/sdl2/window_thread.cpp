@@ -58,7 +58,7 @@ WindowThread::WindowThread(WindowLink& link, ViewerSettings options, DisplayCloc
       display_clock_(display_clock),
       title_(options_.title),
       title_set_(options_.title) {
-    if (inspector) inspector_.emplace(*inspector);
+    if (inspector) inspector_.emplace(*inspector, options_.window.verbose);
 }
 
 void WindowThread::run() {

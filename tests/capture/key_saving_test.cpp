@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -200,6 +201,61 @@ TEST(KeySaving, ARunSavedOnARunningClockReplaysHeadlessFrameForFrame) {
         EXPECT_EQ(replay.frames[i].first, shown[i].first) << "frame " << i;
         EXPECT_TRUE(replay.frames[i].second == shown[i].second) << "frame " << i;
     }
+    ::unlink(path.c_str());
+}
+
+TEST(KeySaving, TheInspectorsEditsAreSavedAndReplayedAtTheirTimes) {
+    RunningHost window;
+    busy_person(window);
+    // A byte of the frame the program does not draw over, and the colour of 'a'.
+    window.inputs.emplace(25 * kF + 2'000'000,
+                          [](pc::InputSink& s) { s.poke(0xA000, 199 * 320 + 319, 200); });
+    window.inputs.emplace(32 * kF + 5, [](pc::InputSink& s) { s.colour(97, {1, 2, 3}); });
+    const std::string path = temp_path("edits.keys");
+    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> shown;
+    pc::DacColor live{};
+    {
+        KeySavingHost saving(window);
+        FrameLog log(saving);
+        std::string why;
+        ASSERT_TRUE(saving.start(path, "test", why)) << why;
+        {
+            pc::Machine machine(log);
+            program();
+            live = machine.dac().entry(97);
+            ASSERT_TRUE(saving.finish(why)) << why;
+        }
+        shown = log.frames;
+    }
+    EXPECT_EQ(live.g, 2);
+    const std::string saved = read_all(path);
+    EXPECT_NE(saved.find("\npoke A000:F9FF = 200\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\ncolour 97 = 1 2 3\n"), std::string::npos) << saved;
+
+    KeyScript script;
+    KeyScriptError error;
+    ASSERT_TRUE(parse_key_script(saved, script, error)) << error.text() << "\n" << saved;
+    HeadlessHost headless;
+    headless.set_mouse(true);
+    KeyScriptHost scripted(headless, script);
+    FrameLog replay(scripted);
+    pc::DacColor replayed{};
+    {
+        pc::Machine machine(replay);
+        program();
+        replayed = machine.dac().entry(97);
+    }
+    EXPECT_EQ((std::array<int, 3>{replayed.r, replayed.g, replayed.b}),
+              (std::array<int, 3>{1, 2, 3}));
+    ASSERT_EQ(replay.frames.size(), shown.size());
+    size_t with_the_poke = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(replay.frames[i].first, shown[i].first) << "frame " << i;
+        EXPECT_TRUE(replay.frames[i].second == shown[i].second) << "frame " << i;
+        with_the_poke += shown[i].second[199 * 320 + 319] == 200;
+    }
+    EXPECT_GT(with_the_poke, 0u);
+    EXPECT_LT(with_the_poke, shown.size()) << "the frames before it are without it";
     ::unlink(path.c_str());
 }
 

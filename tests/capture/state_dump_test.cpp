@@ -119,6 +119,15 @@ TEST_F(StateDump, TheListedFrameCarriesTheBuffersPaletteHeapAndTrace) {
     EXPECT_EQ(grid.width, 256u);
     EXPECT_EQ(grid.height, 256u);
     EXPECT_NE(read_text(at + "machine.txt").find("frames 2\n"), std::string::npos);
+    // The palette at refreshes 0 and 1: register 2 set only at the second.
+    const PngFile history = testing_support::read_png_rgb(at + "palette-history.png");
+    ASSERT_EQ(history.error, "");
+    ASSERT_EQ(history.width, 2u);
+    ASSERT_EQ(history.height, 256u);
+    const auto red_at = [&](uint32_t x, uint32_t y) { return history.pixels[(y * 2 + x) * 3]; };
+    EXPECT_EQ(red_at(0, 1), pc::expand_6_to_8(10));
+    EXPECT_EQ(red_at(0, 2), 0);
+    EXPECT_EQ(red_at(1, 2), pc::expand_6_to_8(20));
 }
 
 // What makes the sound at the frame: the FM card's registers as written (and

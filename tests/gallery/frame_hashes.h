@@ -39,18 +39,24 @@ inline uint64_t frame_hash(const host::CapturedFrame& f) {
     return h;
 }
 
-// The table, scene by scene, each reached with its digit key from a fresh start.
-inline std::vector<FrameHash> gallery_frame_hashes(const std::string& folder) {
+// The table, scene by scene, each reached with its digit key from a fresh start;
+// up to frame `last` of each, on a machine made with `options`.
+inline std::vector<FrameHash> gallery_frame_hashes(
+    const std::string& folder,
+    uint64_t last = kHashedFrames[sizeof kHashedFrames / sizeof kHashedFrames[0] - 1],
+    pc::MachineOptions options = {}) {
     std::vector<FrameHash> out;
-    constexpr uint64_t kLast = kHashedFrames[sizeof kHashedFrames / sizeof kHashedFrames[0] - 1];
     for (int scene = 0; scene < 8; ++scene) {
-        GalleryRun run(folder, [&](const host::CapturedFrame& f, int s, uint64_t n) {
-            if (s != scene) return true;
-            for (const uint64_t at : kHashedFrames) {
-                if (n == at) out.push_back({scene + 1, n, frame_hash(f)});
-            }
-            return n < kLast;
-        });
+        GalleryRun run(
+            folder,
+            [&](const host::CapturedFrame& f, int s, uint64_t n) {
+                if (s != scene) return true;
+                for (const uint64_t at : kHashedFrames) {
+                    if (n == at && at <= last) out.push_back({scene + 1, n, frame_hash(f)});
+                }
+                return n < last;
+            },
+            false, options);
         if (scene > 0) run.host().type(static_cast<uint8_t>('1' + scene));
         if (run.run() != 0 || run.ran_away()) return {};
     }

@@ -32,10 +32,11 @@ public:
         std::function<bool(const host::CapturedFrame&, int scene, uint64_t number_in_scene)>;
 
     // With `mouse` the machine has a mouse (the driver answers its reset).
-    GalleryRun(const std::string& folder, OnFrame on_frame, bool mouse = false)
+    GalleryRun(const std::string& folder, OnFrame on_frame, bool mouse = false,
+               pc::MachineOptions options = {})
         : folder_(folder), on_frame_(std::move(on_frame)) {
         host_.set_mouse(mouse);
-        machine_ = std::make_unique<pc::Machine>(host_);
+        machine_ = std::make_unique<pc::Machine>(host_, options);
         host_.on_present([this](const host::CapturedFrame& f, uint64_t) {
             const int scene = scene_of(host_.title());
             if (scene != scene_) {

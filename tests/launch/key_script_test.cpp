@@ -62,6 +62,14 @@ std::string played(const std::string& text, size_t at_most = 64) {
             case ScriptEvent::Kind::Close:
                 std::snprintf(line, sizeof line, "%llu%s close; ", t, polls.c_str());
                 break;
+            case ScriptEvent::Kind::Poke:
+                std::snprintf(line, sizeof line, "%llu%s poke %04X:%04X=%u; ", t, polls.c_str(),
+                              e.segment, e.offset, e.a);
+                break;
+            case ScriptEvent::Kind::Colour:
+                std::snprintf(line, sizeof line, "%llu%s colour %u=%u,%u,%u; ", t, polls.c_str(),
+                              e.a, e.rgb[0], e.rgb[1], e.rgb[2]);
+                break;
             case ScriptEvent::Kind::Expect:
                 std::snprintf(line, sizeof line, "%llu expect %u; ", t, e.check);
                 break;
@@ -120,6 +128,10 @@ TEST(KeyScript, StatementsSendTheirEventsAtTheirTimes) {
          "0+2 1E; 0+2 '97/1E'; 0+3 close; " + at(kF) + " B0; "},
         {"  # only a comment\n\n ; ;\nkey - x1 # one\r\nclose",
          "0 0C; 0 '45/0C'; " + h + " 8C; " + p + " close; "},
+        // The inspector's edits take no time.
+        {"poke a000:1234 = 7; wait 1; after 1 polls; colour 5 = 63 0 1; color 255 = 0 0 0",
+         "0 poke A000:1234=7; " + at(kF) + "+1 colour 5=63,0,1; " + at(kF) +
+             "+1 colour 255=0,0,0; "},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(played(c.script), c.events) << c.script;
@@ -168,6 +180,15 @@ TEST(KeyScript, MistakesNameTheirLineAndColumn) {
         const char* says;
     } cases[] = {
         {"wait", 1, 1, "'wait' needs a time"},
+        {"poke", 1, 1, "'poke' needs SEGMENT:OFFSET in hex"},
+        {"poke A000", 1, 6, "'poke' needs SEGMENT:OFFSET in hex"},
+        {"poke A000:10000 = 1", 1, 6, "'poke' needs SEGMENT:OFFSET"},
+        {"poke A000:1 = 256", 1, 13, "expected = V after the place, V from 0 to 255"},
+        {"poke A000:1 7", 1, 13, "expected = V"},
+        {"poke A000:1 = 7 8", 1, 17, "unexpected '8'"},
+        {"colour 256 = 1 2 3", 1, 8, "'colour' needs a register from 0 to 255"},
+        {"colour 5 = 1 2", 1, 10, "expected = R G B"},
+        {"colour 5 = 1 64 3", 1, 14, "expected a channel from 0 to 63, found '64'"},
         {"key", 1, 1, "'key' needs a key name"},
         {"key Foo", 1, 5, "unknown key 'Foo'"},
         {"wait 70;\n  key + x0", 2, 9, "expected a repeat from x1 to x1000000, found 'x0'"},
@@ -179,7 +200,7 @@ TEST(KeyScript, MistakesNameTheirLineAndColumn) {
         {"key Esc sideways", 1, 9, "expected a repeat"},
         {"jump 3", 1, 1,
          "expected key, wait, close, mouse, click, scancode, keystroke, after, expect, shot, "
-         "record, input, calendar or end"},
+         "record, input, calendar, poke, colour or end"},
         {"end now", 1, 5, "unexpected 'now'"},
         {"input", 1, 1, "expected input ends"},
         {"input stops", 1, 7, "expected input ends"},
@@ -412,6 +433,24 @@ TEST_F(KeyScriptRun, AfterPollsHoldsInputBackForThatManyLooksAtTheSameTime) {
     EXPECT_FALSE(dos::kbhit());  // the second
     EXPECT_TRUE(dos::kbhit());   // the third, at the same machine time
     EXPECT_EQ(host.virtual_clock().now_ns(), 0u);
+}
+
+TEST_F(KeyScriptRun, EditsReachTheMachineAtTheirTimeAsTheInspectorMadeThem) {
+    play("wait 2; poke A000:0010 = 7; colour 5 = 63 0 1; poke 1000:0064 = 9; wait 1");
+    dos::REGS regs;
+    regs.ax = 0x0013;
+    dos::int86(0x10, regs);
+    const pc::far_ptr<uint8_t> block = dos::farmalloc(100);  // 1000:0000, 100 bytes
+    ASSERT_EQ(block.segment(), 0x1000);
+    (void)dos::kbhit();  // a look at the input before their time
+    EXPECT_EQ(dos::video_frame()[0x10], 0);
+    dos::delay(2 * 15);  // past it
+    (void)dos::kbhit();
+    EXPECT_EQ(dos::video_frame()[0x10], 7);
+    const pc::DacColor c = machine->dac().entry(5);
+    EXPECT_EQ((std::array<int, 3>{c.r, c.g, c.b}), (std::array<int, 3>{63, 0, 1}));
+    // Past the block's 100 bytes its segment belongs to no one: the poke of
+    // 1000:0064 is left undone (the sanitizer build would report the write).
 }
 
 TEST_F(KeyScriptRun, TheMouseReachesTheDriverAtItsTimes) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/write_blame.h"
 #include "tests/files/scratch_folder.h"
 
 namespace host {
@@ -54,6 +56,19 @@ TEST(ProgramOptions, NoOptionsMeansAsAlways) {
     EXPECT_TRUE(o.trace.empty());
     EXPECT_TRUE(r.out.empty());
     EXPECT_TRUE(r.err.empty());
+}
+
+TEST(ProgramOptions, BlameIsOffUnlessAskedAndRefusedInOneLineWhereItCannotRun) {
+    EXPECT_FALSE(parse({}).options->run.blame);
+    const ParsedCommandLine r = parse({"--blame"});
+    if (pc::WriteBlame::supported()) {
+        ASSERT_TRUE(r.options) << r.err;
+        EXPECT_TRUE(r.options->run.blame);
+    } else {
+        EXPECT_FALSE(r.options);
+        EXPECT_EQ(r.exit_status, 2);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
 }
 
 struct Good {
@@ -165,6 +180,18 @@ TEST(ProgramOptions, GoodCommandLines) {
              return o.host == HostKind::Headless && o.record == "a.gif" && o.trace == "t";
          },
          "together"},
+        {{"--headless", "--break", "dac", "0..15", "--break=port 3C9", "--frames", "3"},
+         [](auto& o) {
+             return o.breaks.size() == 2 && o.breaks[0].text() == "dac 0..15" &&
+                    o.breaks[1].text() == "port 3C9" && o.run.frames == 3u;
+         },
+         "two watchpoints, in words or in one"},
+        {{"--break", "write", "A000:7D00+320", "changes", "--break", "block virtualscreen"},
+         [](auto& o) {
+             return o.breaks.size() == 2 && o.breaks[0].text() == "write A000:7D00+320 changes" &&
+                    o.breaks[1].block == "virtualscreen";
+         },
+         "a condition, and a name"},
     };
     for (const Good& c : cases) {
         const ParsedCommandLine r = parse(c.args);
@@ -218,6 +245,10 @@ TEST(ProgramOptions, MistakesPrintTheUsageLineAndExit2) {
         {{"--headless", "--keys", "@/dev/zero"}, "/dev/zero: it holds more than 16777216 bytes"},
         {{"--headless", "--keys", "@/"}, "the key script /: it is a folder"},
         {{"--record"}, "--record"},
+        {{"--break"}, "--break"},
+        {{"--break", "dac", "0..300"}, "--break dac 0..300: expected a register or a range"},
+        {{"--break", "port", "3C9", "--break", "memory 1"}, "--break memory 1: expected dac"},
+        {{"--break", "write", "A000:FFFF+2"}, "past the end of the segment"},
     };
     for (const Bad& c : cases) {
         const ParsedCommandLine r = parse(c.args);

@@ -46,7 +46,9 @@ install(FILES ${program_module_dir}/WaveEngineProgram.cmake ${program_module_dir
               ${program_module_dir}/single_page.cmake ${program_module_dir}/program.html.in
         DESTINATION ${package_dir} COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_SOURCE_DIR}/web/webm_duration.js
-              ${PROJECT_SOURCE_DIR}/web/record.js ${PROJECT_SOURCE_DIR}/web/page.css
+              ${PROJECT_SOURCE_DIR}/web/record.js ${PROJECT_SOURCE_DIR}/web/run_keys.js
+              ${PROJECT_SOURCE_DIR}/web/page_sound.js
+              ${PROJECT_SOURCE_DIR}/web/page.css
         DESTINATION ${CMAKE_INSTALL_DATADIR}/wave-engine/web COMPONENT development)
 # The engine's libraries for the page, from the web build where it was made
 # (scripts/build-web.sh): another project builds its pages with emscripten

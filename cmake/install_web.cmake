@@ -5,8 +5,9 @@
 # run_program(); the headers are the native build's. Installed by the native
 # install (cmake/install.cmake), component web.
 include(GNUInstallDirs)
-set(web_libraries wave_pc wave_machine wave_runner wave_host_web wave_launch_web wave_gfx)
-foreach(pair wave_pc:pc wave_machine:machine wave_runner:runner wave_host_web:host_web
+set(web_libraries wave_pc wave_machine wave_runner wave_page_scripts wave_page_pictures wave_host_web wave_launch_web wave_gfx)
+foreach(pair wave_pc:pc wave_machine:machine wave_runner:runner wave_page_scripts:page_scripts wave_page_pictures:page_pictures
+             wave_host_web:host_web
              wave_launch_web:launch wave_gfx:gfx)
   string(REPLACE ":" ";" pair ${pair})
   list(GET pair 0 target)

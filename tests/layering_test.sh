@@ -55,7 +55,9 @@ check tools/pcxtool 'wave_demo/|gallery/|host/sdl2/' "pcxtool stands on the engi
 check tools/diff 'SDL|gfx/|pc/|wave_demo/|gallery/|host/(launch|capture|headless|sdl2|terminal|web)' \
     "wave-engine diff runs the programs and reads what they wrote; it links none of the machine"
 check host/terminal_video 'SDL|gfx/|wave_demo/|host/sdl2/|host/headless/' "the terminal's graphics host sees only the PC's host interface"
-check host/web 'SDL|gfx/|wave_demo/|host/sdl2/|host/headless/|host/terminal' "the web host sees only the PC's host interface"
+# Of the terminal's headers the page takes only notes.h, whose notes it says on its status line.
+check host/web 'SDL|gfx/|wave_demo/|host/sdl2/|host/headless/|host/terminal/(console_output|raw_terminal|terminal_input)|host/terminal_video' \
+    "the web host sees only the PC's host interface"
 check tools/showcase 'SDL|gfx/|wave_demo/|pc/(machine|host|clock|keyboard|dac|far_heap|trace|input_status|video_bios|dos_files)\.h' \
     "the showcase sees the PC only through its program interface"
 check_program gfx "the engine sees the PC only through its program interface"

@@ -5,7 +5,8 @@
 // as one video frame at the moment it was drawn: the video keeps the
 // machine's pace as the page showed it, and its picture the screen's shape.
 // The first press starts, the second stops and offers the file as a link on
-// the page; the program's end stops a recording too.
+// the page; the program's end stops a recording too. The machine's sound is
+// recorded beside the picture as an Opus track.
 "use strict";
 
 (function () {
@@ -59,7 +60,17 @@
     copyContext.imageSmoothingEnabled = false;
     const stream = copy.captureStream(0);  // a frame only when asked for: one per frame drawn
     const track = stream.getVideoTracks()[0];
-    const rec = new MediaRecorder(stream, { mimeType: type, videoBitsPerSecond: BITS_PER_SECOND });
+    // The machine's sound beside the picture, as Opus (page_sound.js).
+    const sound = window.wavePage.soundStream ? window.wavePage.soundStream() : null;
+    let mimeType = type;
+    if (sound && sound.getAudioTracks().length > 0) {
+      const withOpus = type.includes("codecs=") ? type + ",opus" : type + ";codecs=opus";
+      if (MediaRecorder.isTypeSupported(withOpus)) {
+        stream.addTrack(sound.getAudioTracks()[0]);
+        mimeType = withOpus;
+      }
+    }
+    const rec = new MediaRecorder(stream, { mimeType, videoBitsPerSecond: BITS_PER_SECOND });
     const number = ++count;
     const name = FILE_STEM + "-recording-" + number + ".webm";
     const chunks = [];

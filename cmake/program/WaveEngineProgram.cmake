@@ -245,7 +245,7 @@ function(_wave_program_page name)
     _wave_html_text(WAVE_PAGE_SUMMARY "${summary}")
     configure_file(${WAVE_PROGRAM_MODULE_DIR}/program.html.in ${html} @ONLY)
   endif()
-  foreach(file page.js webm_duration.js record.js page.css)
+  foreach(file page.js webm_duration.js record.js run_keys.js page_sound.js page.css)
     configure_file(${WAVE_PAGE_FILES_DIR}/${file} ${arg_PAGE_DIR}/${file} COPYONLY)
   endforeach()
 
@@ -257,7 +257,9 @@ function(_wave_program_page name)
             -P ${WAVE_PROGRAM_MODULE_DIR}/single_page.cmake
     DEPENDS ${name}_single ${html} ${WAVE_PROGRAM_MODULE_DIR}/single_page.cmake
             ${WAVE_PAGE_FILES_DIR}/page.js ${WAVE_PAGE_FILES_DIR}/webm_duration.js
-            ${WAVE_PAGE_FILES_DIR}/record.js ${WAVE_PAGE_FILES_DIR}/page.css
+            ${WAVE_PAGE_FILES_DIR}/record.js ${WAVE_PAGE_FILES_DIR}/run_keys.js
+            ${WAVE_PAGE_FILES_DIR}/page_sound.js
+            ${WAVE_PAGE_FILES_DIR}/page.css
     COMMENT "${arg_OUTPUT_NAME}.html: the page as one file" VERBATIM)
   add_custom_target(${name}_single_page ALL DEPENDS ${single})
 endfunction()

@@ -31,12 +31,15 @@ file(READ ${FILES}/page.css style)
 replace_once("<link rel=\"stylesheet\" href=\"page.css\">" "<style>\n${style}</style>")
 inline_script(${FILES}/page.js script)
 replace_once("<script src=\"page.js\"></script>" "${script}")
-# Pages made before the recordings carried their duration link no webm_duration.js.
-string(FIND "${page}" "<script src=\"webm_duration.js\"></script>" linked)
-if(NOT linked EQUAL -1)
-  inline_script(${FILES}/webm_duration.js script)
-  replace_once("<script src=\"webm_duration.js\"></script>" "${script}")
-endif()
+# The page's optional scripts, each where the page links it (a page made
+# before one of them was written links none of it).
+foreach(optional webm_duration.js run_keys.js page_sound.js)
+  string(FIND "${page}" "<script src=\"${optional}\"></script>" linked)
+  if(NOT linked EQUAL -1)
+    inline_script(${FILES}/${optional} script)
+    replace_once("<script src=\"${optional}\"></script>" "${script}")
+  endif()
+endforeach()
 inline_script(${FILES}/record.js script)
 replace_once("<script src=\"record.js\"></script>" "${script}")
 # The program's script last, as the page's async one ran after the others.

@@ -18,7 +18,7 @@ FrameDigest frame_digest(const pc::Frame& frame) {
         }
         sha.update(row, sizeof row);
     }
-    return sha.finish();
+    return sha.final();
 }
 
 std::string digest_hex(const FrameDigest& digest) {

@@ -46,7 +46,7 @@ const char* button_name(int bit) {
 // takes the player to the event's time.
 class KeySavingHost::Saver final : public pc::InputSink {
 public:
-    explicit Saver(files::FileWriter& out) : out_(out) {}
+    explicit Saver(Text& out) : out_(out) {}
 
     void begin_pump(pc::InputSink* sink, uint64_t now, uint32_t polls) {
         sink_ = sink;
@@ -72,6 +72,10 @@ public:
     void end(uint64_t now) {
         if (now > at_) write(wait_statement(now - at_));
         at_ = std::max(at_, now);
+    }
+    // What end(now) and then `end` would add, written nowhere.
+    std::string ending_at(uint64_t now) const {
+        return (now > at_ ? wait_statement(now - at_) + "\n" : std::string()) + "end\n";
     }
 
     void scancode(uint8_t code) override {
@@ -176,10 +180,10 @@ private:
     }
     void write(std::string text) {
         text += '\n';
-        out_.write(text.data(), text.size());
+        out_.write(text);
     }
 
-    files::FileWriter& out_;
+    Text& out_;
     pc::InputSink* sink_ = nullptr;
     uint64_t now_ = 0;
     uint32_t polls_ = 0;
@@ -204,27 +208,47 @@ KeySavingHost::~KeySavingHost() {
     if (saving() && !finish(why)) inner().write_diagnostic("save-keys: " + why + "\n");
 }
 
-bool KeySavingHost::start(const std::string& path, const std::string& program, std::string& why,
-                          uint64_t checks_every) {
-    if (saving()) {
-        why = "the keys are already being saved";
-        return false;
-    }
-    if (!out_.open(path, why)) return false;
+class KeySavingHost::MemoryText final : public KeySavingHost::Text {
+public:
+    void write(std::string_view text) override { text_.append(text); }
+    bool commit(std::string& /*why*/) override { return true; }
+    void abandon() override { text_.clear(); }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+void KeySavingHost::begin(std::unique_ptr<Text> out, const std::string& program,
+                          const std::string& replay, uint64_t checks_every) {
+    out_ = std::move(out);
     // The calendar at machine time 0, whatever the time is now.
     const int64_t calendar =
         clock().calendar_seconds() - static_cast<int64_t>(machine_time() / 1'000'000'000u);
     const std::string head = "# What was done in " + program +
                              ", at the machine time it reached the program.\n"
                              "# Play it again: " +
-                             program + " --keys @" + path + " (add --headless for no window)\n" +
+                             program + " --keys @" + replay + " (add --headless for no window)\n" +
                              "calendar " + std::to_string(calendar) + "\n" +
                              (inner().has_mouse() ? "mouse present\n" : "");
-    out_.write(head.data(), head.size());
-    saver_ = std::make_unique<Saver>(out_);
+    out_->write(head);
+    saver_ = std::make_unique<Saver>(*out_);
     checks_every_ns_ = checks_every * kRefreshNs;
     next_check_ns_ = checks_every_ns_;
-    return true;
+}
+
+void KeySavingHost::start_in_memory(const std::string& program, const std::string& file) {
+    if (saving()) return;
+    auto memory = std::make_unique<MemoryText>();
+    memory_ = memory.get();
+    begin(std::move(memory), program, file, 0);
+}
+
+std::string KeySavingHost::script_so_far() const {
+    if (!memory_) return {};
+    std::string text = memory_->text();
+    if (saver_) text += saver_->ending_at(machine_time());
+    return text;
 }
 
 bool KeySavingHost::finish(std::string& why) {
@@ -233,12 +257,12 @@ bool KeySavingHost::finish(std::string& why) {
     saver_->end(machine_time());
     if (ended_from_outside_) saver_->at_time(machine_time(), "end");
     saver_.reset();
-    return out_.commit(why);
+    return out_->commit(why);
 }
 
 void KeySavingHost::discard() {
     saver_.reset();
-    out_.abandon();
+    if (out_) out_->abandon();
 }
 
 pc::Clock& KeySavingHost::clock() {

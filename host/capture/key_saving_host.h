@@ -30,7 +30,6 @@
 #include <string>
 
 #include "host/capture/stepped_clock.h"
-#include "host/files/file_writer.h"
 #include "pc/forwarding_host.h"
 
 namespace host {
@@ -44,6 +43,13 @@ public:
     // `checks_every`: refreshes between `expect frame` lines; 0: none.
     bool start(const std::string& path, const std::string& program, std::string& why,
                uint64_t checks_every = 0);
+    // Saves into memory instead (the page, which has no files to write);
+    // `file` is the name the script's head says to replay it from.
+    void start_in_memory(const std::string& program, const std::string& file);
+    // Saving into memory: the script so far, as finish() would end it now
+    // with `end`, so its replay stops where this run was; the run saves on.
+    // After finish(), the script as it ended.
+    std::string script_so_far() const;
     // Ends the script at the machine time now and names the file; false with
     // the reason. Later calls do nothing.
     bool finish(std::string& why);
@@ -62,15 +68,30 @@ public:
     // (standard input at its end, at a key wait), the script says so too.
     bool input_ended() const override;
 
+    // Where the script's text goes: a file (key_saving_file.cpp) or memory.
+    class Text {
+    public:
+        virtual ~Text() = default;
+        virtual void write(std::string_view text) = 0;
+        virtual bool commit(std::string& why) = 0;
+        virtual void abandon() = 0;
+    };
+
 private:
     class Saver;
+    class MemoryText;
+
+    // Begins the script on `out`.
+    void begin(std::unique_ptr<Text> out, const std::string& program, const std::string& replay,
+               uint64_t checks_every);
 
     // Writes the checks due before `now` (at or before it when `ending`).
     void write_checks(uint64_t now, bool ending);
 
     std::unique_ptr<SteppedClock> stepped_;  // over a running clock only
     std::unique_ptr<Saver> saver_;
-    files::FileWriter out_;
+    std::unique_ptr<Text> out_;
+    MemoryText* memory_ = nullptr;  // out_, when it is memory
     PollCounter polls_;
     mutable PollCounter end_looks_;  // looks at the input's end before this one at its time
     bool ended_from_outside_ = false;

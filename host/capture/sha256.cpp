@@ -7,7 +7,7 @@ namespace host {
 
 namespace {
 
-constexpr uint32_t kRound[64] = {
+constexpr std::array<uint32_t, 64> kRound = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
     0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
@@ -18,8 +18,8 @@ constexpr uint32_t kRound[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
-constexpr uint32_t rotr(uint32_t x, int n) {
-    return (x >> n) | (x << (32 - n));
+constexpr uint32_t rotate_right(uint32_t v, int n) {
+    return (v >> n) | (v << (32 - n));
 }
 
 }  // namespace
@@ -28,23 +28,29 @@ Sha256::Sha256()
     : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
              0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
 
-void Sha256::block(const uint8_t* p) {
-    uint32_t w[64];
-    for (int i = 0; i < 16; ++i)
-        w[i] = uint32_t(p[4 * i]) << 24 | uint32_t(p[4 * i + 1]) << 16 |
-               uint32_t(p[4 * i + 2]) << 8 | uint32_t(p[4 * i + 3]);
-    for (int i = 16; i < 64; ++i) {
-        const uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        const uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+void Sha256::block(const uint8_t* data) {
+    std::array<uint32_t, 64> w;
+    for (size_t i = 0; i < 16; ++i) {
+        w[i] = static_cast<uint32_t>(data[4 * i]) << 24 |
+               static_cast<uint32_t>(data[4 * i + 1]) << 16 |
+               static_cast<uint32_t>(data[4 * i + 2]) << 8 | data[4 * i + 3];
+    }
+    for (size_t i = 16; i < 64; ++i) {
+        const uint32_t s0 =
+            rotate_right(w[i - 15], 7) ^ rotate_right(w[i - 15], 18) ^ (w[i - 15] >> 3);
+        const uint32_t s1 =
+            rotate_right(w[i - 2], 17) ^ rotate_right(w[i - 2], 19) ^ (w[i - 2] >> 10);
         w[i] = w[i - 16] + s0 + w[i - 7] + s1;
     }
     uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
     uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
-    for (int i = 0; i < 64; ++i) {
-        const uint32_t t1 =
-            h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
-        const uint32_t t2 =
-            (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+    for (size_t i = 0; i < 64; ++i) {
+        const uint32_t s1 = rotate_right(e, 6) ^ rotate_right(e, 11) ^ rotate_right(e, 25);
+        const uint32_t choice = (e & f) ^ (~e & g);
+        const uint32_t t1 = h + s1 + choice + kRound[i] + w[i];
+        const uint32_t s0 = rotate_right(a, 2) ^ rotate_right(a, 13) ^ rotate_right(a, 22);
+        const uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
+        const uint32_t t2 = s0 + majority;
         h = g;
         g = f;
         f = e;
@@ -54,35 +60,46 @@ void Sha256::block(const uint8_t* p) {
         b = a;
         a = t1 + t2;
     }
-    state_[0] += a, state_[1] += b, state_[2] += c, state_[3] += d;
-    state_[4] += e, state_[5] += f, state_[6] += g, state_[7] += h;
+    state_[0] += a;
+    state_[1] += b;
+    state_[2] += c;
+    state_[3] += d;
+    state_[4] += e;
+    state_[5] += f;
+    state_[6] += g;
+    state_[7] += h;
 }
 
-void Sha256::update(const uint8_t* bytes, size_t count) {
-    length_ += count;
-    while (count > 0) {
-        const size_t take = std::min(count, buffer_.size() - buffered_);
-        std::memcpy(buffer_.data() + buffered_, bytes, take);
-        buffered_ += take, bytes += take, count -= take;
-        if (buffered_ == buffer_.size()) {
-            block(buffer_.data());
-            buffered_ = 0;
-        }
+void Sha256::update(const uint8_t* data, size_t size) {
+    total_bytes_ += size;
+    if (pending_size_ > 0) {
+        const size_t take = std::min(size, pending_.size() - pending_size_);
+        std::memcpy(pending_.data() + pending_size_, data, take);
+        pending_size_ += take;
+        data += take;
+        size -= take;
+        if (pending_size_ < pending_.size()) return;
+        block(pending_.data());
+        pending_size_ = 0;
     }
+    for (; size >= 64; data += 64, size -= 64) block(data);
+    std::memcpy(pending_.data(), data, size);
+    pending_size_ = size;
 }
 
-std::array<uint8_t, 32> Sha256::finish() {
-    const uint64_t bits = length_ * 8;  // the message's length, taken before the padding
-    const uint8_t one = 0x80, zero = 0;
-    update(&one, 1);
-    while (buffered_ != 56) update(&zero, 1);
-    uint8_t length[8];
-    for (int i = 0; i < 8; ++i) length[i] = uint8_t(bits >> (56 - 8 * i));
-    update(length, sizeof length);
-    std::array<uint8_t, 32> digest{};
+std::array<uint8_t, 32> Sha256::final() {
+    const uint64_t bits = total_bytes_ * 8;
+    uint8_t tail[72] = {0x80};
+    // The 0x80, zeros to 56 bytes past a block's start, then the length.
+    const size_t pad = (pending_size_ < 56 ? 56 : 120) - pending_size_;
     for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 4; ++j)
-            digest[size_t(4 * i + j)] = uint8_t(state_[size_t(i)] >> (24 - 8 * j));
+        tail[pad + static_cast<size_t>(i)] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+    update(tail, pad + 8);
+    std::array<uint8_t, 32> digest;
+    for (size_t i = 0; i < 8; ++i) {
+        for (size_t k = 0; k < 4; ++k)
+            digest[4 * i + k] = static_cast<uint8_t>(state_[i] >> (24 - 8 * k));
+    }
     return digest;
 }
 

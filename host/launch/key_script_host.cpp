@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <map>
 
-#include "host/capture/indexed_png.h"
-#include "host/capture/state_dump.h"
 #include "host/launch/exit_status.h"
+#include "host/launch/key_script_writes.h"
 #include "host/terminal/notes.h"
 #include "pc/machine.h"
-#include "pc/machine_snapshot.h"
 
 namespace host {
 
@@ -224,7 +222,7 @@ void KeyScriptHost::shoot(const std::string& name) {
     std::string why;
     if (!shown_) {
         why = "no frame presented yet";
-    } else if (write_indexed_png(name, shown_->view(), why)) {
+    } else if (write_script_shot(name, *shown_, why)) {
         return;
     }
     note("key script: shot " + name + " not written: " + why);
@@ -259,16 +257,8 @@ void KeyScriptHost::failed(const Expectation& expected, const std::string& seen)
     if (checks_.stop_at_failure && machine() != nullptr) {
         const std::string folder = dump_folder(expected.line);
         std::string why;
-        bool written = write_machine_state(
-            pc::take_snapshot(*machine(), nullptr, presented_, nullptr), folder, why);
-        if (written && shown_) {
-            pc::FrameCopy differs;
-            differs.dac = {};
-            differs.dac[1] = {63, 63, 63};
-            for (size_t i = 0; i < differs.pixels.size(); ++i)
-                differs.pixels[i] = expected.differs_at(*shown_, i, good_.get()) ? 1 : 0;
-            written = write_indexed_png(folder + "/differs.png", differs.view(), why);
-        }
+        const bool written = write_failed_check(*machine(), presented_, shown_.get(), good_.get(),
+                                                expected, folder, why);
         said += written ? " (the machine's state is in " + folder + "/)"
                         : " (the machine's state could not be written: " + why + ")";
     }

@@ -2,12 +2,15 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace host {
 
 // Builds the host and the machine, runs `program`, and tells the page its
-// status when it returns. Call from main(); the page (web/page.js) must be loaded.
-int run_in_page(const std::function<int()>& program);
+// status when it returns. Call from main(); the page (web/page.js) must be
+// loaded. `command` is the program's name on the command line, which the
+// run's saved keys name for their replay.
+int run_in_page(const std::function<int()>& program, const std::string& command = "");
 
 }  // namespace host
 

@@ -18,6 +18,9 @@ EM_JS(void, page_write_diagnostic, (const char* text, int length), {
 });
 EM_JS(void, page_set_mode, (int graphics), { window.wavePage.setMode(graphics !== 0); });
 EM_JS(double, page_calendar_ms, (), { return Date.now(); });
+EM_JS(void, page_play_samples, (const int16_t* samples, int count), {
+    window.wavePage.playSamples(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+});
 EM_JS(void, page_set_title, (const char* text, int length), {
     window.wavePage.setTitle(UTF8ToString(text, length));
 });
@@ -131,6 +134,10 @@ void WebHost::wait_input(uint64_t timeout_ns) {
     // Keys arrive only while the browser has a turn: one short sleep gives it one.
     const uint64_t ms = timeout_ns / 1'000'000;
     emscripten_sleep(static_cast<unsigned>(ms < 1 ? 1 : ms > 16 ? 16 : ms));
+}
+
+void WebHost::play_samples(const int16_t* samples, size_t count) {
+    if (count > 0) page_play_samples(samples, static_cast<int>(count));
 }
 
 void WebHost::write_stdout(std::string_view text) {

@@ -11,6 +11,8 @@
 // Keys come from the page's keyboard events as set-1 scan codes and ASCII,
 // translated in page.js exactly as the window host translates its keys.
 // Text mode is the page's console: what the program prints is shown there.
+// The sound, 48 kHz mono as the machine mixes it, is handed to the page as it
+// comes (page_sound.js plays it and records it beside the video).
 #pragma once
 
 #include <array>
@@ -47,6 +49,10 @@ public:
     void wait_input(uint64_t timeout_ns) override;
     bool input_ended() const override { return false; }
     bool has_mouse() const override { return false; }
+    // The machine's sound goes to the page's Web Audio (page_sound.js), which
+    // plays it once the page has had its first key or tap, as browsers require.
+    bool wants_sound() const override { return true; }
+    void play_samples(const int16_t* samples, size_t count) override;
     void write_stdout(std::string_view text) override;
     void write_diagnostic(std::string_view text) override;
     void set_title(std::string_view title) override;  // the page's title

@@ -12,93 +12,34 @@ picture travels inside it (WAVE_DEMO_SINGLE_PAGE, WAVE_DEMO_NATIVE), are
 checked too where given.
 """
 
-import functools
-import http.server
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import threading
-import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from web_page import chromium, frame_hash, native_hashes, serve, wait_for, webdriver  # noqa: E402
+
+if webdriver is not None:
+    from selenium.webdriver.common.action_chains import ActionChains
 
 PAGE = os.environ.get("WAVE_SINGLE_PAGE", "fire.html")
 NATIVE = os.environ.get("WAVE_NATIVE_PROGRAM", "fire")
 PAGE_FOLDER = os.environ.get("WAVE_PAGE_FOLDER", "")
 DEMO_PAGE = os.environ.get("WAVE_DEMO_SINGLE_PAGE", "")
 DEMO_NATIVE = os.environ.get("WAVE_DEMO_NATIVE", "")
+TICKER_PAGE = os.environ.get("WAVE_TICKER_PAGE", "")
+TICKER_NATIVE = os.environ.get("WAVE_TICKER_NATIVE", "")
 # Frames compared: the first ones, where a late start would show, and one a
 # second later, where any drift would have grown.
 FRAMES = [1, 2, 3, 10, 35, 70, 71, 140]
 SKIP = 77  # ctest: the page or the native program is not built
 
-try:
-    from PIL import Image
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
-    from selenium.webdriver.common.action_chains import ActionChains
-except ImportError:  # reported by the test itself
-    webdriver = None
-
-
-def frame_hash(rgb):
-    """FNV-1a over each pixel's 6-bit R, G and B, as the web host hashes a frame."""
-    h = 14695981039346656037
-    for v in rgb:
-        h = ((h ^ (v >> 2)) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
-    return h
-
-
-def native_hashes(program, frames, keys):
-    """The hashes of `frames` as the headless machine presents them (its --shots
-    PNGs); `keys`, a key script, or none."""
-    folder = tempfile.mkdtemp(prefix="wave-program-shots-")
-    try:
-        subprocess.run([program, "--headless", "--frames", str(max(frames))] + (["--keys", keys] if keys else [])
-                       + ["--shots", ",".join(map(str, frames)), folder],
-                       check=True, timeout=60, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-        out = {}
-        for frame in frames:
-            with Image.open(os.path.join(folder, "frame-%06d.png" % frame)) as image:
-                out[frame] = frame_hash(image.convert("RGB").tobytes())
-        return out
-    finally:
-        shutil.rmtree(folder, True)
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{".wasm": "application/wasm"})
-
-    def log_message(self, *args):
-        pass
-
-
-def wait_for(test, timeout=30.0, what="condition"):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = test()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("no %s within %.0f s" % (what, timeout))
-        time.sleep(0.05)
-
 
 class ProgramPage(unittest.TestCase):
     def setUp(self):
-        profile = tempfile.mkdtemp(prefix="wave-web-profile-")
-        self.addCleanup(shutil.rmtree, profile, True)
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        for flag in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                     "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage",
-                     "--window-size=1024,800", "--user-data-dir=" + profile):
-            options.add_argument(flag)
-        if os.geteuid() == 0:
-            options.add_argument("--no-sandbox")  # chromium's sandbox refuses root
-        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-        self.addCleanup(self.driver.quit)
+        self.driver = chromium(self)
 
     def alone_on_disk(self, page):
         """The page copied into a folder of its own, as a file:// address:
@@ -111,12 +52,7 @@ class ProgramPage(unittest.TestCase):
 
     def served(self, folder):
         """The page folder on localhost, as its index's address."""
-        handler = functools.partial(QuietHandler, directory=os.path.abspath(folder))
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        self.addCleanup(server.server_close)
-        self.addCleanup(server.shutdown)
-        return "http://127.0.0.1:%d/index.html" % server.server_address[1]
+        return serve(self, folder) + "index.html"
 
     def page_hashes(self, url, start_key):
         """The page's hashes of its first max(FRAMES) frames; `start_key`, when
@@ -156,6 +92,24 @@ class ProgramPage(unittest.TestCase):
                 self.assertNotEqual(set(expected.values()), {blank}, "frames of nothing prove nothing")
                 self.assertEqual(["%d %016x" % (f, got[f]) for f in FRAMES],
                                  ["%d %016x" % (f, expected[f]) for f in FRAMES], what)
+
+    def test_the_tickers_page_counts_its_timer_and_keys_as_natively(self):
+        # Its own 1 kHz timer and keyboard handlers (int 08h, 09h): the count
+        # and the scan code it shows each frame are the headless machine's,
+        # the keys given at their machine times by a script in the address.
+        if not (TICKER_PAGE and os.path.exists(TICKER_PAGE) and os.path.exists(TICKER_NATIVE)):
+            self.skipTest("the ticker's page or program is not built")
+        script = "wait 10; key a; wait 20; key Space; wait 7.5ms; key Left; wait 30"
+        frames = [1, 2, 10, 12, 15, 31, 33, 36, 40, 70, 100]
+        self.driver.get("%s#keys=%s&frame-hashes=%d" % (self.served(TICKER_PAGE), script.replace(" ", "%20"),
+                                                        max(frames)))
+        text = wait_for(lambda: (lambda t: t if t.count("\n") >= max(frames) else "")(
+            self.driver.execute_script("return wavePage.frameHashes()")), what="%d frames" % max(frames))
+        got = {int(f): int(h, 16) for f, h in (line.split() for line in text.splitlines())}
+        expected = native_hashes(TICKER_NATIVE, frames, script)
+        self.assertGreaterEqual(len(set(expected.values())), len(frames) - 1, "each frame past the first shows a new count")
+        self.assertEqual(["%d %016x" % (f, got[f]) for f in frames],
+                         ["%d %016x" % (f, expected[f]) for f in frames])
 
 
 if __name__ == "__main__":

@@ -21,6 +21,9 @@ import threading
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from webm import webm_summary  # noqa: E402
+
 PAGE = os.environ.get("WAVE_WEB_PAGE", "build/web/page")
 STILL_FRAME = os.environ.get("STILL_FRAME", "still_frame")
 PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
@@ -75,71 +78,6 @@ def wait_for(test, timeout=20.0, what="condition"):
 # The WebM (Matroska) elements read here: those holding others, entered in
 # place (a live recording's Segment and Clusters are of unknown size), and the
 # few whose values are checked.
-EBML_HEADER, DOC_TYPE, CODEC_ID, PIXEL_WIDTH, PIXEL_HEIGHT = 0x1A45DFA3, 0x4282, 0x86, 0xB0, 0xBA
-CLUSTER_TIME, SIMPLE_BLOCK, BLOCK, TIME_SCALE = 0xE7, 0xA3, 0xA1, 0x2AD7B1
-SEGMENT, DURATION = 0x18538067, 0x4489
-WEBM_PARENTS = {0x18538067, 0x1549A966, 0x1654AE6B, 0xAE, 0xE0, 0x1F43B675, 0xA0}
-
-
-def ebml_number(data, at, is_id):
-    """An element's ID (its marker kept) or size (None: unknown) at `at`, and where it ends."""
-    if at >= len(data):
-        raise ValueError("cut short at byte %d" % at)
-    length = 1
-    while length <= 8 and not data[at] & (0x80 >> (length - 1)):
-        length += 1
-    if length > 8 or at + length > len(data):
-        raise ValueError("a malformed number at byte %d" % at)
-    value = data[at] if is_id else data[at] & (0xFF >> length)
-    for byte in data[at + 1:at + length]:
-        value = value << 8 | byte
-    if not is_id and value == (1 << (7 * length)) - 1:
-        value = None
-    return value, at + length
-
-
-def webm_summary(data):
-    """A WebM file's doc type, codec, picture size, its frames' times in ms, its
-    Duration (in TimecodeScale units, None when it has none) and whether its
-    Segment's size is written (and right: it ends at the file's end)."""
-    if data[:4] != b"\x1a\x45\xdf\xa3":
-        raise ValueError("no EBML header")
-    out = {"frames_ms": [], "scale": 1000000, "duration": None, "segment_sized": False}
-    at, cluster_ms = 0, None
-    while at < len(data):
-        ident, at = ebml_number(data, at, True)
-        size, at = ebml_number(data, at, False)
-        if ident == SEGMENT:
-            out["segment_sized"] = size is not None and at + size == len(data)
-        if ident in WEBM_PARENTS:
-            continue
-        if size is None or at + size > len(data):
-            raise ValueError("element %X runs past the end" % ident)
-        body, at = data[at:at + size], at + size
-        if ident == EBML_HEADER:
-            inner = 0
-            while inner < len(body):
-                child, inner = ebml_number(body, inner, True)
-                child_size, inner = ebml_number(body, inner, False)
-                if child == DOC_TYPE:
-                    out["doc_type"] = body[inner:inner + child_size].decode()
-                inner += child_size
-        elif ident == DURATION:
-            out["duration"] = struct.unpack(">d" if size == 8 else ">f", body)[0]
-        elif ident == CODEC_ID:
-            out["codec"] = body.decode()
-        elif ident in (PIXEL_WIDTH, PIXEL_HEIGHT, CLUSTER_TIME, TIME_SCALE):
-            value = int.from_bytes(body, "big")
-            if ident == CLUSTER_TIME:
-                cluster_ms = value
-            else:
-                out[{PIXEL_WIDTH: "width", PIXEL_HEIGHT: "height", TIME_SCALE: "scale"}[ident]] = value
-        elif ident in (SIMPLE_BLOCK, BLOCK):
-            _, inner = ebml_number(body, 0, False)  # the track
-            out["frames_ms"].append(cluster_ms + struct.unpack(">h", body[inner:inner + 2])[0])
-    return out
-
-
 def scaled_to(rgb, width, height):
     """A 320 × 200 RGB frame scaled by nearest neighbour (pixel centres) to width × height."""
     columns = [int((x + 0.5) * 320 / width) * 3 for x in range(width)]
@@ -400,6 +338,75 @@ class WebPage(unittest.TestCase):
         wait_for(lambda: self.script("return document.body.dataset.ended") == "0", what="the end")
 
 
+    def drop_file(self, name, data):
+        """`data` dropped on the page as a file named `name`."""
+        self.driver.execute_script("""
+            const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+            const dropped = new DataTransfer();
+            dropped.items.add(new File([bytes], arguments[1]));
+            document.dispatchEvent(new DragEvent("drop", {dataTransfer: dropped, bubbles: true, cancelable: true}));
+        """, base64.b64encode(data).decode(), name)
+
+    def test_a_dropped_png_or_jpeg_is_fitted_in_256_colours_and_waved(self):
+        from PIL import Image, ImageDraw
+        import io
+
+        def still_frame_of(rgb):
+            """The headless machine's still frame of a 320 x 200 picture in 255
+            colours and black at 0, which the demo shows where the wave uncovers."""
+            folder = tempfile.mkdtemp(prefix="wave-web-drop-")
+            self.addCleanup(shutil.rmtree, folder, True)
+            few = rgb.quantize(255, Image.Quantize.MEDIANCUT)
+            pcx = Image.new("P", (320, 200))
+            pcx.putpalette([0, 0, 0] + few.getpalette()[:255 * 3])
+            pcx.putdata([i + 1 for i in few.getdata()])
+            pcx.save(os.path.join(folder, "expected.pcx"))
+            return self.still_frame(os.path.join(folder, "expected.pcx"))
+
+        # A 320 x 200 PNG of few colours, its pixels 5:6 (pHYs, as to-png writes):
+        # the screen's own pixels, their colours kept exactly.
+        png = Image.new("RGB", (320, 200), (250, 250, 240))
+        draw = ImageDraw.Draw(png)
+        for i, colour in enumerate([(200, 30, 30), (30, 200, 30), (30, 30, 200), (255, 255, 0)]):
+            draw.rectangle([20 + 70 * i, 30 + 10 * i, 80 + 70 * i, 170 - 10 * i], fill=colour)
+        png_file = io.BytesIO()
+        png.save(png_file, "PNG", dpi=(60, 50))
+        png_expected = still_frame_of(png)  # its five colours: the quantiser's too
+        # A square JPEG of thousands of colours: black bars beside it, its colours close.
+        jpeg = Image.new("RGB", (480, 480))
+        jpeg.putdata([(x * 255 // 479, y * 255 // 479, (x ^ y) & 255) for y in range(480) for x in range(480)])
+        jpeg_file = io.BytesIO()
+        jpeg.save(jpeg_file, "JPEG", quality=95)
+        fitted = Image.new("RGB", (320, 200))
+        fitted.paste(Image.open(io.BytesIO(jpeg_file.getvalue())).convert("RGB").resize((240, 200), Image.BILINEAR),
+                     (40, 0))
+        jpeg_expected = still_frame_of(fitted)
+        cases = [("mine.png", png_file.getvalue(), "mine.png (PNG, 320 × 200, fitted in 256 colours)"),
+                 ("photo.jpg", jpeg_file.getvalue(), "photo.jpg (JPEG, 480 × 480, fitted in 256 colours)")]
+        for name, data, said in cases:
+            with self.subTest(name):
+                self.driver.get("about:blank")
+                self.driver.get(self.url)
+                wait_for(lambda: INSTRUCTIONS in self.console_text(), what="the banner")
+                self.drop_file(name, data)
+                wait_for(lambda: name in self.script("return document.getElementById('drop').textContent"),
+                         what="the page taking the picture")
+                self.assertEqual(self.script("return document.getElementById('drop').textContent"),
+                                 "Dropped " + said + ": it is waved when you start.")
+                self.press("x")
+                if name.endswith(".png"):
+                    self.wait_for_canvas(png_expected)
+                    continue
+                wait_for(lambda: not self.script("return document.getElementById('screen').hidden"),
+                         what="the screen")
+                time.sleep(0.3)  # the still frame drawn
+                shown = canvas_rgb(self.driver)
+                rows = [shown[960 * y:960 * (y + 1)] for y in range(200)]
+                self.assertEqual({b for row in rows for b in row[:120] + row[840:]}, {0}, "black bars at the sides")
+                error = sum(abs(a - b) for a, b in zip(shown, jpeg_expected))
+                self.assertLess(error / len(shown), 8, "the picture's colours, close")
+                self.assertGreater(len(set(zip(*[iter(shown)] * 3))), 150, "in many of its 256 colours")
+
     SIZES = [("phone upright", 390, 844, True), ("phone on its side", 844, 390, True),
              ("small window", 640, 400, False), ("desktop", 1920, 1080, False)]
 
@@ -462,13 +469,31 @@ class WebPage(unittest.TestCase):
         self.click("Esc")
         wait_for(lambda: self.script("return document.body.dataset.ended") == "0", what="the end")
 
-    def test_a_dropped_file_that_is_not_a_pcx_is_refused_in_one_line(self):
+    def test_a_dropped_file_that_is_no_picture_it_takes_is_refused_in_one_line(self):
         from PIL import Image
         folder = tempfile.mkdtemp(prefix="wave-web-drop-")
         self.addCleanup(shutil.rmtree, folder, True)
-        Image.new("P", (320, 200), 7).save(os.path.join(folder, "mine.png"))
+        with open(os.path.join(folder, "notes.txt"), "w") as f:
+            f.write("not a picture")
+        Image.new("P", (320, 200), 7).save(os.path.join(folder, "whole.png"))
+        with open(os.path.join(folder, "whole.png"), "rb") as f, open(os.path.join(folder, "cut.png"), "wb") as cut:
+            cut.write(f.read()[:60])
         Image.new("P", (640, 480), 7).save(os.path.join(folder, "big.pcx"))
-        cases = [("mine.png", "mine.png is not a PCX picture: the bundled picture stays."),
+        # 60000 x 60000 pixels claimed by a file of a few bytes: refused before it is decoded.
+        with open(os.path.join(folder, "whole.png"), "rb") as f, open(os.path.join(folder, "bomb.png"), "wb") as bomb:
+            head = bytearray(f.read())
+            head[16:24] = struct.pack(">II", 60000, 60000)
+            bomb.write(bytes(head))
+        Image.new("RGB", (8, 8)).save(os.path.join(folder, "small.jpg"), "JPEG")
+        with open(os.path.join(folder, "small.jpg"), "rb") as f, open(os.path.join(folder, "bomb.jpg"), "wb") as bomb:
+            head = bytearray(f.read())
+            frame = head.index(b"\xff\xc0")
+            head[frame + 5:frame + 9] = struct.pack(">HH", 65000, 65000)
+            bomb.write(bytes(head))
+        cases = [("bomb.png", "bomb.png is a picture of more than 100 million pixels: the bundled picture stays."),
+                 ("bomb.jpg", "bomb.jpg is a picture of more than 100 million pixels: the bundled picture stays."),
+                 ("notes.txt", "notes.txt is not a PCX, PNG or JPEG picture: the bundled picture stays."),
+                 ("cut.png", "cut.png is a PNG picture the browser cannot decode: the bundled picture stays."),
                  ("big.pcx", "big.pcx is a PCX picture of 640 × 480, not 320 × 200: the bundled picture stays.")]
         self.driver.get(self.url)
         wait_for(lambda: INSTRUCTIONS in self.console_text(), what="the banner")

@@ -13,12 +13,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace pcxtool {
+#include "tools/pcxtool/palette_order.h"
 
-struct Indexed {
-    std::vector<uint8_t> pixels;  // 320 × 200 (320 wide, any rows, inside shared_palette)
-    std::array<uint8_t, 768> palette{};
-};
+namespace pcxtool {
 
 // `rgb`: 320 × 200 × 3 bytes. `dither` 0..1; `colours` 2..256.
 Indexed to_palette(const std::vector<uint8_t>& rgb, float dither, int colours);
@@ -28,12 +25,5 @@ Indexed to_palette(const std::vector<uint8_t>& rgb, float dither, int colours);
 // ordered for size, colour 0 black (or the darkest). Map each with
 // to_given_palette (remap.h).
 std::array<uint8_t, 768> shared_palette(const std::vector<std::vector<uint8_t>>& screens);
-
-// Renumbers the colours of `picture` as above; the pixels' colours do not change.
-void order_for_size(Indexed& picture);
-
-// Makes index 0 black (a black in use, or a spare entry), else the darkest
-// colour in use; the pixels' colours do not change.
-void put_darkest_first(Indexed& picture);
 
 }  // namespace pcxtool

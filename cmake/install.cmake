@@ -109,6 +109,10 @@ if(TARGET wave_video_recorder)
   # Two folders down: CPack adds an ldconfig call for a shared object one below lib/.
   install(TARGETS wave_video_recorder LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/wave-engine/modules
           COMPONENT programs)
+  # Stripped though the programs are not: blame names the program's own lines, never the recorder's.
+  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/wave-engine/modules/wave-video-recorder.so\")"
+          COMPONENT programs)
 endif()
 # (The demo and the gallery install themselves: wave_add_program.)
 wave_install_program(pc_showcase wave-showcase "a tour of the emulated PC: text, keys, mode 13h, the DAC")

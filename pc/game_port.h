@@ -30,6 +30,9 @@ public:
     void plug(int stick, bool plugged) { plugged_[stick] = plugged; }
     void set_position(int stick, uint8_t x, uint8_t y) { position_[stick] = {x, y}; }
     void set_buttons(int stick, bool first, bool second) { buttons_[stick] = {first, second}; }
+    // Button 0..3: A1, A2, B1, B2.
+    void set_button(int button, bool down) { buttons_[button / 2][button % 2] = down; }
+    bool plugged(int stick) const { return plugged_[stick]; }
 
     // How long axis `axis` (0..3) times after a fire, in ns; 0 for none.
     uint64_t axis_ns(int axis) const;

@@ -43,10 +43,12 @@ struct Frame {
 };
 
 // The text screen as the adapter shows it (text_screen.h): 720 × 400 colour
-// indexes 0..15 into `dac`; valid only during present_text().
+// indexes 0..15 into `dac`, and the 80 × 25 character and attribute pairs it
+// was drawn from (B800:0000, row-major); valid only during present_text().
 struct TextFrame {
     const uint8_t* pixels;
     const std::array<DacColor, 256>* dac;
+    const uint8_t* cells;
 };
 
 // A frame kept past present(): the pixels, the registers and the mask, owned.
@@ -83,6 +85,13 @@ public:
     // left as it is.
     virtual void poke(uint16_t /*segment*/, uint16_t /*offset*/, uint8_t /*value*/) {}
     virtual void colour(uint8_t /*index*/, DacColor /*c*/) {}
+    // The game port's joysticks (game_port.h): stick 0 or 1 plugged in or
+    // out; moved to (x, y), each 0..255 across its travel, 128 centred;
+    // button 0..3 (the first stick's two, then the second's) pressed or
+    // released. Hosts without joysticks send none.
+    virtual void joystick_plugged(int /*stick*/, bool /*plugged*/) {}
+    virtual void joystick_moved(int /*stick*/, uint8_t /*x*/, uint8_t /*y*/) {}
+    virtual void joystick_button(int /*button*/, bool /*down*/) {}
 };
 
 class Host {

@@ -409,7 +409,7 @@ void Machine::present_text_screen() {
     if (!text_pixels_) text_pixels_ = std::make_unique<TextScreenPixels>();
     render_text_screen(*text_pixels_);
     static const std::array<DacColor, 256> colours = power_on_palette();
-    host_.present_text(TextFrame{text_pixels_->data(), &colours});
+    host_.present_text(TextFrame{text_pixels_->data(), &colours, text_shown_->data()});
 }
 
 // --- Console and time ------------------------------------------------------

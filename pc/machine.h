@@ -220,6 +220,15 @@ private:
     void window_closed() override;
     void poke(uint16_t segment, uint16_t offset, uint8_t value) override;
     void colour(uint8_t index, DacColor c) override { dac_.set_entry(index, c); }
+    void joystick_plugged(int stick, bool plugged) override {
+        if (stick >= 0 && stick < 2) game_port_.plug(stick, plugged);
+    }
+    void joystick_moved(int stick, uint8_t x, uint8_t y) override {
+        if (stick >= 0 && stick < 2) game_port_.set_position(stick, x, y);
+    }
+    void joystick_button(int button, bool down) override {
+        if (button >= 0 && button < 4) game_port_.set_button(button, down);
+    }
 
     // A port write, without running the interrupts it lets through.
     void write_port(uint16_t port, uint8_t value);

@@ -1,11 +1,14 @@
 #include "pc/machine_snapshot.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "pc/blame_view.h"
 #include "pc/trace_ring.h"
 #include "pc/input_status.h"
 #include "pc/machine.h"
+#include "pc/text_reduction.h"
+#include "pc/text_rows.h"
 
 namespace pc {
 
@@ -33,6 +36,16 @@ MachineSnapshot take_snapshot(Machine& machine, const TraceRing* ring, uint64_t 
     }
     s.screen.resize(kScreenBytes);
     far_read(s.screen.data(), far_ptr<const uint8_t>(0xA000, 0), kScreenBytes);
+    s.text_cells.resize(size_t{kTextColumns} * kTextRows * 2);
+    far_read(s.text_cells.data(), far_ptr<const uint8_t>(VideoText::kTextSegment, 0),
+             s.text_cells.size());
+    if (s.mode == VideoMode::Text) {
+        auto picture = std::make_unique<TextScreenPixels>();
+        machine.render_text_screen(*picture);
+        s.text_pixels.assign(picture->begin(), picture->end());
+        s.text_reduced.resize(kScreenBytes);
+        reduce_text_screen(s.text_pixels.data(), s.text_reduced.data());
+    }
     for (int slot = 0; slot < FarHeap::kMaxBlocks; ++slot) {
         const FarHeap::BlockInfo b = machine.heap().block(slot);
         HeapBlockView view{b.segment, b.bytes, b.name ? b.name : "", {}};

@@ -42,10 +42,13 @@ struct MachineSnapshot {
     uint8_t pixel_mask = 0xFF;
     std::bitset<256> changed;         // registers changed since the previous snapshot
     std::vector<uint8_t> screen;      // the video frame, A000:0000, 64000 bytes
-    std::vector<HeapBlockView> heap;  // every heap segment, in order
-    std::string trace;                // the last trace lines, with their refresh
-    uint8_t keyboard_port = 0;        // what a read of port 60h would show
-    size_t keys_buffered = 0;         // keystrokes waiting in the BIOS buffer
+    std::vector<uint8_t> text_cells;  // the text screen, B800:0000: 80 × 25 characters, attributes
+    std::vector<uint8_t> text_pixels;   // in text mode, the 720 × 400 picture of it; else empty
+    std::vector<uint8_t> text_reduced;  // and that at 320 × 200 (text_reduction.h)
+    std::vector<HeapBlockView> heap;    // every heap segment, in order
+    std::string trace;                  // the last trace lines, with their refresh
+    uint8_t keyboard_port = 0;          // what a read of port 60h would show
+    size_t keys_buffered = 0;           // keystrokes waiting in the BIOS buffer
     int16_t mouse_x = 0, mouse_y = 0;
     SoundState sound;          // the FM card and the speaker, as dumps write them
     SoundSnapshot sound_view;  // what the inspector shows of it: not filled by take_snapshot

@@ -194,7 +194,7 @@ int16_t main() {
     t1 = 0;
     // A picture that fails to load leaves the buffer black, not as the heap left it.
     clrscreen(virtualscreen);
-    pcx("classifi.pcx");
+    if (picture != nullptr) pcx(picture);
     do {
         take_key();
         detail::draw_frame();

@@ -13,6 +13,9 @@ inline int8_t sinT[360];   // 127 × sin(T degrees), truncated
 inline int16_t t = 0;      // phase, in degrees
 inline int16_t t1 = 0;     // displacement of the current row, in rows
 inline int16_t y = 0;      // screen row of the frame loop
+// The picture loaded after the key: the bundled one unless the command line
+// names another (picture_option.h); none (null) leaves the buffer black.
+inline const char* picture = "classifi.pcx";
 
 void MakeSinCos();
 // Fills row Y of the video frame with Col.

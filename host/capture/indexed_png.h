@@ -1,7 +1,9 @@
-// A 320 × 200 frame as an indexed PNG: its palette indexes as they are, the DAC
-// registers (through the pixel mask, 6 bits widened to 8) as the PNG's palette,
-// and a pHYs chunk saying the pixels are 5 wide for 6 high, so a viewer that
-// reads it shows the 4:3 picture.
+// The adapter's pictures as indexed PNGs: their palette indexes as they are,
+// the DAC registers (6 bits widened to 8) as the PNG's palette, and a pHYs
+// chunk giving the pixels the shape that makes the picture 4:3, so a viewer
+// that reads it shows it as the screen did.
+//   * a 320 × 200 frame, its registers through the pixel mask, pixels 5:6;
+//   * the 720 × 400 text screen, its sixteen colours, pixels 20:27.
 #pragma once
 
 #include <string>
@@ -13,5 +15,6 @@ namespace host {
 // Writes `frame` to `path` (whole or not at all: host/files/file_writer.h); false
 // with the reason.
 bool write_indexed_png(const std::string& path, const pc::Frame& frame, std::string& why);
+bool write_indexed_png(const std::string& path, const pc::TextFrame& frame, std::string& why);
 
 }  // namespace host

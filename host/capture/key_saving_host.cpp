@@ -144,6 +144,22 @@ public:
         line("colour " + std::to_string(index) + " = " + std::to_string(c.r) + " " +
              std::to_string(c.g) + " " + std::to_string(c.b));
     }
+    void joystick_plugged(int stick, bool plugged) override {
+        sink_->joystick_plugged(stick, plugged);
+        flush_make();
+        line("joystick " + std::to_string(stick + 1) + (plugged ? " plugged" : " unplugged"));
+    }
+    void joystick_moved(int stick, uint8_t x, uint8_t y) override {
+        sink_->joystick_moved(stick, x, y);
+        flush_make();
+        line("joystick " + std::to_string(stick + 1) + " " + std::to_string(x) + " " +
+             std::to_string(y));
+    }
+    void joystick_button(int button, bool down) override {
+        sink_->joystick_button(button, down);
+        flush_make();
+        line("button " + std::to_string(button + 1) + (down ? " down" : " up"));
+    }
     void window_closed() override {
         sink_->window_closed();
         flush_make();

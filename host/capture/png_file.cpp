@@ -37,7 +37,7 @@ std::vector<uint8_t> encode(const uint8_t* pixels, int height, size_t bytes_per_
 }  // namespace
 
 std::vector<uint8_t> encode_indexed_png(const uint8_t* indexes, int width, int height,
-                                        const RgbPalette& palette, bool aspect_5_6) {
+                                        const RgbPalette& palette, PixelShape shape) {
     return encode(indexes, height, size_t(width), [&](png_structp png, png_infop info) {
         png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -45,8 +45,8 @@ std::vector<uint8_t> encode_indexed_png(const uint8_t* indexes, int width, int h
         for (int i = 0; i < 256; ++i)
             colours[i] = {palette[size_t(i)][0], palette[size_t(i)][1], palette[size_t(i)][2]};
         png_set_PLTE(png, info, colours, 256);
-        // Pixels per unit, no unit: 6 across for every 5 down makes each pixel 5:6.
-        if (aspect_5_6) png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
+        if (shape.across != 0)
+            png_set_pHYs(png, info, shape.across, shape.down, PNG_RESOLUTION_UNKNOWN);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "pc/input_status.h"
 #include "pc/machine.h"
 #include "pc/sound_rate.h"
+#include "pc/text_reduction.h"
 
 namespace host {
 
@@ -41,6 +42,15 @@ void RecordingHost::present(const pc::Frame& frame) {
     give_silence();
     if (recorder_) recorder_->add(frame, machine_time());
     pc::ForwardingHost::present(frame);
+}
+
+void RecordingHost::present_text(const pc::TextFrame& frame) {
+    give_silence();
+    if (recorder_) {
+        if (!reduced_) reduced_ = std::make_unique<uint8_t[]>(pc::kScreenBytes);
+        recorder_->add(pc::reduced_text_frame(frame, reduced_.get()), machine_time());
+    }
+    pc::ForwardingHost::present_text(frame);
 }
 
 bool RecordingHost::wants_sound() const {

@@ -38,6 +38,10 @@ public:
     std::string named() const { return recorder_ ? recorder_->named() : path_; }
 
     void present(const pc::Frame& frame) override;
+    // The text screen is recorded as mode 13h is, at the recording's size
+    // (text_reduction.h).
+    bool shows_text_screen() const override { return true; }
+    void present_text(const pc::TextFrame& frame) override;
     // A recording of the sound (started before the machine) asks for it. A
     // recording started while the machine makes none is given silence, on
     // the machine's sample clock.
@@ -54,6 +58,7 @@ private:
     std::optional<uint64_t> silent_next_;  // the next silent sample to give
     std::unique_ptr<Recorder> recorder_;
     std::string path_;
+    std::unique_ptr<uint8_t[]> reduced_;  // the text screen as a frame, once there is one
 };
 
 }  // namespace host

@@ -1,5 +1,7 @@
 #include "host/capture/shots_host.h"
 
+#include <cstdio>
+
 #include "host/capture/indexed_png.h"
 #include "host/capture/sound_state_text.h"
 #include "host/files/file_writer.h"
@@ -7,21 +9,36 @@
 
 namespace host {
 
+bool ShotsHost::wanted(std::string& base) const {
+    if (!error_.empty() || !list_.wants(presented_)) return false;
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06llu", static_cast<unsigned long long>(presented_));
+    base = folder_ + name;
+    return true;
+}
+
 void ShotsHost::present(const pc::Frame& frame) {
     ++presented_;
-    if (error_.empty() && list_.wants(presented_)) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%06llu",
-                      static_cast<unsigned long long>(presented_));
-        std::string why;
-        if (write_indexed_png(folder_ + name + ".png", frame, why) &&
-            write_sound(folder_ + name + "-sound.txt", why)) {
+    std::string base, why;
+    if (wanted(base)) {
+        if (write_indexed_png(base + ".png", frame, why) && write_sound(base + "-sound.txt", why))
             ++written_;
-        } else {
+        else
             error_ = why;
-        }
     }
     pc::ForwardingHost::present(frame);
+}
+
+void ShotsHost::present_text(const pc::TextFrame& frame) {
+    ++presented_;
+    std::string base, why;
+    if (wanted(base)) {
+        if (write_indexed_png(base + ".png", frame, why) && write_sound(base + "-sound.txt", why))
+            ++written_;
+        else
+            error_ = why;
+    }
+    pc::ForwardingHost::present_text(frame);
 }
 
 // The speaker and the FM card as they stand at the frame.

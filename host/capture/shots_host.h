@@ -3,6 +3,8 @@
 // are counted from 1 as the program presents them (--frames counts refreshes),
 // and frame N is written to DIR/frame-NNNNNN.png, with the speaker's and the
 // FM card's state as it stood (sound_state_text.h) in DIR/frame-NNNNNN-sound.txt.
+// In text mode the text screen is a frame too, each time it changes: 720 × 400
+// in its sixteen colours.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,8 @@ public:
         : pc::ForwardingHost(inner), list_(std::move(list)), folder_(std::move(folder)) {}
 
     void present(const pc::Frame& frame) override;
+    bool shows_text_screen() const override { return true; }
+    void present_text(const pc::TextFrame& frame) override;
     // False with the first failure: shots stop at a file that cannot be written.
     bool ok(std::string& why) const {
         why = error_;
@@ -30,6 +34,9 @@ public:
 
 private:
     bool write_sound(const std::string& path, std::string& why);
+    // The name frame `presented_` is written to, without its extension, when
+    // it is one of the list.
+    bool wanted(std::string& base) const;
 
     FrameList list_;
     std::string folder_;

@@ -15,6 +15,9 @@
 #include "host/capture/sound_state_text.h"
 #include "host/files/file_writer.h"
 #include "pc/dac.h"
+#include "pc/text_rows.h"
+#include "pc/text_screen.h"
+#include "pc/video_bios.h"
 
 namespace host {
 
@@ -115,6 +118,44 @@ std::vector<uint8_t> history_picture(const pc::PaletteHistory& history, uint64_t
 
 }  // namespace
 
+std::string text_screen_text(const std::vector<uint8_t>& cells) {
+    std::string text =
+        "# the text screen: 25 rows as UTF-8 (code page 437), then their attributes\n";
+    for (int row = 0; row < pc::kTextRows; ++row)
+        text += pc::text_row_utf8(cells.data(), row) + "\n";
+    text += "# attributes, a cell's two hex digits: background and foreground\n";
+    static const char kHex[] = "0123456789ABCDEF";
+    for (int row = 0; row < pc::kTextRows; ++row) {
+        for (int column = 0; column < pc::kTextColumns; ++column) {
+            const uint8_t attribute =
+                cells[(size_t(row) * pc::kTextColumns + size_t(column)) * 2 + 1];
+            text += kHex[attribute >> 4];
+            text += kHex[attribute & 15];
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+namespace {
+
+// In text mode, the text screen as text and as its 720 × 400 picture.
+bool write_text_screen(const pc::MachineSnapshot& state, const std::string& base,
+                       std::string& why) {
+    if (state.text_pixels.size() != size_t{pc::kTextScreenWidth} * pc::kTextScreenHeight ||
+        state.text_cells.size() != size_t{pc::kTextColumns} * pc::kTextRows * 2)
+        return true;
+    static const RgbPalette colours = widened(pc::power_on_palette());
+    return write_whole_file(base + "text.txt", text_bytes(text_screen_text(state.text_cells)),
+                            why) &&
+           write_whole_file(base + "text.png",
+                            encode_indexed_png(state.text_pixels.data(), pc::kTextScreenWidth,
+                                               pc::kTextScreenHeight, colours, kTextPixels),
+                            why);
+}
+
+}  // namespace
+
 bool write_machine_state(const pc::MachineSnapshot& state, const std::string& folder,
                          std::string& why) {
     if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
@@ -125,7 +166,7 @@ bool write_machine_state(const pc::MachineSnapshot& state, const std::string& fo
     const RgbPalette palette = widened(state.dac);
     const auto picture = [&](const std::vector<uint8_t>& pixels) {
         return encode_indexed_png(pixels.data(), pc::kScreenWidth, pc::kScreenHeight, palette,
-                                  true);
+                                  kFramePixels);
     };
     bool ok = write_whole_file(base + "screen.png", picture(state.screen), why) &&
               write_whole_file(base + "palette.png",
@@ -134,7 +175,8 @@ bool write_machine_state(const pc::MachineSnapshot& state, const std::string& fo
               write_whole_file(base + "dac.txt", text_bytes(palette_text(state)), why) &&
               write_whole_file(base + "heap.txt", text_bytes(heap_text(state)), why) &&
               write_whole_file(base + "machine.txt", text_bytes(machine_text(state)), why) &&
-              write_whole_file(base + "fm.txt", text_bytes(fm_text(state.sound)), why);
+              write_whole_file(base + "fm.txt", text_bytes(fm_text(state.sound)), why) &&
+              write_text_screen(state, base, why);
     for (const pc::HeapBlockView& b : state.heap) {
         if (!ok || b.pixels.empty()) continue;
         char name[32];

@@ -15,12 +15,17 @@
 //                      routine and line that last wrote them, each register's writer
 //   palette-history.png  where the snapshot carries one: the registers at each refresh of
 //                      the last minutes, x the refresh (the oldest left), y the register
+//   text.txt, text.png in text mode: the text screen's 25 rows as UTF-8 (code page
+//                      437, trailing blanks left off) and each cell's attribute in
+//                      hex, after a comment line each; and its 720 × 400 picture
 //
-// The PNGs say their pixels are 5:6 (pHYs), as on a 4:3 display.
+// The PNGs say their pixels' shape (pHYs: 5:6, the text screen's 20:27), as
+// on a 4:3 display.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pc {
 struct MachineSnapshot;
@@ -33,5 +38,8 @@ namespace host {
 // reason of the first file that could not be written.
 bool write_machine_state(const pc::MachineSnapshot& state, const std::string& folder,
                          std::string& why);
+
+// text.txt's contents for `cells` (80 × 25 character and attribute pairs).
+std::string text_screen_text(const std::vector<uint8_t>& cells);
 
 }  // namespace host

@@ -25,8 +25,19 @@ void StateDumpHost::detaching(pc::Machine& machine) {
 }
 
 void StateDumpHost::present(const pc::Frame& frame) {
+    count_and_dump();
+    pc::ForwardingHost::present(frame);
+}
+
+void StateDumpHost::present_text(const pc::TextFrame& frame) {
+    count_and_dump();
+    pc::ForwardingHost::present_text(frame);
+}
+
+void StateDumpHost::count_and_dump() {
     ++presented_;
-    history_->record(machine_time() / pc::RetraceTiming::kFrameNs, *frame.dac);
+    if (machine() != nullptr)
+        history_->record(machine_time() / pc::RetraceTiming::kFrameNs, machine()->dac().entries());
     if (failure_.empty() && frames_.wants(presented_) && machine() != nullptr) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%06llu",
@@ -40,7 +51,6 @@ void StateDumpHost::present(const pc::Frame& frame) {
             if (!write_machine_state(state, folder_ + name, why)) failure_ = why;
         }
     }
-    pc::ForwardingHost::present(frame);
 }
 
 bool StateDumpHost::finish(std::string& why) {

@@ -2,7 +2,8 @@
 // frames it is asked for, into FOLDER/frame-NNNNNN/, then passes each frame on.
 // It keeps the palette's history for the dumps (palette-history.png).
 // While a machine is attached, its trace goes through the host's ring first,
-// and on to whatever sink was there.
+// and on to whatever sink was there. In text mode each change of the text
+// screen is a presented frame too, and its dump holds text.txt and text.png.
 #pragma once
 
 #include <memory>
@@ -20,6 +21,8 @@ public:
     StateDumpHost(pc::Host& inner, FrameList frames, std::string folder);
 
     void present(const pc::Frame& frame) override;
+    bool shows_text_screen() const override { return true; }
+    void present_text(const pc::TextFrame& frame) override;
 
     // False with the reason when a dump could not be written.
     bool finish(std::string& why);
@@ -29,6 +32,8 @@ public:
 private:
     void attached(pc::Machine& machine) override;
     void detaching(pc::Machine& machine) override;
+    // Counts a presented frame and dumps the state when it is one of the list.
+    void count_and_dump();
 
     FrameList frames_;
     std::string folder_;

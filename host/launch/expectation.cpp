@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pc/text_rows.h"
+
 namespace host {
 
 namespace {
@@ -46,6 +48,27 @@ std::string port_text(uint16_t port) {
     return text;
 }
 
+// `text` in the quotes a script writes it in.
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The text of a quoted word, its escapes undone; false when it is not one.
+bool unquote(std::string_view word, std::string& text) {
+    if (word.size() < 2 || word.front() != '"' || word.back() != '"') return false;
+    text.clear();
+    for (size_t i = 1; i + 1 < word.size(); ++i) {
+        if (word[i] == '\\' && i + 2 < word.size()) ++i;
+        text += word[i];
+    }
+    return true;
+}
+
 bool same(pc::DacColor a, pc::DacColor b) {
     return a.r == b.r && a.g == b.g && a.b == b.b;
 }
@@ -60,12 +83,19 @@ std::string Expectation::text() const {
                    std::to_string(index);
         case Kind::Colour: return "colour " + std::to_string(index) + " = " + colour_text(colour);
         case Kind::Port: return "port " + port_text(port) + " written";
+        case Kind::Text: return "text " + std::to_string(y) + " " + quoted(text_start);
     }
     return {};
 }
 
-std::string Expectation::seen(const pc::FrameCopy* frame, bool port_written) const {
+std::string Expectation::seen(const pc::FrameCopy* frame, bool port_written,
+                              const uint8_t* text_cells) const {
     if (kind == Kind::Port) return port_written ? "" : "port " + port_text(port) + " not written";
+    if (kind == Kind::Text) {
+        if (text_cells == nullptr) return frame ? "mode 13h" : "no frame presented yet";
+        const std::string row = pc::text_row_utf8(text_cells, y);
+        return row.starts_with(text_start) ? "" : "text " + std::to_string(y) + " " + quoted(row);
+    }
     if (frame == nullptr) return "no frame presented yet";
     switch (kind) {
         case Kind::Frame: {
@@ -81,7 +111,8 @@ std::string Expectation::seen(const pc::FrameCopy* frame, bool port_written) con
             const pc::DacColor got = frame->dac[index];
             return same(got, colour) ? "" : "colour " + colour_text(got);
         }
-        case Kind::Port: break;
+        case Kind::Port:
+        case Kind::Text: break;
     }
     return {};
 }
@@ -100,7 +131,8 @@ bool Expectation::differs_at(const pc::FrameCopy& frame, size_t i,
             return i == static_cast<size_t>(y) * 320 + static_cast<size_t>(x) &&
                    frame.pixels[i] != index;
         case Kind::Colour: return frame.pixels[i] == index;
-        case Kind::Port: return false;
+        case Kind::Port:
+        case Kind::Text: return false;
     }
     return false;
 }
@@ -119,8 +151,8 @@ bool parse_expectation(const std::vector<std::string_view>& words, Expectation& 
     };
     if (words.empty()) {
         return fail(0,
-                    "'expect' needs frame HEX, pixel X Y = C, colour I = R G B or port HHH "
-                    "written");
+                    "'expect' needs frame HEX, pixel X Y = C, colour I = R G B, port HHH "
+                    "written or text ROW \"TEXT\"");
     }
     const std::string_view what = words[0];
     uint32_t a = 0, b = 0, c = 0;
@@ -170,7 +202,16 @@ bool parse_expectation(const std::vector<std::string_view>& words, Expectation& 
             return fail(words.size() < 3 ? 1 : 2, "expected written");
         return exactly(3);
     }
-    return fail(0, "expected frame, pixel, colour or port");
+    if (what == "text") {
+        out.kind = Expectation::Kind::Text;
+        if (words.size() < 2 || !parse_number(words[1], 24, a))
+            return fail(words.size() < 2 ? 0 : 1, "expected a row of the text screen from 0 to 24");
+        if (words.size() < 3 || !unquote(words[2], out.text_start))
+            return fail(words.size() < 3 ? 1 : 2, "expected the row's text in quotes");
+        out.y = static_cast<int16_t>(a);
+        return exactly(3);
+    }
+    return fail(0, "expected frame, pixel, colour, port or text");
 }
 
 }  // namespace host

@@ -330,6 +330,58 @@ bool parse_after_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript
     return no_more(tokens, 3, error);
 }
 
+// `joystick [S] X Y` and `joystick [S] plugged|unplugged`.
+bool parse_joystick_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript& script,
+                         uint64_t&, KeyScriptError& error) {
+    size_t at = 1;
+    uint32_t stick = 1;
+    const bool plug = tokens.size() >= 2 &&
+                      (tokens.back().text == "plugged" || tokens.back().text == "unplugged");
+    if (tokens.size() == (plug ? 3u : 4u)) {
+        if (!parse_count(tokens[1].text, 2, stick))
+            return fail(error, tokens[1],
+                        "expected the stick, 1 or 2, found " + quote(tokens[1].text));
+        at = 2;
+    }
+    step.button = static_cast<uint8_t>(stick - 1);
+    script.joysticks |= static_cast<uint8_t>(1u << step.button);
+    if (plug) {
+        step.kind = KeyStep::Kind::JoystickPlug;
+        step.down = tokens.back().text == "plugged";
+        return no_more(tokens, at + 1, error);
+    }
+    step.kind = KeyStep::Kind::Joystick;
+    if (tokens.size() < at + 2)
+        return fail(error, tokens[0],
+                    "'joystick' needs a position (joystick 128 128), or plugged or unplugged");
+    for (size_t i = 0; i < 2; ++i) {
+        int16_t value = 0;
+        if (!parse_coordinate(tokens[at + i], 255, value))
+            return fail(error, tokens[at + i],
+                        std::string("expected ") + (i == 0 ? "x" : "y") + " from 0 to 255, found " +
+                            quote(tokens[at + i].text));
+        (i == 0 ? step.x : step.y) = value;
+    }
+    return no_more(tokens, at + 2, error);
+}
+
+// `button N down|up`, N 1..4.
+bool parse_button_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript& script,
+                       uint64_t&, KeyScriptError& error) {
+    step.kind = KeyStep::Kind::JoystickButton;
+    uint32_t n = 0;
+    if (tokens.size() < 2 || !parse_count(tokens[1].text, 4, n))
+        return fail(error, tokens.size() > 1 ? tokens[1] : tokens[0],
+                    "expected a joystick button from 1 to 4" +
+                        (tokens.size() > 1 ? ", found " + quote(tokens[1].text) : std::string()));
+    if (tokens.size() < 3 || (tokens[2].text != "down" && tokens[2].text != "up"))
+        return fail(error, tokens.size() > 2 ? tokens[2] : tokens[1], "expected down or up");
+    step.button = static_cast<uint8_t>(n - 1);
+    step.down = tokens[2].text == "down";
+    script.joysticks |= static_cast<uint8_t>(1u << (step.button / 2));
+    return no_more(tokens, 3, error);
+}
+
 bool parse_expect_verb(const std::vector<Token>& tokens, KeyStep& step, KeyScript& script,
                        uint64_t&, KeyScriptError& error) {
     const Token& verb = tokens[0];
@@ -464,7 +516,7 @@ struct Verb {
     StatementParser parse;
 };
 
-constexpr std::array<Verb, 17> kVerbs{{
+constexpr std::array<Verb, 19> kVerbs{{
     {"key", parse_key_verb},
     {"wait", parse_wait_verb},
     {"close", parse_close_verb},
@@ -482,6 +534,8 @@ constexpr std::array<Verb, 17> kVerbs{{
     {"poke", parse_poke_verb},
     {"colour", parse_colour_verb},
     {"color", parse_colour_verb},
+    {"joystick", parse_joystick_verb},
+    {"button", parse_button_verb},
 }};
 
 bool parse_statement(const std::vector<Token>& tokens, KeyScript& script, KeyScriptError& error) {
@@ -493,8 +547,9 @@ bool parse_statement(const std::vector<Token>& tokens, KeyScript& script, KeyScr
     }
     if (parse == nullptr) {
         return fail(error, verb,
-                    "expected key, wait, close, mouse, click, scancode, keystroke, after, "
-                    "expect, shot, record, input, calendar, poke, colour or end, found " +
+                    "expected key, wait, close, mouse, click, joystick, button, scancode, "
+                    "keystroke, after, expect, shot, record, input, calendar, poke, colour or "
+                    "end, found " +
                         quote(verb.text));
     }
     KeyStep step;
@@ -551,6 +606,26 @@ bool parse_key_script(std::string_view text, KeyScript& script, KeyScriptError& 
         }
         const size_t start = i;
         const int start_column = column;
+        if (c == '"') {
+            // A quoted text: spaces, `;` and `#` its own, `\"` and `\\` for
+            // its quote and backslash, to its closing quote on the same line.
+            ++i;
+            ++column;
+            while (i < text.size() && text[i] != '"' && text[i] != '\n') {
+                const size_t step =
+                    text[i] == '\\' && i + 1 < text.size() && text[i + 1] != '\n' ? 2 : 1;
+                i += step;
+                column += static_cast<int>(step);
+            }
+            if (i >= text.size() || text[i] != '"') {
+                fail(error, {text.substr(start, 1), line, start_column},
+                     "a quoted text is not closed on its line");
+                error.statements_before = statements;
+                return false;
+            }
+            ++i;
+            ++column;
+        }
         while (i < text.size() && !is_space(text[i]) && text[i] != ';' && text[i] != '\n' &&
                text[i] != '#') {
             ++i;
@@ -575,6 +650,11 @@ void ScriptEvent::deliver(pc::InputSink& sink) const {
         case Kind::Close: sink.window_closed(); break;
         case Kind::Poke: sink.poke(segment, offset, a); break;
         case Kind::Colour: sink.colour(a, {rgb[0], rgb[1], rgb[2]}); break;
+        case Kind::Joystick:
+            sink.joystick_moved(a, static_cast<uint8_t>(x), static_cast<uint8_t>(y));
+            break;
+        case Kind::JoystickPlug: sink.joystick_plugged(a, b != 0); break;
+        case Kind::JoystickButton: sink.joystick_button(a, b != 0); break;
         case Kind::Expect:
         case Kind::Shot:
         case Kind::RecordStart:
@@ -699,6 +779,13 @@ void KeyScriptPlayer::expand(const KeyStep& step) {
             emit(E::Colour, step.index);
             queue_[queued_ - 1].rgb = step.values;
             break;
+        case K::Joystick:
+            emit(E::Joystick, step.button);
+            queue_[queued_ - 1].x = step.x;
+            queue_[queued_ - 1].y = step.y;
+            break;
+        case K::JoystickPlug: emit(E::JoystickPlug, step.button, step.down ? 1 : 0); break;
+        case K::JoystickButton: emit(E::JoystickButton, step.button, step.down ? 1 : 0); break;
         case K::Expect:
         case K::Shot:
         case K::RecordStart:

@@ -29,6 +29,13 @@
 //                     edit does; takes no time.
 //   colour I = R G B  sets colour register I to R G B (6 bits each), as the
 //                     inspector's edit does (`color` too); takes no time.
+//   joystick [S] X Y  moves joystick S (1 or 2; 1 without it) to (X, Y), each
+//                     0..255 across the stick's travel, 128 centred.
+//   joystick [S] plugged|unplugged
+//                     plugs the stick in or pulls it out. A stick any joystick
+//                     or button statement names is plugged in from the start.
+//   button N down|up  presses or releases joystick button N: 1 and 2 the first
+//                     stick's, 3 and 4 the second's. These take no time.
 //   scancode HH       one byte (hex) to the keyboard controller, as sent.
 //   keystroke C       one keystroke for the BIOS key buffer: a printable
 //   keystroke HH HH   character, or its ASCII and scan codes in hex.
@@ -37,7 +44,8 @@
 //   expect ...        what the screen or the ports show at this time
 //                     (expectation.h); takes no time.
 //   shot NAME         the frame on the screen at this time as an indexed PNG,
-//                     NAME (.png added when it has no extension).
+//                     NAME (.png added when it has no extension); in text
+//                     mode the text screen, 720 × 400.
 //   record start FILE records the frames presented from this time on (as
 //   record stop       --record, by FILE's extension); stop ends it.
 // NAME and FILE are one word: no spaces, `;` or `#`.
@@ -76,28 +84,31 @@ namespace host {
 
 struct KeyStep {
     enum class Kind : uint8_t {
-        Press,        // key NAME [xN]
-        Wait,         // wait
-        Close,        // close
-        KeyDown,      // key NAME down
-        KeyUp,        // key NAME up
-        Scancode,     // scancode HH
-        Keystroke,    // keystroke
-        Move,         // mouse X Y
-        ButtonDown,   // mouse B down
-        ButtonUp,     // mouse B up
-        Click,        // click [B] [xN]
-        Polls,        // after N polls
-        Mouse,        // mouse present
-        Expect,       // expect ...
-        Shot,         // shot NAME
-        RecordStart,  // record start FILE
-        RecordStop,   // record stop
-        InputEnds,    // input ends [after N looks]: repeat is N
-        Calendar,     // calendar S: in KeyScript::calendar
-        End,          // end
-        Poke,         // poke SEG:OFF = V
-        Colour,       // colour I = R G B
+        Press,           // key NAME [xN]
+        Wait,            // wait
+        Close,           // close
+        KeyDown,         // key NAME down
+        KeyUp,           // key NAME up
+        Scancode,        // scancode HH
+        Keystroke,       // keystroke
+        Move,            // mouse X Y
+        ButtonDown,      // mouse B down
+        ButtonUp,        // mouse B up
+        Click,           // click [B] [xN]
+        Polls,           // after N polls
+        Mouse,           // mouse present
+        Expect,          // expect ...
+        Shot,            // shot NAME
+        RecordStart,     // record start FILE
+        RecordStop,      // record stop
+        InputEnds,       // input ends [after N looks]: repeat is N
+        Calendar,        // calendar S: in KeyScript::calendar
+        End,             // end
+        Poke,            // poke SEG:OFF = V
+        Colour,          // colour I = R G B
+        Joystick,        // joystick [S] X Y: button is the stick (0, 1)
+        JoystickPlug,    // joystick [S] plugged|unplugged: button is the stick
+        JoystickButton,  // button N down|up: button is N - 1
     };
     Kind kind = Kind::Wait;
     KeyStroke key;         // Press, KeyDown, KeyUp; Scancode: scan; Keystroke: scan and ascii
@@ -108,6 +119,7 @@ struct KeyStep {
     uint16_t segment = 0, offset = 0;  // Poke
     std::array<uint8_t, 3> values{};   // Poke: the byte (values[0]); Colour: R G B
     uint8_t index = 0;                 // Colour: the register
+    bool down = false;                 // JoystickButton: pressed; JoystickPlug: plugged
     uint32_t check =
         0;  // Expect: its index in KeyScript::expectations; Shot, RecordStart: in names
 };
@@ -116,6 +128,7 @@ struct KeyScript {
     std::vector<KeyStep> steps;
     uint64_t duration_ns = 0;               // the machine time after the last step
     bool mouse = false;                     // the machine has a mouse
+    uint8_t joysticks = 0;                  // bit S: stick S is named, plugged in from the start
     std::vector<Expectation> expectations;  // in the order they stand
     std::vector<std::string> names;         // of shots and recordings
     std::optional<int64_t> calendar;        // seconds since 1970 at machine time 0
@@ -160,8 +173,11 @@ struct ScriptEvent {
         Keystroke,
         Pointer,
         Close,
-        Poke,    // the byte a at segment:offset
-        Colour,  // register a, to rgb
+        Poke,            // the byte a at segment:offset
+        Colour,          // register a, to rgb
+        Joystick,        // a: the stick; x, y
+        JoystickPlug,    // a: the stick; b: plugged
+        JoystickButton,  // a: the button (0..3); b: down
         Expect,
         Shot,
         RecordStart,
@@ -178,7 +194,7 @@ struct ScriptEvent {
     uint32_t polls = 0;  // looks at the input at at_ns to let pass first
     uint32_t check =
         0;  // Expect: its index in KeyScript::expectations; Shot, RecordStart: in names
-    bool is_input() const { return kind <= Kind::Colour; }
+    bool is_input() const { return kind <= Kind::JoystickButton; }
     void deliver(pc::InputSink& sink) const;  // input only
 };
 

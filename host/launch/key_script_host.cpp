@@ -1,12 +1,15 @@
 #include "host/launch/key_script_host.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "host/launch/exit_status.h"
 #include "host/launch/key_script_writes.h"
 #include "host/terminal/notes.h"
 #include "pc/machine.h"
+#include "pc/machine_snapshot.h"
+#include "pc/text_screen.h"
 
 namespace host {
 
@@ -116,6 +119,9 @@ KeyScriptHost::KeyScriptHost(pc::Host& inner, const KeyScript& script, CheckOpti
 KeyScriptHost::~KeyScriptHost() = default;
 
 void KeyScriptHost::attached(pc::Machine& machine) {
+    // A stick the script moves is there from the start, as a mouse it moves is.
+    for (int stick = 0; stick < 2; ++stick)
+        if ((script_.joysticks >> stick) & 1) machine.game_port().plug(stick, true);
     if (checks_ports(script_))
         ports_ = std::make_unique<PortWatch>(script_, machine.trace(), machine.clock());
 }
@@ -137,8 +143,23 @@ void KeyScriptHost::present(const pc::Frame& frame) {
         take_due(machine_time(), false);
         if (!shown_) shown_ = std::make_unique<pc::FrameCopy>();
         shown_->assign(frame);
+        text_on_screen_ = false;
     }
     pc::ForwardingHost::present(frame);
+}
+
+void KeyScriptHost::present_text(const pc::TextFrame& frame) {
+    ++presented_;
+    if (have_check_ && frame.cells != nullptr) {
+        take_due(machine_time(), false);
+        if (!shown_text_) shown_text_ = std::make_unique<ShownText>();
+        std::memcpy(shown_text_->cells.data(), frame.cells, shown_text_->cells.size());
+        shown_text_->pixels.assign(
+            frame.pixels, frame.pixels + size_t{pc::kTextScreenWidth} * pc::kTextScreenHeight);
+        shown_text_->dac = *frame.dac;
+        text_on_screen_ = true;
+    }
+    pc::ForwardingHost::present_text(frame);
 }
 
 void KeyScriptHost::pump(pc::InputSink& sink) {
@@ -206,7 +227,8 @@ bool KeyScriptHost::test(uint32_t check) {
     const Expectation& expected = script_.expectations[check];
     const bool written =
         ports_ && expected.kind == Expectation::Kind::Port && ports_->written_for(check);
-    const std::string seen = expected.seen(shown_.get(), written);
+    const std::string seen =
+        expected.seen(shown_.get(), written, text_on_screen_ ? shown_text_->cells.data() : nullptr);
     if (seen.empty()) {
         if (expected.kind == Expectation::Kind::Frame) {
             if (!good_) good_ = std::make_unique<pc::FrameCopy>();
@@ -220,7 +242,11 @@ bool KeyScriptHost::test(uint32_t check) {
 
 void KeyScriptHost::shoot(const std::string& name) {
     std::string why;
-    if (!shown_) {
+    if (text_on_screen_) {  // the text screen, as --shots takes it
+        const ShownText& t = *shown_text_;
+        if (write_script_shot(name, pc::TextFrame{t.pixels.data(), &t.dac, t.cells.data()}, why))
+            return;
+    } else if (!shown_) {
         why = "no frame presented yet";
     } else if (write_script_shot(name, *shown_, why)) {
         return;

@@ -14,10 +14,11 @@
 // refreshes it would on the headless machine.
 //
 // The script's shots and recordings are taken the same way: `shot NAME`
-// writes the frame on the screen at its time, `record start FILE` records from
-// the first frame presented after it, through the recorder the host stack
-// lends (set_recorder()). Put a KeyScriptTimes over the layers that see frames
-// (the recording), so that what falls due is taken before they see the next.
+// writes the frame on the screen at its time (in text mode the text screen),
+// `record start FILE` records from the first frame presented after it,
+// through the recorder the host stack lends (set_recorder()). Put a
+// KeyScriptTimes over the layers that see frames (the recording), so that
+// what falls due is taken before they see the next.
 //
 // An expectation at time T is tested at the first call into the host after T
 // (or at finish()), against the last frame presented at or before T. One that
@@ -29,6 +30,7 @@
 // ends with kExitCheckFailed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,6 +77,9 @@ public:
 
     pc::Clock& clock() override;
     void present(const pc::Frame& frame) override;
+    // The text screen too, for `expect text`.
+    bool shows_text_screen() const override { return true; }
+    void present_text(const pc::TextFrame& frame) override;
     void pump(pc::InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
     // Input ends once the script has played out and its last wait passed, and
@@ -127,7 +132,15 @@ private:
     PollCounter polls_;                      // pumps before this one at its time
     std::unique_ptr<pc::FrameCopy> shown_;   // the last frame presented; none yet
     std::unique_ptr<pc::FrameCopy> good_;    // the last frame that met `expect frame`
-    std::unique_ptr<PortWatch> ports_;       // while a machine is attached and ports are checked
+    // The last text screen: its cells, and its picture and colours for `shot`.
+    struct ShownText {
+        std::array<uint8_t, 80 * 25 * 2> cells;
+        std::vector<uint8_t> pixels;
+        std::array<pc::DacColor, 256> dac;
+    };
+    std::unique_ptr<ShownText> shown_text_;
+    bool text_on_screen_ = false;       // presented after the last frame of mode 13h
+    std::unique_ptr<PortWatch> ports_;  // while a machine is attached and ports are checked
     uint64_t presented_ = 0;
     uint32_t failed_ = 0;
     bool stopping_ = false, finished_ = false;
@@ -144,6 +157,10 @@ public:
     void present(const pc::Frame& frame) override {
         scripted_.take_due(machine_time());
         pc::ForwardingHost::present(frame);
+    }
+    void present_text(const pc::TextFrame& frame) override {
+        scripted_.take_due(machine_time());
+        pc::ForwardingHost::present_text(frame);
     }
     void pump(pc::InputSink& sink) override {
         scripted_.take_due(machine_time());

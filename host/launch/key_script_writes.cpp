@@ -11,6 +11,10 @@ bool write_script_shot(const std::string& name, const pc::FrameCopy& shown, std:
     return write_indexed_png(name, shown.view(), why);
 }
 
+bool write_script_shot(const std::string& name, const pc::TextFrame& shown, std::string& why) {
+    return write_indexed_png(name, shown, why);
+}
+
 bool write_failed_check(pc::Machine& machine, uint64_t presented, const pc::FrameCopy* shown,
                         const pc::FrameCopy* good, const Expectation& expected,
                         const std::string& folder, std::string& why) {

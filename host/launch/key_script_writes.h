@@ -18,6 +18,8 @@ struct Expectation;
 
 // The frame `shown` as the indexed PNG `name`; false with the reason.
 bool write_script_shot(const std::string& name, const pc::FrameCopy& shown, std::string& why);
+// The text screen `shown` as the indexed PNG `name` (720 x 400), as --shots takes it.
+bool write_script_shot(const std::string& name, const pc::TextFrame& shown, std::string& why);
 
 // The machine's state into `folder`, and differs.png beside it: the pixels
 // of `shown` that `expected` is about and are not as expected, in white

@@ -178,8 +178,11 @@ const char* help_key_scripts() {
            "  mouse B down    press button B (left, right, middle); mouse B up\n"
            "  click [B] [xN]  click B (left), timed as key presses\n"
            "  close           close the window\n"
+           "  joystick X Y    move the first stick (joystick 2 X Y the second), 0..255\n"
+           "  button N down   press joystick button N (1-4); button N up\n"
            "  expect frame HEX         the frame shown has this SHA-256; also\n"
            "  expect pixel X Y = C     expect colour I = R G B     expect port HHH written\n"
+           "  expect text ROW \"...\"    row ROW (0-24) of the text screen starts so\n"
            "  shot NAME       the frame shown as a PNG; record start FILE, record stop\n"
            "  e.g. --keys 'wait 70; key + x20; wait 140; key Esc'\n"
            "\n";
@@ -223,11 +226,23 @@ const char* help_folders_and_status() {
            "finished.\n";
 }
 
+// The program's own options, first: what sets it apart.
+std::string help_own(const ProgramInfo& info) {
+    if (info.options.empty()) return {};
+    std::string text = "Its own options\n";
+    for (const ProgramOption& o : info.options) {
+        std::string left = "  " + o.flag + " " + o.value;
+        left.resize(std::max<size_t>(left.size() + 2, 24), ' ');
+        text += left + o.help + "\n";
+    }
+    return text + "\n";
+}
+
 std::string help_text(const ProgramInfo& info) {
-    return info.description + "\n\nusage: " + info.name + " [OPTIONS]\n\n" + help_where_shown() +
-           help_window() + help_running() + help_outputs() + help_window_keys() +
-           help_key_scripts() + help_recordings() + help_environment() + help_settings() +
-           help_folders_and_status();
+    return info.description + "\n\nusage: " + info.name + " [OPTIONS]\n\n" + help_own(info) +
+           help_where_shown() + help_window() + help_running() + help_outputs() +
+           help_window_keys() + help_key_scripts() + help_recordings() + help_environment() +
+           help_settings() + help_folders_and_status();
 }
 
 // One environment value of a fixed set; an unknown one is said and ignored.
@@ -297,6 +312,8 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
     app.set_help_flag();  // --help is ours: written for people
     auto* help_opt = app.add_flag("--help,-h");
     app.set_version_flag("--version", info.name + " " + program_version());
+    for (const ProgramOption& own : info.options)
+        if (own.into != nullptr) app.add_option(own.flag, *own.into);
 
     // Where it is shown.
     std::string window_size, scaling, vsync, present, video, renderer, look, text_screen;

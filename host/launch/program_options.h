@@ -21,10 +21,20 @@
 namespace host {
 
 // What a program says about itself, for --help, --version and its window.
+// An option of the program's own, beside the launcher's (`--picture FILE`):
+// its value, when given, is put in `into` before the program runs.
+struct ProgramOption {
+    std::string flag;   // "--picture"
+    std::string value;  // what --help calls its value, "FILE"
+    std::string help;   // one line for --help
+    std::string* into = nullptr;
+};
+
 struct ProgramInfo {
     std::string name;         // the command, e.g. "wave_demo" (run_program: as started)
     std::string title;        // the window's title
     std::string description;  // one line for --help
+    std::vector<ProgramOption> options{};  // the program's own
 };
 
 // Where the program is shown.

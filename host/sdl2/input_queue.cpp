@@ -32,6 +32,11 @@ void InputQueue::drain(pc::InputSink& sink) {
             case Kind::Close: sink.window_closed(); break;
             case Kind::Poke: sink.poke(uint16_t(e.x), uint16_t(e.y), e.a); break;
             case Kind::Colour: sink.colour(e.a, {e.b, uint8_t(e.x), uint8_t(e.y)}); break;
+            case Kind::JoystickPlug: sink.joystick_plugged(e.a, e.b != 0); break;
+            case Kind::JoystickMove:
+                sink.joystick_moved(e.a, static_cast<uint8_t>(e.x), static_cast<uint8_t>(e.y));
+                break;
+            case Kind::JoystickButton: sink.joystick_button(e.a, e.b != 0); break;
         }
     }
 }

@@ -31,6 +31,15 @@ public:
     void colour(uint8_t index, pc::DacColor c) override {
         push({Kind::Colour, index, c.r, c.g, c.b});
     }
+    void joystick_plugged(int stick, bool plugged) override {
+        push({Kind::JoystickPlug, static_cast<uint8_t>(stick), plugged ? uint8_t{1} : uint8_t{0}});
+    }
+    void joystick_moved(int stick, uint8_t x, uint8_t y) override {
+        push({Kind::JoystickMove, static_cast<uint8_t>(stick), 0, x, y});
+    }
+    void joystick_button(int button, bool down) override {
+        push({Kind::JoystickButton, static_cast<uint8_t>(button), down ? uint8_t{1} : uint8_t{0}});
+    }
 
     // For the machine's thread: delivers everything waiting, in order.
     void drain(pc::InputSink& sink);
@@ -40,7 +49,17 @@ public:
     void interrupt();
 
 private:
-    enum class Kind : uint8_t { Scancode, Keystroke, Pointer, Close, Poke, Colour };
+    enum class Kind : uint8_t {
+        Scancode,
+        Keystroke,
+        Pointer,
+        Close,
+        Poke,
+        Colour,
+        JoystickPlug,
+        JoystickMove,
+        JoystickButton
+    };
     struct Event {
         Kind kind;
         uint8_t a = 0, b = 0;

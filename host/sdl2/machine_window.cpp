@@ -1,6 +1,7 @@
 #include "host/sdl2/machine_window.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "pc/dac.h"
 #include "pc/input_status.h"
 #include "pc/pausable_clock.h"
+#include "pc/video_bios.h"
 
 namespace host {
 
@@ -58,9 +60,14 @@ uint32_t window_of(const SDL_Event& e) {
     }
 }
 
-// The picture's `i`th: 0 the video frame, then the screen-sized heap blocks.
+// The picture's `i`th: 0 the video frame (in text mode the text screen, at
+// 320 × 200 in its own colours), then the screen-sized heap blocks.
 const std::vector<uint8_t>* picture_pixels(const pc::MachineSnapshot& s, int i,
                                            std::string& label) {
+    if (i == 0 && !s.text_reduced.empty()) {
+        label = "text screen B800";
+        return &s.text_reduced;
+    }
     if (i == 0) {
         label = "screen A000";
         return &s.screen;
@@ -74,6 +81,12 @@ const std::vector<uint8_t>* picture_pixels(const pc::MachineSnapshot& s, int i,
         return &b.pixels;
     }
     return nullptr;
+}
+
+// The text screen's sixteen colours: the power-on palette's, whatever the DAC holds.
+const std::array<pc::DacColor, 256>& text_colours() {
+    static const std::array<pc::DacColor, 256> colours = pc::power_on_palette();
+    return colours;
 }
 
 }  // namespace
@@ -334,7 +347,8 @@ std::string MachineWindow::hover_line() const {
         hit.kind == L::Hit::Pixel ? picture_pixels(s, hit.picture, label) : nullptr;
     if (!pixels) return {};
     const uint8_t index = (*pixels)[hit.offset];
-    const pc::DacColor c = s.dac[index & s.pixel_mask];
+    const pc::DacColor c =
+        pixels == &s.text_reduced ? text_colours()[index & 15] : s.dac[index & s.pixel_mask];
     std::snprintf(text, sizeof text, "%s +%u (%d, %d): index %u = %u %u %u", label.c_str(),
                   hit.offset, hit.x, hit.y, index, c.r, c.g, c.b);
     return text + pixel_blame(s, hit.picture, hit.offset);
@@ -362,12 +376,16 @@ void MachineWindow::draw_pictures(SDL_Surface* surface, const pc::MachineSnapsho
         if (!pixels) break;
         const L::Rect r = L::picture(i);
         text(r.x, r.y - L::kLabel, label);
+        uint32_t text_shown[16];
+        for (int c = 0; c < 16; ++c) text_shown[c] = rgb_of(text_colours()[size_t(c)]);
+        const uint32_t* colours = pixels == &s.text_reduced ? text_shown : shown_colours;
+        const uint8_t mask = pixels == &s.text_reduced ? 15 : 255;
         SDL_LockSurface(picture);
         for (int y = 0; y < L::kPictureH; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->pixels) +
                                                     y * picture->pitch);
             for (int x = 0; x < L::kPictureW; ++x)
-                row[x] = shown_colours[(*pixels)[size_t(y) * L::kPictureW + size_t(x)]];
+                row[x] = colours[(*pixels)[size_t(y) * L::kPictureW + size_t(x)] & mask];
         }
         SDL_UnlockSurface(picture);
         SDL_Rect at{r.x, r.y, r.w, r.h};

@@ -24,9 +24,10 @@ void write_to(png_structp png, png_bytep bytes, size_t size) {
 
 void flush_nothing(png_structp) {}
 
-// Encodes an RGB image into `out`; `aspect_5_6` adds the pHYs chunk. A failed
-// write shows in `out`.
-bool write_png(files::FileWriter& out, const uint8_t* rgb, int width, int height, bool aspect_5_6) {
+// Encodes an RGB image into `out`; a nonzero `across` adds the pHYs chunk
+// (pixels per unit across and down). A failed write shows in `out`.
+bool write_png(files::FileWriter& out, const uint8_t* rgb, int width, int height, uint32_t across,
+               uint32_t down) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     bool ok = png != nullptr && info != nullptr;
@@ -36,7 +37,7 @@ bool write_png(files::FileWriter& out, const uint8_t* rgb, int width, int height
                      8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
         // Pixels per unit, no unit: 6 across for every 5 down makes each pixel 5:6.
-        if (aspect_5_6) png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
+        if (across != 0) png_set_pHYs(png, info, across, down, PNG_RESOLUTION_UNKNOWN);
         png_write_info(png, info);
         for (int y = 0; y < height; ++y) {
             png_write_row(png, const_cast<png_bytep>(rgb + size_t(y) * size_t(width) * 3));
@@ -53,7 +54,6 @@ bool write_png(files::FileWriter& out, const uint8_t* rgb, int width, int height
 
 std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::string& error,
                             const uint8_t* wide_rgb) {
-    const std::string base = folder.empty() ? std::string() : folder + "/";
     std::vector<uint8_t> wide(size_t{pc::kScreenWidth} * kAcross * pc::kScreenHeight * kDown * 3);
     if (wide_rgb != nullptr) std::memcpy(wide.data(), wide_rgb, wide.size());
     for (int y = 0; wide_rgb == nullptr && y < pc::kScreenHeight * kDown; ++y) {
@@ -62,6 +62,16 @@ std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::
         for (int x = 0; x < pc::kScreenWidth * kAcross; ++x)
             std::memcpy(out + x * 3, row + (x / kAcross) * 3, 3);
     }
+    return save_screenshot(folder, {rgb, pc::kScreenWidth, pc::kScreenHeight, 6, 5}, wide.data(),
+                           error);
+}
+
+std::string save_screenshot(const std::string& folder, const ScreenshotPicture& shot,
+                            const uint8_t* wide, std::string& error) {
+    const std::string base = folder.empty() ? std::string() : folder + "/";
+    const auto write_shot = [&](files::FileWriter& out) {
+        return write_png(out, shot.rgb, shot.width, shot.height, shot.across, shot.down);
+    };
 
     // Both pictures are written whole under temporary names first, then given
     // the first free number: a screenshot appears complete or not at all, and
@@ -69,13 +79,11 @@ std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::
     files::FileWriter frame, picture;
     const std::string first = base + "screenshot-0001.png";
     if (!frame.open(first, error) || !picture.open(first, error)) return {};
-    if (!write_png(frame, rgb, pc::kScreenWidth, pc::kScreenHeight, true) && !frame.failed()) {
+    if (!write_shot(frame) && !frame.failed()) {
         error = "cannot write " + first + ": the PNG could not be encoded";
         return {};
     }
-    if (!write_png(picture, wide.data(), pc::kScreenWidth * kAcross, pc::kScreenHeight * kDown,
-                   false) &&
-        !picture.failed()) {
+    if (!write_png(picture, wide, kWideWidth, kWideHeight, 0, 0) && !picture.failed()) {
         error = "cannot write " + first + ": the PNG could not be encoded";
         return {};
     }
@@ -93,7 +101,7 @@ std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::
         if (wide_claimed == files::FileWriter::Claim::Failed) return {};
         // The frame's writer has given its file away: it is written anew.
         if (!frame.open(first, error)) return {};
-        write_png(frame, rgb, pc::kScreenWidth, pc::kScreenHeight, true);
+        write_shot(frame);
     }
     error = "no free screenshot name left in " + (folder.empty() ? std::string(".") : folder);
     return {};

@@ -1,4 +1,5 @@
-// Screenshots of the exact 320 × 200 frame, as PNG files that never overwrite anything.
+// Screenshots of the exact 320 × 200 frame (or, in text mode, the 720 × 400
+// text screen), as PNG files that never overwrite anything.
 //
 // Each screenshot is two files: screenshot-NNNN.png, the frame's own 320 × 200
 // pixels with a pHYs chunk saying they are 5 wide for 6 high (so a viewer that
@@ -20,5 +21,17 @@ namespace host {
 inline constexpr int kWideWidth = 1600, kWideHeight = 1200;
 std::string save_screenshot(const std::string& folder, const uint8_t* rgb, std::string& error,
                             const uint8_t* wide_rgb = nullptr);
+
+// The same for a picture of another size, such as the 720 × 400 text screen:
+// `rgb` is `width` × `height`, its pixels' shape given as pHYs's pixels per
+// unit across and down (27 and 20 for the text screen at 4:3); `wide_rgb`
+// (1600 × 1200) is required.
+struct ScreenshotPicture {
+    const uint8_t* rgb;
+    int width, height;
+    uint32_t across, down;
+};
+std::string save_screenshot(const std::string& folder, const ScreenshotPicture& picture,
+                            const uint8_t* wide_rgb, std::string& error);
 
 }  // namespace host

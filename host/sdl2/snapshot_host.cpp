@@ -13,10 +13,10 @@ void SnapshotHost::detaching(pc::Machine& machine) {
     ring_.untap(machine.trace());
 }
 
-void SnapshotHost::present(const pc::Frame& frame) {
+void SnapshotHost::publish(const std::array<pc::DacColor, 256>& dac) {
     ++presented_;
     if (machine() != nullptr) rate_.presented(machine()->clock().now_ns());
-    history_->record(machine_time() / pc::RetraceTiming::kFrameNs, *frame.dac);
+    history_->record(machine_time() / pc::RetraceTiming::kFrameNs, dac);
     if (link_.open() && machine() != nullptr) {
         pc::MachineSnapshot snapshot =
             pc::take_snapshot(*machine(), &ring_, presented_, &previous_dac_);
@@ -27,10 +27,19 @@ void SnapshotHost::present(const pc::Frame& frame) {
         previous_dac_ = snapshot.dac;
         link_.publish(std::move(snapshot));
     } else {
-        previous_dac_ = *frame.dac;
+        previous_dac_ = dac;
         level_ = LevelMeter{};
     }
+}
+
+void SnapshotHost::present(const pc::Frame& frame) {
+    publish(*frame.dac);
     pc::ForwardingHost::present(frame);
+}
+
+void SnapshotHost::present_text(const pc::TextFrame& frame) {
+    if (machine() != nullptr) publish(machine()->dac().entries());
+    pc::ForwardingHost::present_text(frame);
 }
 
 void SnapshotHost::play_samples(const int16_t* samples, size_t count) {

@@ -24,6 +24,9 @@ public:
         : pc::ForwardingHost(inner), link_(link) {}
 
     void present(const pc::Frame& frame) override;
+    // In text mode, each change of the text screen is shown it too.
+    bool shows_text_screen() const override { return true; }
+    void present_text(const pc::TextFrame& frame) override;
     void play_samples(const int16_t* samples, size_t count) override;
     // The state now, to the inspector whether it is open or not (a watchpoint
     // hit: the window opens on it). The machine's thread.
@@ -32,6 +35,7 @@ public:
 private:
     void attached(pc::Machine& machine) override;
     void detaching(pc::Machine& machine) override;
+    void publish(const std::array<pc::DacColor, 256>& dac);
 
     MachineWindowLink& link_;
     pc::TraceRing ring_;

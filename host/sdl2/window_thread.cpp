@@ -1,8 +1,10 @@
 #include "host/sdl2/window_thread.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -15,6 +17,8 @@
 #include "host/sdl2/frame_scaler.h"
 #include "host/sdl2/key_translation.h"
 #include "host/sdl2/screenshot.h"
+#include "host/sdl2/text_picture.h"
+#include "pc/text_screen.h"
 #include "host/terminal/notes.h"
 #include "pc/input_status.h"
 #include "pc/keyboard.h"
@@ -115,7 +119,7 @@ void WindowThread::show_text() {
     have_text_ = have_text_ || fresh;
     const bool again = std::exchange(redraw_, false);
     if (have_text_ && (fresh || again)) {
-        view_.show_text(pc::TextFrame{text_pixels_.data(), &text_dac_});
+        view_.show_text(pc::TextFrame{text_pixels_.data(), &text_dac_, nullptr});
     } else {
         sleep_until_woken();
     }
@@ -187,6 +191,7 @@ void WindowThread::serve(const WindowLink::Work& work) {
 
 void WindowThread::open_window() {
     x11_display_ = view_.x11_display();
+    joysticks_.start();
     if (inspector_ && options_.window.paused && !inspector_->is_open())
         inspector_->toggle(view_.window_id());
     view_.show_cursor(pointer_shown_);
@@ -250,6 +255,7 @@ void WindowThread::present_for_display() {
 
 void WindowThread::handle(const SDL_Event& event) {
     pc::InputSink& sink = link_.input;
+    if (joysticks_.handle(event, sink)) return;
     switch (event.type) {
         case SDL_QUIT:
             if (inspector_) inspector_->release();
@@ -361,7 +367,58 @@ void WindowThread::text(const char* utf8) {
     }
 }
 
+void WindowThread::save_text_screenshot() {
+    // The text screen's own 720 × 400 pixels, and the 4:3 copy drawn as the
+    // window draws it.
+    std::array<uint32_t, 16> palette{};
+    for (size_t i = 0; i < palette.size(); ++i) {
+        const pc::DacColor c = text_dac_[i];
+        palette[i] = uint32_t{pc::expand_6_to_8(c.r)} | uint32_t{pc::expand_6_to_8(c.g)} << 8 |
+                     uint32_t{pc::expand_6_to_8(c.b)} << 16;
+    }
+    const auto put = [](uint32_t pixel, uint8_t* out) {
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(pixel >> (8 * c));
+    };
+    std::vector<uint8_t> rgb(text_pixels_.size() * 3);
+    for (size_t i = 0; i < text_pixels_.size(); ++i)
+        put(palette[text_pixels_[i] & 15], &rgb[i * 3]);
+    std::vector<uint8_t> wide32(size_t{kWideWidth} * kWideHeight * 4);
+    draw_text_picture(text_pixels_.data(), palette.data(),
+                      make_text_tables({0, 0, kWideWidth, kWideHeight}, Scaling::Sharp),
+                      wide32.data(), size_t{kWideWidth} * 4);
+    std::vector<uint8_t> wide(size_t{kWideWidth} * kWideHeight * 3);
+    for (size_t i = 0; i < size_t{kWideWidth} * kWideHeight; ++i) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, &wide32[i * 4], 4);
+        put(pixel, &wide[i * 3]);
+    }
+    std::string error;
+    const std::string& folder = options_.window.screenshot_folder;
+    const std::string path = host::save_screenshot(
+        folder.empty() ? "." : folder,
+        {rgb.data(), pc::kTextScreenWidth, pc::kTextScreenHeight, 27, 20}, wide.data(), error);
+    say_saved(path, error);
+}
+
+void WindowThread::say_saved(const std::string& path, const std::string& error) {
+    if (path.empty()) {
+        say("screenshot not saved: " + error + "\n");
+        title_.confirm("screenshot not saved", ticks_ns());
+        refresh_title();
+        return;
+    }
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec).lexically_normal();
+    say("screenshot saved to " + (ec ? path : absolute.string()) + "\n");
+    title_.confirm(std::filesystem::path(path).filename().string() + " saved", ticks_ns());
+    refresh_title();
+}
+
 void WindowThread::save_screenshot() {
+    if (showing_text_ && have_text_) {
+        save_text_screenshot();
+        return;
+    }
     const FrameSlot& shown = link_.frames.front();
     if (shown.number == 0) {
         say("screenshot: no frame shown yet\n");
@@ -379,17 +436,7 @@ void WindowThread::save_screenshot() {
     const std::string& folder = options_.window.screenshot_folder;
     const std::string path =
         host::save_screenshot(folder.empty() ? "." : folder, rgb.data(), error, wide.data());
-    if (path.empty()) {
-        say("screenshot not saved: " + error + "\n");
-        title_.confirm("screenshot not saved", ticks_ns());
-        refresh_title();
-        return;
-    }
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec).lexically_normal();
-    say("screenshot saved to " + (ec ? path : absolute.string()) + "\n");
-    title_.confirm(std::filesystem::path(path).filename().string() + " saved", ticks_ns());
-    refresh_title();
+    say_saved(path, error);
 }
 
 }  // namespace host

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "host/sdl2/display_clock.h"
+#include "host/sdl2/joysticks.h"
 #include "host/sdl2/machine_window.h"
 #include "host/sdl2/sdl_view.h"
 #include "host/sdl2/window_link.h"
@@ -78,6 +79,9 @@ private:
     void key_up(const SDL_KeyboardEvent& key);
     void text(const char* utf8);
     void save_screenshot();
+    // F12 while the window shows the text screen: its 720 × 400 picture.
+    void save_text_screenshot();
+    void say_saved(const std::string& path, const std::string& error);
     void close_window();
     // Until a frame, a request or an event of the window's arrives.
     void sleep_until_woken();
@@ -87,6 +91,7 @@ private:
     WindowLink& link_;
     ViewerSettings options_;
     std::optional<MachineWindow> inspector_;
+    Joysticks joysticks_;  // the game port's sticks, from the window's start
     DisplayClock* display_clock_;
     SdlView view_;
     bool pointer_shown_ = false;

@@ -9,10 +9,13 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "host/terminal/console_output.h"
 #include "host/terminal/notes.h"
+#include "pc/machine.h"
+#include "pc/text_rows.h"
 
 namespace host {
 
@@ -28,6 +31,59 @@ uint64_t TerminalHost::now_ns() const {
                                      .count());
 }
 
+namespace {
+
+constexpr const char* kEnterText = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
+constexpr const char* kLeaveText = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+// The picture's bytes, as the drawing thread writes its own: a terminal that
+// is gone ends the program by its own input.
+void write_terminal(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+// The terminal's size in cells; 80 × 25 when it does not say.
+void terminal_cells(int& columns, int& rows) {
+    winsize size{};
+    const bool known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0;
+    columns = known ? size.ws_col : 80;
+    rows = known ? size.ws_row : 25;
+}
+
+}  // namespace
+
+void TerminalHost::present_text(const pc::TextFrame& frame) {
+    if (mode_ != pc::VideoMode::Text || frame.cells == nullptr) return;
+    std::string bytes;
+    if (!text_screen_up_) {
+        bytes = kEnterText;
+        text_cells_.forget();
+        text_screen_up_ = true;
+        text_columns_ = text_rows_ = 0;
+    }
+    int columns = 80, rows = 25;
+    terminal_cells(columns, rows);
+    if (columns != text_columns_ || rows != text_rows_) {  // resized: drawn anew
+        if (text_columns_ != 0) bytes += "\x1b[0m\x1b[2J";
+        text_cells_.forget();
+        text_columns_ = columns;
+        text_rows_ = rows;
+    }
+    bytes += text_cells_.draw(frame.cells, columns, rows);
+    write_terminal(bytes);
+}
+
+void TerminalHost::leave_text_screen() {
+    if (!text_screen_up_) return;
+    text_screen_up_ = false;
+    write_terminal(kLeaveText);
+}
+
 bool TerminalHost::set_mode(pc::VideoMode mode, std::string& why) {
     if (mode == mode_) return true;
     if (mode == pc::VideoMode::Graphics) {
@@ -35,12 +91,11 @@ bool TerminalHost::set_mode(pc::VideoMode mode, std::string& why) {
             why = "standard output is not a terminal";
             return false;
         }
+        leave_text_screen();
         std::fflush(stdout);
         link_.show_picture(true);
     } else {
         link_.show_picture(false);
-        mode_ = mode;
-        if (!held_.empty()) write_stdout(std::exchange(held_, {}));
     }
     mode_ = mode;
     shown_.forget();
@@ -93,12 +148,18 @@ void TerminalHost::wait_input(uint64_t timeout_ns) {
 }
 
 void TerminalHost::write_stdout(std::string_view text) {
-    if (text.empty()) return;
-    if (mode_ == pc::VideoMode::Graphics) {
-        held_.append(text);
-        return;
+    // In text mode the text screen shows it, in its cells.
+    if (!text.empty() && mode_ == pc::VideoMode::Graphics) held_.append(text);
+}
+
+void TerminalHost::detach() {
+    if (machine_ != nullptr && mode_ == pc::VideoMode::Text) {
+        last_text_.emplace();
+        std::memcpy(last_text_->data(),
+                    machine_->memory().data() + pc::linear_address(pc::VideoText::kTextSegment, 0),
+                    last_text_->size());
     }
-    write_console(text);
+    machine_ = nullptr;
 }
 
 void TerminalHost::write_diagnostic(std::string_view text) {
@@ -106,8 +167,19 @@ void TerminalHost::write_diagnostic(std::string_view text) {
 }
 
 void TerminalHost::finish_output() {
+    leave_text_screen();
+    if (last_text_) {
+        std::string lines;
+        int rows = pc::kTextRows;
+        while (rows > 0 && pc::text_row_utf8(last_text_->data(), rows - 1).empty()) --rows;
+        for (int row = 0; row < rows; ++row)
+            lines +=
+                pc::text_row_utf8(last_text_->data(), row) + "\n";  // the terminal cooked again
+        last_text_.reset();
+        write_console(lines);
+    }
     mode_ = pc::VideoMode::Text;
-    if (!held_.empty()) write_stdout(std::exchange(held_, {}));
+    if (!held_.empty()) write_console(std::exchange(held_, {}));
     end_console_line();
 }
 

@@ -7,8 +7,15 @@
 // keys (terminal_keys.h) from the terminal, raw and without echo: standard
 // input, or the controlling terminal when standard input is not one (and
 // the console's bytes too when standard input is closed or /dev/null). A
-// terminal that hangs up ends the run as SIGHUP does. What the program prints
-// while the picture is up is held and printed once the console's text is back.
+// terminal that hangs up ends the run as SIGHUP does.
+//
+// Text mode is shown as mode 13h is, on the terminal's alternate screen: the
+// text screen in its character cells, in sixteen colours (text_cells.h), the
+// rows that changed at each presentation. A run that ends in text mode leaves
+// the text screen's rows, down to its last that is not blank, on the
+// terminal's own screen as plain lines, so they stay in its scrollback; what
+// the program prints while the picture is up is held and printed once the
+// terminal's own screen is back.
 #pragma once
 
 #include <array>
@@ -19,6 +26,7 @@
 #include "host/terminal/terminal_input.h"
 #include "host/terminal_video/terminal_keys.h"
 #include "host/terminal_video/terminal_link.h"
+#include "host/terminal_video/text_cells.h"
 #include "pc/clock.h"
 #include "pc/frame_memory.h"
 #include "pc/host.h"
@@ -34,12 +42,16 @@ public:
     pc::Clock& clock() override { return clock_; }
     bool set_mode(pc::VideoMode mode, std::string& why) override;
     void present(const pc::Frame& frame) override;
+    bool shows_text_screen() const override { return true; }
+    void present_text(const pc::TextFrame& frame) override;
     void pump(pc::InputSink& sink) override;
     void wait_input(uint64_t timeout_ns) override;
     bool input_ended() const override { return terminal_.ended() || keys_ended_; }
     bool has_mouse() const override { return false; }
     void write_stdout(std::string_view text) override;
     void write_diagnostic(std::string_view text) override;
+    void attach(pc::Machine& machine) override { machine_ = &machine; }
+    void detach() override;
 
     // Once the drawing thread has given the screen back: prints what was held
     // and ends the program's last line, if it left one open.
@@ -47,6 +59,8 @@ public:
 
 private:
     uint64_t now_ns() const;
+    // Gives the terminal's own screen back from the text screen's cells.
+    void leave_text_screen();
 
     TerminalLink& link_;
     pc::Clock& clock_;
@@ -59,6 +73,11 @@ private:
     std::string held_;  // printed while the picture was up
 
     pc::FrameMemory shown_;  // the frame last published
+    pc::Machine* machine_ = nullptr;
+    std::optional<std::array<uint8_t, 80 * 25 * 2>> last_text_;  // as the run ended in text mode
+    TextCells text_cells_;
+    bool text_screen_up_ = false;           // the alternate screen shows the text screen's cells
+    int text_columns_ = 0, text_rows_ = 0;  // the terminal's size when they were drawn
 };
 
 }  // namespace host

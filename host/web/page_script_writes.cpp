@@ -14,6 +14,12 @@ bool write_script_shot(const std::string& /*name*/, const pc::FrameCopy& /*shown
     return false;
 }
 
+bool write_script_shot(const std::string& /*name*/, const pc::TextFrame& /*shown*/,
+                       std::string& why) {
+    why = kNoFiles;
+    return false;
+}
+
 bool write_failed_check(pc::Machine& /*machine*/, uint64_t /*presented*/,
                         const pc::FrameCopy* /*shown*/, const pc::FrameCopy* /*good*/,
                         const Expectation& /*expected*/, const std::string& /*folder*/,

@@ -379,6 +379,54 @@ TEST(KeySaving, WhatElseTheRunDependedOnIsSavedAndReplayed) {
     ::unlink(path.c_str());
 }
 
+TEST(KeySaving, JoystickInputIsSavedAndReplaysToTheSamePortReads) {
+    // The joystick's input, as a host delivers it (here from a script
+    // underneath the saver), is saved as joystick and button statements.
+    const auto reads = [](pc::Host& host) {
+        std::vector<uint8_t> seen;
+        pc::Machine machine(host);
+        for (int frame = 0; frame < 4; ++frame) {
+            dos::kbhit();
+            dos::outp(0x201, 0);
+            uint32_t timing = 0;
+            while ((dos::inp(0x201) & 1) != 0 && timing < 5000) ++timing;
+            seen.push_back(uint8_t(dos::inp(0x201) & 0xF0));
+            seen.push_back(uint8_t(timing / 8));
+            machine.clock().wait_until(uint64_t(frame + 1) * kF);
+        }
+        return seen;
+    };
+    KeyScript given;
+    KeyScriptError error;
+    ASSERT_TRUE(
+        parse_key_script("joystick 1 plugged; joystick 200 30; wait 1; button 2 down; "
+                         "wait 1; joystick 2 0 0; button 2 up; button 3 down",
+                         given, error))
+        << error.text();
+    HeadlessHost headless;
+    KeyScriptHost delivering(headless, given);
+    const std::string path = temp_path("joystick.keys");
+    KeySavingHost saving(delivering);
+    std::string why;
+    ASSERT_TRUE(saving.start(path, "prog", why)) << why;
+    const std::vector<uint8_t> live = reads(saving);
+    ASSERT_TRUE(saving.finish(why)) << why;
+    const std::string saved = read_all(path);
+    for (const char* line : {"joystick 1 plugged\n", "joystick 1 200 30\n", "button 2 down\n",
+                             "joystick 2 0 0\nbutton 2 up\nbutton 3 down\n"})
+        EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
+
+    KeyScript replay;
+    ASSERT_TRUE(load_key_script_file(path, replay, why)) << why;
+    HeadlessHost again;
+    KeyScriptHost replaying(again, replay);
+    EXPECT_EQ(reads(replaying), live);
+    EXPECT_EQ(live[0], 0xF0);  // no button held at first
+    EXPECT_EQ(live[2], 0xD0);  // button 2 at refresh 1
+    EXPECT_EQ(live[4], 0xB0);  // button 3 at refresh 2
+    ::unlink(path.c_str());
+}
+
 TEST(KeySaving, TheSavedScriptReadsAsOneWouldWriteIt) {
     HeadlessHost host;  // its own clock stands still between waits already
     host.set_mouse(true);

@@ -83,9 +83,10 @@ class CaptureOptions(unittest.TestCase):
         kept = os.path.join(self.folder, "kept.mp4")
         with open(kept, "w") as f:
             f.write("earlier")
-        # A run that shows no frame leaves the file alone.
-        done = self.demo("--keys", "wait 1", "--frames", "1", "--record", "kept.mp4",
-                         "--seconds", "0.001")
+        # A recording that is shown no frame leaves the file alone (the banner
+        # is shown before it starts).
+        done = self.demo("--keys", "wait 0.5ms; record start kept.mp4", "--seconds", "0.001")
+        self.assertIn("no frame was shown", done.stderr.decode(errors="replace"))
         with open(kept) as f:
             self.assertEqual(f.read(), "earlier")
         self.assertEqual([n for n in os.listdir(self.folder) if n.startswith(".")], [])

@@ -171,5 +171,39 @@ TEST(FrameRateOnTheMachineClock, NamesNoRateItCannotKnow) {
     EXPECT_NEAR(*storm.per_second(), 1e4, 0.01);
 }
 
+TEST(Inspector, InTextModeSeesTheTextScreenAtEachChange) {
+    HeadlessHost headless;
+    MachineWindowLink link;
+    link.set_open(true);
+    std::vector<pc::MachineSnapshot> snapshots;
+    uint64_t taken = 0;
+    link.on_publish([&] {
+        if (auto s = link.take_if_newer(taken)) snapshots.push_back(*s);
+    });
+    SnapshotHost inspected(headless, link);
+    {
+        pc::Machine machine(inspected);
+        dos::puts("text");
+        machine.present();
+        machine.present();  // unchanged: not shown again
+        dos::puts("more");
+        machine.present();
+        dos::REGS regs;
+        regs.ax = 0x0013;
+        dos::int86(0x10, regs);
+        machine.present();
+    }
+    ASSERT_EQ(snapshots.size(), 3u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(snapshots[i].mode, pc::VideoMode::Text) << i;
+        EXPECT_EQ(snapshots[i].frames_presented, i + 1);
+        ASSERT_EQ(snapshots[i].text_reduced.size(), size_t{pc::kScreenBytes}) << i;
+        EXPECT_EQ(snapshots[i].text_cells[0], 't');
+    }
+    EXPECT_NE(snapshots[0].text_reduced, snapshots[1].text_reduced) << "the second line drawn";
+    EXPECT_EQ(snapshots[2].mode, pc::VideoMode::Graphics);
+    EXPECT_TRUE(snapshots[2].text_reduced.empty()) << "in mode 13h, the frame";
+}
+
 }  // namespace
 }  // namespace host

@@ -70,6 +70,16 @@ std::string played(const std::string& text, size_t at_most = 64) {
                 std::snprintf(line, sizeof line, "%llu%s colour %u=%u,%u,%u; ", t, polls.c_str(),
                               e.a, e.rgb[0], e.rgb[1], e.rgb[2]);
                 break;
+            case ScriptEvent::Kind::Joystick:
+                std::snprintf(line, sizeof line, "%llu stick %d (%d,%d); ", t, e.a, e.x, e.y);
+                break;
+            case ScriptEvent::Kind::JoystickPlug:
+                std::snprintf(line, sizeof line, "%llu stick %d %s; ", t, e.a, e.b ? "in" : "out");
+                break;
+            case ScriptEvent::Kind::JoystickButton:
+                std::snprintf(line, sizeof line, "%llu button %d %s; ", t, e.a,
+                              e.b ? "down" : "up");
+                break;
             case ScriptEvent::Kind::Expect:
                 std::snprintf(line, sizeof line, "%llu expect %u; ", t, e.check);
                 break;
@@ -126,6 +136,10 @@ TEST(KeyScript, StatementsSendTheirEventsAtTheirTimes) {
          "0 E0; 0 1D; 0 '1/1E'; 0 '65/1E'; "},
         {"after 2 polls; key a down; after 1 polls; close; key b up",
          "0+2 1E; 0+2 '97/1E'; 0+3 close; " + at(kF) + " B0; "},
+        // Joysticks: the first stick without a number; no time taken.
+        {"joystick 0 255; joystick 2 128 7; button 1 down; wait 1; button 4 up",
+         "0 stick 0 (0,255); 0 stick 1 (128,7); 0 button 0 down; " + at(kF) + " button 3 up; "},
+        {"joystick unplugged; joystick 2 plugged", "0 stick 0 out; 0 stick 1 in; "},
         {"  # only a comment\n\n ; ;\nkey - x1 # one\r\nclose",
          "0 0C; 0 '45/0C'; " + h + " 8C; " + p + " close; "},
         // The inspector's edits take no time.
@@ -199,8 +213,27 @@ TEST(KeyScript, MistakesNameTheirLineAndColumn) {
         {"key Esc x3 4", 1, 12, "unexpected '4'"},
         {"key Esc sideways", 1, 9, "expected a repeat"},
         {"jump 3", 1, 1,
-         "expected key, wait, close, mouse, click, scancode, keystroke, after, expect, shot, "
-         "record, input, calendar, poke, colour or end"},
+         "expected key, wait, close, mouse, click, joystick, button, scancode, keystroke, after, "
+         "expect, shot, record, input, calendar, poke, colour or end"},
+        {"joystick", 1, 1, "'joystick' needs a position"},
+        {"joystick 10", 1, 1, "'joystick' needs a position"},
+        {"joystick 256 0", 1, 10, "expected x from 0 to 255, found '256'"},
+        {"joystick 0 -1", 1, 12, "expected y from 0 to 255"},
+        {"joystick 3 1 1", 1, 10, "expected the stick, 1 or 2, found '3'"},
+        {"joystick 1 1 1 1", 1, 14, "unexpected '1'"},
+        {"joystick 3 plugged", 1, 10, "expected the stick, 1 or 2"},
+        {"button", 1, 1, "expected a joystick button from 1 to 4"},
+        {"button 5 down", 1, 8, "expected a joystick button from 1 to 4, found '5'"},
+        {"button 1", 1, 8, "expected down or up"},
+        {"button 1 pressed", 1, 10, "expected down or up"},
+        {"button 2 up now", 1, 13, "unexpected 'now'"},
+        {"expect text 25 \"a\"", 1, 13, "a row of the text screen from 0 to 24, found '25'"},
+        {"expect text 3 abc", 1, 15, "expected the row's text in quotes, found 'abc'"},
+        {"expect text 3", 1, 13, "the row's text in quotes"},
+        {"expect text 3 \"a\" \"b\"", 1, 19, "nothing more was expected"},
+        {"expect text 3 \"not closed; key a", 1, 15, "a quoted text is not closed on its line"},
+        {"expect text 3 \"to the line's end\n\"", 1, 15, "not closed on its line"},
+        {"key \"a b\"", 1, 5, "unknown key '\"a b\"'"},
         {"end now", 1, 5, "unexpected 'now'"},
         {"input", 1, 1, "expected input ends"},
         {"input stops", 1, 7, "expected input ends"},
@@ -222,7 +255,7 @@ TEST(KeyScript, MistakesNameTheirLineAndColumn) {
         {"record stop now", 1, 13, "unexpected 'now'"},
         {"record start a.gif b", 1, 20, "unexpected 'b'"},
         {"expect", 1, 1, "'expect' needs frame HEX"},
-        {"expect sound 3", 1, 8, "expected frame, pixel, colour or port, found 'sound'"},
+        {"expect sound 3", 1, 8, "expected frame, pixel, colour, port or text, found 'sound'"},
         {"expect frame 12ab", 1, 14, "64 hex digits, found '12ab'"},
         {"expect frame " + std::string(63, 'a') + "g", 1, 14, "64 hex digits"},
         {"expect frame", 1, 8, "64 hex digits"},
@@ -300,6 +333,10 @@ TEST(KeyScript, ExpectationsAreReadAsWrittenAndTakeNoTime) {
         {"expect color 15 = 63 0 42", "colour 15 = 63 0 42"},
         {"expect port 3c9 written", "port 3C9 written"},
         {"expect port FFFF written", "port FFFF written"},
+        {"expect text 0 \"Zephalux; # not a comment\"", "text 0 \"Zephalux; # not a comment\""},
+        {"expect text 24 \"\"", "text 24 \"\""},
+        {"expect text 3 \"a \\\"quote\\\" and \\\\\"", "text 3 \"a \\\"quote\\\" and \\\\\""},
+        {"expect text 1 \"\u2591 shade\"", "text 1 \"\u2591 shade\""},
     };
     for (const auto& c : cases) {
         const KeyScript script = parsed("wait 3\n\n" + c.statement + "\nwait 2");
@@ -453,6 +490,60 @@ TEST_F(KeyScriptRun, EditsReachTheMachineAtTheirTimeAsTheInspectorMadeThem) {
     // 1000:0064 is left undone (the sanitizer build would report the write).
 }
 
+TEST_F(KeyScriptRun, AJoystickReachesPort201hAndInterrupt15hAtItsTimes) {
+    // A program that reads the sticks once a refresh, as a game does: the
+    // buttons through the port and AH=84h DX=0, the positions through DX=1
+    // and by timing the port's one-shots (its reads count 1 us each).
+    play(
+        "joystick 0 255; button 1 down; wait 1; joystick 128 128; button 1 up; "
+        "button 4 down; wait 1; joystick 2 unplugged");
+    struct Seen {
+        uint8_t port_buttons, bios_buttons;
+        uint16_t ax, bx, cx, dx;
+        uint32_t reads_x, reads_y;  // until the first stick's axes time out
+    };
+    std::vector<Seen> seen;
+    for (int frame = 0; frame < 3; ++frame) {
+        dos::kbhit();  // input is taken
+        Seen s{};
+        s.port_buttons = dos::inp(0x201) & 0xF0;
+        dos::REGS r{};
+        r.ax = 0x8400;
+        r.dx = 0;
+        dos::int86(0x15, r);
+        s.bios_buttons = r.ax & 0xF0;
+        r = {};
+        r.ax = 0x8400;
+        r.dx = 1;
+        dos::int86(0x15, r);
+        s.ax = r.ax, s.bx = r.bx, s.cx = r.cx, s.dx = r.dx;
+        dos::outp(0x201, 0);
+        for (uint8_t v = dos::inp(0x201); (v & 3) != 0 && s.reads_x + s.reads_y < 10'000;
+             v = dos::inp(0x201)) {
+            s.reads_x += v & 1;
+            s.reads_y += (v >> 1) & 1;
+        }
+        seen.push_back(s);
+        machine->clock().wait_until(uint64_t(frame + 1) * kF);
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    // Refresh 0: stick 1 at (0, 255) with its first button held; stick 2 is
+    // plugged (the script names it) and centred.
+    EXPECT_EQ(seen[0].port_buttons, 0xE0);  // a pressed button reads 0
+    EXPECT_EQ(seen[0].bios_buttons, 0xE0);
+    EXPECT_EQ(std::vector<uint16_t>({seen[0].ax, seen[0].bx, seen[0].cx, seen[0].dx}),
+              std::vector<uint16_t>({0, 255, 128, 128}));
+    EXPECT_LT(seen[0].reads_x, 40u);    // 24 us at the near end
+    EXPECT_GT(seen[0].reads_y, 1000u);  // about 1.1 ms at the far end
+    // Refresh 1: centred, button 1 up, button 4 (the second stick's second) down.
+    EXPECT_EQ(seen[1].port_buttons, 0x70);
+    EXPECT_EQ(seen[1].ax, 128);
+    EXPECT_GT(seen[1].reads_x, 500u);
+    EXPECT_LT(seen[1].reads_x, 650u);
+    // Refresh 2: the second stick pulled out reads 0 through the BIOS.
+    EXPECT_EQ(std::vector<uint16_t>({seen[2].cx, seen[2].dx}), std::vector<uint16_t>({0, 0}));
+}
+
 TEST_F(KeyScriptRun, TheMouseReachesTheDriverAtItsTimes) {
     play("mouse 100 50; wait 1; mouse left down; wait 1; mouse left up");
     dos::REGS regs{};
@@ -561,6 +652,98 @@ TEST(KeyScriptChecks, EachIsTestedAgainstTheLastFramePresentedByItsTime) {
         EXPECT_EQ(run.stopped, -1) << c.script;
         EXPECT_TRUE(run.finished_well) << c.script;
     }
+}
+
+// A program that writes two lines of text and presents the text screen at
+// refresh 1, a third line at refresh 3, then sets mode 13h at refresh 5.
+void write_text(pc::Machine& machine) {
+    dos::puts("first line");
+    dos::puts("  second \xB0");
+    machine.clock().wait_until(kF);
+    machine.present();
+    machine.pump();
+    machine.clock().wait_until(3 * kF);
+    dos::puts("third");
+    machine.present();
+    machine.pump();
+    machine.clock().wait_until(5 * kF);
+    dos::REGS regs;
+    regs.ax = 0x0013;
+    dos::int86(0x10, regs);
+    machine.present();
+    machine.pump();
+    machine.clock().wait_until(6 * kF);
+    machine.pump();
+}
+
+TEST(KeyScriptChecks, ExpectTextReadsTheRowsOfTheTextScreenShownByItsTime) {
+    const struct {
+        std::string script;
+        std::string says;  // the one note of a check not met; empty: met
+    } cases[] = {
+        {"wait 2; expect text 0 \"first\"", ""},
+        {"wait 2; expect text 0 \"first line\"", ""},
+        {"wait 2; expect text 1 \"  second \u2591\"", ""},
+        {"wait 2; expect text 2 \"\"", ""},
+        {"wait 2; expect text 0 \"first line and more\"",
+         "expected text 0 \"first line and more\", saw text 0 \"first line\""},
+        {"wait 2; expect text 0 \"irst\"", "saw text 0 \"first line\""},
+        {"wait 2; expect text 2 \"third\"", "saw text 2 \"\""},
+        {"wait 4; expect text 2 \"third\"", ""},
+        {"wait 1ms; expect text 0 \"first\"", "saw no frame presented yet"},
+        {"wait 6; expect text 0 \"first\"", "saw mode 13h"},
+    };
+    for (const auto& c : cases) {
+        KeyScript script;
+        KeyScriptError error;
+        ASSERT_TRUE(parse_key_script(c.script, script, error)) << error.text();
+        HeadlessHost host;
+        KeyScriptHost scripted(host, script);
+        testing::internal::CaptureStderr();
+        {
+            pc::Machine machine(scripted);
+            write_text(machine);
+            scripted.finish();
+        }
+        const std::string notes = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(scripted.expectations_failed(), c.says.empty() ? 0u : 1u) << c.script << "\n"
+                                                                            << notes;
+        if (!c.says.empty()) {
+            EXPECT_NE(notes.find(c.says), std::string::npos) << notes;
+        }
+    }
+}
+
+TEST(KeyScriptChecks, AShotInTextModeIsTheTextScreen) {
+    const std::string folder = testing::TempDir() + "text-shots-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    KeyScript script;
+    KeyScriptError error;
+    ASSERT_TRUE(parse_key_script(
+        "wait 2; shot " + folder + "/text.png; wait 4; shot " + folder + "/frame.png", script,
+        error))
+        << error.text();
+    HeadlessHost host;
+    KeyScriptHost scripted(host, script);
+    {
+        pc::Machine machine(scripted);
+        write_text(machine);
+        scripted.finish();
+    }
+    EXPECT_TRUE(scripted.files_whole());
+    // A PNG's sides, from its header.
+    const auto sides = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<unsigned char> head(24);
+        in.read(reinterpret_cast<char*>(head.data()), 24);
+        const auto word = [&](size_t at) {
+            return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+        };
+        return std::make_pair(word(16), word(20));
+    };
+    EXPECT_EQ(sides(folder + "/text.png"), std::make_pair(720, 400));
+    EXPECT_EQ(sides(folder + "/frame.png"), std::make_pair(320, 200));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(KeyScriptChecks, EndStopsTheRunAtItsTimeWithStatus0) {

@@ -409,6 +409,42 @@ TEST(ProgramOptions, HelpIsWrittenForPeople) {
     EXPECT_EQ(parse({"-h"}).out, r.out);
 }
 
+TEST(ProgramOptions, AProgramsOwnOptionsAreReadAndListedFirst) {
+    std::string picture = "as it was";
+    ProgramInfo info = kInfo;
+    info.options.push_back({"--picture", "FILE", "wave FILE instead", &picture});
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "demo");
+        std::vector<const char*> argv;
+        for (const auto& a : args) argv.push_back(a.c_str());
+        return parse_command_line(static_cast<int>(argv.size()), argv.data(), info, with_home());
+    };
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        std::string picture;
+    } cases[] = {
+        {{}, true, "as it was"},
+        {{"--picture", "a b.pcx"}, true, "a b.pcx"},
+        {{"--picture=x.pcx", "--headless"}, true, "x.pcx"},
+        {{"--picture"}, false, "as it was"},
+        {{"--pictures", "x"}, false, "as it was"},
+    };
+    for (const auto& c : cases) {
+        picture = "as it was";
+        const ParsedCommandLine r = run(c.args);
+        EXPECT_EQ(r.options.has_value(), c.ok) << c.args.size() << r.err;
+        if (c.ok) {
+            EXPECT_EQ(picture, c.picture);
+        }
+    }
+    const std::string help = run({"--help"}).out;
+    const size_t own = help.find("  --picture FILE        wave FILE instead\n");
+    EXPECT_NE(own, std::string::npos) << help;
+    EXPECT_LT(own, help.find("--video")) << "before the launcher's own";
+    EXPECT_EQ(parse({"--help"}).out.find("--picture"), std::string::npos) << "only that program's";
+}
+
 TEST(ProgramOptions, TheEnvironmentFillsWhatTheCommandLineLeftOpen) {
     Environment env = with_home();
     env.pc_video = "terminal";

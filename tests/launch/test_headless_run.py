@@ -107,6 +107,57 @@ class HeadlessRun(unittest.TestCase):
         total = sum(d for _, d in frames)
         self.assertLessEqual(abs(total - (35 + 60 + 70 + 2) * FRAME_MS), 40, total)
 
+    def test_the_dump_of_the_banner_holds_its_two_lines(self):
+        dump = self.path("banner")
+        status, _, err = self.run_demo("--keys", "wait 5; key Space; wait 5; key Esc",
+                                       "--dump-state", "1", dump)
+        self.assertEqual((status, err), (0, ""))
+        frame = os.path.join(dump, "frame-000001")
+        with open(os.path.join(frame, "text.txt"), encoding="utf-8") as f:
+            lines = f.read().split("\n")
+        self.assertEqual(lines[1:4], [BANNER.decode().rstrip("\n"), INSTRUCTIONS.decode(), ""])
+        self.assertEqual(lines[27], "07" * 80, "light grey on black")
+        with open(os.path.join(frame, "machine.txt")) as f:
+            self.assertIn("mode 03h\n", f.read())
+        with Image.open(os.path.join(frame, "text.png")) as text:
+            self.assertEqual((text.size, text.mode, text.info.get("aspect")), ((720, 400), "P", (27, 20)))
+            self.assertGreater(len(set(text.crop((0, 0, 720, 32)).getdata())), 1, "the lines are drawn")
+            self.assertEqual(set(text.crop((0, 32, 720, 400)).getdata()), {0}, "the rest is blank")
+
+    def test_picture_waves_the_file_named_or_black_with_one_line(self):
+        own = os.path.join(os.path.dirname(DEMO), "..", "gallery", "mare.pcx")
+        with open(self.path("short.pcx"), "wb") as f:
+            f.write(b"hello")
+        with open(self.path("small.pcx"), "wb") as f:  # a 100 x 100 PCX, header and palette only
+            header = bytearray(128)
+            header[0:4] = bytes([10, 5, 1, 8])
+            header[8:12] = bytes([99, 0, 99, 0])
+            header[65] = 1
+            f.write(bytes(header) + bytes(100) + b"\x0c" + bytes(768))
+        os.mkdir(self.path("folder.pcx"))
+        loaded = list(Image.open(own).getdata()) if os.path.exists(own) else None
+        cases = [  # (--picture, the buffer: the file's pixels or black, stdout's end, stderr)
+            (own, loaded, INSTRUCTIONS, ""),
+            ("nosuch.pcx", None, b"Errore: Impossibile trovare il file : nosuch.pcx", ""),
+            ("short.pcx", None, INSTRUCTIONS, "wave_demo: --picture short.pcx: too short for a PCX "
+             "picture; the wave runs on a black picture, as without one\n"),
+            ("small.pcx", None, INSTRUCTIONS, "wave_demo: --picture small.pcx: a 100 x 100 picture, "
+             "not 320 x 200; the wave runs on a black picture, as without one\n"),
+            ("folder.pcx", None, INSTRUCTIONS, "wave_demo: --picture folder.pcx: not a regular file; "
+             "the wave runs on a black picture, as without one\n"),
+        ]
+        for picture, pixels, out_ends, says in cases:
+            with self.subTest(picture=os.path.basename(picture)):
+                if picture == own and loaded is None:
+                    self.skipTest("the gallery's pictures are not built")
+                dump = self.path("state-" + os.path.basename(picture))
+                status, out, err = self.run_demo("--picture", picture, "--keys", "key Space; wait 5; key Esc",
+                                                 "--dump-state", "3", dump)
+                self.assertEqual((status, err), (0, says))
+                self.assertTrue(out.endswith(out_ends), out)
+                with Image.open(os.path.join(dump, "frame-000003", "virtualscreen.png")) as buffer:
+                    self.assertEqual(list(buffer.getdata()), pixels or [0] * 64000)
+
     def test_the_state_dump_holds_the_recorded_frame(self):
         gif, dump = self.path("wave.gif"), self.path("state")
         status, _, err = self.run_demo("--keys", "key Space; key + x20; wait 70; key Esc",

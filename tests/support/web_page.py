@@ -30,16 +30,22 @@ def frame_hash(rgb):
 def native_hashes(program, frames, keys, extra=()):
     """The hashes of `frames` as the headless machine presents them (its --shots
     PNGs); `keys`, a key script (or @FILE), or none. The run is given a second
-    past the last frame's refresh, for the refreshes before its first frame."""
+    past the last frame's refresh, for the refreshes before its first frame.
+    The page counts the frames of mode 13h only, so the text screen's shots
+    (720 x 400) are passed over in the count."""
     folder = tempfile.mkdtemp(prefix="wave-program-shots-")
     try:
         subprocess.run([program, "--headless", "--frames", str(max(frames) + 70)] + (["--keys", keys] if keys else [])
-                       + list(extra) + ["--shots", ",".join(map(str, frames)), folder],
+                       + list(extra) + ["--shots", "every 1", folder],
                        check=True, timeout=60, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-        out = {}
-        for frame in frames:
-            with Image.open(os.path.join(folder, "frame-%06d.png" % frame)) as image:
-                out[frame] = frame_hash(image.convert("RGB").tobytes())
+        out, shown = {}, 0
+        for name in sorted(n for n in os.listdir(folder) if n.endswith(".png")):
+            with Image.open(os.path.join(folder, name)) as image:
+                if image.size != (320, 200):
+                    continue
+                shown += 1
+                if shown in frames:
+                    out[shown] = frame_hash(image.convert("RGB").tobytes())
         return out
     finally:
         shutil.rmtree(folder, True)

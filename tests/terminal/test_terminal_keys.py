@@ -48,7 +48,8 @@ class TerminalKeys(unittest.TestCase):
     def test_the_banner_waits_for_the_terminal_unless_standard_input_types_its_key(self):
         # Where nothing can be typed on standard input (closed, /dev/null) the
         # banner's key comes from the terminal; a file's bytes are typed, as
-        # they always were, and the picture's keys come from the terminal.
+        # they always were (the banner passes before it is shown), and the
+        # picture's keys come from the terminal.
         typed = os.path.join(self.folder, "typed")
         with open(typed, "wb") as f:
             f.write(b"x")
@@ -60,8 +61,8 @@ class TerminalKeys(unittest.TestCase):
                 program = PtyProgram(["/bin/sh", "-c", 'exec "$0" --video terminal ' + redirect, DEMO],
                                      self.env, self.folder, controlling=True, stdin=given)
                 self.addCleanup(program.close)
-                program.read_until(INSTRUCTIONS, WAIT)
                 if waits:
+                    program.read_until(INSTRUCTIONS, WAIT)
                     program.settle(0.5)
                     self.assertNotIn(SYNC_END, program.output, "the banner did not wait for its key")
                     program.send(b"x")

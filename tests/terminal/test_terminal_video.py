@@ -20,7 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from pty_program import PtyProgram  # noqa: E402
-from terminal_screen import LEAVE_SCREEN, SYNC_END  # noqa: E402
+from terminal_screen import LEAVE_SCREEN, SYNC_END, Screen, xterm_256  # noqa: E402
 from wave_demo_program import BANNER, DEMO, INSTRUCTIONS, PICTURE, still_frame  # noqa: E402
 
 COLS, ROWS = 80, 30  # cells twice as tall as wide: the picture fills 80 × 30 at 4:3
@@ -53,19 +53,48 @@ class TerminalVideo(unittest.TestCase):
         program = PtyProgram([DEMO], env, self.folder, COLS, ROWS)
         self.addCleanup(program.close)
         program.read_until(lambda p: INSTRUCTIONS in p.output)
-        self.assertTrue(program.output.startswith(BANNER + b"\r\n" + INSTRUCTIONS), program.output)
+        program.settle(0.2)
+        self.assert_banner_in_cells(program.output)
         self.assertFalse(program.terminal_cooked(), "keys are read without echo")
         program.send(b"x")
         program.read_until(lambda p: SYNC_END in p.output)
         return program
+
+    def assert_banner_in_cells(self, output):
+        """The text screen drawn in the terminal's cells: the banner's two lines
+        at the top, light grey on black as attribute 07h is, the rest blank."""
+        self.assertTrue(output.startswith(b"\x1b[?1049h"), "on the alternate screen")
+        screen = Screen(COLS, ROWS)
+        screen.feed(output)
+        lines = screen.text().split("\n")
+        self.assertEqual(lines[:2], [BANNER.decode(), INSTRUCTIONS.decode()])
+        self.assertEqual([line for line in lines[2:] if line], [], "the rest is blank")
+        grey, black = xterm_256(7), xterm_256(0)
+        self.assertEqual({screen.cells[row][col][1:] for row in range(2) for col in range(80)},
+                         {(grey, black)})
+
+    def test_the_banner_shows_in_cells_and_stays_when_the_run_ends_on_it(self):
+        # Ended by SIGINT on the banner: the text screen was in cells; its rows
+        # are left on the terminal's own screen as lines.
+        program = PtyProgram([DEMO, "--video", "terminal"], self.env, self.folder, COLS, ROWS)
+        self.addCleanup(program.close)
+        program.read_until(lambda p: INSTRUCTIONS in p.output)
+        program.settle(0.2)
+        self.assert_banner_in_cells(program.output)
+        program.proc.send_signal(signal.SIGINT)
+        self.assertEqual(program.wait(10), -signal.SIGINT, program.stderr())
+        left = program.output[program.output.rfind(b"\x1b[?1049l"):]
+        self.assertEqual(left, b"\x1b[?1049l" + BANNER + b"\r\n" + INSTRUCTIONS + b"\r\n")
+        self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
 
     def assert_ended_well(self, program):
         self.assertEqual(program.wait(10), 0, program.stderr())
         self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
         tail = program.output[program.output.rfind(SYNC_END):]
         self.assertIn(b"\x1b[?25h" + LEAVE_SCREEN, tail, "cursor and screen given back")
-        # Then what the program printed meanwhile, and its last line ended for the shell.
-        self.assertTrue(program.output.endswith(b"\r\n"), program.output[-80:])
+        # Then what the text screen holds at the end (the demo clears it): the
+        # terminal's own screen, where the shell left its cursor.
+        self.assertTrue(program.output.endswith(LEAVE_SCREEN), program.output[-80:])
 
     def compare_still(self, screen, frame):
         """Share of half cells within the tolerance, and the worst misses."""

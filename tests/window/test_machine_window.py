@@ -76,10 +76,11 @@ class Inspector(h.WindowTest):
         return State(path)
 
     def headless_frame(self, frame):
-        """The frame the headless demo presents as its `frame`th, at the same amplitude."""
+        """The frame the headless demo presents as its `frame`th, at the same amplitude.
+        The banner is shown first, a frame as in the window's run, before its key."""
         out = tempfile.mkdtemp(dir=self.folder)
         done = subprocess.run(
-            [DEMO, "--headless", "--keys", "key Space; key + x%d; wait %d; key Esc" % (PLUSES, frame + 10),
+            [DEMO, "--headless", "--keys", "wait 1; key Space; key + x%d; wait %d; key Esc" % (PLUSES, frame + 10),
              "--dump-state", str(frame), out], cwd=self.folder, capture_output=True, timeout=60)
         self.assertEqual(done.returncode, 0, done.stderr)
         return State(os.path.join(out, "frame-%06d" % frame))

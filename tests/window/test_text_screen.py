@@ -133,6 +133,33 @@ class TextScreen(h.WindowTest):
                 with open(os.path.join(self.folder, "stdout.txt"), "rb") as f:
                     self.assertTrue(f.read().startswith(BANNER + b"\n" + INSTRUCTIONS))
 
+    def test_f12_on_the_banner_saves_the_text_screens_picture(self):
+        proc = self.start_without_terminal()
+        window = h.wait_window(self.xvfb, TITLE)
+        self.assertEqual(self.wait_for_banner(window)[0], 1.0)
+        h.send_key(self.xvfb, window, "F12")
+        shot = os.path.join(self.folder, "screenshot-0001.png")
+        wide = os.path.join(self.folder, "screenshot-0001-4x3.png")
+        deadline = time.monotonic() + 10
+        while not os.path.exists(wide) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        time.sleep(0.3)
+        with Image.open(shot) as image:
+            self.assertEqual(image.size, (TEXT_W, TEXT_H))
+            # pHYs: 27 across for 20 down, 720 x 400 of them at 4:3.
+            self.assertEqual(image.info.get("aspect"), (27, 20))
+            got = image.convert("RGB").load()
+            misses = [(x, y) for y in range(TEXT_H) for x in range(TEXT_W)
+                      if got[x, y] != self.banner[x, y]]
+            self.assertEqual(misses[:5], [], "the text screen's own pixels")
+        with Image.open(wide) as image:
+            self.assertEqual(image.size, (1600, 1200))
+            self.assertEqual(text_share(image, self.banner)[0], 1.0, "the 4:3 copy")
+        self.assertTrue(proc.poll() is None, "F12 is the window's, not a key for the program")
+        h.send_key(self.xvfb, window, "x")
+        h.send_last_key(self.xvfb, window, "Escape")
+        self.assertEqual(proc.wait(10), 0, proc.stderr.read())
+
     def test_closing_the_window_on_the_banner_ends_the_program_at_once(self):
         proc = self.start_without_terminal()
         window = h.wait_window(self.xvfb, TITLE)

@@ -97,8 +97,11 @@ bool list_dumped_frames(const std::string& folder, std::vector<DumpedFrame>& fra
 }
 
 bool read_dumped_state(const DumpedFrame& frame, DumpedState& state, std::string& why) {
+    state.text.clear();
+    const std::string text = frame.folder + "/text.txt";
     return read_index_png(frame.folder + "/screen.png", 320, 200, state.pixels, why) &&
-           read_dac(frame.folder + "/dac.txt", state, why);
+           read_dac(frame.folder + "/dac.txt", state, why) &&
+           (!std::filesystem::exists(text) || read_text(text, state.text, why));
 }
 
 }  // namespace wave_diff

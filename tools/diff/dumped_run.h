@@ -1,6 +1,7 @@
 // A run as --dump-state 'every 1' left it: one folder a presented frame, read
 // back as the diff compares it (the frame's indexes, the colour registers and
-// the pixel mask, at the refresh the frame was shown).
+// the pixel mask, and in text mode the text screen, at the refresh the frame
+// was shown).
 #pragma once
 
 #include <array>
@@ -20,6 +21,9 @@ struct DumpedState {
     std::vector<uint8_t> pixels;     // 320 × 200 indexes
     std::array<uint8_t, 768> dac{};  // 6-bit red, green, blue of each register
     uint8_t mask = 0xFF;
+    // In text mode, the text screen as text.txt holds it (its rows, then their
+    // attributes); empty in mode 13h.
+    std::string text;
 };
 
 // The frames dumped into `folder`, in the order presented; false with the

@@ -1,5 +1,6 @@
 #include "tools/diff/state_difference.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -29,6 +30,20 @@ std::string colour_list(const std::vector<int>& colours) {
     return text;
 }
 
+// "text (row 3)", "text attributes (row 0)", "text mode": where two text
+// screens (text.txt: a comment, 25 rows, a comment, 25 rows) first differ.
+std::string text_difference(const std::string& a, const std::string& b) {
+    if (a == b) return {};
+    if (a.empty() || b.empty()) return "text mode";
+    size_t line = 0, at = 0;
+    const size_t end = std::min(a.size(), b.size());
+    while (at < end && a[at] == b[at]) line += a[at++] == '\n';
+    constexpr size_t kRows = 25;
+    if (line >= 1 && line <= kRows) return "text (row " + std::to_string(line - 1) + ")";
+    if (line >= kRows + 2) return "text attributes (row " + std::to_string(line - kRows - 2) + ")";
+    return "text";
+}
+
 }  // namespace
 
 std::string describe_difference(const DumpedState& a, const DumpedState& b) {
@@ -43,6 +58,7 @@ std::string describe_difference(const DumpedState& a, const DumpedState& b) {
         if (std::memcmp(&a.dac[size_t(i) * 3], &b.dac[size_t(i) * 3], 3) != 0) colours.push_back(i);
     if (!colours.empty()) parts.push_back(colour_list(colours));
     if (a.mask != b.mask) parts.push_back("pixel mask");
+    if (std::string text = text_difference(a.text, b.text); !text.empty()) parts.push_back(text);
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
     return text;

@@ -8,8 +8,10 @@
 
 namespace wave_diff {
 
-// "frame (3 pixels), colour 7, pixel mask"; empty when the states agree.
-// Pixels count where the indexes differ; colours where a register differs.
+// "frame (3 pixels), colour 7, pixel mask, text (row 2)"; empty when the
+// states agree. Pixels count where the indexes differ; colours where a
+// register differs; the text screen names its first row that differs (or its
+// attributes' row, or "text mode" when one run is in text mode and the other not).
 std::string describe_difference(const DumpedState& a, const DumpedState& b);
 
 // 320 × 200 RGB: B's frame as shown (through its mask and registers) at a

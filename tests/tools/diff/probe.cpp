@@ -1,8 +1,9 @@
 // A small program for diff's tests: a dot that steps along a row once a
 // refresh, over sixteen colours of its own. Built as it is and with a fault
 // planted from frame PROBE_FROM on: PROBE_PIXEL, one more pixel in another
-// colour; PROBE_COLOUR, colour register 7 a little redder. Esc or frame 300
-// ends it.
+// colour; PROBE_COLOUR, colour register 7 a little redder. Before it, two
+// lines of text, the second 30 ms after the first (PROBE_TEXT:
+// another second line). Esc or frame 300 ends it.
 #include "gfx/gfx.h"
 #include "host/launch/run_program.h"
 
@@ -10,6 +11,14 @@ namespace {
 
 int16_t probe() {
     using namespace gfx;
+    dos::puts("diff probe");
+    dos::delay(30);
+#if defined(PROBE_TEXT)
+    dos::puts("a line of its own");
+#else
+    dos::puts("a line");
+#endif
+    dos::delay(30);
     if (create_screen(1) != 0) return 1;  // (it points physicalscreen at the frame)
     set_vga_mode();
     for (int16_t i = 0; i < 16; ++i)

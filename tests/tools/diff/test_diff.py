@@ -11,7 +11,8 @@ import unittest
 from PIL import Image
 
 TOOL = os.environ.get('WAVE_ENGINE', 'wave-engine')
-PLAIN, PIXEL, COLOUR = (os.environ.get('PROBE_' + v, '') for v in ('plain', 'pixel', 'colour'))
+PLAIN, PIXEL, COLOUR, TEXT = (os.environ.get('PROBE_' + v, '')
+                              for v in ('plain', 'pixel', 'colour', 'text'))
 KEYS = 'wait 50; key Esc'
 PLANTED = (17, 23)
 NAME = 'wave-engine diff: '
@@ -118,6 +119,21 @@ class Diff(unittest.TestCase):
             for x in range(320):
                 self.assertEqual(rows[y][x * 3:x * 3 + 3] == b'\xff\x00\xff', indexes[y][x] == 7,
                                  (x, y))
+
+    def test_a_changed_line_of_text_is_named_by_its_row(self):
+        def second_line(folder):
+            path = os.path.join(folder, 'text.txt')
+            if not os.path.exists(path):
+                return None
+            with open(path, encoding='utf-8') as f:
+                return f.read().splitlines()[2]
+        changed = first_refresh_where(TEXT, lambda f: second_line(f) == 'a line of its own',
+                                      self.work)
+        result = self.diff(PLAIN, TEXT)
+        line = self.assert_one_line(result.stdout, 1, result)
+        self.assertIn(f'part at refresh {changed}: text (row 1);', line)
+        self.assertEqual(second_line(os.path.join(self.out, 'a')), 'a line')
+        self.assertEqual(second_line(os.path.join(self.out, 'b')), 'a line of its own')
 
     def test_identical_runs_agree_and_leave_nothing(self):
         for a, b, more in [(PLAIN, PLAIN, []),

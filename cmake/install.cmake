@@ -104,6 +104,16 @@ function(wave_install_program target name summary)
   endif()" COMPONENT programs)
   set(wave_programs ${wave_programs} ${target} ${name} "${summary}" PARENT_SCOPE)
 endfunction()
+# The video recorder the programs load on their first MP4 or MKV (video_module.h).
+if(TARGET wave_video_recorder)
+  # Two folders down: CPack adds an ldconfig call for a shared object one below lib/.
+  install(TARGETS wave_video_recorder LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/wave-engine/modules
+          COMPONENT programs)
+  # Stripped though the programs are not: blame names the program's own lines, never the recorder's.
+  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/wave-engine/modules/wave-video-recorder.so\")"
+          COMPONENT programs)
+endif()
 # (The demo and the gallery install themselves: wave_add_program.)
 wave_install_program(pc_showcase wave-showcase "a tour of the emulated PC: text, keys, mode 13h, the DAC")
 if(TARGET pcxtool)  # installed by tools/pcxtool under its own name
@@ -135,6 +145,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME wave-engine)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SHLIBDEPS ON)
+# The inspector writes with the monospace face fontconfig finds (its own 8 x 8
+# letters without one): DejaVu, or whatever font fontconfig is installed with.
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "fonts-dejavu-core | fontconfig-config")
 set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "Wave demo and gallery of a graphics engine on an emulated 16-bit PC
 A 320 x 200 x 256-colour graphics engine of the DOS era and the wave demo on
 it, run on a small emulated PC shown in a window, in the terminal or without
@@ -146,7 +159,7 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME wave-engine-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 # What the CMake package's find_dependency() calls and the static libraries' users need.
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
-    "libsdl2-dev, libpng-dev, zlib1g-dev, libx11-dev, libcli11-dev, libgif-dev, libchafa-dev, libavformat-dev, libavcodec-dev, libswscale-dev, libavutil-dev, libadplug-dev, libdw-dev, pkg-config")
+    "libsdl2-dev, libpng-dev, zlib1g-dev, libx11-dev, libcli11-dev, libgif-dev, libchafa-dev, libavformat-dev, libavcodec-dev, libswscale-dev, libavutil-dev, libadplug-dev, libsdl2-ttf-dev, libfontconfig-dev, libdw-dev, pkg-config")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "Libraries, headers and manual of the wave graphics engine
 A 320 x 200 x 256-colour graphics engine of the DOS era on a small emulated
 PC: its static libraries and headers, a CMake package (find_package

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <memory>
 #include <cstdint>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ struct MachineSnapshot {
     uint64_t time_ns = 0;
     uint64_t refresh = 0;  // of the adapter, 70.086 a second
     uint64_t frames_presented = 0;
+    std::optional<double> frames_per_second;  // filled in by whoever counts the frames
     VideoMode mode = VideoMode::Text;
     std::array<DacColor, 256> dac{};
     uint8_t pixel_mask = 0xFF;

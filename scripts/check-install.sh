@@ -196,6 +196,10 @@ out=$(cd "$work" && "$usr/bin/wave-demo" --headless --frames 3 </dev/null)
 if grep -q "Impossibile" <<<"$out"; then echo "wave-demo did not find its picture: $out"; exit 1; fi
 out=$(cd "$work" && "$usr/bin/wave-gallery" --headless --frames 3 </dev/null)
 if grep -q "Impossibile" <<<"$out"; then echo "wave-gallery did not find its pictures: $out"; exit 1; fi
+# ... and their video recorder, loaded from lib/ beside bin/ on the first video.
+(cd "$work" && "$usr/bin/wave-demo" --headless --frames 3 --record "$work/installed.mkv" </dev/null >/dev/null) ||
+    { echo "package: the installed wave-demo cannot record a video"; exit 1; }
+[ -s "$work/installed.mkv" ] || { echo "package: the installed wave-demo's video is empty"; exit 1; }
 echo "packages: programs, manual pages, desktop entries; the programs find their data"
 
 build_with_pkg_config "$usr/lib/pkgconfig" "$work/consumer-deb"

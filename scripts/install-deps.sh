@@ -10,7 +10,7 @@ packages=(
   libavformat-dev libswscale-dev libavutil-dev libadplug-dev
   xvfb xdotool imagemagick x11-utils python3 python3-pil openbox
   clang clang-format clang-tidy libclang-rt-14-dev g++-aarch64-linux-gnu dpkg-dev valgrind
-  libdw-dev libchafa-dev doxygen help2man lintian libsdl2-ttf-dev fonts-dejavu-core console-setup-linux
+  libdw-dev libchafa-dev doxygen help2man lintian libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core console-setup-linux
   emscripten chromium chromium-driver python3-selenium
   qemu-user
 )

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
         name = argv[0];
         name = name.substr(name.find_last_of('/') + 1);
     }
-    host::ProgramInfo info{"wave_demo", "Wave demo",
+    // The window's title says the keys, as the gallery's does.
+    host::ProgramInfo info{"wave_demo", "Wave demo - + and - change the amplitude - Esc leaves",
                            "The wave demo: + and - change the amplitude, Esc ends."};
     info.options.push_back(
         {"--picture", "FILE", "wave FILE instead of the bundled classifi.pcx", &picture});

@@ -37,6 +37,24 @@ if(NOT WAVE_PAGE_FILES_DIR)
   get_filename_component(WAVE_PAGE_FILES_DIR ${CMAKE_CURRENT_LIST_DIR}/../../web ABSOLUTE)
 endif()
 
+# The video recorder (MP4, MKV: wave-video-recorder.so) beside `target`, where
+# the program looks first: the engine's tree builds it, an installed engine has
+# it in its libdir. wave_add_program does this; call it for a program made with
+# add_executable that records videos.
+function(wave_video_module_for target)
+  if(TARGET wave_video_recorder)
+    add_dependencies(${target} wave_video_recorder)
+    set(video_module $<TARGET_FILE:wave_video_recorder>)
+  else()
+    set(video_module ${WAVE_PROGRAM_MODULE_DIR}/../../wave-engine/modules/wave-video-recorder.so)
+    if(NOT EXISTS ${video_module})
+      return()
+    endif()
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${video_module} $<TARGET_FILE_DIR:${target}>/ VERBATIM)
+endfunction()
+
 function(wave_add_program name)
   cmake_parse_arguments(PARSE_ARGV 1 arg ""
     "TITLE;ICON;SUMMARY;OUTPUT_NAME;COMMAND;DESKTOP;PAGE;PAGE_DIR;PAGE_FILE" "SOURCES;DATA;LIBRARIES")
@@ -95,6 +113,7 @@ function(_wave_program_native name)
     add_custom_command(TARGET ${name} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} $<TARGET_FILE_DIR:${name}>/${base} VERBATIM)
   endforeach()
+  wave_video_module_for(${name})
 
   # Inside the engine's tree the programs go into the Debian package's programs.
   set(component "")

@@ -4,7 +4,7 @@
 
 #include "host/capture/apng_recorder.h"
 #include "host/capture/gif_recorder.h"
-#include "host/capture/video_recorder.h"
+#include "host/capture/video_module.h"
 #include "host/capture/wav_recorder.h"
 
 namespace host {
@@ -49,9 +49,7 @@ std::unique_ptr<Recorder> start_recorder(const std::string& path, RecordFormat f
         if (!apng->open(path, why)) return nullptr;
         return apng;
     }
-    auto video = std::make_unique<VideoRecorder>();
-    if (!video->open(path, format, size, why)) return nullptr;
-    return video;
+    return open_video_recorder(path, format, size, why);  // FFmpeg's, loaded only now
 }
 
 }  // namespace host

@@ -148,7 +148,8 @@ const char* help_outputs() {
            "  --record-size WxH     an MP4's picture (default 1440x1080; even sides, at\n"
            "                        most 4096x3072 pixels: the encoder holds about 130\n"
            "                        bytes a pixel, 1.6 GB at that size)\n"
-           "  --record-format FMT   what F10 records: gif (default), mp4, mkv\n"
+           "  --record-format FMT   what F10 records: gif (default), mp4, mkv, png or\n"
+           "                        apng (an animated PNG either way)\n"
            "  --record-from N       --record starts at refresh N, not at the start\n"
            "  --keep-last S         what Shift+F10 saves: the last S seconds (60), made\n"
            "                        again from the run's input; also saved as it ends\n"
@@ -220,8 +221,8 @@ const char* help_environment() {
 const char* help_settings() {
     return "Settings: the window's size, place and full screen are remembered in\n"
            "$XDG_CONFIG_HOME/wave-engine/window.ini (else ~/.config/wave-engine/), with\n"
-           "renderer = auto|gl|software, record_format = gif|mp4|mkv, audio = on|off and\n"
-           "text_screen = auto|window|terminal if you add them.\n"
+           "renderer = auto|gl|software, record_format = gif|mp4|mkv|png|apng,\n"
+           "audio = on|off and text_screen = auto|window|terminal if you add them.\n"
            "\n";
 }
 
@@ -393,8 +394,9 @@ ParsedCommandLine parse_options(int argc, const char* const* argv, const Program
     // What is written about a run.
     std::vector<std::string> filter;
     app.add_option("--record", o.record);
-    auto* record_format_opt = app.add_option("--record-format", o.record_format)
-                                  ->check(CLI::IsMember({"gif", "mp4", "mkv"}).description(""));
+    auto* record_format_opt =
+        app.add_option("--record-format", o.record_format)
+            ->check(CLI::IsMember({"gif", "mp4", "mkv", "png", "apng"}).description(""));
     std::string record_size;
     auto* record_size_opt =
         app.add_option("--record-size", record_size)

@@ -46,8 +46,9 @@ std::unique_ptr<Stage> open_window(const StageSetup& setup, std::string& why) {
     StageLinks& links = setup.links;
     const std::string folder = o.window.screenshot_folder;
     const std::string format = o.record_format;
-    window->on_record_key([&links, folder, format] {
-        return links.stack != nullptr && toggle_recording(links.stack->recorder(), folder, format);
+    window->on_record_key([&links, folder, format](std::string& title_line) {
+        return links.stack != nullptr &&
+               toggle_recording(links.stack->recorder(), folder, format, &title_line);
     });
     window->on_keep_last_key([&links] {
         if (links.stack == nullptr || links.spans == nullptr || !links.stack->kept_input()) return;

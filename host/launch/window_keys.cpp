@@ -26,17 +26,22 @@ std::string first_free(const std::string& folder, const char* name, const std::s
 
 }  // namespace
 
-bool toggle_recording(RecordingHost& recorded, const std::string& folder,
-                      const std::string& format) {
-    std::string why;
+bool toggle_recording(RecordingHost& recorded, const std::string& folder, const std::string& format,
+                      std::string* title_line) {
+    std::string why, unused;
+    std::string& title = title_line ? *title_line : unused;
     if (recorded.recording()) {
         const std::string path = recorded.named();
-        note(recorded.stop(why) ? "recording saved to " + path : why);
+        const bool saved = recorded.stop(why);
+        note(saved ? "recording saved to " + path : why);
+        title = saved ? std::filesystem::path(path).filename().string() + " saved"
+                      : "recording not saved";
         return false;
     }
     const std::string path = first_free(folder, "recording", format);
     if (path.empty() || !recorded.start(path, why)) {
         note("recording not started: " + (path.empty() ? "no free recording name left" : why));
+        title = "recording not started";
         return false;
     }
     note("recording to " + path + " (F10 stops)");

@@ -15,9 +15,10 @@ namespace host {
 
 // F10 in the window, on the machine's thread: starts a recording in the first
 // free recording-NNNN.FORMAT of `folder`, or ends the one that runs, and says
-// which; returns whether one runs now.
-bool toggle_recording(RecordingHost& recorded, const std::string& folder,
-                      const std::string& format);
+// which; returns whether one runs now. `title_line` (when given) is what the
+// window's title confirms: the file saved, or that it failed.
+bool toggle_recording(RecordingHost& recorded, const std::string& folder, const std::string& format,
+                      std::string* title_line = nullptr);
 
 // The state the inspector shows, in the first free state-NNNN of `folder`
 // (the current one when empty): the folder written, or an empty string with

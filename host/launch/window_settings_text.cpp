@@ -110,8 +110,9 @@ std::vector<SettingsLine> parse_settings_text(const std::string& text, WindowSet
             }
             s.renderer = value;
         } else if (key == "record_format") {
-            if (value != "gif" && value != "mp4" && value != "mkv") {
-                fault("record_format must be gif, mp4 or mkv");
+            if (value != "gif" && value != "mp4" && value != "mkv" && value != "png" &&
+                value != "apng") {
+                fault("record_format must be gif, mp4, mkv, png or apng");
                 continue;
             }
             s.record_format = value;

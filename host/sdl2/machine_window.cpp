@@ -10,11 +10,15 @@
 #include <SDL_ttf.h>
 #endif
 
+#include "host/sdl2/bitmap_text.h"
 #include "host/sdl2/inspector_blame.h"
 #include "host/sdl2/inspector_palette_strip.h"
 #include "host/sdl2/machine_window_layout.h"
 #include "host/sdl2/refresh_scale.h"
 #include "host/sdl2/machine_window_sound.h"
+#ifdef WAVE_INSPECTOR_TEXT
+#include "host/sdl2/monospace_font.h"
+#endif
 #include "host/terminal/notes.h"
 #include "pc/dac.h"
 #include "pc/input_status.h"
@@ -28,8 +32,6 @@ namespace {
 using L = MachineWindowLayout;
 
 #ifdef WAVE_INSPECTOR_TEXT
-// Debian's fonts-dejavu-core; without it the inspector draws its pictures only.
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 constexpr int kFontPoints = 11;
 #endif
 constexpr uint32_t kBackground = 0xFF202020, kDim = 0xFF909090, kAlert = 0xFFFFC040;
@@ -138,15 +140,27 @@ void MachineWindow::open(uint32_t beside) {
         host::note(std::string("inspector: cannot open its window: ") + SDL_GetError());
         return;
     }
-#ifdef WAVE_INSPECTOR_TEXT
-    if (!ttf_started_) ttf_started_ = TTF_Init() == 0;
-    if (ttf_started_ && !font_) font_ = TTF_OpenFont(kFontPath, kFontPoints);
-    if (!font_) host::note(std::string("inspector: no text: cannot open ") + kFontPath);
-#else
-    host::note("inspector: built without SDL_ttf: pictures only, no text");
-#endif
+    open_font();
     link_.set_open(true);
     dirty_ = true;
+}
+
+// The system's monospace face; without one, the machine's own letters.
+void MachineWindow::open_font() {
+#ifdef WAVE_INSPECTOR_TEXT
+    if (!ttf_started_) ttf_started_ = TTF_Init() == 0;
+    if (font_) return;
+    std::string why = "SDL_ttf did not start";
+    if (ttf_started_) {
+        const std::string path = find_monospace_font(why);
+        if (!path.empty()) font_ = TTF_OpenFont(path.c_str(), kFontPoints);
+        if (!font_ && !path.empty()) why = "cannot open " + path;
+    }
+#else
+    const std::string why = "built without SDL_ttf";
+#endif
+    if (!font_ && !font_noted_) host::note("inspector: " + why + ": written in 8 x 8 letters");
+    font_noted_ = true;
 }
 
 void MachineWindow::release() {
@@ -166,7 +180,6 @@ void MachineWindow::close() {
     shown_.reset();
     past_.leave();
     past_shown_.reset();
-    rate_.clear();
 }
 
 bool MachineWindow::handle(const SDL_Event& event) {
@@ -285,9 +298,6 @@ void MachineWindow::update() {
     if (!window_) return;
     if (auto newest = link_.take_if_newer(seen_)) {
         shown_ = std::move(newest);
-        rate_.emplace_back(shown_->time_ns, shown_->frames_presented);
-        while (rate_.size() > 2 && shown_->time_ns - rate_.front().first > 1'000'000'000u)
-            rate_.pop_front();
         dirty_ = true;
     }
     take_past();
@@ -295,35 +305,47 @@ void MachineWindow::update() {
 }
 
 void MachineWindow::text(int x, int y, const std::string& line, uint32_t colour) {
-#ifndef WAVE_INSPECTOR_TEXT
-    (void)x, (void)y, (void)line, (void)colour;
-#else
-    if (!font_ || line.empty()) return;
+    if (line.empty()) return;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
+    SDL_Surface* rendered = nullptr;
+#ifdef WAVE_INSPECTOR_TEXT
     const SDL_Color fg{uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour), 255};
     const SDL_Color bg{0x20, 0x20, 0x20, 255};
-    SDL_Surface* rendered = TTF_RenderUTF8_Shaded(font_, line.c_str(), fg, bg);
-    if (!rendered) return;
+    if (font_) rendered = TTF_RenderUTF8_Shaded(font_, line.c_str(), fg, bg);
+#endif
+    if (!rendered) {  // no font, or it could not draw this line
+        const int w = int(std::min<size_t>(line.size(), 256)) * kBitmapGlyphWidth;
+        rendered =
+            SDL_CreateRGBSurfaceWithFormat(0, w, kBitmapLineSkip, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (rendered) {
+            SDL_LockSurface(rendered);
+            draw_bitmap_text({static_cast<uint32_t*>(rendered->pixels), rendered->w, rendered->h,
+                              rendered->pitch / 4},
+                             0, 0, line, colour, kBackground);
+            SDL_UnlockSurface(rendered);
+        }
+    }
+    if (!rendered || !target) {
+        if (rendered) SDL_FreeSurface(rendered);
+        return;
+    }
     SDL_Rect at{x, y, rendered->w, rendered->h};
     SDL_BlitSurface(rendered, nullptr, target, &at);
     SDL_FreeSurface(rendered);
-#endif
 }
 
 std::string MachineWindow::status_lines() const {
     const pc::MachineSnapshot& s = drawn();
-    double rate = 0;
-    if (rate_.size() >= 2 && rate_.back().first > rate_.front().first)
-        rate = double(rate_.back().second - rate_.front().second) * 1e9 /
-               double(rate_.back().first - rate_.front().first);
+    char rate[32] = "no rate yet";
+    if (s.frames_per_second)
+        std::snprintf(rate, sizeof rate, "%.1f a second", *s.frames_per_second);
     char text[512];
-    std::snprintf(
-        text, sizeof text,
-        "refresh %llu   time %.3f s\nframes %llu   %.1f a second\nmode %02Xh   mask %02X\n"
-        "port 60h %02X   keys waiting %zu\nmouse %d, %d",
-        static_cast<unsigned long long>(s.refresh), double(s.time_ns) / 1e9,
-        static_cast<unsigned long long>(s.frames_presented), rate, unsigned(s.mode), s.pixel_mask,
-        s.keyboard_port, s.keys_buffered, s.mouse_x, s.mouse_y);
+    std::snprintf(text, sizeof text,
+                  "refresh %llu   time %.3f s\nframes %llu   %s\nmode %02Xh   mask %02X\n"
+                  "port 60h %02X   keys waiting %zu\nmouse %d, %d",
+                  static_cast<unsigned long long>(s.refresh), double(s.time_ns) / 1e9,
+                  static_cast<unsigned long long>(s.frames_presented), rate, unsigned(s.mode),
+                  s.pixel_mask, s.keyboard_port, s.keys_buffered, s.mouse_x, s.mouse_y);
     return text;
 }
 
@@ -455,9 +477,9 @@ void MachineWindow::draw_trace(const pc::MachineSnapshot& s, int line) {
 
 int MachineWindow::line_height() const {
 #ifdef WAVE_INSPECTOR_TEXT
-    return font_ ? TTF_FontLineSkip(font_) : 14;
+    return font_ ? TTF_FontLineSkip(font_) : kBitmapLineSkip;
 #else
-    return 14;
+    return kBitmapLineSkip;
 #endif
 }
 

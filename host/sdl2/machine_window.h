@@ -23,7 +23,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -65,6 +64,7 @@ public:
 private:
     void open(uint32_t beside);
     void close();
+    void open_font();
     void draw();
     void draw_registers(SDL_Surface* surface, const pc::MachineSnapshot& s);
     void draw_pictures(SDL_Surface* surface, const pc::MachineSnapshot& s);
@@ -94,12 +94,12 @@ private:
     SDL_Window* window_ = nullptr;
     TTF_Font* font_ = nullptr;
     bool ttf_started_ = false;
+    bool font_noted_ = false;  // that no font was found, said once
     std::shared_ptr<const pc::MachineSnapshot> shown_;
     uint64_t seen_ = 0;
     int mouse_x_ = -1, mouse_y_ = -1;
     bool dirty_ = false;
-    std::string note_;                                // the last thing said (a dump)
-    std::deque<std::pair<uint64_t, uint64_t>> rate_;  // (machine ns, frames) of the last second
+    std::string note_;  // the last thing said (a dump)
     PastStates past_{link_};
     std::shared_ptr<const pc::MachineSnapshot> past_shown_;
     bool dragging_ = false;  // along the refresh scale

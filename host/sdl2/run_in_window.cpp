@@ -117,7 +117,7 @@ void WindowStage::resume_when(std::function<bool()> asked_to_stop) {
     parts_->machine_clock.resume_when(std::move(asked_to_stop));
 }
 
-void WindowStage::on_record_key(std::function<bool()> toggle) {
+void WindowStage::on_record_key(std::function<bool(std::string&)> toggle) {
     parts_->host.on_record_key(std::move(toggle));
 }
 

@@ -39,7 +39,7 @@ public:
     pc::Host& host() override;
     // F10 in the window, on the machine's thread: starts or stops a recording;
     // returns whether one runs now (the title says so).
-    void on_record_key(std::function<bool()> toggle);
+    void on_record_key(std::function<bool(std::string&)> toggle);
     // Shift+F10 in the window, on the machine's thread: saves the last seconds.
     void on_keep_last_key(std::function<void()> keep);
     // How the window draws (one line), each time it opens, on the machine's thread.

@@ -51,7 +51,11 @@ void SdlHost::present_text(const pc::TextFrame& frame) {
 }
 
 void SdlHost::pump(pc::InputSink& sink) {
-    if (link_.take_record_key() && toggle_recording_) link_.show_recording(toggle_recording_());
+    if (link_.take_record_key() && toggle_recording_) {
+        std::string title_line;
+        link_.show_recording(toggle_recording_(title_line));
+        if (!title_line.empty()) link_.confirm(std::move(title_line));
+    }
     if (link_.take_keep_last_key() && keep_last_) keep_last_();
     if (window_has_keys()) {
         link_.input.drain(sink);

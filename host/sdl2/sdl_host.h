@@ -37,7 +37,11 @@ public:
 
     // F10 in the window: called on the machine's thread, returns whether a
     // recording runs now (shown in the window's title).
-    void on_record_key(std::function<bool()> toggle) { toggle_recording_ = std::move(toggle); }
+    // F10: `toggle` starts or stops a recording, whether one runs after, and
+    // what the title confirms (may be left empty).
+    void on_record_key(std::function<bool(std::string&)> toggle) {
+        toggle_recording_ = std::move(toggle);
+    }
     // Shift+F10 in the window: called on the machine's thread.
     void on_keep_last_key(std::function<void()> keep) { keep_last_ = std::move(keep); }
     // Each time the window opens, on the machine's thread: how it draws (one line).
@@ -72,7 +76,7 @@ private:
     bool text_in_window_;
     TerminalInput terminal_;
     pc::VideoMode mode_ = pc::VideoMode::Text;
-    std::function<bool()> toggle_recording_;
+    std::function<bool(std::string&)> toggle_recording_;
     std::function<void()> keep_last_;
     std::function<void(const std::string&)> window_path_;
 

@@ -99,7 +99,7 @@ bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& wi
     // Hidden until the path is chosen, so it is shown once, as it stays.
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (window.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    const GlChoice gl = choose_gl(window.renderer, address_space_limit());
+    const GlChoice gl = choose_gl(window.renderer, address_space_limit(), gpu_facts());
     if (gl.refused) {
         why = "cannot draw the window with GL: " + gl.why;
         return false;
@@ -123,7 +123,7 @@ bool SdlView::open(const std::string& title, bool vsync, const WindowOptions& wi
         return false;
     }
     // Said when asked for, and when it is not the path asked for (once, with why).
-    if (window.verbose || (window.renderer == Renderer::Auto && !gl.try_gl))
+    if (window.verbose || (window.renderer == Renderer::Auto && !gl.try_gl && !gl.quiet))
         note(presenter_->description());
     SDL_SetWindowMinimumSize(window_, kMinimumWindow.w, kMinimumWindow.h);
     SDL_ShowWindow(window_);

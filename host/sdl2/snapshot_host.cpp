@@ -25,10 +25,12 @@ void SnapshotHost::detaching(pc::Machine& machine) {
 
 void SnapshotHost::publish(const std::array<pc::DacColor, 256>& dac) {
     ++presented_;
+    if (machine() != nullptr) rate_.presented(machine()->clock().now_ns());
     history_->record(machine_time() / pc::RetraceTiming::kFrameNs, dac);
     if (link_.open() && machine() != nullptr && !running_ahead()) {
         pc::MachineSnapshot snapshot =
             pc::take_snapshot(*machine(), &ring_, presented_, &previous_dac_);
+        snapshot.frames_per_second = rate_.per_second();
         snapshot.sound_view = pc::describe_sound(snapshot.sound, machine()->makes_sound());
         snapshot.sound_view.level = level_.take();
         snapshot.palette_history = history_;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "host/sdl2/frame_rate.h"
 #include "host/sdl2/machine_window_link.h"
 #include "host/sdl2/sound_level.h"
 #include "pc/palette_history.h"
@@ -41,6 +42,7 @@ private:
     pc::TraceRing ring_;
     std::shared_ptr<pc::PaletteHistory> history_ = std::make_shared<pc::PaletteHistory>();
     uint64_t presented_ = 0;
+    FrameRate rate_;  // of every frame, open or not, so the inspector opens on the true rate
     std::array<pc::DacColor, 256> previous_dac_{};
     LevelMeter level_;  // the samples since the frame before
 };

@@ -107,6 +107,14 @@ void WindowLink::show_recording(bool on) {
     wake();
 }
 
+void WindowLink::confirm(std::string line) {
+    {
+        const std::lock_guard lock(mutex_);
+        confirmation_request_ = std::move(line);
+    }
+    wake();
+}
+
 void WindowLink::end() {
     {
         const std::lock_guard lock(mutex_);
@@ -126,6 +134,8 @@ WindowLink::Work WindowLink::take_work() {
     title_request_.reset();
     work.recording = recording_request_;
     recording_request_.reset();
+    work.confirmation = std::move(confirmation_request_);
+    confirmation_request_.reset();
     work.ended = ended_;
     return work;
 }

@@ -47,6 +47,8 @@ public:
     void set_title(std::string title);
     // Whether a recording runs, for the window's title.
     void show_recording(bool on);
+    // A line the title shows for a few seconds (what F10 did).
+    void confirm(std::string line);
     // F10 was pressed in the window since the last call.
     bool take_record_key() { return record_key_.exchange(false); }
     // Shift+F10 was pressed in the window since the last call.
@@ -63,6 +65,7 @@ public:
         std::optional<bool> cursor;
         std::optional<std::string> title;
         std::optional<bool> recording;
+        std::optional<std::string> confirmation;
         bool ended = false;
     };
     Work take_work();
@@ -86,6 +89,7 @@ private:
     std::optional<bool> cursor_request_;
     std::optional<std::string> title_request_;
     std::optional<bool> recording_request_;
+    std::optional<std::string> confirmation_request_;
     std::atomic<bool> record_key_{false};
     std::atomic<bool> keep_last_key_{false};
     std::vector<uint8_t> text_pixels_;

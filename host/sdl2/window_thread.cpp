@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -37,14 +38,30 @@ void say(const std::string& line) {
 }
 
 uint64_t ticks_ns() {
-    return SDL_GetPerformanceCounter() * 1'000'000'000ull / SDL_GetPerformanceFrequency();
+    // Not SDL's counter times 10^9: with its nanosecond counter that product
+    // wraps after 18 s of uptime.
+    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+
+// The backstop, shortened to when the title next changes by itself.
+int wait_ms(const WindowTitle& title, int backstop_ms) {
+    const uint64_t now = ticks_ns();
+    const std::optional<uint64_t> at = title.changes_at(now);
+    if (!at) return backstop_ms;
+    return int(std::min<uint64_t>((*at - now) / 1'000'000 + 1, uint64_t(backstop_ms)));
 }
 
 }  // namespace
 
 WindowThread::WindowThread(WindowLink& link, ViewerSettings options, DisplayClock* display_clock,
                            MachineWindowLink* inspector)
-    : link_(link), options_(std::move(options)), display_clock_(display_clock) {
+    : link_(link),
+      options_(std::move(options)),
+      display_clock_(display_clock),
+      title_(options_.title),
+      title_set_(options_.title) {
     if (inspector) inspector_.emplace(*inspector, options_.window.verbose);
 }
 
@@ -54,6 +71,7 @@ void WindowThread::run() {
         const WindowLink::Work work = link_.take_work();
         serve(work);
         if (work.ended) break;
+        refresh_title();
         if (!view_.is_open()) {
             link_.wait_for_work(-1);
             continue;
@@ -110,7 +128,7 @@ void WindowThread::show_text() {
 void WindowThread::sleep_until_woken() {
     auto* display = static_cast<Display*>(x11_display_);
     if (display == nullptr) {
-        link_.wait_for_work(kEventPollMs);
+        link_.wait_for_work(std::min(kEventPollMs, wait_ms(title_, kEventPollMs)));
         return;
     }
     // Xlib may hold events it read while we drew (XSync, a buffer swap): those
@@ -118,7 +136,7 @@ void WindowThread::sleep_until_woken() {
     if (XEventsQueued(display, QueuedAfterFlush) > 0) return;
     // Events SDL queued itself while we drew (a size it set, say).
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) return;
-    link_.wait_for_work(kBackstopMs, ConnectionNumber(display));
+    link_.wait_for_work(wait_ms(title_, kBackstopMs), ConnectionNumber(display));
 }
 
 void WindowThread::close_window() {
@@ -131,8 +149,14 @@ void WindowThread::close_window() {
 }
 
 std::string WindowThread::shown_title() const {
-    return options_.title + (recording_ ? " (recording)" : "") +
-           (muted_.load(std::memory_order_relaxed) ? " (muted)" : "");
+    return title_.shown(ticks_ns());
+}
+
+void WindowThread::refresh_title() {
+    std::string title = shown_title();
+    if (title == title_set_) return;
+    title_set_ = std::move(title);
+    view_.set_title(title_set_);
 }
 
 void WindowThread::serve(const WindowLink::Work& work) {
@@ -140,9 +164,13 @@ void WindowThread::serve(const WindowLink::Work& work) {
         pointer_shown_ = *work.cursor;
         view_.show_cursor(pointer_shown_);
     }
-    if (work.title) options_.title = *work.title;  // kept for a window opened later
-    if (work.recording) recording_ = *work.recording;
-    if (work.title || work.recording) view_.set_title(shown_title());
+    if (work.title) {
+        options_.title = *work.title;  // kept for a window opened later
+        title_.set_program_title(*work.title);
+    }
+    if (work.recording) title_.set_recording(*work.recording);
+    if (work.confirmation) title_.confirm(*work.confirmation, ticks_ns());
+    refresh_title();
     if (work.mode) {
         if (*work.mode == pc::VideoMode::Graphics) {
             std::string why;
@@ -289,8 +317,10 @@ void WindowThread::key_down(const SDL_KeyboardEvent& key) {
         host_keys_down_.set(static_cast<size_t>(sc));
         if (key.repeat != 0) return;
         if (sc == SDL_SCANCODE_F8) {
-            muted_.store(!muted_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-            view_.set_title(shown_title());
+            const bool muted = !muted_.load(std::memory_order_relaxed);
+            muted_.store(muted, std::memory_order_relaxed);
+            title_.set_muted(muted);
+            refresh_title();
         } else if (sc == SDL_SCANCODE_F9) {
             if (inspector_) inspector_->toggle(key.windowID);
         } else if (sc == SDL_SCANCODE_F12) {
@@ -375,11 +405,15 @@ void WindowThread::save_text_screenshot() {
 void WindowThread::say_saved(const std::string& path, const std::string& error) {
     if (path.empty()) {
         say("screenshot not saved: " + error + "\n");
+        title_.confirm("screenshot not saved", ticks_ns());
+        refresh_title();
         return;
     }
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec).lexically_normal();
     say("screenshot saved to " + (ec ? path : absolute.string()) + "\n");
+    title_.confirm(std::filesystem::path(path).filename().string() + " saved", ticks_ns());
+    refresh_title();
 }
 
 void WindowThread::save_screenshot() {
@@ -390,6 +424,8 @@ void WindowThread::save_screenshot() {
     const FrameSlot& shown = link_.frames.front();
     if (shown.number == 0) {
         say("screenshot: no frame shown yet\n");
+        title_.confirm("no frame to save yet", ticks_ns());
+        refresh_title();
         return;
     }
     std::vector<uint8_t> rgb(size_t{pc::kScreenWidth} * pc::kScreenHeight * 3);

@@ -32,6 +32,7 @@
 #include "host/sdl2/machine_window.h"
 #include "host/sdl2/sdl_view.h"
 #include "host/sdl2/window_link.h"
+#include "host/sdl2/window_title.h"
 #include "host/launch/window_options.h"
 
 union SDL_Event;
@@ -85,6 +86,7 @@ private:
     // Until a frame, a request or an event of the window's arrives.
     void sleep_until_woken();
     std::string shown_title() const;
+    void refresh_title();  // sets the title when what it says changed
 
     WindowLink& link_;
     ViewerSettings options_;
@@ -95,7 +97,8 @@ private:
     bool pointer_shown_ = false;
     bool redraw_ = false;          // exposed, resized: show the front frame again
     void* x11_display_ = nullptr;  // the window's X connection, to sleep on
-    bool recording_ = false;
+    WindowTitle title_;
+    std::string title_set_;  // the title last given to the window
     std::atomic<bool> muted_{false};
     std::optional<WindowPlacement> last_placement_;
 

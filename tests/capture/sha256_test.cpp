@@ -48,4 +48,27 @@ TEST(Sha256, GivesTheKnownDigestsWhateverTheUpdatesSizes) {
     }
 }
 
+// The lengths about a block's end, where the length field moves into a block
+// of padding of its own.
+TEST(Sha256, PadsEveryLengthAboutABlocksEnd) {
+    struct Case {
+        size_t length;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {55, "d5e285683cd4efc02d021a5c62014694958901005d6f71e89e0989fac77e4072"},
+        {56, "04c26261370ee7541549d16dee320c723e3fd14671e66a099afe0a377c16888e"},
+        {63, "75220b47218278e656f2013bb8f0c455a25eaf01e86c64924e9d48d89776d6f2"},
+        {64, "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"},
+        {65, "9537c5fdf120482f7d58d25e9ed583f52c02b4e304ea814db1633ad565aed7e9"},
+        {119, "000b48d4edf0fa7bee3c6236ecd2785baa5db4eeb8bb54341b029e0d9fa5fb0c"},
+        {120, "13f05a0b594787f5ecd315edc96141bd3243203d1b7d4f0836f37308b276ba98"},
+    };
+    for (const Case& c : cases) {
+        for (const size_t piece : {size_t{1}, size_t{7}, size_t{64}, size_t{960}})
+            EXPECT_EQ(digest_in_pieces(std::string(c.length, 'x'), piece), c.digest)
+                << c.length << " bytes in pieces of " << piece;
+    }
+}
+
 }  // namespace

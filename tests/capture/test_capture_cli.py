@@ -232,6 +232,49 @@ class CaptureOptions(unittest.TestCase):
                 f.write(received)
             self.assertEqual(self.frames(piped)[0], self.frames(os.path.join(self.folder, "file-" + name))[0])
 
+    def test_the_video_libraries_are_loaded_only_to_record_a_video(self):
+        """FFmpeg's libraries come with the video recorder module, on the first
+        MP4 or MKV: a GIF's run, waiting on its FIFO, has none of them."""
+        for name, loaded in [("w.gif", False), ("w.png", False), ("w.mkv", True)]:
+            fifo = os.path.join(self.folder, name)
+            os.mkfifo(fifo)
+            run = subprocess.Popen([DEMO, "--headless", "--frames", "5", "--record", name],
+                                   cwd=self.folder, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE)
+            deadline = time.monotonic() + 20
+            maps = ""
+            while time.monotonic() < deadline:
+                with open("/proc/%d/maps" % run.pid) as f:
+                    maps = f.read()
+                # The FIFO open is waited on once the recorder is made.
+                if "wave-video-recorder" in maps or not loaded and "libpng" in maps:
+                    break
+                time.sleep(0.05)
+            time.sleep(0.2)
+            with open("/proc/%d/maps" % run.pid) as f:
+                maps = f.read()
+            with open(fifo, "rb") as f:
+                f.read()
+            self.assertEqual(run.wait(30), 0, run.stderr.read())
+            for library in ("libavformat", "libavcodec", "libx264"):
+                self.assertEqual(library in maps, loaded, "%s with %s" % (library, name))
+
+    def test_without_its_video_module_a_program_says_so_and_ends_with_status_2(self):
+        lonely = os.path.join(self.folder, "alone")
+        os.mkdir(lonely)
+        shutil.copy(DEMO, lonely)
+        program = os.path.join(lonely, os.path.basename(DEMO))
+        for name, status in [("a.mp4", 2), ("a.mkv", 2), ("a.gif", 0)]:
+            done = subprocess.run([program, "--headless", "--frames", "3", "--record", name],
+                                  cwd=self.folder, capture_output=True, timeout=60)
+            self.assertEqual(done.returncode, status, done.stderr)
+            if status:
+                line = done.stderr.decode()
+                self.assertRegex(line, r"^%s: cannot record %s: the video recorder "
+                                 r"wave-video-recorder\.so is not installed \(looked for %s/"
+                                 % (os.path.basename(DEMO), name, lonely), line)
+                self.assertFalse(os.path.exists(os.path.join(self.folder, name)))
+
     def test_shots_are_the_listed_frames(self):
         done = self.demo("--keys", KEYS, "--shots", "1,5,40", "shots")
         self.assertNotEqual(done.returncode, 0)  # no folder yet

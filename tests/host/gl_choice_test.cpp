@@ -39,5 +39,33 @@ TEST(GlChoice, UnderALimitedAddressSpaceGlIsNotTouched) {
     }
 }
 
+// Where GL could only render in software, the window's own scaler is taken
+// without loading a driver; asked for by name, GL is still tried.
+TEST(GlChoice, NoDriverIsLoadedWhereOnlySoftwareGlCouldRun) {
+    struct Case {
+        Renderer asked;
+        GpuFacts gpu;
+        bool try_gl, quiet;
+        const char* why;
+    };
+    const Case cases[] = {
+        {Renderer::Auto, {false, true}, true, false, ""},
+        {Renderer::Auto, {true, true}, false, true, "LIBGL_ALWAYS_SOFTWARE"},
+        {Renderer::Auto, {false, false}, false, true, "no GPU"},
+        {Renderer::Gl, {true, false}, true, false, ""},
+        {Renderer::Software, {false, true}, false, false, "as asked"},
+    };
+    for (const Case& c : cases) {
+        const GlChoice chosen = choose_gl(c.asked, std::nullopt, c.gpu);
+        EXPECT_EQ(chosen.try_gl, c.try_gl) << c.why;
+        EXPECT_EQ(chosen.quiet, c.quiet) << c.why;
+        EXPECT_NE(chosen.why.find(c.why), std::string::npos) << chosen.why;
+    }
+    // Under a small address space that is what is said, GPU or not.
+    const GlChoice limited = choose_gl(Renderer::Auto, uint64_t{300} << 20, {false, false});
+    EXPECT_FALSE(limited.quiet);
+    EXPECT_NE(limited.why.find("ulimit -v"), std::string::npos) << limited.why;
+}
+
 }  // namespace
 }  // namespace host

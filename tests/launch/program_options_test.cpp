@@ -149,6 +149,12 @@ TEST(ProgramOptions, GoodCommandLines) {
                     o.record_size.height == 480;
          },
          "record format and size"},
+        {{"--record-format", "apng"},
+         [](auto& o) { return o.record_format == "apng"; },
+         "F10 records an animated PNG"},
+        {{"--record-format", "png"},
+         [](auto& o) { return o.record_format == "png"; },
+         "F10 records an animated PNG named .png"},
         {{},
          [](auto& o) {
              return o.record_format == "gif" && o.record_size.width == 1440 &&
@@ -532,6 +538,14 @@ TEST(ProgramOptions, SettingsOutsideTheLimitsAreSaidOnceAndTheDefaultsUsed) {
     plain.options->settings_path = path;
     fold_window_settings(*plain.options);
     EXPECT_EQ(plain.options->record_format, "mkv");
+    for (const char* format : {"png", "apng"}) {
+        std::ofstream(path) << "[window]\nrecord_format = " << format << "\n";
+        ParsedCommandLine animated = parse({});
+        animated.options->settings_path = path;
+        fold_window_settings(*animated.options);
+        EXPECT_EQ(animated.options->record_format, format);
+        EXPECT_TRUE(animated.options->settings_notes.empty()) << format;
+    }
 
     // A path that is no regular file is said once and never written again:
     // the run forgets it, so its end neither says it again nor waits on it.

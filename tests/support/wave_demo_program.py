@@ -6,6 +6,7 @@ PIL only, for Debian's /usr/bin/python3.
 """
 
 import os
+import re
 
 from PIL import Image
 
@@ -13,7 +14,9 @@ from frame_match import FRAME_H, FRAME_W, expand_6_to_8
 
 DEMO = os.path.abspath(os.environ.get("WAVE_DEMO", "wave_demo"))
 PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
-TITLE = "Wave demo"
+# The window's title as it reads, and as a pattern for xdotool's search.
+TITLE_TEXT = "Wave demo - + and - change the amplitude - Esc leaves"
+TITLE = re.escape(TITLE_TEXT)
 BANNER = b"Zephalux Effect - Coded by KORVID (Velindro)"
 INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
 

@@ -159,6 +159,28 @@ def send_last_key(xvfb, window, key, timeout=10.0):
     xvfb.run("xdotool", "keyup", key, check=False)
 
 
+def window_title(xvfb, window):
+    """The window's title as the window manager reads it (_NET_WM_NAME, UTF-8)."""
+    out = xvfb.run("xprop", "-id", str(window), "-notype", "_NET_WM_NAME", check=False)
+    text = out.decode("utf-8", errors="replace").strip()
+    if "=" not in text:
+        return None
+    value = text.split("=", 1)[1].strip()
+    return value[1:-1] if value.startswith('"') and value.endswith('"') else value
+
+
+def wait_title(xvfb, window, wanted, timeout=10.0):
+    """Waits until the window's title is `wanted` (a string, or a predicate on
+    it); the last title seen."""
+    ok = wanted if callable(wanted) else (lambda t: t == wanted)
+    deadline = time.monotonic() + timeout
+    title = window_title(xvfb, window)
+    while not ok(title) and time.monotonic() < deadline:
+        time.sleep(0.05)
+        title = window_title(xvfb, window)
+    return title
+
+
 def window_exists(xvfb, window):
     return xvfb.run("xdotool", "getwindowname", str(window), check=False) != b""
 

@@ -12,6 +12,7 @@ The two recordings are compared frame by frame with the video_frames tool.
 import glob
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -27,6 +28,24 @@ GALLERY = os.environ.get("GALLERY", "gallery")
 VIDEO_FRAMES = os.environ.get("VIDEO_FRAMES", "video_frames")
 PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
 PICTURES = os.environ.get("GALLERY_PICTURES", "gallery")
+
+
+def apng_frames(path):
+    """An animated PNG's frames as the video list has them: a line for each
+    frame control chunk, then "# apng WxH" from its header."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    at, lines, size = 8, [], ""
+    while at + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            size = "%dx%d" % struct.unpack(">II", body[:8])
+        elif kind == b"fcTL":
+            lines.append("frame %d" % struct.unpack(">I", body[:4]))
+        at += 12 + length
+    return lines + ["# apng " + size]
 
 
 class Replay(h.WindowTest):
@@ -95,7 +114,9 @@ class Replay(h.WindowTest):
         window = self.window("Wave")
         time.sleep(0.3)
         self.xvfb.run("xdotool", "key", "--window", str(window), "--delay", "40", *(["plus"] * 12))
-        time.sleep(0.6)
+        # Long enough for three checks every 35 refreshes (1.5 s) with room to
+        # spare, however quickly the window opened.
+        time.sleep(1.2)
         h.send_last_key(self.xvfb, window, "Escape")
 
     def checked_in_window(self):
@@ -199,7 +220,8 @@ class Replay(h.WindowTest):
     def test_f10_records_in_the_format_asked_for(self):
         for path in glob.glob(os.path.join(PICTURES, "*.pcx")):
             shutil.copy(path, self.folder)
-        for fmt, shape in [("mp4", "h264 1440x1080 1/125875"), ("mkv", "ffv1 320x200")]:
+        for fmt, shape in [("mp4", "h264 1440x1080 1/125875"), ("mkv", "ffv1 320x200"),
+                           ("apng", "apng 320x200"), ("png", "apng 320x200")]:
             run = PtyProgram([GALLERY, "--no-remember", "--record-format", fmt],
                                self.xvfb.env(), self.folder)
             self.addCleanup(run.close)
@@ -213,9 +235,11 @@ class Replay(h.WindowTest):
             h.send_last_key(self.xvfb, window, "Escape")
             self.assertEqual(run.wait(30), 0, run.stderr())
             self.assertIn("recording to recording-0001.%s" % fmt, run.stderr())
-            frames = self.frames(os.path.join(self.folder, "recording-0001." + fmt))
+            path = os.path.join(self.folder, "recording-0001." + fmt)
+            frames = apng_frames(path) if shape.startswith("apng") else self.frames(path)
             self.assertIn(shape, frames[-1])
             self.assertGreater(len(frames), 2)
+            os.remove(path)
 
 
 if __name__ == "__main__":

@@ -113,6 +113,7 @@ class Showcase(h.WindowTest):
         h.send_key(self.xvfb, window, "a")
         self.assert_shows(window, 1, ord("a"), "after a")
         h.send_key(self.xvfb, window, "F10")
+        h.wait_window(self.xvfb, TITLE + r" - recording-0001\.gif saved")  # for a few seconds
         h.wait_window(self.xvfb, TITLE)  # the title says so no more
         h.send_key(self.xvfb, window, "b")  # after the recording: not in it
         self.assert_shows(window, 2, ord("b"), "after b")

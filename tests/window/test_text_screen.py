@@ -31,7 +31,7 @@ from PIL import Image  # noqa: E402
 DEMO = os.environ.get("WAVE_DEMO", "wave_demo")
 PICTURE = os.environ.get("WAVE_PICTURE", "classifi.pcx")
 RENDER = os.environ.get("TEXT_SCREEN_PICTURE", "text_screen_picture")
-TITLE = "Wave demo"
+TITLE = r"Wave demo - \+ and - change the amplitude - Esc leaves"
 BANNER = b"Zephalux Effect - Coded by KORVID (Velindro)"
 INSTRUCTIONS = b"PREMERE (+) o (-) per incrementare o decrementare la velocita."
 TEXT_W, TEXT_H = 720, 400

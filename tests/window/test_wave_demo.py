@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import x_display as h  # noqa: E402
 from pty_program import PtyProgram  # noqa: E402
 from frame_match import letterbox, sample_cells, wait_for_frame  # noqa: E402
-from wave_demo_program import BANNER, DEMO, INSTRUCTIONS, PICTURE, TITLE, load_picture  # noqa: E402
+from wave_demo_program import BANNER, DEMO, INSTRUCTIONS, PICTURE, TITLE, TITLE_TEXT, load_picture  # noqa: E402
 
 WAIT = 20  # seconds, generous for a loaded machine
 
@@ -116,9 +116,34 @@ class WaveDemo(h.WindowTest):
         # The last line the demo printed is ended, so a prompt starts on its own line.
         self.assertTrue(program.output.endswith(INSTRUCTIONS + b"\r\n"), program.output[-80:])
 
+    def test_the_title_says_the_keys_and_what_f12_and_f10_saved(self):
+        shutil.copy(PICTURE, os.path.join(self.folder, "classifi.pcx"))
+        rows, colours = load_picture(PICTURE)
+        program, window = self.start()
+        self.assertEqual(h.window_title(self.xvfb, window), TITLE_TEXT)
+        share, misses, _ = wait_for_frame(self.xvfb, window, wave_frame(rows, colours, 0, 0))
+        self.assertGreaterEqual(share, 0.995, "the picture is shown before F12: %s" % misses)
+        steps = [
+            ("F12", "Wave demo - screenshot-0001.png saved", "screenshot saved to "),
+            ("F10", TITLE_TEXT + " (recording)", "recording to recording-0001.gif (F10 stops)"),
+            ("F10", "Wave demo - recording-0001.gif saved", "recording saved to recording-0001.gif"),
+        ]
+        for key, title, said in steps:
+            h.send_key(self.xvfb, window, key)
+            self.assertEqual(h.wait_title(self.xvfb, window, title), title, key)
+            self.assertIn(said, program.stderr())
+        # A few seconds later the title says the keys again.
+        self.assertEqual(h.wait_title(self.xvfb, window, TITLE_TEXT, timeout=8), TITLE_TEXT)
+        h.send_last_key(self.xvfb, window, "Escape")
+        self.assert_ended_well(program)
+        for name in ("screenshot-0001.png", "recording-0001.gif"):
+            self.assertTrue(os.path.isfile(os.path.join(self.folder, name)), name)
+
     def test_losing_the_x_server_or_the_window_ends_with_one_line(self):
-        cases = [("windowkill", "wave_demo: the connection to the X server was lost"),
-                 ("windowclose", "wave_demo: the X server refused a request (BadWindow")]
+        # A destroyed window is refused by whichever request reaches it first:
+        # one on the window (BadWindow) or a picture put into it (BadDrawable).
+        cases = [("windowkill", r"wave_demo: the connection to the X server was lost"),
+                 ("windowclose", r"wave_demo: the X server refused a request \(Bad(Window|Drawable)")]
         for how, line in cases:
             with self.subTest(how=how):
                 program, window = self.start()
@@ -126,7 +151,7 @@ class WaveDemo(h.WindowTest):
                 self.assertEqual(program.wait(10), 4, program.stderr())
                 lines = program.stderr().splitlines()
                 self.assertEqual(len(lines), 1, lines)
-                self.assertTrue(lines[0].startswith(line), lines)
+                self.assertRegex(lines[0], "^" + line)
                 self.assertTrue(program.terminal_cooked(), "the terminal was left raw")
 
     def test_without_the_picture_says_so_and_waves_black(self):

@@ -170,11 +170,30 @@ class WindowPaths(unittest.TestCase):
         # (SDL's GL set-up may make and drop a window of its own that is never shown.)
         self.assertEqual(watcher.created.count(window), 1, "one window, never made again")
         self.assertEqual(watcher.mapped, [window], "one window shown, once, when ready: no flash")
-        # Xvfb's GL renders in software: the default is the window's own surface.
+        # Xvfb's GL renders in software: the default is the window's own surface,
+        # chosen without loading a driver where the machine has no GPU device.
         lines = [l for l in program.stderr().splitlines() if l.startswith("wave_demo: window: ")]
         self.assertEqual(len(lines), 1, program.stderr())
         self.assertIn("software scaler", lines[0])
-        self.assertIn("llvmpipe", lines[0])
+        gpu = os.path.isdir("/dev/dri") and any(
+            n.startswith(("renderD", "card")) for n in os.listdir("/dev/dri"))
+        self.assertIn("llvmpipe" if gpu or os.path.exists("/dev/nvidiactl") else "no GPU", lines[0])
+
+    def test_told_to_render_in_software_no_gl_driver_is_loaded(self):
+        """LIBGL_ALWAYS_SOFTWARE: the window's own scaler, chosen before any GL
+        library is in the process."""
+        program = PtyProgram([DEMO, "--verbose"], self.xvfb.env(LIBGL_ALWAYS_SOFTWARE="1"),
+                             self.folder)
+        self.addCleanup(program.close)
+        program.read_until(INSTRUCTIONS)
+        program.send(b"x")
+        window = h.wait_window(self.xvfb, TITLE)
+        with open("/proc/%d/maps" % program.proc.pid) as f:
+            maps = f.read()
+        self.end(program, window)
+        self.assertIn("LIBGL_ALWAYS_SOFTWARE", program.stderr())
+        for library in ("libGLX", "libLLVM", "swrast_dri", "libgallium"):
+            self.assertNotIn(library, maps, "a GL driver was loaded")
 
     def test_the_settings_file_chooses_the_path_and_keeps_its_choice(self):
         env = self.xvfb.env()

@@ -8,7 +8,9 @@ namespace {
 constexpr int kCallersShown = 3;
 
 bool machine_entry(const SourcePlace& p) {
-    return p.routine.starts_with("pc::") || p.routine.starts_with("dos::");
+    // An inlined routine is named without its class: its file tells it too.
+    return p.routine.starts_with("pc::") || p.routine.starts_with("dos::") ||
+           p.place.starts_with("pc/");
 }
 }  // namespace
 

@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace host {
 
 namespace {
+
+// How far, in bytes, a line-0 instruction is traced to a line.
+constexpr Dwarf_Addr kLineZeroLookAround = 256;
 
 const Dwfl_Callbacks kCallbacks = {
     .find_elf = dwfl_linux_proc_find_elf,
@@ -133,10 +137,27 @@ std::vector<SourcePlace> Symbols::find(uint64_t address) {
     // lines[i + 1] is the call of scope i; the last scope is the routine.
     std::vector<Place> lines;
     std::vector<std::string> names;  // of the inlined scopes; empty: part of its caller
-    if (Dwfl_Line* line = dwfl_module_getsrc(module, address)) {
+    // Line 0 is code the compiler made with no line of its own (Clang marks
+    // some inlined moves so): the nearest row after it with a line names it
+    // (the statement it belongs to goes on there), else the nearest before.
+    const auto place_at = [&](Dwarf_Addr at) -> std::optional<Place> {
+        Dwfl_Line* line = dwfl_module_getsrc(module, at);
         int number = 0;
-        if (const char* file = dwfl_lineinfo(line, nullptr, &number, nullptr, nullptr, nullptr))
-            lines.push_back({file, number});
+        const char* file =
+            line ? dwfl_lineinfo(line, nullptr, &number, nullptr, nullptr, nullptr) : nullptr;
+        if (file == nullptr) return std::nullopt;
+        return Place{file, number};
+    };
+    if (std::optional<Place> here = place_at(address)) {
+        for (Dwarf_Addr step = 1; here->line == 0 && step <= kLineZeroLookAround; ++step) {
+            if (std::optional<Place> after = place_at(address + step); after && after->line != 0)
+                here = after;
+            else if (std::optional<Place> before =
+                         step <= address ? place_at(address - step) : std::nullopt;
+                     before && before->line != 0)
+                here = before;
+        }
+        lines.push_back(*here);
     }
     if (lines.empty()) return {outer};
     Dwarf_Addr bias = 0;

@@ -86,8 +86,12 @@ void MachineWindow::take_past() {
     std::string failure;
     const bool news = past_.take_news(failure);
     if (!failure.empty()) note("cannot go back: " + failure);
+    const std::optional<uint64_t> wanted = past_.wanted();
     std::shared_ptr<const pc::MachineSnapshot> now = past_.shown();
-    if (now != past_shown_) {
+    if (wanted && !now) {
+        // Still being made: the state before stays shown, not the live one,
+        // so the picture does not flicker to the present at each step.
+    } else if (now != past_shown_) {
         past_shown_ = std::move(now);
         if (past_shown_ && shown_) {
             char line[120];
@@ -96,7 +100,7 @@ void MachineWindow::take_past() {
                           static_cast<unsigned long long>(shown_->refresh - past_shown_->refresh),
                           static_cast<unsigned long long>(shown_->refresh));
             note(line);
-        } else if (shown_ && !past_.wanted()) {
+        } else if (shown_ && !wanted) {
             note("refresh " + std::to_string(shown_->refresh) + ", the live one");
         }
     }

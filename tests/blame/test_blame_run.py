@@ -19,6 +19,9 @@ from source_lines import routine_write_lines  # noqa: E402
 DEMO = os.path.abspath(os.environ.get("WAVE_DEMO", "wave_demo"))
 SOURCE = os.path.abspath(os.environ.get("WAVE_SOURCE", "."))
 SANITIZED = os.environ.get("WAVE_SANITIZED") == "1"
+# Clang's line tables give some inlined moves line 0 or their neighbours'
+# lines; there the writer is checked to be a line of the routine.
+COARSE_LINES = os.environ.get("WAVE_CXX_COMPILER") == "Clang"
 KEYS = "key Space; wait 35; key + x40; wait 70"
 DRAWING_ROUTINE = "draw_cloned_frame"
 
@@ -53,7 +56,8 @@ class BlameRun(unittest.TestCase):
 
     @unittest.skipIf(SANITIZED, "the AddressSanitizer build refuses --blame")
     def test_the_dump_names_the_wave_routine_at_its_writes(self):
-        expected = routine_write_lines(os.path.join(SOURCE, "wave_demo", "wave.cpp"), DRAWING_ROUTINE)
+        expected = routine_write_lines(os.path.join(SOURCE, "wave_demo", "wave.cpp"), DRAWING_ROUTINE,
+                                       any_line=COARSE_LINES)
         self.assertTrue(expected)
         with open(os.path.join(self.dumped("--blame"), "blame.txt"), encoding="utf-8") as f:
             report = sections(f.read())

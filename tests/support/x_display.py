@@ -142,8 +142,15 @@ def window_visible(xvfb, name):
 
 
 def send_key(xvfb, window, key):
-    """Presses and releases `key` (an X keysym name: a, Escape, F12, Right ...)."""
+    """Presses and releases `key` (an X keysym name: a, Escape, F12, Right ...).
+
+    xdotool presses through the server (XTEST) while the window has the focus,
+    and sends the release straight to the window once it has not: a key that
+    moves the focus (F9 opening the inspector) is then left down on the server,
+    whose auto-repeat presses it again in the new window 660 ms later. So the
+    key is let go on the server too; SDL drops a release of a key it holds up."""
     xvfb.run("xdotool", "key", "--window", str(window), key)
+    xvfb.run("xdotool", "keyup", key, check=False)
 
 
 def send_last_key(xvfb, window, key, timeout=10.0):

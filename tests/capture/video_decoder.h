@@ -108,6 +108,20 @@ inline bool decode_video(const std::string& path, VideoStream& stream,
             av_packet_unref(c.packet);
             continue;
         }
+        // A packet the file's end cut short (a recording killed as it wrote)
+        // ends the frames there, as a player stops; anywhere else it is a fault.
+        if ((c.packet->flags & AV_PKT_FLAG_CORRUPT) != 0) {
+            av_packet_unref(c.packet);
+            while (av_read_frame(format, c.packet) >= 0) {  // the rest is cut short too
+                const bool whole = (c.packet->flags & AV_PKT_FLAG_CORRUPT) == 0;
+                av_packet_unref(c.packet);
+                if (whole) {
+                    why = "a corrupt packet before the file's end";
+                    return false;
+                }
+            }
+            break;
+        }
         if (avcodec_send_packet(c.decoder, c.packet) < 0) {
             why = "a packet does not decode";
             return false;

@@ -11,8 +11,8 @@
 #endif
 
 #include "host/sdl2/bitmap_text.h"
-#include "host/sdl2/inspector_blame.h"
-#include "host/sdl2/inspector_palette_strip.h"
+#include "host/sdl2/machine_window_blame.h"
+#include "host/sdl2/machine_window_palette_strip.h"
 #include "host/sdl2/machine_window_layout.h"
 #include "host/sdl2/refresh_scale.h"
 #include "host/sdl2/machine_window_sound.h"

@@ -17,8 +17,8 @@
 // exactly; Right steps on to the live one, Space goes straight back to it,
 // Enter goes on from there: the program started again, replayed to it), D
 // writes the state shown to files, W sets a watchpoint on what the pointer is
-// over (inspector_watches.h), 1, 2, 3 and + - edit the register or byte under
-// it (inspector_edits.h), F9 or Esc closes the inspector. A watchpoint hit
+// over (machine_window_watches.h), 1, 2, 3 and + - edit the register or byte under
+// it (machine_window_edits.h), F9 or Esc closes the inspector. A watchpoint hit
 // opens it, paused. Nothing here changes the program's frames or timing.
 #pragma once
 
@@ -27,8 +27,8 @@
 #include <string>
 #include <utility>
 
-#include "host/sdl2/inspector_edits.h"
-#include "host/sdl2/inspector_watches.h"
+#include "host/sdl2/machine_window_edits.h"
+#include "host/sdl2/machine_window_watches.h"
 #include "host/sdl2/machine_window_link.h"
 #include "host/sdl2/past_states.h"
 
@@ -84,7 +84,7 @@ private:
     const pc::MachineSnapshot& drawn() const { return past_shown_ ? *past_shown_ : *shown_; }
 
     int line_height() const;
-    // An edit of what the pointer is over (inspector_edits.h).
+    // An edit of what the pointer is over (machine_window_edits.h).
     void edit(InspectorEdit::What what, int delta);
 
     MachineWindowLink& link_;

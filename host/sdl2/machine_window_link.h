@@ -72,7 +72,7 @@ public:
     void set_watches(Watches watches) { watches_ = std::move(watches); }
     const Watches& watches() const { return watches_; }
 
-    // Where the inspector's edits go (the machine's input; inspector_edits.h).
+    // Where the inspector's edits go (the machine's input; machine_window_edits.h).
     void set_edits(pc::InputSink* edits) { edits_ = edits; }
     pc::InputSink* edits() const { return edits_; }
 

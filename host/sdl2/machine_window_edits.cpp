@@ -1,4 +1,4 @@
-#include "host/sdl2/inspector_edits.h"
+#include "host/sdl2/machine_window_edits.h"
 
 #include <cstdio>
 

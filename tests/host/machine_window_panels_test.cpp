@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
-#include "host/sdl2/inspector_palette_strip.h"
-#include "host/sdl2/inspector_watches.h"
+#include "host/sdl2/machine_window_palette_strip.h"
+#include "host/sdl2/machine_window_watches.h"
 #include "host/sdl2/machine_window_layout.h"
 #include "host/sdl2/snapshot_host.h"
 #include "pc/dos.h"

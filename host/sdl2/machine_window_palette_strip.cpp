@@ -1,4 +1,4 @@
-#include "host/sdl2/inspector_palette_strip.h"
+#include "host/sdl2/machine_window_palette_strip.h"
 
 #include <cstdio>
 

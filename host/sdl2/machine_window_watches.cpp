@@ -1,4 +1,4 @@
-#include "host/sdl2/inspector_watches.h"
+#include "host/sdl2/machine_window_watches.h"
 
 #include <algorithm>
 

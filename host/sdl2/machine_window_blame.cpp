@@ -1,4 +1,4 @@
-#include "host/sdl2/inspector_blame.h"
+#include "host/sdl2/machine_window_blame.h"
 
 #ifdef WAVE_HAVE_BLAME
 #include "host/blame/blame_text.h"

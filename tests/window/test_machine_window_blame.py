@@ -7,7 +7,7 @@ than the blame, so the test reads it as --verbose says it on standard error,
 the same text the inspector draws.
 
     WAVE_DEMO=build/release/wave_demo/wave_demo WAVE_PICTURE=wave_demo/classifi.pcx \
-        WAVE_SOURCE=. /usr/bin/python3 test_inspector_blame.py
+        WAVE_SOURCE=. /usr/bin/python3 test_machine_window_blame.py
 """
 
 import os

@@ -1,6 +1,6 @@
 // The inspector's hover text in rows its status panel holds, and no writer
 // outside a blame run.
-#include "host/sdl2/inspector_blame.h"
+#include "host/sdl2/machine_window_blame.h"
 
 #include <gtest/gtest.h>
 
